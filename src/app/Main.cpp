@@ -1,0 +1,637 @@
+#include "Main.h"
+
+#include "Error.h"
+#include "OnOffSwitch.h"
+#include "TextPane.h"
+#include "Version.h"
+#include "docgen/StyleSheet.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+const FileDialogSpec Twnd_Main::sd{QStringLiteral("HTML|*.htm;*.html"), QString()};
+const FileDialogSpec Twnd_Main::sdd{QStringLiteral("Descriptions|*.ini|All files|*.*"), QString()};
+const FileDialogSpec Twnd_Main::sdc{QStringLiteral("Pascal units|*.pas|All files|*.*"), QString()};
+const FileDialogSpec Twnd_Main::sds{QStringLiteral("SQL scripts|*.sql|All files|*.*"), QString()};
+const FileDialogSpec Twnd_Main::sdimg{QStringLiteral("JPEG|*.jpg"), QStringLiteral("jpg")};
+
+namespace {
+
+QStringList itemsOf(const QComboBox* box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+// Replaces a drop-down's list; the text in its field stays.
+void setItems(QComboBox* box, const QStringList& items) {
+    const QString text = box->currentText();
+    box->clear();
+    box->addItems(items);
+    box->setCurrentIndex(-1);
+    box->setEditText(text);
+}
+
+QComboBox* makeDropDown(const char* name, int tag, const QString& hint = QString()) {
+    auto* box = new QComboBox;
+    box->setObjectName(QLatin1String(name));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setProperty("tag", tag);
+    box->setToolTip(hint);
+    box->setMinimumWidth(150);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return box;
+}
+
+QPushButton* makeButton(const char* name, const QString& caption, const QString& hint) {
+    auto* b = new QPushButton(caption);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+QToolButton* makeImageButton(const char* name, const char* icon, const QString& hint) {
+    auto* b = new QToolButton;
+    b->setObjectName(QLatin1String(name));
+    b->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(icon))));
+    b->setIconSize(QSize(16, 16));
+    b->setToolTip(hint);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setAutoRaise(true);
+    return b;
+}
+
+OnOffSwitch* makeSwitch(const char* name, bool on, const QString& hint = QString()) {
+    auto* s = new OnOffSwitch;
+    s->setObjectName(QLatin1String(name));
+    s->setChecked(on);
+    s->setToolTip(hint);
+    return s;
+}
+
+QLabel* makeLabel(const QString& caption, const char* name = nullptr) {
+    auto* l = new QLabel(caption);
+    if (name) {
+        l->setObjectName(QLatin1String(name));
+        l->setCursor(Qt::PointingHandCursor);
+    }
+    return l;
+}
+
+QWidget* row(std::initializer_list<QWidget*> widgets, const char* name = nullptr) {
+    auto* panel = new QWidget;
+    if (name)
+        panel->setObjectName(QLatin1String(name));
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    for (QWidget* w : widgets)
+        if (w)
+            layout->addWidget(w);
+        else
+            layout->addSpacing(12);
+    return panel;
+}
+
+QWidget* bottomBar(std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right) {
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("bottomBar"));
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(4, 3, 4, 3);
+    for (QWidget* w : left)
+        layout->addWidget(w);
+    layout->addStretch(1);
+    for (QWidget* w : right)
+        layout->addWidget(w);
+    return bar;
+}
+
+QWidget* paneWithBar(QWidget* content, QWidget* bar) {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(content, 1);
+    layout->addWidget(bar);
+    return page;
+}
+
+QLabel* statusLabel(const char* name) {
+    auto* l = new QLabel;
+    l->setObjectName(QLatin1String(name));
+    l->setMinimumWidth(220);
+    return l;
+}
+
+} // namespace
+
+template <class Fn> void Twnd_Main::guarded(Fn&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        m_services.prompter->showError(dox::messageOf(e));
+    }
+}
+
+template <class Signal, class Sender, class Handler>
+void Twnd_Main::on(Sender* sender, Signal signal, Handler handler) {
+    connect(sender, signal, this, [this, handler](auto&&... args) {
+        guarded([&] {
+            if constexpr (std::is_invocable_v<Handler, decltype(args)...>)
+                handler(args...);
+            else
+                handler(); // the handler needs none of the signal's arguments
+        });
+    });
+}
+
+Twnd_Main::Twnd_Main(MainServices services, QWidget* parent)
+    : QMainWindow(parent), m_services(std::move(services)),
+      m_store(m_services.scrambleKey, m_services.vault.get()) {
+    if (!m_services.prompter)
+        m_services.prompter = std::make_unique<WidgetPrompter>(this);
+    buildUi();
+    wireEvents();
+    guarded([this] { FormCreate(); });
+}
+
+Twnd_Main::~Twnd_Main() = default;
+
+// ---------------------------------------------------------------- layout
+
+void Twnd_Main::buildUi() {
+    setObjectName(QStringLiteral("wnd_Main"));
+    setWindowTitle(QStringLiteral("Doxtera for MS SQL"));
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    setMinimumWidth(900);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, TextPane::windowColour());
+    setPalette(pal);
+
+    auto* central = new QWidget;
+    central->setObjectName(QStringLiteral("centralWidget"));
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildToolPanel());
+
+    Splitter1 = new QSplitter(Qt::Horizontal);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setChildrenCollapsible(false);
+    Splitter1->addWidget(buildLeftPanel());
+    Splitter1->addWidget(buildOutputPages());
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    layout->addWidget(Splitter1, 1);
+    setCentralWidget(central);
+
+    auto* sb = new QStatusBar;
+    sb->setObjectName(QStringLiteral("sb"));
+    sb->setSizeGripEnabled(true);
+    sbPanel0 = new QLabel;
+    sbPanel0->setObjectName(QStringLiteral("sbPanel0"));
+    sbPanel0->setFixedWidth(200);
+    sbPanel0->setAlignment(Qt::AlignCenter);
+    sbPanel1 = new QLabel;
+    sbPanel1->setObjectName(QStringLiteral("sbPanel1"));
+    sbPanel1->setFixedWidth(500);
+    sb->addWidget(sbPanel0);
+    sb->addWidget(sbPanel1);
+    setStatusBar(sb);
+
+    resize(1010, 733);
+}
+
+QWidget* Twnd_Main::buildToolPanel() {
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("ToolPanel"));
+    panel->setFixedHeight(124);
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(8, 6, 8, 6);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+
+    Icon = new QLabel;
+    Icon->setObjectName(QStringLiteral("Icon"));
+    Icon->setFixedSize(32, 32);
+
+    eServer = makeDropDown("eServer", 0);
+    eDB = makeDropDown("eDB", 0, QStringLiteral("Double-click to browse for file"));
+    bDBInfo = makeImageButton("bDBInfo", "info", QStringLiteral("Database Information"));
+    eUser = new QLineEdit(QStringLiteral("SYSDBA"));
+    eUser->setObjectName(QStringLiteral("eUser"));
+    ePwd = new QLineEdit;
+    ePwd->setObjectName(QStringLiteral("ePwd"));
+    ePwd->setEchoMode(QLineEdit::Password);
+    cbxOSAuth = makeSwitch("cbxOSAuth", true);
+    Label3 = makeLabel(QStringLiteral("OS Authetication"), "Label3");
+    bConnect = makeButton("bConnect", QStringLiteral("Connect"),
+                          QStringLiteral("Establishes connection to specified database."));
+    bConnect->setFixedSize(75, 48);
+
+    eCSS = makeDropDown("eCSS", 1,
+                        QStringLiteral("File containing CSS specifications (colors, fonts etc.) \n"
+                                       "for HTML documentation creation.\n"
+                                       "Double-click to browse for file."));
+    bEditCSS = makeImageButton("bEditCSS", "edit", QStringLiteral("Edit CSS file"));
+    eTemp = makeDropDown("eTemp", 2,
+                         QStringLiteral("File containing objects and their fields/arguments "
+                                        "descriptions \nused for structure documentation "
+                                        "creation.\nDouble-click to browse for file."));
+    bEditDesc = makeImageButton("bEditDesc", "edit", QStringLiteral("Edit Description file"));
+
+    const QString idxHint = QStringLiteral("Includes indices into table documentation");
+    cbxGetServers = makeSwitch("cbxGetServers", false);
+    lDom = makeLabel(QStringLiteral("Look for servers on startup"), "lDom");
+    cbxIdx = makeSwitch("cbxIdx", true, idxHint);
+    lIdx = makeLabel(QStringLiteral("Include Indices in Tables"), "lIdx");
+    lIdx->setToolTip(idxHint);
+    eDEP = makeDropDown(
+        "eDEP", 2,
+        QStringLiteral("Extended property name containing description for database objects"));
+    eDEP->addItems({QStringLiteral("MS_Description"), QStringLiteral("CAPTION")});
+    eDEP->setCurrentIndex(0);
+
+    // First block: server and database; sign-in; the Connect button beside.
+    grid->addWidget(Icon, 0, 0, 2, 1, Qt::AlignTop);
+    grid->addWidget(makeLabel(QStringLiteral("Server:")), 0, 1);
+    grid->addWidget(eServer, 0, 2);
+    grid->addWidget(makeLabel(QStringLiteral("Database:")), 0, 3);
+    grid->addWidget(row({eDB, bDBInfo}), 0, 4);
+    grid->addWidget(makeLabel(QStringLiteral("Username:")), 1, 1);
+    grid->addWidget(eUser, 1, 2);
+    grid->addWidget(makeLabel(QStringLiteral("Password:")), 1, 3);
+    grid->addWidget(row({ePwd, nullptr, cbxOSAuth, Label3}), 1, 4);
+    grid->addWidget(bConnect, 0, 5, 2, 1, Qt::AlignVCenter);
+
+    // Panel9: the file row.
+    auto* panel9 = new QWidget;
+    panel9->setObjectName(QStringLiteral("Panel9"));
+    auto* fileRow = new QGridLayout(panel9);
+    fileRow->setContentsMargins(0, 0, 0, 0);
+    fileRow->addWidget(makeLabel(QStringLiteral("CSS file:")), 0, 0);
+    fileRow->addWidget(row({eCSS, bEditCSS}), 0, 1);
+    fileRow->addWidget(makeLabel(QStringLiteral("Desc. file:")), 0, 2);
+    fileRow->addWidget(row({eTemp, bEditDesc}), 0, 3);
+    grid->addWidget(panel9, 2, 1, 1, 5);
+
+    // Panel7: the switch row.
+    auto* panel7 = row({cbxGetServers, lDom, nullptr, cbxIdx, lIdx, nullptr,
+                        makeLabel(QStringLiteral("Description ext.property name:")), eDEP},
+                       "Panel7");
+    grid->addWidget(panel7, 3, 1, 1, 5);
+    grid->setColumnStretch(2, 1);
+    grid->setColumnStretch(4, 1);
+    return panel;
+}
+
+QWidget* Twnd_Main::buildLeftPanel() {
+    LeftPanel = new QWidget;
+    LeftPanel->setObjectName(QStringLiteral("LeftPanel"));
+    auto* layout = new QVBoxLayout(LeftPanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("headerBar"));
+    auto* headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(4, 3, 4, 3);
+    auto* caption = new QLabel(QStringLiteral(" Database Objects"));
+    QFont bold = caption->font();
+    bold.setBold(true);
+    caption->setFont(bold);
+    cbSchema = new QComboBox;
+    cbSchema->setObjectName(QStringLiteral("cbSchema"));
+    cbSchema->setToolTip(QStringLiteral("Schema"));
+    cbSchema->setMaxVisibleItems(35);
+    cbSchema->setCursor(Qt::PointingHandCursor);
+    cbSchema->setMinimumWidth(120);
+    headerLayout->addWidget(caption);
+    headerLayout->addStretch(1);
+    headerLayout->addWidget(cbSchema);
+
+    Tree = new QTreeWidget;
+    Tree->setObjectName(QStringLiteral("Tree"));
+    Tree->setHeaderHidden(true);
+    Tree->setIndentation(19);
+    Tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Tree->setAllColumnsShowFocus(true);
+    Tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The selection stays visible while the tree has no focus.
+    QPalette treePalette = Tree->palette();
+    for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
+        treePalette.setColor(QPalette::Inactive, role, treePalette.color(QPalette::Active, role));
+    Tree->setPalette(treePalette);
+
+    pDesc = new QLabel;
+    pDesc->setObjectName(QStringLiteral("pDesc"));
+    pDesc->setToolTip(QStringLiteral("Object description (taken from template)"));
+    pDesc->setFrameShape(QFrame::StyledPanel);
+    pDesc->setTextFormat(Qt::PlainText);
+    pDesc->setFixedHeight(22);
+
+    bRefresh = makeButton("bRefresh", QStringLiteral("Refresh"), QStringLiteral("Refresh data"));
+    bRefresh->setIcon(QIcon(QStringLiteral(":/icons/refresh.svg")));
+    bRefresh->setLayoutDirection(Qt::RightToLeft); // image on its right
+    bStart = makeButton("bStart", QStringLiteral("Create"),
+                        QStringLiteral("Creates HTML structure documentation for selected "
+                                       "objects. \nIt can be copied and pasted e.g. to Microsoft "
+                                       "Word.\nDescriptions for selected objects are created as "
+                                       "well."));
+
+    layout->addWidget(header);
+    layout->addWidget(Tree, 1);
+    layout->addWidget(pDesc);
+    layout->addWidget(bottomBar({bRefresh}, {bStart}));
+    return LeftPanel;
+}
+
+QWidget* Twnd_Main::buildOutputPages() {
+    pcOut = new QTabWidget;
+    pcOut->setObjectName(QStringLiteral("pcOut"));
+    pcOut->tabBar()->setCursor(Qt::PointingHandCursor);
+
+    auto textPage = [](TextPane*& pane, TextPane::Kind kind, const char* paneName,
+                       QLabel*& status, const char* statusName, QPushButton*& save,
+                       const char* saveName, const QString& saveHint) {
+        pane = new TextPane(kind);
+        pane->setObjectName(QLatin1String(paneName));
+        status = statusLabel(statusName);
+        save = makeButton(saveName, QStringLiteral("Save..."), saveHint);
+        return paneWithBar(pane, bottomBar({status}, {save}));
+    };
+    auto addPage = [this](QWidget* page, const char* name, const QString& caption) {
+        page->setObjectName(QLatin1String(name));
+        pcOut->addTab(page, caption);
+    };
+
+    addPage(textPage(Memo, TextPane::Kind::Html, "Memo", StatLabel, "StatLabel", bSave, "bSave",
+                     QStringLiteral("Saves HTML source code to file.")),
+            "tsSource", QStringLiteral(" Source "));
+
+    WebBrowser = new QWebEngineView;
+    WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
+    WebBrowser->setContextMenuPolicy(Qt::NoContextMenu);
+    bSaveImage = makeButton("bSaveImage", QStringLiteral("Save to image..."),
+                            QStringLiteral("Saves preview to image"));
+    bCopyImage = makeButton("bCopyImage", QStringLiteral("Copy as Image"),
+                            QStringLiteral("Copy preview to clipboard as image"));
+    bCopyHTML = makeButton("bCopyHTML", QStringLiteral("Copy as Web page"),
+                           QStringLiteral("Copy preview to clipboard as web page"));
+    addPage(paneWithBar(WebBrowser, bottomBar({}, {bSaveImage, bCopyImage, bCopyHTML})),
+            "tsPreview", QStringLiteral(" Preview "));
+
+    addPage(textPage(Template, TextPane::Kind::Ini, "Template", StatLabel1, "StatLabel1",
+                     bSaveDesc, "bSaveDesc", QStringLiteral("Saves descriptions to file.")),
+            "tsDesc", QStringLiteral(" Descriptions "));
+    addPage(textPage(Code, TextPane::Kind::Pascal, "Code", StatLabel2, "StatLabel2", bSaveCode,
+                     "bSaveCode", QStringLiteral("Saves code to file.")),
+            "tsCode", QStringLiteral(" Code "));
+    addPage(textPage(SQL, TextPane::Kind::Sql, "SQL", StatLabel3, "StatLabel3", bSaveSQL,
+                     "bSaveSQL", QStringLiteral("Saves SQL to file.")),
+            "tsSQL", QStringLiteral(" SQL "));
+    return pcOut;
+}
+
+void Twnd_Main::wireEvents() {
+    on(bConnect, &QPushButton::clicked, [this] { bConnectClick(); });
+    on(bDBInfo, &QToolButton::clicked, [this] { bDBInfoClick(); });
+    for (QComboBox* box : {eDB, eCSS, eTemp})
+        box->lineEdit()->installEventFilter(this);
+    on(eDB->lineEdit(), &QLineEdit::editingFinished, [this] { eDBExit(); });
+    on(eDB, &QComboBox::activated, [this] { eDBExit(); });
+    for (QComboBox* box : {eTemp, eDEP}) {
+        on(box->lineEdit(), &QLineEdit::textEdited, [this] { eDEPChange(); });
+        on(box, &QComboBox::activated, [this] { eDEPChange(); });
+    }
+    on(bEditCSS, &QToolButton::clicked, [this] { bEditCSSClick(); });
+    on(bEditDesc, &QToolButton::clicked, [this] { bEditDescClick(); });
+    on(cbSchema, &QComboBox::activated, [this] { cbSchemaChange(); });
+    on(bRefresh, &QPushButton::clicked, [this] { bRefreshClick(); });
+    on(Tree, &QTreeWidget::currentItemChanged,
+       [this](QTreeWidgetItem* current, QTreeWidgetItem*) { TreeChange(current); });
+    on(Tree, &QTreeWidget::itemClicked, [this](QTreeWidgetItem* node, int) { TreeClick(node); });
+    on(Tree, &QTreeWidget::itemDoubleClicked,
+       [this](QTreeWidgetItem* node, int) { TreeDblClick(node); });
+    Tree->installEventFilter(this);
+    on(bStart, &QPushButton::clicked, [this] { bStartClick(); });
+    on(pcOut, &QTabWidget::currentChanged, [this](int index) { pcOutChange(index); });
+    on(bSaveDesc, &QPushButton::clicked, [this] { bSaveDescClick(); });
+    on(bSave, &QPushButton::clicked, [this] { bSaveClick(); });
+    on(bSaveCode, &QPushButton::clicked, [this] { bSaveCodeClick(); });
+    on(bSaveSQL, &QPushButton::clicked, [this] { bSaveSQLClick(); });
+    on(bSaveImage, &QPushButton::clicked, [this] { bSaveImageClick(); });
+    on(bCopyImage, &QPushButton::clicked, [this] { bCopyImageClick(); });
+    on(bCopyHTML, &QPushButton::clicked, [this] { bCopyHTMLClick(); });
+    const std::pair<TextPane*, void (Twnd_Main::*)()> panes[] = {
+        {Memo, &Twnd_Main::MemoStatusChange},
+        {Template, &Twnd_Main::TemplateStatusChange},
+        {Code, &Twnd_Main::CodeStatusChange},
+        {SQL, &Twnd_Main::SQLStatusChange},
+    };
+    for (const auto& [pane, handler] : panes) {
+        on(pane, &QsciScintilla::cursorPositionChanged, [this, h = handler] { (this->*h)(); });
+        on(pane, &QsciScintilla::textChanged, [this, h = handler] { (this->*h)(); });
+    }
+    connect(Splitter1, &QSplitter::splitterMoved, this,
+            [this] { m_leftPanelWidth = Splitter1->sizes().value(0, m_leftPanelWidth); });
+}
+
+bool Twnd_Main::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        for (QComboBox* box : {eDB, eCSS, eTemp})
+            if (watched == box->lineEdit()) {
+                guarded([&] { eDblClick(box); });
+                return true;
+            }
+    }
+    if (watched == Tree && event->type() == QEvent::KeyPress)
+        guarded([&] { TreeKeyDown(static_cast<QKeyEvent*>(event)); });
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- window events
+
+void Twnd_Main::FormCreate() {
+    sbPanel0->setText(QLatin1String(dox::kCopyright));
+    pcOut->setCurrentIndex(0);
+    Icon->setPixmap(QIcon(QStringLiteral(":/icons/doxtera.svg")).pixmap(32, 32));
+    LoadSet();
+
+    eCSS->setEditText(dox::DefaultStyleSheetPath(m_services.programPath));
+    const QString css = eCSS->currentText().trimmed();
+    if (!css.isEmpty() && eCSS->findText(css, Qt::MatchFixedString) < 0)
+        setItems(eCSS, itemsOf(eCSS) << css);
+
+    m_session.CSS = eCSS->currentText();
+    dox::LoadOrCreateStyleSheet(m_session.CSS, m_session.sl);
+}
+
+void Twnd_Main::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        guarded([this] { FormShow(); });
+    }
+}
+
+void Twnd_Main::FormShow() {
+    // The outer size stored last time is only exact once the frame is known.
+    if (m_pendingOuterSize) {
+        const QSize frame = frameGeometry().size() - geometry().size();
+        resize(*m_pendingOuterSize - frame);
+        m_pendingOuterSize.reset();
+    }
+    // The splitter shares out its width once it has one.
+    Splitter1->setSizes({m_leftPanelWidth, Splitter1->width() - m_leftPanelWidth});
+    if (cbxGetServers->isChecked())
+        QTimer::singleShot(0, this, [this] { guarded([this] { FindServers(); }); });
+}
+
+void Twnd_Main::closeEvent(QCloseEvent* event) {
+    if (!m_destroyed) {
+        m_destroyed = true;
+        guarded([this] { FormDestroy(); });
+    }
+    event->accept();
+}
+
+void Twnd_Main::FormDestroy() { SaveSet(); }
+
+// ---------------------------------------------------------------- settings
+
+void Twnd_Main::LoadSet() {
+    dox::StoredSettings s;
+    s.osAuth = cbxOSAuth->isChecked();
+    s.listServers = cbxGetServers->isChecked();
+    s.includeIndices = cbxIdx->isChecked();
+    s.servers = itemsOf(eServer);
+    s.databases = itemsOf(eDB);
+    s.styleSheets = itemsOf(eCSS);
+    s.templates = itemsOf(eTemp);
+    s.properties = itemsOf(eDEP);
+
+    const QStringList problems = m_store.LoadSet(s);
+
+    eUser->setText(s.userName);
+    ePwd->setText(s.password);
+    cbxOSAuth->setChecked(s.osAuth);
+    cbxGetServers->setChecked(s.listServers);
+    cbxIdx->setChecked(s.includeIndices);
+    if (s.leftPanelWidth)
+        m_leftPanelWidth = *s.leftPanelWidth;
+    setItems(eServer, s.servers);
+    setItems(eDB, s.databases);
+    setItems(eCSS, s.styleSheets);
+    setItems(eTemp, s.templates);
+    setItems(eDEP, s.properties);
+    placeWindow(s);
+    noteKeyring();
+    if (!problems.isEmpty())
+        m_services.prompter->showError(problems.join(QLatin1Char('\n')));
+}
+
+void Twnd_Main::SaveSet() {
+    dox::StoredSettings s;
+    s.userName = eUser->text();
+    s.password = ePwd->text();
+    s.osAuth = cbxOSAuth->isChecked();
+    s.listServers = cbxGetServers->isChecked();
+    s.includeIndices = cbxIdx->isChecked();
+    s.leftPanelWidth = m_leftPanelWidth;
+    // A maximised window is stored as a normal window of that size.
+    const QRect outer = frameGeometry();
+    s.left = outer.left();
+    s.top = outer.top();
+    s.height = m_pendingOuterSize ? m_pendingOuterSize->height() : outer.height();
+    s.width = m_pendingOuterSize ? m_pendingOuterSize->width() : outer.width();
+    s.servers = itemsOf(eServer);
+    s.databases = itemsOf(eDB);
+    s.styleSheets = itemsOf(eCSS);
+    s.templates = itemsOf(eTemp);
+    s.properties = itemsOf(eDEP);
+    try {
+        m_store.SaveSet(s);
+    } catch (...) {
+        noteKeyring();
+        throw;
+    }
+    noteKeyring();
+}
+
+// Opens with the stored outer size (or the design size), centred on the work
+// area of the display that holds the stored position.
+void Twnd_Main::placeWindow(const dox::StoredSettings& s) {
+    if (s.width && s.height) {
+        m_pendingOuterSize = QSize(*s.width, *s.height);
+        resize(m_pendingOuterSize->expandedTo(minimumSize()));
+    }
+    QScreen* screen = nullptr;
+    if (s.left && s.top)
+        screen = QGuiApplication::screenAt(QPoint(*s.left, *s.top));
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QSize outer = m_pendingOuterSize.value_or(frameGeometry().size());
+    const QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(outer.width() / 2, outer.height() / 2));
+}
+
+void Twnd_Main::noteKeyring() {
+    if (m_keyringNoted || (m_services.vault && !m_store.keyringUnavailable()))
+        return;
+    m_keyringNoted = true;
+    sbPanel1->setText(QStringLiteral("No system keyring answered: the password is not remembered."));
+}
+
+// ---------------------------------------------------------------- handlers
+// Filled in as the program grows; each is wired to its control already.
+
+void Twnd_Main::bConnectClick() {}
+void Twnd_Main::bDBInfoClick() {}
+void Twnd_Main::eDblClick(QComboBox*) {}
+void Twnd_Main::eDBExit() {}
+void Twnd_Main::eDEPChange() {}
+void Twnd_Main::bEditCSSClick() {}
+void Twnd_Main::bEditDescClick() {}
+void Twnd_Main::cbSchemaChange() {}
+void Twnd_Main::bRefreshClick() {}
+void Twnd_Main::TreeChange(QTreeWidgetItem*) {}
+void Twnd_Main::TreeClick(QTreeWidgetItem*) {}
+void Twnd_Main::TreeDblClick(QTreeWidgetItem*) {}
+void Twnd_Main::TreeKeyDown(QKeyEvent*) {}
+void Twnd_Main::bStartClick() {}
+void Twnd_Main::pcOutChange(int) {}
+void Twnd_Main::bSaveDescClick() {}
+void Twnd_Main::bSaveClick() {}
+void Twnd_Main::bSaveCodeClick() {}
+void Twnd_Main::bSaveSQLClick() {}
+void Twnd_Main::bSaveImageClick() {}
+void Twnd_Main::bCopyImageClick() {}
+void Twnd_Main::bCopyHTMLClick() {}
+void Twnd_Main::MemoStatusChange() {}
+void Twnd_Main::TemplateStatusChange() {}
+void Twnd_Main::CodeStatusChange() {}
+void Twnd_Main::SQLStatusChange() {}
+void Twnd_Main::FindServers() {}

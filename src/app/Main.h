@@ -1,0 +1,162 @@
+#pragma once
+
+#include "Prompter.h"
+#include "Session.h"
+#include "settings/PasswordVault.h"
+#include "settings/SettingsStore.h"
+
+#include <QMainWindow>
+#include <memory>
+#include <optional>
+
+class QComboBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWebEngineView;
+class OnOffSwitch;
+class TextPane;
+
+// What the window is given from outside; tests hand in their own.
+struct MainServices {
+    QString programPath; // the default style sheet lies beside it
+    std::optional<dox::ScrambleKey> scrambleKey;
+    std::unique_ptr<dox::PasswordVault> vault; // null: passwords are not remembered
+    std::unique_ptr<Prompter> prompter;
+};
+
+// The main window: every control, the state it owns, and the event wiring.
+// Handlers stay thin and call the core.
+class Twnd_Main : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Twnd_Main(MainServices services, QWidget* parent = nullptr);
+    ~Twnd_Main() override;
+
+    // Operations used across the window.
+    void LoadSet();
+    void SaveSet();
+
+    dox::Session& session() { return m_session; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Window events.
+    void FormCreate();
+    void FormShow();
+    void FormDestroy();
+
+    // Control events.
+    void bConnectClick();
+    void bDBInfoClick();
+    void eDblClick(QComboBox* sender);
+    void eDBExit();
+    void eDEPChange();
+    void bEditCSSClick();
+    void bEditDescClick();
+    void cbSchemaChange();
+    void bRefreshClick();
+    void TreeChange(QTreeWidgetItem* node);
+    void TreeClick(QTreeWidgetItem* node);
+    void TreeDblClick(QTreeWidgetItem* node);
+    void TreeKeyDown(QKeyEvent* event);
+    void bStartClick();
+    void pcOutChange(int index);
+    void bSaveDescClick();
+    void bSaveClick();
+    void bSaveCodeClick();
+    void bSaveSQLClick();
+    void bSaveImageClick();
+    void bCopyImageClick();
+    void bCopyHTMLClick();
+    void MemoStatusChange();
+    void TemplateStatusChange();
+    void CodeStatusChange();
+    void SQLStatusChange();
+    // Queued after the window is shown when "Look for servers on startup"
+    // is on.
+    void FindServers();
+
+    // Runs a handler; an error it lets escape is shown in a message box
+    // titled with the application title, and the window goes on.
+    template <class Fn> void guarded(Fn&& fn);
+    template <class Signal, class Sender, class Handler>
+    void on(Sender* sender, Signal signal, Handler handler);
+
+    void buildUi();
+    QWidget* buildToolPanel();
+    QWidget* buildLeftPanel();
+    QWidget* buildOutputPages();
+    void wireEvents();
+    void placeWindow(const dox::StoredSettings& s);
+    void noteKeyring();
+
+    MainServices m_services;
+    dox::SettingsStore m_store;
+    dox::Session m_session;
+    int m_leftPanelWidth = 350;
+    std::optional<QSize> m_pendingOuterSize;
+    bool m_shown = false;
+    bool m_destroyed = false;
+    bool m_keyringNoted = false;
+
+public:
+    // Controls, named as the window names them.
+    QLabel* Icon = nullptr;
+    QComboBox* eServer = nullptr;
+    QComboBox* eDB = nullptr;
+    QToolButton* bDBInfo = nullptr;
+    QLineEdit* eUser = nullptr;
+    QLineEdit* ePwd = nullptr;
+    OnOffSwitch* cbxOSAuth = nullptr;
+    QLabel* Label3 = nullptr;
+    QPushButton* bConnect = nullptr;
+    QComboBox* eCSS = nullptr;
+    QToolButton* bEditCSS = nullptr;
+    QComboBox* eTemp = nullptr;
+    QToolButton* bEditDesc = nullptr;
+    OnOffSwitch* cbxGetServers = nullptr;
+    QLabel* lDom = nullptr;
+    OnOffSwitch* cbxIdx = nullptr;
+    QLabel* lIdx = nullptr;
+    QComboBox* eDEP = nullptr;
+    QWidget* LeftPanel = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QComboBox* cbSchema = nullptr;
+    QTreeWidget* Tree = nullptr;
+    QLabel* pDesc = nullptr;
+    QPushButton* bRefresh = nullptr;
+    QPushButton* bStart = nullptr;
+    QTabWidget* pcOut = nullptr;
+    TextPane* Memo = nullptr;
+    TextPane* Template = nullptr;
+    TextPane* Code = nullptr;
+    TextPane* SQL = nullptr;
+    QWebEngineView* WebBrowser = nullptr;
+    QLabel* StatLabel = nullptr;
+    QLabel* StatLabel1 = nullptr;
+    QLabel* StatLabel2 = nullptr;
+    QLabel* StatLabel3 = nullptr;
+    QPushButton* bSave = nullptr;
+    QPushButton* bSaveImage = nullptr;
+    QPushButton* bCopyImage = nullptr;
+    QPushButton* bCopyHTML = nullptr;
+    QPushButton* bSaveDesc = nullptr;
+    QPushButton* bSaveCode = nullptr;
+    QPushButton* bSaveSQL = nullptr;
+    QLabel* sbPanel0 = nullptr; // status bar panel 0: the copyright text
+    QLabel* sbPanel1 = nullptr; // status bar panel 1: progress messages
+
+    // The window's file dialogs.
+    static const FileDialogSpec sd, sdd, sdc, sds, sdimg;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <Qsci/qsciscintilla.h>
+
+// One editor pane of the output pages.  All four panes share this look:
+// Consolas 8 pt text, a self-sizing line-number gutter, a yellow active line,
+// a right-edge line, no folding, and plain-text search.
+class TextPane : public QsciScintilla {
+    Q_OBJECT
+public:
+    enum class Kind { Html, Ini, Pascal, Sql };
+
+    explicit TextPane(Kind kind, QWidget* parent = nullptr);
+
+    Kind kind() const { return m_kind; }
+
+    // Searches the whole text from its start for `text`, without regard to
+    // case and taking it literally; selects the first hit and scrolls it
+    // into view.  Returns false when there is none.
+    bool SearchText(const QString& text);
+
+    static QColor windowColour();
+    static QColor cream();
+    static QColor gutterColour();
+
+private:
+    void fitGutter();
+
+    Kind m_kind;
+};

@@ -1,0 +1,37 @@
+#include "TextFile.h"
+
+#include "Error.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace dox {
+
+QStringList readTextLines(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()));
+    QString text = QString::fromUtf8(f.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    if (text.isEmpty())
+        return {};
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    // A line break after the last line does not start another line.
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+void writeTextLines(const QString& path, const QStringList& lines, FinalBreak finalBreak) {
+    QString text = lines.join(QStringLiteral("\r\n"));
+    if (finalBreak == FinalBreak::Yes && !lines.isEmpty())
+        text += QStringLiteral("\r\n");
+    QSaveFile f(path);
+    f.setDirectWriteFallback(true);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
+        throw Error(QStringLiteral("Cannot create file \"%1\". %2").arg(path, f.errorString()));
+}
+
+} // namespace dox

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+namespace dox {
+
+// Where the sign-in password is remembered between runs.  It is never the
+// settings file.
+class PasswordVault {
+public:
+    enum class Status { Ok, NotFound, Unavailable };
+
+    virtual ~PasswordVault() = default;
+    // Reads the remembered password into `password` when the status is Ok.
+    virtual Status read(QString& password) = 0;
+    // Remembers the password; an empty one removes the entry.
+    virtual Status write(const QString& password) = 0;
+};
+
+// The system keyring (Secret Service, KWallet, …) through QtKeychain:
+// service "Doxtera", one entry.
+std::unique_ptr<PasswordVault> makeKeyringVault();
+
+} // namespace dox

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "settings/PasswordVault.h"
+#include "settings/Scrambler.h"
+
+#include <QStringList>
+#include <optional>
+
+namespace dox {
+
+// What the settings store keeps per user.  The defaults are the window's
+// design states, used where nothing is stored.
+struct StoredSettings {
+    QString userName;
+    QString password; // kept in the keyring, never in the settings file
+    bool osAuth = true;
+    bool listServers = false;
+    bool includeIndices = true;
+    std::optional<int> leftPanelWidth; // "LPW"
+    std::optional<int> left, top, height, width;
+    QStringList servers, databases, styleSheets, templates, properties;
+};
+
+// The per-user store: QSettings("Varnost", "Quillon"), group "MSSQL" with the
+// lists in "MSSQL/MRU".  Value and group names match without regard to case.
+class SettingsStore {
+public:
+    SettingsStore(std::optional<ScrambleKey> key, PasswordVault* vault);
+
+    // Reads the stored settings into `s`; lists are appended to.  A value of
+    // the wrong type is ignored and described in the returned problems, one
+    // line each; everything else still loads.
+    QStringList LoadSet(StoredSettings& s);
+
+    // Writes `s`; the list group is rewritten whole.  Throws Error when the
+    // user name cannot be scrambled, before anything is written.
+    void SaveSet(const StoredSettings& s);
+
+    // True once a keyring call has found no keyring answering.
+    bool keyringUnavailable() const { return m_keyringUnavailable; }
+
+private:
+    QString scramble(const QString& text) const;
+    QString unscramble(const QString& text) const;
+    void noteVault(PasswordVault::Status status);
+
+    std::optional<ScrambleKey> m_key;
+    PasswordVault* m_vault;
+    bool m_keyringUnavailable = false;
+};
+
+} // namespace dox

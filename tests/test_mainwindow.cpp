@@ -1,0 +1,405 @@
+#include "FakeVault.h"
+#include "Main.h"
+#include "OnOffSwitch.h"
+#include "SettingsFixture.h"
+#include "TextPane.h"
+#include "Theme.h"
+#include "docgen/StyleSheet.h"
+#include "TextFile.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QSplitter>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+// Answers the window's message boxes and dialogs, and remembers them.
+class RecordingPrompter : public Prompter {
+public:
+    QStringList errors, infos;
+    void showError(const QString& text) override { errors << text; }
+    void showInformation(const QString& text) override { infos << text; }
+    QString askSaveFile(const FileDialogSpec&, const QString&) override { return {}; }
+    QString askOpenFile(const FileDialogSpec&, const QString&) override { return {}; }
+};
+
+dox::ScrambleKey testKey() {
+    dox::ScrambleKey key;
+    key.start = 40503;
+    key.multiplier = 31337;
+    key.addend = 12289;
+    key.substitute = 1;
+    key.escape = 2;
+    return key;
+}
+
+struct Harness {
+    RecordingPrompter* prompter = nullptr;
+    FakeVault* vault = nullptr;
+    std::unique_ptr<Twnd_Main> window;
+
+    explicit Harness(const QString& programPath, bool keyring = true) {
+        MainServices services;
+        services.programPath = programPath;
+        services.scrambleKey = testKey();
+        auto v = std::make_unique<FakeVault>();
+        v->available = keyring;
+        vault = v.get();
+        services.vault = std::move(v);
+        auto p = std::make_unique<RecordingPrompter>();
+        prompter = p.get();
+        services.prompter = std::move(p);
+        window = std::make_unique<Twnd_Main>(std::move(services));
+    }
+    template <class T> T* find(const QString& name) const {
+        return window->findChild<T*>(name);
+    }
+};
+
+QStringList items(const QComboBox* box) {
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+    SettingsFixture fx;
+    QTemporaryDir programDir;
+    QString programPath() const { return programDir.filePath(QStringLiteral("doxtera")); }
+    QString cssPath() const { return programDir.filePath(QStringLiteral("doxtera.css")); }
+
+private slots:
+    void init() {
+        fx.clear();
+        QFile::remove(cssPath());
+    }
+
+    // Every control with its caption or initial text and its hint.
+    void controls_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("hint");
+        auto row = [](const char* name, const char* text, const char* hint) {
+            QTest::newRow(name) << QString::fromUtf8(name) << QString::fromUtf8(text)
+                                << QString::fromUtf8(hint);
+        };
+        row("eServer", "", "");
+        row("eDB", "", "Double-click to browse for file");
+        row("bDBInfo", "", "Database Information");
+        row("eUser", "", ""); // "SYSDBA" by design, emptied by the settings at first start
+        row("ePwd", "", "");
+        row("Label3", "OS Authetication", "");
+        row("bConnect", "Connect", "Establishes connection to specified database.");
+        row("eCSS", "", // checked in styleSheetAtStart
+            "File containing CSS specifications (colors, fonts etc.) \nfor HTML documentation "
+            "creation.\nDouble-click to browse for file.");
+        row("bEditCSS", "", "Edit CSS file");
+        row("eTemp", "",
+            "File containing objects and their fields/arguments descriptions \nused for structure "
+            "documentation creation.\nDouble-click to browse for file.");
+        row("bEditDesc", "", "Edit Description file");
+        row("lDom", "Look for servers on startup", "");
+        row("cbxIdx", "", "Includes indices into table documentation");
+        row("lIdx", "Include Indices in Tables", "Includes indices into table documentation");
+        row("eDEP", "MS_Description",
+            "Extended property name containing description for database objects");
+        row("cbSchema", "", "Schema");
+        row("pDesc", "", "Object description (taken from template)");
+        row("bRefresh", "Refresh", "Refresh data");
+        row("bStart", "Create",
+            "Creates HTML structure documentation for selected objects. \nIt can be copied and "
+            "pasted e.g. to Microsoft Word.\nDescriptions for selected objects are created as "
+            "well.");
+        row("bSave", "Save...", "Saves HTML source code to file.");
+        row("bSaveImage", "Save to image...", "Saves preview to image");
+        row("bCopyImage", "Copy as Image", "Copy preview to clipboard as image");
+        row("bCopyHTML", "Copy as Web page", "Copy preview to clipboard as web page");
+        row("bSaveDesc", "Save...", "Saves descriptions to file.");
+        row("bSaveCode", "Save...", "Saves code to file.");
+        row("bSaveSQL", "Save...", "Saves SQL to file.");
+    }
+    void controls() {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QString, hint);
+        Harness h(programPath());
+        QWidget* w = h.find<QWidget>(name);
+        QVERIFY2(w, qPrintable(name));
+        QCOMPARE(w->toolTip(), hint);
+        if (name == QLatin1String("eCSS"))
+            return;
+        QString shown;
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            shown = b->text();
+        else if (auto* l = qobject_cast<QLabel*>(w))
+            shown = l->text();
+        else if (auto* e = qobject_cast<QLineEdit*>(w))
+            shown = e->text();
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            shown = c->currentText();
+        QCOMPARE(shown, text);
+    }
+
+    void windowLayout() {
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        QCOMPARE(w.windowTitle(), QStringLiteral("Doxtera for MS SQL"));
+        QCOMPARE(w.size(), QSize(1010, 733));
+        QCOMPARE(w.minimumWidth(), 900);
+        QCOMPARE(w.palette().color(QPalette::Window), QColor(217, 228, 237));
+        QCOMPARE(h.find<QWidget>("ToolPanel")->height(), 124);
+        QCOMPARE(w.bConnect->size(), QSize(75, 48));
+        QCOMPARE(w.Icon->size(), QSize(32, 32));
+        QVERIFY(!w.Icon->pixmap().isNull());
+        QCOMPARE(w.sbPanel0->text(), QLatin1String(dox::kCopyright));
+        QCOMPARE(w.sbPanel0->width(), 200);
+        QCOMPARE(w.sbPanel0->alignment(), Qt::AlignCenter);
+        QCOMPARE(w.sbPanel1->width(), 500);
+        QCOMPARE(w.cbSchema->maxVisibleItems(), 35);
+        QCOMPARE(w.Tree->indentation(), 19);
+
+        const QStringList tabs{" Source ", " Preview ", " Descriptions ", " Code ", " SQL "};
+        const QStringList pages{"tsSource", "tsPreview", "tsDesc", "tsCode", "tsSQL"};
+        QCOMPARE(w.pcOut->count(), 5);
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(w.pcOut->tabText(i), tabs.at(i));
+            QCOMPARE(w.pcOut->widget(i)->objectName(), pages.at(i));
+        }
+        QCOMPARE(w.pcOut->currentIndex(), 0);
+
+        QCOMPARE(w.eDB->property("tag").toInt(), 0);
+        QCOMPARE(w.eCSS->property("tag").toInt(), 1);
+        QCOMPARE(w.eTemp->property("tag").toInt(), 2);
+        QCOMPARE(w.eDEP->property("tag").toInt(), 2);
+        QCOMPARE(items(w.eDEP), (QStringList{"MS_Description", "CAPTION"}));
+        QCOMPARE(w.ePwd->echoMode(), QLineEdit::Password);
+
+        for (OnOffSwitch* s : {w.cbxOSAuth, w.cbxGetServers, w.cbxIdx}) {
+            QCOMPARE(s->size(), QSize(40, 20));
+            QVERIFY(s->text().isEmpty());
+        }
+        QCOMPARE(w.cbxOSAuth->isChecked(), true);
+        QCOMPARE(w.cbxGetServers->isChecked(), false);
+        QCOMPARE(w.cbxIdx->isChecked(), true);
+
+        for (QWidget* hand : std::initializer_list<QWidget*>{
+                 w.bConnect, w.bDBInfo, w.bEditCSS, w.bEditDesc, w.bRefresh, w.bStart, w.bSave,
+                 w.bSaveImage, w.bCopyImage, w.bCopyHTML, w.bSaveDesc, w.bSaveCode, w.bSaveSQL,
+                 w.cbxOSAuth, w.cbxGetServers, w.cbxIdx, w.cbSchema, w.pcOut->tabBar(), w.Label3,
+                 w.lDom, w.lIdx})
+            QVERIFY2(hand->cursor().shape() == Qt::PointingHandCursor,
+                     qPrintable(hand->objectName()));
+        QVERIFY(h.prompter->errors.isEmpty());
+
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.LeftPanel->width(), 350);
+    }
+
+    // The four panes: background, right edge, gutter, active line, no folding.
+    void paneLook_data() {
+        QTest::addColumn<QString>("pane");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<QColor>("edge");
+        const QColor window(217, 228, 237), cream(255, 251, 240);
+        QTest::newRow("Memo") << "Memo" << window << window;
+        QTest::newRow("Template") << "Template" << cream << cream;
+        QTest::newRow("Code") << "Code" << QColor(Qt::white) << cream;
+        QTest::newRow("SQL") << "SQL" << QColor(Qt::white) << cream;
+    }
+    void paneLook() {
+        QFETCH(QString, pane);
+        QFETCH(QColor, background);
+        QFETCH(QColor, edge);
+        Harness h(programPath());
+        auto* p = h.find<TextPane>(pane);
+        QVERIFY(p);
+        auto colour = [&](unsigned msg, unsigned long arg = 0) {
+            const long bgr = p->SendScintilla(msg, arg);
+            return QColor(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff);
+        };
+        QCOMPARE(colour(QsciScintillaBase::SCI_STYLEGETBACK, QsciScintillaBase::STYLE_DEFAULT),
+                 background);
+        QCOMPARE(colour(QsciScintillaBase::SCI_GETEDGECOLOUR), edge);
+        QCOMPARE(colour(QsciScintillaBase::SCI_GETCARETLINEBACK), QColor(Qt::yellow));
+        QCOMPARE(colour(QsciScintillaBase::SCI_STYLEGETBACK, QsciScintillaBase::STYLE_LINENUMBER),
+                 QColor(211, 222, 228));
+        QVERIFY(p->SendScintilla(QsciScintillaBase::SCI_GETCARETLINEVISIBLE));
+        QVERIFY(p->marginWidth(0) > 0);
+        QCOMPARE(p->marginWidth(2), 0); // no fold margin
+        QVERIFY(!p->isReadOnly());
+    }
+
+    // Search: the whole text from the start, without regard to case,
+    // literally; the first hit is selected.
+    void paneSearch_data() {
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("column");
+        QTest::newRow("other case") << "ORDERS" << 1 << 6;
+        QTest::newRow("first of several") << "Lines" << 2 << 11;
+        QTest::newRow("regex characters are literal") << "a.b*" << 4 << 0;
+        QTest::newRow("missing") << "Customers" << -1 << -1;
+    }
+    void paneSearch() {
+        QFETCH(QString, needle);
+        QFETCH(int, line);
+        QFETCH(int, column);
+        Harness h(programPath());
+        TextPane* memo = h.window->Memo;
+        memo->setText(QStringLiteral("<h3>\r\n[dbo].orders\r\n[dbo].OrderLines\r\nlines\r\na.b*\r\n"));
+        memo->setCursorPosition(4, 2); // the search ignores the caret
+        const bool found = memo->SearchText(needle);
+        QCOMPARE(found, line >= 0);
+        if (!found)
+            return;
+        int l1, c1, l2, c2;
+        memo->getSelection(&l1, &c1, &l2, &c2);
+        QCOMPARE(l1, line);
+        QCOMPARE(c1, column);
+        QCOMPARE(memo->selectedText().compare(needle, Qt::CaseInsensitive), 0);
+    }
+
+    void styleSheetAtStart_data() {
+        QTest::addColumn<QByteArray>("existing"); // null: no file
+        QTest::addColumn<bool>("defaultWritten");
+        QTest::newRow("missing") << QByteArray() << true;
+        QTest::newRow("empty") << QByteArray("") << true;
+        QTest::newRow("own sheet kept") << QByteArray("body {color: red}\r\n") << false;
+    }
+    void styleSheetAtStart() {
+        QFETCH(QByteArray, existing);
+        QFETCH(bool, defaultWritten);
+        if (!existing.isNull()) {
+            QFile f(cssPath());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(existing);
+        }
+        Harness h(programPath());
+        QCOMPARE(h.window->eCSS->currentText(), cssPath());
+        QCOMPARE(h.window->session().CSS, cssPath());
+        const QStringList expected =
+            defaultWritten ? dox::DefaultStyleSheetLines() : QStringList{"body {color: red}"};
+        QCOMPARE(h.window->session().sl, expected);
+        QCOMPARE(dox::readTextLines(cssPath()), expected);
+        QVERIFY(h.prompter->errors.isEmpty());
+    }
+
+    // A remembered sheet stays selectable; the field starts on the default.
+    void rememberedStyleSheet() {
+        fx.write("[MSSQL/MRU]\nCSS1=/srv/styles/corporate.css\n");
+        Harness h(programPath());
+        QCOMPARE(items(h.window->eCSS), (QStringList{"/srv/styles/corporate.css", cssPath()}));
+        QCOMPARE(h.window->eCSS->currentText(), cssPath());
+    }
+
+    // The program's folder cannot take the default sheet: the error is shown
+    // and the window still opens.
+    void unwritableProgramFolder() {
+        const QString path = programDir.filePath(QStringLiteral("missing/folder/doxtera"));
+        Harness h(path);
+        QCOMPARE(h.prompter->errors.size(), 1);
+        QVERIFY2(h.prompter->errors.first().contains(QStringLiteral("missing/folder/doxtera.css")),
+                 qPrintable(h.prompter->errors.first()));
+        QCOMPARE(h.window->session().sl, dox::DefaultStyleSheetLines());
+        h.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+    }
+
+    // A wrong-typed value is reported once; the rest of start-up runs.
+    void wrongTypedSettingReported() {
+        fx.write("[MSSQL]\nIncludeIndices=yes\nListServers=1\n[MSSQL/MRU]\nServer1=db1\n");
+        Harness h(programPath());
+        QCOMPARE(h.prompter->errors.size(), 1);
+        QVERIFY(h.prompter->errors.first().contains(QStringLiteral("IncludeIndices")));
+        QCOMPARE(h.window->cbxIdx->isChecked(), true);
+        QCOMPARE(h.window->cbxGetServers->isChecked(), true);
+        QCOMPARE(items(h.window->eServer), QStringList{"db1"});
+        QVERIFY(QFile::exists(cssPath()));
+    }
+
+    void settingsWrittenOnClose() {
+        {
+            Harness h(programPath());
+            h.window->eUser->setText(QStringLiteral("report_reader"));
+            h.window->ePwd->setText(QStringLiteral("s3cret"));
+            h.window->cbxIdx->setChecked(false);
+            h.window->eServer->addItem(QStringLiteral("db1"));
+            h.window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+            QVERIFY(h.window->close());
+            QVERIFY(h.prompter->errors.isEmpty());
+            QCOMPARE(h.vault->stored, std::optional<QString>(QStringLiteral("s3cret")));
+        }
+        QSettings raw = fx.raw();
+        QCOMPARE(raw.value(QStringLiteral("MSSQL/IncludeIndices")).toInt(), 0);
+        QCOMPARE(raw.value(QStringLiteral("MSSQL/OSAuth")).toInt(), 1);
+        QCOMPARE(raw.value(QStringLiteral("MSSQL/LPW")).toInt(), 350);
+        QCOMPARE(raw.value(QStringLiteral("MSSQL/MRU/Server1")).toString(), QStringLiteral("db1"));
+        QCOMPARE(dox::Unscramble(raw.value(QStringLiteral("MSSQL/Username")).toString(), testKey()),
+                 QStringLiteral("report_reader"));
+        QVERIFY(!raw.contains(QStringLiteral("MSSQL/Pwd")));
+
+        // The next start shows them again.
+        Harness again(programPath());
+        QCOMPARE(again.window->eUser->text(), QStringLiteral("report_reader"));
+        QCOMPARE(again.window->cbxIdx->isChecked(), false);
+    }
+
+    // The stored outer size and left panel width come back; the window is
+    // centred on the display that holds the stored position.
+    void storedGeometryApplied() {
+        fx.write("[MSSQL]\nLPW=280\nLeft=5\nTop=5\nWidth=1200\nHeight=800\n");
+        Harness h(programPath());
+        h.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+        QCOMPARE(h.window->frameGeometry().size(), QSize(1200, 800));
+        QCOMPARE(h.window->LeftPanel->width(), 280);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(qAbs(h.window->frameGeometry().center().x() - area.center().x()) <= 1);
+    }
+
+    // Saving fails at close: the error is shown and the window still closes.
+    void failureAtCloseShown() {
+        Harness h(programPath());
+        h.window->eUser->setText(QString(257, QLatin1Char('u')));
+        h.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+        QVERIFY(h.window->close());
+        QCOMPARE(h.prompter->errors,
+                 QStringList{QStringLiteral("Cannot encrypt string longer than 256 chars.")});
+        QVERIFY(!h.window->isVisible());
+    }
+
+    void keyringMissingSaidOnce() {
+        Harness h(programPath(), /*keyring=*/false);
+        const QString said = h.window->sbPanel1->text();
+        QVERIFY(said.contains(QStringLiteral("not remembered")));
+        h.window->sbPanel1->clear();
+        h.window->SaveSet();
+        QCOMPARE(h.window->sbPanel1->text(), QString());
+    }
+
+    void interfaceStyle() {
+        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        QCOMPARE(applyInterfaceStyle(*app, kInterfaceStyle), QString());
+        QVERIFY(app->styleSheet().contains(QStringLiteral("rgb(217, 228, 237)")));
+        const QString problem = applyInterfaceStyle(*app, QStringLiteral("Nonexistent"));
+        QVERIFY(problem.contains(QStringLiteral("\"Nonexistent\"")));
+        app->setStyleSheet(QString());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"
