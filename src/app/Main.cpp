@@ -143,6 +143,23 @@ QLabel* statusLabel(const char* name) {
     return l;
 }
 
+// Shows the hourglass for its lifetime, whatever way the handler ends.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Appends the field's trimmed text to its list unless the list holds it in
+// any letter case.
+void rememberEntry(QComboBox* box) {
+    const QString text = box->currentText().trimmed();
+    if (!text.isEmpty() && box->findText(text, Qt::MatchFixedString) < 0)
+        setItems(box, itemsOf(box) << text);
+}
+
 } // namespace
 
 template <class Fn> void Twnd_Main::guarded(Fn&& fn) {
@@ -533,6 +550,8 @@ void Twnd_Main::LoadSet() {
 
     const QStringList problems = m_store.LoadSet(s);
 
+    m_odbcDriver = s.odbcDriver;
+    m_connection.setOdbcDriver(m_odbcDriver);
     eUser->setText(s.userName);
     ePwd->setText(s.password);
     cbxOSAuth->setChecked(s.osAuth);
@@ -555,6 +574,8 @@ void Twnd_Main::SaveSet() {
     dox::StoredSettings s;
     s.userName = eUser->text();
     s.password = ePwd->text();
+    if (!m_odbcDriver.isEmpty())
+        s.odbcDriver = m_odbcDriver;
     s.osAuth = cbxOSAuth->isChecked();
     s.listServers = cbxGetServers->isChecked();
     s.includeIndices = cbxIdx->isChecked();
@@ -598,6 +619,75 @@ void Twnd_Main::placeWindow(const dox::StoredSettings& s) {
     move(area.center() - QPoint(outer.width() / 2, outer.height() / 2));
 }
 
+// ---------------------------------------------------------------- database
+
+void Twnd_Main::SetConnectionParams() {
+    m_connection.SetConnectionParams(eServer->currentText(), eDB->currentText(), eUser->text(),
+                                     ePwd->text(), cbxOSAuth->isChecked());
+}
+
+void Twnd_Main::bConnectClick() {
+    WaitCursor wait;
+    for (TextPane* pane : {Memo, Template, Code, SQL})
+        pane->clear();
+    pcOut->setCurrentIndex(0);
+    SetConnectionParams();
+    m_connection.open();
+    try {
+        m_session.FDA = true;
+        for (QComboBox* box : {eServer, eDB, eCSS, eTemp, eDEP})
+            rememberEntry(box);
+        SaveSet();
+        cbSchema->clear();
+        cbSchema->addItems(m_connection.catalogue().schemas());
+        // Programmatic selection: the change handler runs on the user's choice only.
+        const int dbo = cbSchema->findText(QStringLiteral("dbo"), Qt::MatchFixedString);
+        cbSchema->setCurrentIndex(dbo >= 0 ? dbo : (cbSchema->count() > 0 ? 0 : -1));
+    } catch (...) {
+        m_connection.close();
+        throw;
+    }
+}
+
+void Twnd_Main::FindServers() {
+    const QStringList kept = itemsOf(eServer);
+    {
+        WaitCursor wait;
+        struct ClearStatus {
+            QLabel* panel;
+            ~ClearStatus() { panel->clear(); }
+        } clearStatus{sbPanel1};
+        sbPanel1->setText(QStringLiteral("Looking for servers...please wait"));
+        sbPanel1->repaint();
+        const QStringList found = dox::findServers(m_services.serverSearch);
+        setItems(eServer, found.isEmpty() ? kept : found);
+    }
+}
+
+void Twnd_Main::bDBInfoClick() {
+    const QString database = eDB->currentText();
+    if (database.isEmpty())
+        return;
+    const bool wasOpen = m_connection.isOpen();
+    if (!wasOpen) {
+        SetConnectionParams();
+        m_connection.open();
+    }
+    QString collation, status, server;
+    try {
+        dox::Catalogue& c = m_connection.catalogue();
+        collation = c.databaseCollation(database);
+        status = c.databaseStatus(database);
+        server = c.serverVersion();
+    } catch (const std::exception&) {
+        // The box shows what was read before the failure.
+    }
+    if (!wasOpen)
+        m_connection.close();
+    m_services.prompter->showInformation(
+        QStringLiteral("Collation: %1\nStatus: %2\nServer: %3").arg(collation, status, server));
+}
+
 void Twnd_Main::noteKeyring() {
     if (m_keyringNoted || (m_services.vault && !m_store.keyringUnavailable()))
         return;
@@ -608,8 +698,6 @@ void Twnd_Main::noteKeyring() {
 // ---------------------------------------------------------------- handlers
 // Filled in as the program grows; each is wired to its control already.
 
-void Twnd_Main::bConnectClick() {}
-void Twnd_Main::bDBInfoClick() {}
 void Twnd_Main::eDblClick(QComboBox*) {}
 void Twnd_Main::eDBExit() {}
 void Twnd_Main::eDEPChange() {}
@@ -634,4 +722,3 @@ void Twnd_Main::MemoStatusChange() {}
 void Twnd_Main::TemplateStatusChange() {}
 void Twnd_Main::CodeStatusChange() {}
 void Twnd_Main::SQLStatusChange() {}
-void Twnd_Main::FindServers() {}

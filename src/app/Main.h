@@ -2,6 +2,8 @@
 
 #include "Prompter.h"
 #include "Session.h"
+#include "db/Connection.h"
+#include "db/ServerBrowser.h"
 #include "settings/PasswordVault.h"
 #include "settings/SettingsStore.h"
 
@@ -29,6 +31,7 @@ struct MainServices {
     std::optional<dox::ScrambleKey> scrambleKey;
     std::unique_ptr<dox::PasswordVault> vault; // null: passwords are not remembered
     std::unique_ptr<Prompter> prompter;
+    dox::ServerBrowserOptions serverSearch; // where "Look for servers" asks
 };
 
 // The main window: every control, the state it owns, and the event wiring.
@@ -44,6 +47,10 @@ public:
     void SaveSet();
 
     dox::Session& session() { return m_session; }
+    dox::Connection& connection() { return m_connection; }
+
+    // Builds the connection's parameters from the window's fields.
+    void SetConnectionParams();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -104,6 +111,8 @@ private:
     MainServices m_services;
     dox::SettingsStore m_store;
     dox::Session m_session;
+    dox::Connection m_connection;
+    QString m_odbcDriver;
     int m_leftPanelWidth = 350;
     std::optional<QSize> m_pendingOuterSize;
     bool m_shown = false;

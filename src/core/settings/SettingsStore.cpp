@@ -14,6 +14,7 @@ const QString kMainGroup = QStringLiteral("MSSQL");
 const QString kListGroup = QStringLiteral("MRU");
 const QString kUserName = QStringLiteral("Username");
 const QString kLegacyPassword = QStringLiteral("Pwd");
+const QString kOdbcDriver = QStringLiteral("ODBCDriver");
 constexpr int kMaxListEntries = 256;
 
 // The settings, declared once: name, field, and (for lists) whether a
@@ -161,6 +162,12 @@ QStringList SettingsStore::LoadSet(StoredSettings& s) {
             s.password = password;
     }
 
+    if (const auto v = stored(kOdbcDriver)) {
+        const auto driver = textOf(*v);
+        if (driver && !driver->trimmed().isEmpty())
+            s.odbcDriver = driver->trimmed();
+    }
+
     auto readNumber = [&](const char* name) -> std::optional<int> {
         const auto v = stored(QLatin1String(name));
         if (!v)
@@ -219,6 +226,7 @@ void SettingsStore::SaveSet(const StoredSettings& s) {
     st.remove(kLegacyPassword);
     if (m_vault)
         noteVault(m_vault->write(s.password));
+    setValue(st, kOdbcDriver, s.odbcDriver);
     for (const auto& sw : kSwitches)
         setValue(st, QLatin1String(sw.name), (s.*sw.field) ? 1 : 0);
     for (const auto& num : kNumbers)

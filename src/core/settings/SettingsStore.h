@@ -13,6 +13,7 @@ namespace dox {
 struct StoredSettings {
     QString userName;
     QString password; // kept in the keyring, never in the settings file
+    QString odbcDriver = QStringLiteral("FreeTDS"); // "ODBCDriver"
     bool osAuth = true;
     bool listServers = false;
     bool includeIndices = true;

@@ -1,0 +1,99 @@
+#include "Connection.h"
+
+#include "Error.h"
+#include "db/OdbcCatalogue.h"
+#include "db/SnapshotCatalogue.h"
+
+#include <QFileInfo>
+
+namespace dox {
+
+QStringList connectionParamLines(const QString& server, const QString& database,
+                                 const QString& user, const QString& password, bool osAuth) {
+    QStringList lines;
+    if (!user.isEmpty())
+        lines << QStringLiteral("User_Name=%1").arg(user);
+    if (!password.isEmpty())
+        lines << QStringLiteral("Password=%1").arg(password);
+    lines << QStringLiteral("Server=%1").arg(server) << QStringLiteral("Database=%1").arg(database)
+          << (osAuth ? QStringLiteral("OSAuthent=Yes") : QStringLiteral("OSAuthent=No"))
+          << QStringLiteral("MARS=YES") << QStringLiteral("DriverID=MSSQL");
+    return lines;
+}
+
+QString paramValue(const QStringList& lines, const QString& name) {
+    const QString prefix = name + QLatin1Char('=');
+    for (const QString& line : lines)
+        if (line.startsWith(prefix, Qt::CaseInsensitive))
+            return line.mid(prefix.size());
+    return QString();
+}
+
+namespace {
+
+QString braced(QString value) {
+    value.replace(QLatin1Char('}'), QStringLiteral("}}"));
+    return QLatin1Char('{') + value + QLatin1Char('}');
+}
+
+} // namespace
+
+QString odbcConnectionString(const QStringList& lines, const QString& driver) {
+    QStringList parts;
+    auto add = [&](const QString& key, const QString& value) {
+        parts << key + QLatin1Char('=') + braced(value);
+    };
+    add(QStringLiteral("DRIVER"), driver);
+    QString server = paramValue(lines, QStringLiteral("Server"));
+    const bool freeTds = driver.contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive);
+    const int comma = server.lastIndexOf(QLatin1Char(','));
+    if (freeTds && comma > 0) {
+        add(QStringLiteral("SERVER"), server.left(comma).trimmed());
+        add(QStringLiteral("PORT"), server.mid(comma + 1).trimmed());
+    } else {
+        add(QStringLiteral("SERVER"), server);
+    }
+    add(QStringLiteral("DATABASE"), paramValue(lines, QStringLiteral("Database")));
+    const QString user = paramValue(lines, QStringLiteral("User_Name"));
+    const QString password = paramValue(lines, QStringLiteral("Password"));
+    if (!user.isEmpty())
+        add(QStringLiteral("UID"), user);
+    if (!password.isEmpty())
+        add(QStringLiteral("PWD"), password);
+    if (paramValue(lines, QStringLiteral("OSAuthent")).compare(QLatin1String("Yes"),
+                                                               Qt::CaseInsensitive) == 0)
+        parts << QStringLiteral("Trusted_Connection=Yes");
+    if (freeTds)
+        parts << QStringLiteral("TDS_Version=7.4") << QStringLiteral("ClientCharset=UTF-8");
+    return parts.join(QLatin1Char(';'));
+}
+
+Connection::Connection() : m_driver(QStringLiteral("FreeTDS")) {}
+Connection::~Connection() = default;
+
+void Connection::SetConnectionParams(const QString& server, const QString& database,
+                                     const QString& user, const QString& password, bool osAuth) {
+    close();
+    m_params = connectionParamLines(server, database, user, password, osAuth);
+}
+
+void Connection::open() {
+    close();
+    const QString database = paramValue(m_params, QStringLiteral("Database"));
+    if (database.endsWith(QLatin1String(".json"), Qt::CaseInsensitive) &&
+        QFileInfo(database).isFile()) {
+        m_catalogue = std::make_unique<SnapshotCatalogue>(database);
+        return;
+    }
+    m_catalogue = std::make_unique<OdbcCatalogue>(odbcConnectionString(m_params, m_driver));
+}
+
+void Connection::close() { m_catalogue.reset(); }
+
+Catalogue& Connection::catalogue() {
+    if (!m_catalogue)
+        throw Error(QStringLiteral("Not connected to a database."));
+    return *m_catalogue;
+}
+
+} // namespace dox

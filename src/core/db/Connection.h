@@ -1,0 +1,55 @@
+#pragma once
+
+#include "db/Catalogue.h"
+
+#include <QStringList>
+#include <memory>
+
+namespace dox {
+
+// The seven name=value lines of a connection, in order: "User_Name" and
+// "Password" when filled in, "Server", "Database", "OSAuthent", "MARS",
+// "DriverID".  Values go in exactly as typed.
+QStringList connectionParamLines(const QString& server, const QString& database,
+                                 const QString& user, const QString& password, bool osAuth);
+
+// The value of a name=value line; empty when the name is absent.
+QString paramValue(const QStringList& lines, const QString& name);
+
+// An ODBC connection string for the parameter lines.  Every value is put in
+// braces with "}" doubled, so that no typed ";", "}" or "=" can add a keyword.
+// "host,port" becomes SERVER and PORT for FreeTDS; "OSAuthent=Yes" signs in
+// with Kerberos (Trusted_Connection=Yes).
+QString odbcConnectionString(const QStringList& lines, const QString& driver);
+
+// The window's database connection: its parameter list and, once opened,
+// the catalogue it reads.  A database field that names an existing ".json"
+// file opens a snapshot; anything else signs in to SQL Server over ODBC.
+class Connection {
+public:
+    Connection();
+    ~Connection();
+
+    // Closes the connection and replaces its parameter list.
+    void SetConnectionParams(const QString& server, const QString& database, const QString& user,
+                             const QString& password, bool osAuth);
+    const QStringList& params() const { return m_params; }
+
+    // Name of the ODBC driver, "FreeTDS" unless set.
+    void setOdbcDriver(const QString& driver) { m_driver = driver; }
+    QString odbcDriver() const { return m_driver; }
+
+    // Signs in; throws Error with the driver's and the server's message.
+    void open();
+    void close();
+    bool isOpen() const { return bool(m_catalogue); }
+    // The open connection's catalogue; throws when it is closed.
+    Catalogue& catalogue();
+
+private:
+    QStringList m_params;
+    QString m_driver;
+    std::unique_ptr<Catalogue> m_catalogue;
+};
+
+} // namespace dox

@@ -1,0 +1,360 @@
+#include "OdbcCatalogue.h"
+
+#include "Error.h"
+#include "db/RoutineHeader.h"
+#include "db/SqlTypes.h"
+
+#include <QAtomicInt>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace dox {
+
+namespace {
+
+QAtomicInt connectionCounter;
+
+QString errorText(const QSqlError& e) {
+    QStringList parts;
+    if (!e.databaseText().isEmpty())
+        parts << e.databaseText();
+    if (!e.driverText().isEmpty() && e.driverText() != e.databaseText())
+        parts << e.driverText();
+    return parts.isEmpty() ? e.text() : parts.join(QLatin1Char('\n'));
+}
+
+// The object_id of a named object in a named schema (two bound values).
+const QString kObjectId = QStringLiteral(
+    "(SELECT so.object_id FROM sys.objects so JOIN sys.schemas ss ON ss.schema_id = so.schema_id "
+    "WHERE ss.name = ? AND so.name = ?)");
+
+// Type columns: base type, own type name, CLR flag, max_length, precision, scale.
+const QString kTypeColumns = QStringLiteral(
+    "bt.name, t.name, t.is_assembly_type, %1.max_length, %1.precision, %1.scale");
+const QString kTypeJoins = QStringLiteral(
+    "LEFT JOIN sys.types t ON t.user_type_id = %1.user_type_id "
+    "LEFT JOIN sys.types bt ON bt.user_type_id = t.system_type_id ");
+
+QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+ClientType clientType(const QVariantList& row, int first) {
+    ServerType type;
+    type.baseType = text(row.value(first));
+    type.typeName = text(row.value(first + 1));
+    type.isClr = row.value(first + 2).toInt() != 0;
+    type.maxLength = row.value(first + 3).toInt();
+    type.precision = row.value(first + 4).toInt();
+    type.scale = row.value(first + 5).toInt();
+    if (type.baseType.isEmpty())
+        type.baseType = type.typeName;
+    return mapServerType(type);
+}
+
+} // namespace
+
+OdbcCatalogue::OdbcCatalogue(const QString& connectionString)
+    : m_name(QStringLiteral("doxtera-%1").arg(connectionCounter.fetchAndAddRelaxed(1))) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
+    if (!db.isValid()) {
+        QSqlDatabase::removeDatabase(m_name);
+        throw Error(QStringLiteral("The ODBC database driver of Qt SQL is not installed."));
+    }
+    db.setDatabaseName(connectionString);
+    if (!db.open()) {
+        const QString message = errorText(db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        throw Error(message);
+    }
+}
+
+OdbcCatalogue::~OdbcCatalogue() {
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QList<QVariantList> OdbcCatalogue::rows(const QString& sql, const QVariantList& values) {
+    QSqlQuery q(QSqlDatabase::database(m_name, false));
+    q.setForwardOnly(true); // a server-side cursor costs round trips
+    const bool ok = values.isEmpty() ? q.exec(sql) : [&] {
+        if (!q.prepare(sql))
+            return false;
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        return q.exec();
+    }();
+    if (!ok)
+        throw Error(errorText(q.lastError()));
+    QList<QVariantList> out;
+    const int n = q.record().count();
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row << q.value(i);
+        out << row;
+    }
+    if (q.lastError().isValid())
+        throw Error(errorText(q.lastError()));
+    return out;
+}
+
+QStringList OdbcCatalogue::schemas() {
+    QStringList out;
+    for (const auto& r : rows(QStringLiteral("SELECT name FROM sys.schemas ORDER BY name")))
+        out << text(r.value(0));
+    return out;
+}
+
+QStringList OdbcCatalogue::objectNames(const QString& schema, ObjectKind kind) {
+    const QString types = kind == ObjectKind::Views ? QStringLiteral("'V'")
+                                                    : QStringLiteral("'U', 'S', 'SN'");
+    QStringList out;
+    for (const auto& r : rows(QStringLiteral("SELECT o.name FROM sys.objects o JOIN sys.schemas s "
+                                             "ON s.schema_id = o.schema_id WHERE s.name = ? AND "
+                                             "o.type IN (%1) ORDER BY o.name")
+                                  .arg(types),
+                              {schema}))
+        out << text(r.value(0));
+    return out;
+}
+
+QList<RoutineRow> OdbcCatalogue::routines(const QString& schema) {
+    QList<RoutineRow> out;
+    for (const auto& r : rows(QStringLiteral("SELECT SPECIFIC_NAME, ROUTINE_TYPE FROM "
+                                             "INFORMATION_SCHEMA.ROUTINES WHERE SPECIFIC_SCHEMA = ?"),
+                              {schema}))
+        out << RoutineRow{text(r.value(0)), text(r.value(1))};
+    return out;
+}
+
+QStringList OdbcCatalogue::keyColumns(const QString& schema, const QString& table) {
+    QStringList out;
+    for (const auto& r :
+         rows(QStringLiteral("SELECT c.name FROM sys.indexes i JOIN sys.index_columns ic ON "
+                             "ic.object_id = i.object_id AND ic.index_id = i.index_id JOIN "
+                             "sys.columns c ON c.object_id = ic.object_id AND c.column_id = "
+                             "ic.column_id WHERE i.is_primary_key = 1 AND i.object_id = %1 "
+                             "ORDER BY ic.key_ordinal")
+                  .arg(kObjectId),
+              {schema, table}))
+        out << text(r.value(0));
+    return out;
+}
+
+QString OdbcCatalogue::kindText(const QString& schema, const QString& object) {
+    const auto r = rows(QStringLiteral("SELECT so.type_desc FROM sys.objects so JOIN sys.schemas "
+                                       "ss ON ss.schema_id = so.schema_id WHERE ss.name = ? AND "
+                                       "so.name = ?"),
+                        {schema, object});
+    return r.isEmpty() ? QString() : text(r.first().value(0));
+}
+
+QList<IndexRow> OdbcCatalogue::indexes(const QString& schema, const QString& table) {
+    QList<IndexRow> out;
+    for (const auto& r : rows(
+             QStringLiteral("SELECT i.name, i.is_primary_key, i.is_unique, c.name FROM "
+                            "sys.indexes i JOIN sys.index_columns ic ON ic.object_id = "
+                            "i.object_id AND ic.index_id = i.index_id JOIN sys.columns c ON "
+                            "c.object_id = ic.object_id AND c.column_id = ic.column_id WHERE "
+                            "i.object_id = %1 AND i.type > 0 AND ic.is_included_column = 0 "
+                            "ORDER BY i.name, ic.key_ordinal")
+                 .arg(kObjectId),
+             {schema, table})) {
+        const QString name = text(r.value(0));
+        if (out.isEmpty() || out.last().INDEX_NAME != name) {
+            IndexRow idx;
+            idx.INDEX_NAME = name;
+            idx.INDEX_TYPE = r.value(1).toInt() ? codes::IndexPrimaryKey
+                             : r.value(2).toInt() ? codes::IndexUnique
+                                                  : codes::IndexSecondary;
+            out << idx;
+        }
+        out.last().fields << text(r.value(3));
+    }
+    return out;
+}
+
+QList<ForeignKeyRow> OdbcCatalogue::foreignKeys(const QString& schema, const QString& table) {
+    QList<ForeignKeyRow> out;
+    for (const auto& r : rows(
+             QStringLiteral("SELECT fk.name, rt.name, pc.name, rc.name FROM sys.foreign_keys fk "
+                            "JOIN sys.foreign_key_columns fkc ON fkc.constraint_object_id = "
+                            "fk.object_id JOIN sys.columns pc ON pc.object_id = "
+                            "fkc.parent_object_id AND pc.column_id = fkc.parent_column_id JOIN "
+                            "sys.objects rt ON rt.object_id = fk.referenced_object_id JOIN "
+                            "sys.columns rc ON rc.object_id = fkc.referenced_object_id AND "
+                            "rc.column_id = fkc.referenced_column_id WHERE fk.parent_object_id "
+                            "= %1 ORDER BY fk.name, fkc.constraint_column_id")
+                 .arg(kObjectId),
+             {schema, table})) {
+        const QString name = text(r.value(0));
+        if (out.isEmpty() || out.last().FKEY_NAME != name)
+            out << ForeignKeyRow{name, text(r.value(1)), {}};
+        out.last().fields << ForeignKeyField{text(r.value(2)), text(r.value(3))};
+    }
+    return out;
+}
+
+QList<ColumnRow> OdbcCatalogue::columns(const QString& schema, const QString& object) {
+    QList<ColumnRow> out;
+    for (const auto& r : rows(QStringLiteral("SELECT c.name, c.column_id, c.is_nullable, "
+                                             "c.default_object_id, %1 FROM sys.columns c %2"
+                                             "WHERE c.object_id = %3 ORDER BY c.column_id")
+                                  .arg(kTypeColumns.arg(QLatin1String("c")),
+                                       kTypeJoins.arg(QLatin1String("c")), kObjectId),
+                              {schema, object})) {
+        const ClientType type = clientType(r, 4);
+        ColumnRow col;
+        col.COLUMN_NAME = text(r.value(0));
+        col.COLUMN_POSITION = r.value(1).toInt();
+        col.COLUMN_DATATYPE = type.dataType;
+        col.COLUMN_TYPENAME = type.typeName;
+        col.COLUMN_ATTRIBUTES = (r.value(2).toInt() ? codes::AttrAllowsNull : 0) |
+                                (r.value(3).toInt() ? codes::AttrHasDefault : 0);
+        col.COLUMN_PRECISION = type.precision;
+        col.COLUMN_SCALE = type.scale;
+        col.COLUMN_LENGTH = type.length;
+        out << col;
+    }
+    return out;
+}
+
+QList<ArgumentRow> OdbcCatalogue::arguments(const QString& schema, const QString& routine) {
+    const auto head = rows(QStringLiteral("SELECT so.type, OBJECT_DEFINITION(so.object_id) FROM "
+                                          "sys.objects so JOIN sys.schemas ss ON ss.schema_id = "
+                                          "so.schema_id WHERE ss.name = ? AND so.name = ?"),
+                           {schema, routine});
+    if (head.isEmpty())
+        return {};
+    const QString type = text(head.first().value(0)).trimmed().toUpper();
+    const QSet<QString> defaults = parametersWithDefaults(text(head.first().value(1)));
+    const bool procedure = type == QLatin1String("P") || type == QLatin1String("PC") ||
+                           type == QLatin1String("X") || type == QLatin1String("RF");
+    const bool tableFunction = type == QLatin1String("IF") || type == QLatin1String("TF") ||
+                               type == QLatin1String("FT");
+
+    QList<ArgumentRow> out;
+    auto resultRow = [](const QString& typeName, int dataType) {
+        ArgumentRow a;
+        a.PARAM_NAME = QStringLiteral("@RETURN_VALUE");
+        a.PARAM_POSITION = 1;
+        a.PARAM_TYPE = codes::ParamResult;
+        a.PARAM_DATATYPE = dataType;
+        a.PARAM_TYPENAME = typeName;
+        return a;
+    };
+    if (procedure)
+        out << resultRow(QStringLiteral("int"), codes::TypeInt32);
+    else if (tableFunction)
+        out << resultRow(QStringLiteral("TABLE"), codes::TypeUnknown);
+
+    for (const auto& r : rows(QStringLiteral("SELECT p.parameter_id, p.name, p.is_output, "
+                                             "p.has_default_value, %1 FROM sys.all_parameters p %2"
+                                             "WHERE p.object_id = %3 ORDER BY p.parameter_id")
+                                  .arg(kTypeColumns.arg(QLatin1String("p")),
+                                       kTypeJoins.arg(QLatin1String("p")), kObjectId),
+                              {schema, routine})) {
+        const int id = r.value(0).toInt();
+        const ClientType ct = clientType(r, 4);
+        ArgumentRow a;
+        a.PARAM_POSITION = id + 1;
+        if (id == 0) { // a scalar function's return value
+            a = resultRow(ct.typeName, ct.dataType);
+        } else {
+            a.PARAM_NAME = text(r.value(1));
+            a.PARAM_TYPE = r.value(2).toInt() ? codes::ParamInputOutput : codes::ParamInput;
+            a.PARAM_DATATYPE = ct.dataType;
+            a.PARAM_TYPENAME = ct.typeName;
+            const bool hasDefault =
+                r.value(3).toInt() != 0 || defaults.contains(a.PARAM_NAME.toLower());
+            a.PARAM_ATTRIBUTES = hasDefault ? codes::AttrHasDefault : 0;
+        }
+        a.PARAM_PRECISION = ct.precision;
+        a.PARAM_SCALE = ct.scale;
+        a.PARAM_LENGTH = ct.length;
+        out << a;
+    }
+    return out;
+}
+
+DescriptionMap OdbcCatalogue::objectDescriptions(const QString& schema, const QString& property) {
+    DescriptionMap out;
+    for (const auto& r : rows(QStringLiteral("SELECT o.name, CAST(ep.value AS nvarchar(4000)) "
+                                             "FROM sys.extended_properties ep JOIN sys.objects o "
+                                             "ON o.object_id = ep.major_id JOIN sys.schemas s ON "
+                                             "s.schema_id = o.schema_id WHERE ep.class = 1 AND "
+                                             "ep.minor_id = 0 AND ep.name = ? AND s.name = ?"),
+                              {property, schema}))
+        if (!r.value(1).isNull())
+            out.insert(text(r.value(0)), markLineBreaks(text(r.value(1))));
+    return out;
+}
+
+DescriptionMap OdbcCatalogue::columnDescriptions(const QString& schema, const QString& object,
+                                                 const QString& property) {
+    DescriptionMap out;
+    for (const auto& r : rows(QStringLiteral("SELECT c.name, CAST(ep.value AS nvarchar(4000)) "
+                                             "FROM sys.extended_properties ep JOIN sys.columns c "
+                                             "ON c.object_id = ep.major_id AND c.column_id = "
+                                             "ep.minor_id WHERE ep.class = 1 AND ep.name = ? AND "
+                                             "ep.major_id = %1")
+                                  .arg(kObjectId),
+                              {property, schema, object}))
+        if (!r.value(1).isNull())
+            out.insert(text(r.value(0)), markLineBreaks(text(r.value(1))));
+    return out;
+}
+
+QHash<int, QString> OdbcCatalogue::parameterDescriptions(const QString& schema,
+                                                         const QString& routine,
+                                                         const QString& property) {
+    QHash<int, QString> out;
+    for (const auto& r : rows(QStringLiteral("SELECT ep.minor_id, CAST(ep.value AS "
+                                             "nvarchar(4000)) FROM sys.extended_properties ep "
+                                             "WHERE ep.class = 2 AND ep.name = ? AND ep.major_id "
+                                             "= %1")
+                                  .arg(kObjectId),
+                              {property, schema, routine}))
+        if (!r.value(1).isNull())
+            out.insert(r.value(0).toInt(), markLineBreaks(text(r.value(1))));
+    return out;
+}
+
+DescriptionMap OdbcCatalogue::columnDefaults(const QString& schema, const QString& table) {
+    DescriptionMap out;
+    for (const auto& r : rows(QStringLiteral("SELECT c.name, OBJECT_DEFINITION(c.default_object_id) "
+                                             "FROM sys.columns c WHERE c.object_id = %1 AND "
+                                             "c.default_object_id <> 0")
+                                  .arg(kObjectId),
+                              {schema, table}))
+        if (!r.value(1).isNull())
+            out.insert(text(r.value(0)), markLineBreaks(text(r.value(1))));
+    return out;
+}
+
+QString OdbcCatalogue::databaseCollation(const QString& database) {
+    const auto r = rows(QStringLiteral("SELECT CAST(DATABASEPROPERTYEX(?, 'Collation') AS "
+                                       "nvarchar(128))"),
+                        {database});
+    return r.isEmpty() ? QString() : text(r.first().value(0));
+}
+
+QString OdbcCatalogue::databaseStatus(const QString& database) {
+    const auto r = rows(QStringLiteral("SELECT CAST(DATABASEPROPERTYEX(?, 'Status') AS "
+                                       "nvarchar(128))"),
+                        {database});
+    return r.isEmpty() ? QString() : text(r.first().value(0));
+}
+
+QString OdbcCatalogue::serverVersion() {
+    const auto r = rows(QStringLiteral("SELECT @@version"));
+    return r.isEmpty() ? QString() : text(r.first().value(0));
+}
+
+} // namespace dox
