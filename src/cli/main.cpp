@@ -1,20 +1,99 @@
-// doxtera-cli: the documentation run without a window.
+// doxtera-cli: what the window does, without a window.
 
+#include "Error.h"
 #include "Version.h"
+#include "db/Connection.h"
+#include "db/SnapshotCatalogue.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <cstdio>
+
 namespace {
 
+const char* const kPasswordVariable = "DOXTERA_PASSWORD";
+
 const char* const kUsage =
-    "Usage: doxtera-cli [--version] [--help]\n"
+    "Usage: doxtera-cli COMMAND [options]\n"
     "\n"
-    "Documents a Microsoft SQL Server database from the command line.\n"
+    "Commands:\n"
+    "  snapshot   write a database's catalogue to a JSON snapshot file\n"
     "\n"
-    "Options:\n"
-    "  --version   print the version and exit\n"
-    "  --help      print this text and exit\n";
+    "Run 'doxtera-cli COMMAND --help' for a command's options.\n";
+
+QString readPasswordFromStdin() {
+    QTextStream in(stdin);
+    return in.readLine();
+}
+
+// Adds the connection options that mirror the window's fields.
+void addConnectionOptions(QCommandLineParser& p) {
+    p.addOptions({
+        {{QStringLiteral("S"), QStringLiteral("server")},
+         QStringLiteral("Server: host, host,port or host\\instance."), QStringLiteral("server")},
+        {{QStringLiteral("d"), QStringLiteral("database")},
+         QStringLiteral("Database name, or the path of a .json snapshot."),
+         QStringLiteral("database")},
+        {{QStringLiteral("U"), QStringLiteral("user")}, QStringLiteral("SQL login name."),
+         QStringLiteral("user")},
+        {QStringLiteral("password-stdin"),
+         QStringLiteral("Read the password from the first line of standard input "
+                        "(otherwise from the environment variable %1).")
+             .arg(QLatin1String(kPasswordVariable))},
+        {QStringLiteral("os-auth"), QStringLiteral("Sign in with the Kerberos ticket.")},
+        {QStringLiteral("odbc-driver"), QStringLiteral("ODBC driver name (default FreeTDS)."),
+         QStringLiteral("name"), QStringLiteral("FreeTDS")},
+    });
+}
+
+void openConnection(const QCommandLineParser& p, dox::Connection& connection) {
+    const QString password = p.isSet(QStringLiteral("password-stdin"))
+                                 ? readPasswordFromStdin()
+                                 : qEnvironmentVariable(kPasswordVariable);
+    connection.setOdbcDriver(p.value(QStringLiteral("odbc-driver")));
+    connection.SetConnectionParams(p.value(QStringLiteral("server")),
+                                   p.value(QStringLiteral("database")),
+                                   p.value(QStringLiteral("user")), password,
+                                   p.isSet(QStringLiteral("os-auth")));
+    connection.open();
+}
+
+int snapshot(const QStringList& args) {
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Writes a database's catalogue, with the "
+                                               "descriptions of the named extended properties, "
+                                               "to a JSON snapshot file."));
+    p.addHelpOption();
+    addConnectionOptions(p);
+    p.addOptions({
+        {{QStringLiteral("p"), QStringLiteral("property")},
+         QStringLiteral("Extended property holding descriptions; may be repeated "
+                        "(default MS_Description)."),
+         QStringLiteral("name")},
+        {{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("The snapshot file."),
+         QStringLiteral("file")},
+    });
+    p.process(QStringList{QStringLiteral("doxtera-cli snapshot")} + args);
+    if (!p.isSet(QStringLiteral("database")) || !p.isSet(QStringLiteral("output")))
+        throw dox::Error(QStringLiteral("snapshot needs --database and --output."));
+    QStringList properties = p.values(QStringLiteral("property"));
+    if (properties.isEmpty())
+        properties << QStringLiteral("MS_Description");
+
+    dox::Connection connection;
+    openConnection(p, connection);
+    QString database = p.value(QStringLiteral("database"));
+    QString server = p.value(QStringLiteral("server"));
+    if (auto* source = dynamic_cast<dox::SnapshotCatalogue*>(&connection.catalogue())) {
+        database = source->database();
+        server = source->server();
+    }
+    dox::writeSnapshot(connection.catalogue(), server, database, properties,
+                       p.value(QStringLiteral("output")));
+    return 0;
+}
 
 } // namespace
 
@@ -26,14 +105,24 @@ int main(int argc, char* argv[]) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     const QStringList args = app.arguments().mid(1);
-    if (args == QStringList{QStringLiteral("--version")}) {
-        out << "doxtera-cli " << dox::kVersion << '\n';
-        return 0;
+    const QString command = args.value(0);
+    try {
+        if (command == QLatin1String("--version")) {
+            out << "doxtera-cli " << dox::kVersion << '\n';
+            return 0;
+        }
+        if (command == QLatin1String("--help")) {
+            out << kUsage;
+            return 0;
+        }
+        if (command == QLatin1String("snapshot"))
+            return snapshot(args.mid(1));
+        err << (command.isEmpty() ? QString()
+                                  : QStringLiteral("doxtera-cli: unknown command \"%1\"\n").arg(command))
+            << kUsage;
+        return 2;
+    } catch (const std::exception& e) {
+        err << "doxtera-cli: " << dox::messageOf(e) << '\n';
+        return 1;
     }
-    if (args.isEmpty() || args == QStringList{QStringLiteral("--help")}) {
-        (args.isEmpty() ? err : out) << kUsage;
-        return args.isEmpty() ? 2 : 0;
-    }
-    err << "doxtera-cli: unknown arguments: " << args.join(QLatin1Char(' ')) << '\n' << kUsage;
-    return 2;
 }

@@ -44,6 +44,7 @@ ClientType mapServerType(const ServerType& type) {
     const QString base = type.baseType.toLower();
     const bool isAlias = type.typeName.compare(type.baseType, Qt::CaseInsensitive) != 0;
     const bool isMax = type.maxLength == -1;
+    bool sizedByMax = false; // varchar(max), nvarchar(max), varbinary(max)
     ClientType out;
     out.typeName = type.typeName;
 
@@ -55,18 +56,21 @@ ClientType mapServerType(const ServerType& type) {
         out.scale = type.scale;
     } else if (base == QLatin1String("char") || base == QLatin1String("varchar")) {
         out.dataType = isMax ? TypeMemo : TypeAnsiString;
+        sizedByMax = isMax;
         out.length = isMax ? 0 : type.maxLength;
     } else if (base == QLatin1String("nchar") || base == QLatin1String("nvarchar")) {
         out.dataType = isMax ? TypeWideMemo : TypeWideString;
+        sizedByMax = isMax;
         out.length = isMax ? 0 : type.maxLength / 2;
     } else if (base == QLatin1String("binary") || base == QLatin1String("varbinary") ||
                base == QLatin1String("timestamp") || base == QLatin1String("rowversion")) {
         out.dataType = isMax ? TypeBlob : TypeByteString;
+        sizedByMax = isMax;
         out.length = isMax ? 0 : type.maxLength;
     } else {
         out.dataType = fixedCodes().value(base, TypeUnknown);
     }
-    if (isMax && !isAlias)
+    if (sizedByMax && !isAlias)
         out.typeName = type.typeName + QStringLiteral("(max)");
     return out;
 }
