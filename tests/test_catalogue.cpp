@@ -393,8 +393,16 @@ private slots:
                "Trusted_Connection=Yes;TDS_Version=7.4;ClientCharset=UTF-8";
         QTest::newRow("typed separators stay inside one value")
             << "db1;UID=evil" << "a;b}c=d{" << false << "FreeTDS"
-            << "DRIVER={FreeTDS};SERVER={db1;UID=evil};DATABASE={Shop};UID={sa};PWD={a;b}}c=d{};"
+            << "DRIVER={FreeTDS};SERVER={db1;UID=evil};DATABASE={Shop};UID={sa};PWD={a;b}c=d{};"
                "TDS_Version=7.4;ClientCharset=UTF-8";
+        QTest::newRow("FreeTDS refuses a brace that would end the value")
+            << "db1" << "x};DATABASE={Other" << false << "FreeTDS" << QString();
+        QTest::newRow("FreeTDS refuses a final brace") << "db1" << "x}" << false << "FreeTDS"
+                                                       << QString();
+        QTest::newRow("ODBC doubles the brace")
+            << "db1" << "x};DATABASE={Other" << false << "ODBC Driver 18 for SQL Server"
+            << "DRIVER={ODBC Driver 18 for SQL Server};SERVER={db1};DATABASE={Shop};UID={sa};"
+               "PWD={x}};DATABASE={Other}";
         QTest::newRow("other driver keeps host,port")
             << "db1,1444" << "pw" << false << "ODBC Driver 18 for SQL Server"
             << "DRIVER={ODBC Driver 18 for SQL Server};SERVER={db1,1444};DATABASE={Shop};UID={sa};"
@@ -405,9 +413,14 @@ private slots:
         QFETCH(QString, password);
         QFETCH(bool, osAuth);
         QFETCH(QString, driver);
+        QFETCH(QString, expected);
         const QStringList lines = connectionParamLines(server, QStringLiteral("Shop"),
                                                        QStringLiteral("sa"), password, osAuth);
-        QTEST(odbcConnectionString(lines, driver), "expected");
+        if (expected.isNull()) {
+            QVERIFY_THROWS_EXCEPTION(Error, odbcConnectionString(lines, driver));
+            return;
+        }
+        QCOMPARE(odbcConnectionString(lines, driver), expected);
     }
 
     void serverResponses_data() {

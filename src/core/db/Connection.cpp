@@ -31,21 +31,33 @@ QString paramValue(const QStringList& lines, const QString& name) {
 
 namespace {
 
-QString braced(QString value) {
-    value.replace(QLatin1Char('}'), QStringLiteral("}}"));
+// A value in braces, so that ";" and "=" stay inside it.  The ODBC rule
+// doubles "}" inside; FreeTDS instead ends a braced value at the first "}"
+// followed by ";" or by the end and keeps doubled braces as typed, so for it
+// a "}" is sent as it is, and a value that such a "}" would end early is
+// refused rather than let it add a keyword.
+QString braced(const QString& key, QString value, bool freeTds) {
+    if (freeTds) {
+        if (value.contains(QLatin1String("};")) || value.endsWith(QLatin1Char('}')))
+            throw Error(QStringLiteral("The FreeTDS driver cannot take a %1 that holds \"};\" "
+                                       "or ends in \"}\".")
+                            .arg(key));
+    } else {
+        value.replace(QLatin1Char('}'), QStringLiteral("}}"));
+    }
     return QLatin1Char('{') + value + QLatin1Char('}');
 }
 
 } // namespace
 
 QString odbcConnectionString(const QStringList& lines, const QString& driver) {
+    const bool freeTds = driver.contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive);
     QStringList parts;
     auto add = [&](const QString& key, const QString& value) {
-        parts << key + QLatin1Char('=') + braced(value);
+        parts << key + QLatin1Char('=') + braced(key, value, freeTds);
     };
     add(QStringLiteral("DRIVER"), driver);
     QString server = paramValue(lines, QStringLiteral("Server"));
-    const bool freeTds = driver.contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive);
     const int comma = server.lastIndexOf(QLatin1Char(','));
     if (freeTds && comma > 0) {
         add(QStringLiteral("SERVER"), server.left(comma).trimmed());

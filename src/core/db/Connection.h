@@ -17,7 +17,9 @@ QStringList connectionParamLines(const QString& server, const QString& database,
 QString paramValue(const QStringList& lines, const QString& name);
 
 // An ODBC connection string for the parameter lines.  Every value is put in
-// braces with "}" doubled, so that no typed ";", "}" or "=" can add a keyword.
+// braces, so that no typed ";", "}" or "=" can add a keyword: "}" doubled as
+// ODBC has it, or for FreeTDS, whose parser does not undo the doubling, sent
+// as typed where it cannot end the value and refused (Error) where it could.
 // "host,port" becomes SERVER and PORT for FreeTDS; "OSAuthent=Yes" signs in
 // with Kerberos (Trusted_Connection=Yes).
 QString odbcConnectionString(const QStringList& lines, const QString& driver);

@@ -1,0 +1,135 @@
+#include "Error.h"
+#include "LiveScripts.h"
+#include "TdsPeer.h"
+#include "db/Connection.h"
+#include "db/OdbcCatalogue.h"
+
+#include <QJsonArray>
+#include <QSqlDatabase>
+
+using namespace dox;
+
+namespace {
+
+const QString kPassword = QStringLiteral("a;b=c{d");
+
+// The peer's script: one login, the database Shop, and the responses given
+// as JSON text.
+QJsonObject script(const char* responses = "[]") {
+    return QJsonObject{{"database", "Shop"},
+                       {"logins", QJsonObject{{"sa", kPassword}}},
+                       {"responses", QJsonDocument::fromJson(responses).array()}};
+}
+
+std::unique_ptr<Connection> connectTo(const TdsPeer& peer, const QString& password = kPassword,
+                                      const QString& database = QStringLiteral("Shop")) {
+    auto c = std::make_unique<Connection>();
+    c->SetConnectionParams(peer.server(), database, QStringLiteral("sa"), password, false);
+    c->open();
+    return c;
+}
+
+} // namespace
+
+class TestLive : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        if (QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")) == false)
+            QFAIL("Qt's ODBC driver (libqt6sql6-odbc) is not installed");
+    }
+
+    // A password holding ";", "=" and "{" reaches the server unchanged.
+    void loginAccepted() {
+        TdsPeer peer(script());
+        QVERIFY(peer.port());
+        QVERIFY_THROWS_NO_EXCEPTION(connectTo(peer));
+        const QJsonObject login = peer.log().value(0);
+        QCOMPARE(login.value("login").toString(), QStringLiteral("sa"));
+        QCOMPARE(login.value("password").toString(), kPassword);
+        QCOMPARE(login.value("database").toString(), QStringLiteral("Shop"));
+    }
+
+    // A "}" in a field reaches FreeTDS as typed; one that could end the value
+    // and add a keyword is refused before anything is sent.
+    void bracesInPassword() {
+        TdsPeer peer(script());
+        QVERIFY_THROWS_EXCEPTION(Error, connectTo(peer, QStringLiteral("a}b")));
+        QCOMPARE(peer.log().value(0).value("password").toString(), QStringLiteral("a}b"));
+        QCOMPARE(peer.log().value(0).value("database").toString(), QStringLiteral("Shop"));
+        try {
+            connectTo(peer, QStringLiteral("x};DATABASE={Other"));
+            QFAIL("the password was sent");
+        } catch (const Error& e) {
+            QVERIFY(e.message().contains(QStringLiteral("FreeTDS")));
+        }
+        QCOMPARE(peer.log().size(), 1);
+    }
+
+    void loginRefused_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong password") << "a;b" << "Shop" << "Login failed for user 'sa'.";
+        QTest::newRow("unknown database") << kPassword << "Other" << "Cannot open database \"Other\"";
+    }
+    void loginRefused() {
+        QFETCH(QString, password);
+        QFETCH(QString, database);
+        QFETCH(QString, message);
+        TdsPeer peer(script());
+        try {
+            connectTo(peer, password, database);
+            QFAIL("the login was accepted");
+        } catch (const Error& e) {
+            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        }
+    }
+
+    // Rows arrive whole: non-ASCII text, nulls and numbers; names are bound.
+    void rowsAndBoundNames() {
+        TdsPeer peer(script(kRowsScript));
+        auto c = connectTo(peer);
+        Catalogue& cat = c->catalogue();
+        QCOMPARE(cat.schemas(), (QStringList{"dbo", QStringLiteral("Grüße € 日本"), "sales"}));
+        QCOMPARE(cat.objectNames(QStringLiteral("sa'les"), ObjectKind::TablesAndSynonyms),
+                 (QStringList{"T1", "T2"}));
+        QCOMPARE(cat.routines(QStringLiteral("dbo")),
+                 (QList<RoutineRow>{{"P1", "PROCEDURE"}, {"F1", ""}}));
+        QCOMPARE(cat.objectDescriptions(QStringLiteral("dbo"), QStringLiteral("MS_Description")),
+                 (DescriptionMap{{"T1", "line one\\nline two"}}));
+        // The schema name went to the server as a bound value, not in the text.
+        bool bound = false;
+        for (const QJsonObject& entry : peer.log())
+            if (entry.value("sql").toString().contains("FROM sys.objects o")) {
+                QVERIFY(!entry.value("sql").toString().contains("sa'les"));
+                bound = entry.value("params").toArray() == QJsonArray{"sa'les"};
+            }
+        QVERIFY(bound);
+    }
+
+    void serverErrorReachesCaller() {
+        TdsPeer peer(script(kErrorScript));
+        auto c = connectTo(peer);
+        try {
+            c->catalogue().serverVersion();
+            QFAIL("the server's error was lost");
+        } catch (const Error& e) {
+            QVERIFY2(e.message().contains("The SELECT permission was denied."), qPrintable(e.message()));
+        }
+        // The connection still works afterwards.
+        QCOMPARE(c->catalogue().schemas(), QStringList());
+    }
+
+    void databaseProperties() {
+        TdsPeer peer(script(kPropertiesScript));
+        auto c = connectTo(peer);
+        QCOMPARE(c->catalogue().databaseCollation(QStringLiteral("Shop")),
+                 QStringLiteral("Latin1_General_CI_AS"));
+        QCOMPARE(c->catalogue().databaseStatus(QStringLiteral("Nowhere")), QString());
+        QCOMPARE(c->catalogue().serverVersion(), QStringLiteral("Microsoft SQL Server 2022"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLive)
+#include "test_live.moc"
