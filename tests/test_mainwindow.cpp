@@ -7,7 +7,13 @@
 #include "docgen/StyleSheet.h"
 #include "TextFile.h"
 
+#include "TdsPeer.h"
+
 #include <QApplication>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+#include <atomic>
+#include <thread>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +25,8 @@
 #include <QTreeWidget>
 
 namespace {
+
+const QString kShop = QStringLiteral(DOXTERA_SOURCE_DIR "/samples/shop.json");
 
 // Answers the window's message boxes and dialogs, and remembers them.
 class RecordingPrompter : public Prompter {
@@ -40,13 +48,24 @@ dox::ScrambleKey testKey() {
     return key;
 }
 
+// A server search that asks a port on loopback where nothing answers.
+dox::ServerBrowserOptions loopbackSearch(quint16 port = 9, int waitMs = 200) {
+    dox::ServerBrowserOptions o;
+    o.target = QHostAddress::LocalHost;
+    o.port = port;
+    o.waitMs = waitMs;
+    return o;
+}
+
 struct Harness {
     RecordingPrompter* prompter = nullptr;
     FakeVault* vault = nullptr;
     std::unique_ptr<Twnd_Main> window;
 
-    explicit Harness(const QString& programPath, bool keyring = true) {
+    explicit Harness(const QString& programPath, bool keyring = true,
+                     dox::ServerBrowserOptions search = loopbackSearch()) {
         MainServices services;
+        services.serverSearch = search;
         services.programPath = programPath;
         services.scrambleKey = testKey();
         auto v = std::make_unique<FakeVault>();
@@ -389,6 +408,133 @@ private slots:
         h.window->sbPanel1->clear();
         h.window->SaveSet();
         QCOMPARE(h.window->sbPanel1->text(), QString());
+    }
+
+    // Connect to the sample snapshot: the schemas are listed with "dbo"
+    // selected; connecting again leaves one list.
+    void connectToSnapshot() {
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.eServer->setEditText(QStringLiteral("  shop-sql01  "));
+        w.eDB->setEditText(kShop);
+        w.Memo->setText(QStringLiteral("old output"));
+        w.pcOut->setCurrentIndex(3);
+        for (int round = 0; round < 2; ++round) {
+            w.bConnect->click();
+            QCOMPARE(h.prompter->errors, QStringList());
+            QCOMPARE(items(w.cbSchema), (QStringList{"audit", "dbo", "sales"}));
+            QCOMPARE(w.cbSchema->currentText(), QStringLiteral("dbo"));
+        }
+        QVERIFY(w.session().FDA);
+        QVERIFY(w.connection().isOpen());
+        QCOMPARE(w.Memo->text(), QString());
+        QCOMPARE(w.pcOut->currentIndex(), 0);
+        // Trimmed entries join the lists once and are saved.
+        QCOMPARE(items(w.eServer), QStringList{"shop-sql01"});
+        QCOMPARE(items(w.eDB), QStringList{kShop});
+        QCOMPARE(fx.raw().value(QStringLiteral("MSSQL/MRU/Server1")).toString(),
+                 QStringLiteral("shop-sql01"));
+        // Typing a listed entry in other letter case adds nothing.
+        w.eServer->setEditText(QStringLiteral("SHOP-SQL01"));
+        w.bConnect->click();
+        QCOMPARE(items(w.eServer), QStringList{"shop-sql01"});
+    }
+
+    // A schema list without "dbo" opens on its first entry.
+    void connectWithoutDbo() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("nodbo.json"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"({"format":"doxtera-catalogue","version":1,"schemas":[{"name":"zeta"},{"name":"alpha"}]})");
+        f.close();
+        Harness h(programPath());
+        h.window->eDB->setEditText(path);
+        h.window->bConnect->click();
+        QCOMPARE(h.window->cbSchema->currentText(), QStringLiteral("zeta"));
+    }
+
+    // A refused sign-in shows the server's message and changes nothing.
+    void refusedLoginChangesNothing() {
+        TdsPeer peer(QJsonObject{{"database", "Shop"}, {"logins", QJsonObject{{"sa", "right"}}}});
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.eServer->setEditText(peer.server());
+        w.eDB->setEditText(QStringLiteral("Shop"));
+        w.eUser->setText(QStringLiteral("sa"));
+        w.ePwd->setText(QStringLiteral("wrong"));
+        w.cbxOSAuth->setChecked(false);
+        w.bConnect->click();
+        QCOMPARE(h.prompter->errors.size(), 1);
+        QVERIFY2(h.prompter->errors.first().contains(QStringLiteral("Login failed for user 'sa'.")),
+                 qPrintable(h.prompter->errors.first()));
+        QVERIFY(!w.session().FDA);
+        QVERIFY(!w.connection().isOpen());
+        QCOMPARE(w.eServer->count(), 0);
+        QCOMPARE(w.cbSchema->count(), 0);
+        QVERIFY(!QFile::exists(fx.filePath()));
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+
+        // The right password signs in through FreeTDS.
+        w.ePwd->setText(QStringLiteral("right"));
+        h.prompter->errors.clear();
+        w.bConnect->click();
+        QCOMPARE(h.prompter->errors, QStringList());
+        QVERIFY(w.connection().isOpen());
+        QCOMPARE(items(w.eServer), QStringList{peer.server()});
+    }
+
+    // Discovery after the window shows: answers replace the list; without
+    // answers the remembered servers stay.
+    void serverDiscovery_data() {
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QStringList>("servers");
+        QTest::newRow("a server answers") << true << QStringList{"LOOP\\TEST"};
+        QTest::newRow("nobody answers") << false << QStringList{"remembered1", "remembered2"};
+    }
+    void serverDiscovery() {
+        QFETCH(bool, answer);
+        QFETCH(QStringList, servers);
+        fx.write("[MSSQL]\nListServers=1\n[MSSQL/MRU]\nServer1=remembered1\nServer2=remembered2\n");
+        QUdpSocket responder;
+        QVERIFY(responder.bind(QHostAddress::LocalHost, 0));
+        std::atomic<bool> stop{false};
+        std::thread thread([&] {
+            QUdpSocket socket;
+            socket.setSocketDescriptor(responder.socketDescriptor());
+            while (!stop) {
+                if (!socket.waitForReadyRead(50))
+                    continue;
+                const QNetworkDatagram request = socket.receiveDatagram();
+                if (!answer)
+                    continue;
+                const QByteArray text = "ServerName;LOOP;InstanceName;TEST;tcp;1;;";
+                socket.writeDatagram(QByteArray(1, '\x05') + char(text.size()) + '\0' + text,
+                                     request.senderAddress(), request.senderPort());
+            }
+        });
+        Harness h(programPath(), true, loopbackSearch(responder.localPort(), 300));
+        QCOMPARE(items(h.window->eServer), (QStringList{"remembered1", "remembered2"}));
+        h.window->show();
+        QTRY_COMPARE_WITH_TIMEOUT(items(h.window->eServer), servers, 5000);
+        stop = true;
+        thread.join();
+        QCOMPARE(h.window->sbPanel1->text(), QString());
+        QCOMPARE(h.prompter->errors, QStringList());
+    }
+
+    void databaseInformation() {
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.bDBInfo->click(); // no database named: nothing
+        QCOMPARE(h.prompter->infos, QStringList());
+        w.eDB->setEditText(kShop);
+        w.bDBInfo->click();
+        QCOMPARE(h.prompter->infos.size(), 1);
+        QVERIFY(h.prompter->infos.first().startsWith(
+            QStringLiteral("Collation: SQL_Latin1_General_CP1_CI_AS\nStatus: ONLINE\nServer: "
+                           "Microsoft SQL Server 2019")));
+        QVERIFY(!w.connection().isOpen()); // opened for the box only
     }
 
     void interfaceStyle() {
