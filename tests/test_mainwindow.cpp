@@ -1,4 +1,5 @@
 #include "FakeVault.h"
+#include "TestKey.h"
 #include "Main.h"
 #include "OnOffSwitch.h"
 #include "SettingsFixture.h"
@@ -38,15 +39,6 @@ public:
     QString askOpenFile(const FileDialogSpec&, const QString&) override { return {}; }
 };
 
-dox::ScrambleKey testKey() {
-    dox::ScrambleKey key;
-    key.start = 40503;
-    key.multiplier = 31337;
-    key.addend = 12289;
-    key.substitute = 1;
-    key.escape = 2;
-    return key;
-}
 
 // A server search that asks a port on loopback where nothing answers.
 dox::ServerBrowserOptions loopbackSearch(quint16 port = 9, int waitMs = 200) {

@@ -1,4 +1,5 @@
 #include "Error.h"
+#include "TestKey.h"
 #include "settings/Scrambler.h"
 
 #include <QTemporaryDir>
@@ -8,15 +9,6 @@ using namespace dox;
 
 namespace {
 
-ScrambleKey testKey() {
-    ScrambleKey key;
-    key.start = 40503;
-    key.multiplier = 31337;
-    key.addend = 12289;
-    key.substitute = 1;
-    key.escape = 2;
-    return key;
-}
 
 // The character that scrambles to `target` when it stands first.
 QString characterScrambledTo(char16_t target, const ScrambleKey& key) {

@@ -1,5 +1,6 @@
 #include "Error.h"
 #include "FakeVault.h"
+#include "TestKey.h"
 #include "SettingsFixture.h"
 #include "settings/SettingsStore.h"
 
@@ -9,15 +10,6 @@ using namespace dox;
 
 namespace {
 
-ScrambleKey testKey() {
-    ScrambleKey key;
-    key.start = 40503;
-    key.multiplier = 31337;
-    key.addend = 12289;
-    key.substitute = 1;
-    key.escape = 2;
-    return key;
-}
 
 // The lists as the window hands them in: eDEP has its two design entries.
 StoredSettings designState() {

@@ -55,6 +55,40 @@ struct SnapSchema {
     QList<SnapObject> tables, views, routines;
 };
 
+// The number and text fields of the column and argument rows, declared once
+// for reading and writing.  COLUMN_NAME and COLUMN_POSITION are handled apart:
+// the name is required and the position is the column's place in the file.
+template <class Row> struct Field {
+    const char* key;
+    int Row::*number = nullptr;
+    QString Row::*text = nullptr;
+};
+const Field<ColumnRow> kColumnFields[] = {
+    {"COLUMN_DATATYPE", &ColumnRow::COLUMN_DATATYPE},
+    {"COLUMN_TYPENAME", nullptr, &ColumnRow::COLUMN_TYPENAME},
+    {"COLUMN_ATTRIBUTES", &ColumnRow::COLUMN_ATTRIBUTES},
+    {"COLUMN_PRECISION", &ColumnRow::COLUMN_PRECISION},
+    {"COLUMN_SCALE", &ColumnRow::COLUMN_SCALE},
+    {"COLUMN_LENGTH", &ColumnRow::COLUMN_LENGTH},
+};
+const Field<ArgumentRow> kArgumentFields[] = {
+    {"PARAM_NAME", nullptr, &ArgumentRow::PARAM_NAME},
+    {"PARAM_POSITION", &ArgumentRow::PARAM_POSITION},
+    {"PARAM_TYPE", &ArgumentRow::PARAM_TYPE},
+    {"PARAM_DATATYPE", &ArgumentRow::PARAM_DATATYPE},
+    {"PARAM_TYPENAME", nullptr, &ArgumentRow::PARAM_TYPENAME},
+    {"PARAM_PRECISION", &ArgumentRow::PARAM_PRECISION},
+    {"PARAM_SCALE", &ArgumentRow::PARAM_SCALE},
+    {"PARAM_LENGTH", &ArgumentRow::PARAM_LENGTH},
+    {"PARAM_ATTRIBUTES", &ArgumentRow::PARAM_ATTRIBUTES},
+};
+
+template <class Row, size_t N> void writeFields(const Row& row, const Field<Row> (&fields)[N],
+                                                QJsonObject& o) {
+    for (const auto& f : fields)
+        o.insert(QLatin1String(f.key), f.number ? QJsonValue(row.*f.number) : QJsonValue(row.*f.text));
+}
+
 bool sameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
@@ -110,6 +144,17 @@ public:
         }
         return out;
     }
+    template <class Row, size_t N>
+    void fields(const QJsonObject& o, const QString& place, const Field<Row> (&fields)[N],
+                Row& row) const {
+        for (const auto& f : fields) {
+            const QString key = QLatin1String(f.key);
+            if (f.number)
+                row.*f.number = number(o, key, place);
+            else
+                row.*f.text = text(o, key, place);
+        }
+    }
     Descriptions descriptions(const QJsonObject& o, const QString& place) const {
         Descriptions out;
         const QString p = at(place, QStringLiteral("descriptions"));
@@ -149,12 +194,7 @@ SnapObject readTable(const Reader& r, const QJsonObject& o, const QString& place
         SnapColumn col;
         col.row.COLUMN_NAME = r.text(c, QStringLiteral("COLUMN_NAME"), p, true);
         col.row.COLUMN_POSITION = i + 1;
-        col.row.COLUMN_DATATYPE = r.number(c, QStringLiteral("COLUMN_DATATYPE"), p);
-        col.row.COLUMN_TYPENAME = r.text(c, QStringLiteral("COLUMN_TYPENAME"), p);
-        col.row.COLUMN_ATTRIBUTES = r.number(c, QStringLiteral("COLUMN_ATTRIBUTES"), p);
-        col.row.COLUMN_PRECISION = r.number(c, QStringLiteral("COLUMN_PRECISION"), p);
-        col.row.COLUMN_SCALE = r.number(c, QStringLiteral("COLUMN_SCALE"), p);
-        col.row.COLUMN_LENGTH = r.number(c, QStringLiteral("COLUMN_LENGTH"), p);
+        r.fields(c, p, kColumnFields, col.row);
         col.defaultDefinition = r.text(c, QStringLiteral("default"), p);
         col.descriptions = r.descriptions(c, p);
         t.columns << col;
@@ -199,15 +239,7 @@ SnapObject readRoutine(const Reader& r, const QJsonObject& o, const QString& pla
         const QString p = Reader::item(Reader::at(place, QStringLiteral("arguments")), i);
         const QJsonObject a = r.object(args.at(i), p);
         SnapArgument arg;
-        arg.row.PARAM_NAME = r.text(a, QStringLiteral("PARAM_NAME"), p);
-        arg.row.PARAM_POSITION = r.number(a, QStringLiteral("PARAM_POSITION"), p);
-        arg.row.PARAM_TYPE = r.number(a, QStringLiteral("PARAM_TYPE"), p);
-        arg.row.PARAM_DATATYPE = r.number(a, QStringLiteral("PARAM_DATATYPE"), p);
-        arg.row.PARAM_TYPENAME = r.text(a, QStringLiteral("PARAM_TYPENAME"), p);
-        arg.row.PARAM_PRECISION = r.number(a, QStringLiteral("PARAM_PRECISION"), p);
-        arg.row.PARAM_SCALE = r.number(a, QStringLiteral("PARAM_SCALE"), p);
-        arg.row.PARAM_LENGTH = r.number(a, QStringLiteral("PARAM_LENGTH"), p);
-        arg.row.PARAM_ATTRIBUTES = r.number(a, QStringLiteral("PARAM_ATTRIBUTES"), p);
+        r.fields(a, p, kArgumentFields, arg.row);
         arg.descriptions = r.descriptions(a, p);
         routine.arguments << arg;
     }
@@ -452,12 +484,7 @@ QJsonObject tableJson(Catalogue& c, const QString& schema, const QString& name,
     for (const ColumnRow& col : c.columns(schema, name)) {
         QJsonObject o;
         o.insert(QStringLiteral("COLUMN_NAME"), col.COLUMN_NAME);
-        o.insert(QStringLiteral("COLUMN_DATATYPE"), col.COLUMN_DATATYPE);
-        o.insert(QStringLiteral("COLUMN_TYPENAME"), col.COLUMN_TYPENAME);
-        o.insert(QStringLiteral("COLUMN_ATTRIBUTES"), col.COLUMN_ATTRIBUTES);
-        o.insert(QStringLiteral("COLUMN_PRECISION"), col.COLUMN_PRECISION);
-        o.insert(QStringLiteral("COLUMN_SCALE"), col.COLUMN_SCALE);
-        o.insert(QStringLiteral("COLUMN_LENGTH"), col.COLUMN_LENGTH);
+        writeFields(col, kColumnFields, o);
         if (defaults.contains(col.COLUMN_NAME))
             o.insert(QStringLiteral("default"), defaults.value(col.COLUMN_NAME));
         o.insert(QStringLiteral("descriptions"),
@@ -506,15 +533,7 @@ QJsonObject routineJson(Catalogue& c, const QString& schema, const RoutineRow& r
     QJsonArray args;
     for (const ArgumentRow& a : c.arguments(schema, name)) {
         QJsonObject o;
-        o.insert(QStringLiteral("PARAM_NAME"), a.PARAM_NAME);
-        o.insert(QStringLiteral("PARAM_POSITION"), a.PARAM_POSITION);
-        o.insert(QStringLiteral("PARAM_TYPE"), a.PARAM_TYPE);
-        o.insert(QStringLiteral("PARAM_DATATYPE"), a.PARAM_DATATYPE);
-        o.insert(QStringLiteral("PARAM_TYPENAME"), a.PARAM_TYPENAME);
-        o.insert(QStringLiteral("PARAM_PRECISION"), a.PARAM_PRECISION);
-        o.insert(QStringLiteral("PARAM_SCALE"), a.PARAM_SCALE);
-        o.insert(QStringLiteral("PARAM_LENGTH"), a.PARAM_LENGTH);
-        o.insert(QStringLiteral("PARAM_ATTRIBUTES"), a.PARAM_ATTRIBUTES);
+        writeFields(a, kArgumentFields, o);
         o.insert(QStringLiteral("descriptions"),
                  descriptionsJson(properties, [&](const QString& p) {
                      return parameterDescriptions.value(p).value(a.PARAM_POSITION - 1);
