@@ -650,18 +650,16 @@ void Twnd_Main::bConnectClick() {
 }
 
 void Twnd_Main::FindServers() {
+    WaitCursor wait;
+    struct ClearStatus { // on every path, failures included
+        QLabel* panel;
+        ~ClearStatus() { panel->clear(); }
+    } clearStatus{sbPanel1};
     const QStringList kept = itemsOf(eServer);
-    {
-        WaitCursor wait;
-        struct ClearStatus {
-            QLabel* panel;
-            ~ClearStatus() { panel->clear(); }
-        } clearStatus{sbPanel1};
-        sbPanel1->setText(QStringLiteral("Looking for servers...please wait"));
-        sbPanel1->repaint();
-        const QStringList found = dox::findServers(m_services.serverSearch);
-        setItems(eServer, found.isEmpty() ? kept : found);
-    }
+    sbPanel1->setText(QStringLiteral("Looking for servers...please wait"));
+    sbPanel1->repaint();
+    const QStringList found = dox::findServers(m_services.serverSearch);
+    setItems(eServer, found.isEmpty() ? kept : found);
 }
 
 void Twnd_Main::bDBInfoClick() {
