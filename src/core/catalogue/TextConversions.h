@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace dox {
+
+// Description markup: "\n" (the two characters) is a line break, "@@name@@"
+// a link to the anchor "name".  Everything else is literal, HTML included.
+
+// An HTML fragment for a description: "&nbsp;" for an empty text, "<br/>"
+// for every "\n" (either letter case), and a link <a href="#name">name</a>
+// for every "@@name@@"; all letter-case forms of one name take the form of
+// its first occurrence.  An unmatched "@@" stays as it is.
+QString FormatDescription(const QString& text);
+
+// An SQL string literal in single quotes: "@@" removed, single quotes
+// doubled, and with `lineBreaks` on every "\n" mark turned into CR LF.
+QString QuoteSQLString(const QString& text, bool lineBreaks);
+
+} // namespace dox
