@@ -4,9 +4,16 @@
 #include "OnOffSwitch.h"
 #include "TextPane.h"
 #include "Version.h"
+#include "TextFile.h"
 #include "docgen/StyleSheet.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QUrl>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
@@ -160,6 +167,52 @@ void rememberEntry(QComboBox* box) {
         setItems(box, itemsOf(box) << text);
 }
 
+// The path with the extension of its file name (if any) replaced by ".ini".
+QString withIniExtension(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix();
+    return (suffix.isEmpty() ? path : path.left(path.size() - suffix.size() - 1)) +
+           QStringLiteral(".ini");
+}
+
+// The tree's state images: an empty box and a box with a tick, 16 x 16.
+QIcon stateImage(int state) {
+    if (state != dox::Unchecked && state != dox::Checked)
+        return QIcon();
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(47, 95, 134), 1));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(2.5, 2.5, 11, 11));
+    if (state == dox::Checked) {
+        p.setPen(QPen(QColor(20, 60, 20), 2));
+        p.drawPolyline(QPolygonF({QPointF(4.5, 8), QPointF(7, 11), QPointF(11.5, 5)}));
+    }
+    return QIcon(pixmap);
+}
+
+constexpr int kCategoryRole = Qt::UserRole;
+constexpr int kChildRole = Qt::UserRole + 1;
+
+// Draws objects that the open description file does not know in grey,
+// unless they are selected.
+class TreeDelegate : public QStyledItemDelegate {
+public:
+    TreeDelegate(const Twnd_Main* window, QObject* parent)
+        : QStyledItemDelegate(parent), m_window(window) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!(option->state & QStyle::State_Selected) && m_window->isGrey(index))
+            option->palette.setColor(QPalette::Text, QColor(128, 128, 128));
+    }
+
+private:
+    const Twnd_Main* m_window;
+};
+
 } // namespace
 
 template <class Fn> void Twnd_Main::guarded(Fn&& fn) {
@@ -187,6 +240,10 @@ Twnd_Main::Twnd_Main(MainServices services, QWidget* parent)
       m_store(m_services.scrambleKey, m_services.vault.get()) {
     if (!m_services.prompter)
         m_services.prompter = std::make_unique<WidgetPrompter>(this);
+    if (!m_services.openExternally)
+        m_services.openExternally = [](const QString& path) {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        };
     buildUi();
     wireEvents();
     guarded([this] { FormCreate(); });
@@ -359,6 +416,8 @@ QWidget* Twnd_Main::buildLeftPanel() {
     for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
         treePalette.setColor(QPalette::Inactive, role, treePalette.color(QPalette::Active, role));
     Tree->setPalette(treePalette);
+    Tree->setItemDelegate(new TreeDelegate(this, Tree));
+    Tree->setIconSize(QSize(16, 16));
 
     pDesc = new QLabel;
     pDesc->setObjectName(QStringLiteral("pDesc"));
@@ -368,8 +427,7 @@ QWidget* Twnd_Main::buildLeftPanel() {
     pDesc->setFixedHeight(22);
 
     bRefresh = makeButton("bRefresh", QStringLiteral("Refresh"), QStringLiteral("Refresh data"));
-    bRefresh->setIcon(QIcon(QStringLiteral(":/icons/refresh.svg")));
-    bRefresh->setLayoutDirection(Qt::RightToLeft); // image on its right
+    bRefresh->setLayoutDirection(Qt::RightToLeft); // the refresh-needed mark on its right
     bStart = makeButton("bStart", QStringLiteral("Create"),
                         QStringLiteral("Creates HTML structure documentation for selected "
                                        "objects. \nIt can be copied and pasted e.g. to Microsoft "
@@ -451,6 +509,7 @@ void Twnd_Main::wireEvents() {
     on(Tree, &QTreeWidget::itemDoubleClicked,
        [this](QTreeWidgetItem* node, int) { TreeDblClick(node); });
     Tree->installEventFilter(this);
+    Tree->viewport()->installEventFilter(this);
     on(bStart, &QPushButton::clicked, [this] { bStartClick(); });
     on(pcOut, &QTabWidget::currentChanged, [this](int index) { pcOutChange(index); });
     on(bSaveDesc, &QPushButton::clicked, [this] { bSaveDescClick(); });
@@ -482,6 +541,8 @@ bool Twnd_Main::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
     }
+    if (watched == Tree->viewport() && event->type() == QEvent::MouseButtonPress)
+        m_treePress = static_cast<QMouseEvent*>(event)->position().toPoint();
     if (watched == Tree && event->type() == QEvent::KeyPress)
         guarded([&] { TreeKeyDown(static_cast<QKeyEvent*>(event)); });
     return QMainWindow::eventFilter(watched, event);
@@ -643,6 +704,7 @@ void Twnd_Main::bConnectClick() {
         // Programmatic selection: the change handler runs on the user's choice only.
         const int dbo = cbSchema->findText(QStringLiteral("dbo"), Qt::MatchFixedString);
         cbSchema->setCurrentIndex(dbo >= 0 ? dbo : (cbSchema->count() > 0 ? 0 : -1));
+        RefreshObjects();
     } catch (...) {
         m_connection.close();
         throw;
@@ -693,23 +755,221 @@ void Twnd_Main::noteKeyring() {
     sbPanel1->setText(QStringLiteral("No system keyring answered: the password is not remembered."));
 }
 
+// ---------------------------------------------------------------- object tree
+
+QString Twnd_Main::descriptionProperty() const {
+    const QString name = eDEP->currentText();
+    return name.isEmpty() ? QStringLiteral("MS_Description") : name;
+}
+
+void Twnd_Main::RefreshObjects() {
+    // The style sheet named in its field, else the one beside the program.
+    m_session.CSS = eCSS->currentText();
+    if (!QFileInfo(m_session.CSS).isFile())
+        m_session.CSS = dox::DefaultStyleSheetPath(m_services.programPath);
+    dox::LoadStyleSheet(m_session.CSS, m_session.sl);
+
+    m_tmp = dox::OpenDescFile(eTemp->currentText());
+    m_session.dl.clear();
+
+    const QString selected = Tree->currentItem() ? Tree->currentItem()->text(0) : QString();
+    m_tree = dox::ObjectTree();
+    struct ShowTree { // the nodes built so far show, also after a failure
+        Twnd_Main* window;
+        QString selected;
+        ~ShowTree() {
+            window->showTree();
+            if (selected.isEmpty())
+                return;
+            QTreeWidgetItem* item = nullptr;
+            if (const auto node = window->m_tree.FindCategoryNode(selected, false))
+                item = window->itemOf(*node);
+            window->Tree->setCurrentItem(item);
+            if (item)
+                window->Tree->scrollToItem(item);
+        }
+    } show{this, selected};
+    dox::TreeSource source;
+    source.schema = cbSchema->currentText();
+    source.property = descriptionProperty();
+    source.tmp = m_tmp.get();
+    source.FDA = m_session.FDA;
+    dox::buildObjectTree(m_connection.catalogue(), source, m_session.dl, m_tree);
+}
+
+void Twnd_Main::showTree() {
+    const QSignalBlocker quiet(Tree);
+    Tree->clear();
+    for (int c = 0; c < m_tree.categories.size(); ++c) {
+        const dox::TreeCategory& category = m_tree.categories.at(c);
+        auto* top = new QTreeWidgetItem(Tree, QStringList{category.caption});
+        top->setData(0, kCategoryRole, c);
+        top->setData(0, kChildRole, -1);
+        QFont bold = top->font(0);
+        bold.setBold(true);
+        top->setFont(0, bold);
+        for (int i = 0; i < category.children.size(); ++i) {
+            auto* child = new QTreeWidgetItem(top, QStringList{category.children.at(i).caption});
+            child->setData(0, kCategoryRole, c);
+            child->setData(0, kChildRole, i);
+        }
+        showStates(c);
+    }
+    Tree->expandAll();
+}
+
+void Twnd_Main::showStates(int category) {
+    QTreeWidgetItem* top = Tree->topLevelItem(category);
+    if (!top)
+        return;
+    top->setIcon(0, stateImage(m_tree.state({category, -1})));
+    for (int i = 0; i < top->childCount(); ++i)
+        top->child(i)->setIcon(0, stateImage(m_tree.state({category, i})));
+}
+
+QTreeWidgetItem* Twnd_Main::itemOf(dox::NodeRef node) const {
+    QTreeWidgetItem* top = Tree->topLevelItem(node.category);
+    return top && !node.isCategory() ? top->child(node.child) : top;
+}
+
+std::optional<dox::NodeRef> Twnd_Main::nodeOf(const QTreeWidgetItem* item) const {
+    if (!item)
+        return std::nullopt;
+    return dox::NodeRef{item->data(0, kCategoryRole).toInt(), item->data(0, kChildRole).toInt()};
+}
+
+bool Twnd_Main::isGrey(const QModelIndex& index) const {
+    return index.parent().isValid() && m_tmp && !m_tmp->hasSection(index.data().toString());
+}
+
+void Twnd_Main::ToggleSelected() {
+    const auto node = nodeOf(Tree->currentItem());
+    m_tree.ToggleNodeCheck(node);
+    if (node)
+        showStates(node->category);
+}
+
+void Twnd_Main::TreeChange(QTreeWidgetItem* node) {
+    if (!node)
+        return;
+    const QString description = dox::objectDescription(m_tmp.get(), m_session.dl, node->text(0));
+    pDesc->setText(QLatin1Char(' ') + description);
+    pDesc->setToolTip(description);
+}
+
+void Twnd_Main::TreeClick(QTreeWidgetItem* node) {
+    if (!node)
+        return;
+    const QRect row = Tree->visualItemRect(node);
+    const int imageRight = row.left() + Tree->iconSize().width() + 4;
+    if (!node->icon(0).isNull() && row.contains(m_treePress) && m_treePress.x() < imageRight)
+        ToggleSelected();
+}
+
+void Twnd_Main::TreeKeyDown(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && !(event->modifiers() & (Qt::ShiftModifier |
+                                                                 Qt::ControlModifier |
+                                                                 Qt::AltModifier)))
+        ToggleSelected();
+}
+
+void Twnd_Main::TreeDblClick(QTreeWidgetItem* node) {
+    if (!node)
+        return;
+    const QString caption = node->text(0);
+    const QString schema = cbSchema->currentText();
+    switch (pcOut->currentIndex()) {
+    case 0:
+        Memo->SearchText(QStringLiteral("%1.%2").arg(schema, caption));
+        break;
+    case 2:
+        Template->SearchText(QStringLiteral("[%1]").arg(caption));
+        break;
+    case 3:
+        Code->SearchText(QStringLiteral("T%1 = ").arg(caption));
+        break;
+    case 4:
+        SQL->SearchText(QStringLiteral("[%1].[%2]").arg(schema, caption));
+        break;
+    default: // the preview scrolls to the object once it exists
+        break;
+    }
+}
+
+void Twnd_Main::cbSchemaChange() { RefreshObjects(); }
+
+void Twnd_Main::bRefreshClick() {
+    bRefresh->setIcon(QIcon());
+    if (!m_connection.isOpen())
+        return;
+    WaitCursor wait;
+    RefreshObjects();
+    Tree->setFocus();
+}
+
+// ---------------------------------------------------------------- description file
+
+void Twnd_Main::eDBExit() {
+    const QString database = eDB->currentText();
+    if (database.isEmpty()) {
+        eTemp->setEditText(QString());
+        return;
+    }
+    const QFileInfo found(QDir::current(), withIniExtension(database));
+    eTemp->setEditText(found.isFile() ? found.absoluteFilePath() : QString());
+}
+
+void Twnd_Main::eDblClick(QComboBox* sender) {
+    static const QString filters[] = {
+        QStringLiteral("Catalogue snapshots|*.json"), // what the database field can open
+        QStringLiteral("CSS|*.css"),
+        QStringLiteral("Templates|*.ini"),
+    };
+    const int tag = sender->property("tag").toInt();
+    const QString path =
+        m_services.prompter->askOpenFile({filters[qBound(0, tag, 2)], QString()}, QString());
+    if (path.isEmpty())
+        return;
+    sender->setEditText(path);
+    if (tag == 0)
+        eDBExit();
+}
+
+void Twnd_Main::eDEPChange() {
+    if (m_connection.isOpen())
+        bRefresh->setIcon(QIcon(QStringLiteral(":/icons/warning.svg")));
+}
+
+void Twnd_Main::bEditCSSClick() {
+    const QString path = eCSS->currentText().trimmed();
+    if (!path.isEmpty())
+        m_services.openExternally(path);
+}
+
+void Twnd_Main::bEditDescClick() {
+    const QString path = eTemp->currentText().trimmed();
+    if (!path.isEmpty())
+        m_services.openExternally(path);
+}
+
+void Twnd_Main::bSaveDescClick() {
+    if (!m_connection.isOpen())
+        return;
+    const QString database = QFileInfo(eDB->currentText()).fileName();
+    const QString path = m_services.prompter->askSaveFile(
+        sdd, database.isEmpty() ? QString() : withIniExtension(database));
+    if (path.isEmpty())
+        return;
+    QString text = Template->text();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    dox::writeTextLines(path, text.split(QLatin1Char('\n')));
+}
+
 // ---------------------------------------------------------------- handlers
 // Filled in as the program grows; each is wired to its control already.
 
-void Twnd_Main::eDblClick(QComboBox*) {}
-void Twnd_Main::eDBExit() {}
-void Twnd_Main::eDEPChange() {}
-void Twnd_Main::bEditCSSClick() {}
-void Twnd_Main::bEditDescClick() {}
-void Twnd_Main::cbSchemaChange() {}
-void Twnd_Main::bRefreshClick() {}
-void Twnd_Main::TreeChange(QTreeWidgetItem*) {}
-void Twnd_Main::TreeClick(QTreeWidgetItem*) {}
-void Twnd_Main::TreeDblClick(QTreeWidgetItem*) {}
-void Twnd_Main::TreeKeyDown(QKeyEvent*) {}
 void Twnd_Main::bStartClick() {}
 void Twnd_Main::pcOutChange(int) {}
-void Twnd_Main::bSaveDescClick() {}
 void Twnd_Main::bSaveClick() {}
 void Twnd_Main::bSaveCodeClick() {}
 void Twnd_Main::bSaveSQLClick() {}

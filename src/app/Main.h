@@ -2,18 +2,22 @@
 
 #include "Prompter.h"
 #include "Session.h"
+#include "catalogue/DescriptionFile.h"
+#include "catalogue/ObjectTree.h"
 #include "db/Connection.h"
 #include "db/ServerBrowser.h"
 #include "settings/PasswordVault.h"
 #include "settings/SettingsStore.h"
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QComboBox;
 class QKeyEvent;
 class QLabel;
+class QModelIndex;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
@@ -31,6 +35,8 @@ struct MainServices {
     std::optional<dox::ScrambleKey> scrambleKey;
     std::unique_ptr<dox::PasswordVault> vault; // null: passwords are not remembered
     std::unique_ptr<Prompter> prompter;
+    // Opens a file in the desktop's associated program.
+    std::function<void(const QString&)> openExternally;
     dox::ServerBrowserOptions serverSearch; // where "Look for servers" asks
 };
 
@@ -51,6 +57,17 @@ public:
 
     // Builds the connection's parameters from the window's fields.
     void SetConnectionParams();
+    // Rebuilds the object tree from the database (needs an open connection).
+    void RefreshObjects();
+
+    const dox::ObjectTree& objectTree() const { return m_tree; }
+    const dox::DescFile* descFile() const { return m_tmp.get(); }
+    // The tree item of a node, and the node of an item.
+    QTreeWidgetItem* itemOf(dox::NodeRef node) const;
+    std::optional<dox::NodeRef> nodeOf(const QTreeWidgetItem* item) const;
+    // Whether an object is drawn grey: a description file is open and has
+    // no section for it.
+    bool isGrey(const QModelIndex& index) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -107,12 +124,19 @@ private:
     void wireEvents();
     void placeWindow(const dox::StoredSettings& s);
     void noteKeyring();
+    void showTree();
+    void showStates(int category);
+    QString descriptionProperty() const;
+    void ToggleSelected();
 
     MainServices m_services;
     dox::SettingsStore m_store;
     dox::Session m_session;
     dox::Connection m_connection;
     QString m_odbcDriver;
+    std::unique_ptr<dox::DescFile> m_tmp; // the open description file
+    dox::ObjectTree m_tree;
+    QPoint m_treePress; // where the last mouse press in the tree landed
     int m_leftPanelWidth = 350;
     std::optional<QSize> m_pendingOuterSize;
     bool m_shown = false;

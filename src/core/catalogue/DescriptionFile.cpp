@@ -1,0 +1,125 @@
+#include "DescriptionFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace dox {
+
+namespace {
+
+constexpr int kMaxValueLength = 2047;
+
+QString unquoted(QString value) {
+    if (value.size() >= 2) {
+        const QChar first = value.front();
+        if ((first == QLatin1Char('"') || first == QLatin1Char('\'')) && value.back() == first)
+            value = value.mid(1, value.size() - 2);
+    }
+    return value.left(kMaxValueLength);
+}
+
+} // namespace
+
+DescFile::DescFile(QString path) : m_path(std::move(path)) {}
+
+void DescFile::refresh() const {
+    const QFileInfo info(m_path);
+    const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
+    const qint64 size = info.exists() ? info.size() : -1;
+    if (m_modified && *m_modified == modified && m_size == size)
+        return;
+    m_modified = modified;
+    m_size = size;
+    m_sections.clear();
+
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return; // unreadable: no sections
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+
+    QString current;      // the section being read, lower-cased
+    bool reading = false; // false before the first section and in a repeated one
+    for (QStringView raw : QStringView(text).split(QLatin1Char('\n'))) {
+        const QStringView line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            const int close = line.indexOf(QLatin1Char(']'));
+            if (close < 0)
+                continue;
+            const QString name = line.mid(1, close - 1).trimmed().toString().toLower();
+            reading = !m_sections.contains(name);
+            if (reading)
+                m_sections.insert(name, Section());
+            current = name;
+            continue;
+        }
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (!reading || eq < 0)
+            continue;
+        Section& section = m_sections[current];
+        const QString key = line.left(eq).trimmed().toString().toLower();
+        if (!section.contains(key))
+            section.insert(key, unquoted(line.mid(eq + 1).trimmed().toString()));
+    }
+}
+
+QString DescFile::value(const QString& section, const QString& key) const {
+    refresh();
+    return m_sections.value(section.toLower()).value(key.toLower());
+}
+
+bool DescFile::hasSection(const QString& name) const {
+    refresh();
+    return !m_sections.value(name.toLower()).isEmpty();
+}
+
+std::unique_ptr<DescFile> OpenDescFile(const QString& path) {
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return nullptr;
+    return std::make_unique<DescFile>(path);
+}
+
+QString ReadDesc(const DescFile* tmp, const QString& section, const QString& key,
+                 const QString& defaultValue) {
+    const QString value = tmp ? tmp->value(section, key) : QString();
+    return value.isEmpty() ? defaultValue : value;
+}
+
+void WriteDescSection(QStringList& lines, const QString& name, const QString& description) {
+    lines << QStringLiteral("[%1]").arg(name) << QStringLiteral("_Description=") + description
+          << QStringLiteral("_Note=") << QStringLiteral("_Scope=") << QStringLiteral("_FootNote=")
+          << QStringLiteral("_Checked=0");
+}
+
+std::optional<QString> cachedDescription(const QStringList& dl, const QString& name) {
+    for (const QString& line : dl) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq >= 0 && QStringView(line).left(eq).compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return std::nullopt;
+}
+
+QString objectDescription(const DescFile* tmp, const QStringList& dl, const QString& object) {
+    const QString fromFile = ReadDesc(tmp, object, QStringLiteral("_Description"));
+    return fromFile.isEmpty() ? cachedDescription(dl, object).value_or(QString()) : fromFile;
+}
+
+QString memberDescription(const DescFile* tmp, QStringList& dl, bool FDA, const QString& object,
+                          const QString& member, const std::function<QString()>& fromDatabase) {
+    const QString fromFile = ReadDesc(tmp, object, member);
+    if (!fromFile.isEmpty() || !FDA)
+        return fromFile;
+    const QString name = object + QLatin1Char('.') + member;
+    if (const auto cached = cachedDescription(dl, name))
+        return *cached;
+    const QString found = fromDatabase();
+    if (!found.isEmpty())
+        dl << name + QLatin1Char('=') + found;
+    return found;
+}
+
+} // namespace dox

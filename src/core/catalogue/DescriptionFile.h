@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace dox {
+
+// A description file: INI text the user edits, one section per object.
+//  - ";" starts a comment line; "[name]" opens a section; "key=value" lines
+//    belong to the section above them; lines before the first section and
+//    lines that are none of these are passed over.
+//  - Section names and keys match without regard to case; where one occurs
+//    twice, the first occurrence counts (a repeated section is not read).
+//  - Blanks around key and value are dropped, one pair of enclosing single or
+//    double quotes is removed, values are cut at 2047 characters, and an
+//    empty value is absent.  A section counts only with at least one key.
+// Every lookup sees the file as it is on disk: it is read again whenever its
+// size or modification time has changed.  A file that cannot be read has no
+// sections.
+class DescFile {
+public:
+    explicit DescFile(QString path);
+
+    const QString& path() const { return m_path; }
+    // The value, or an empty text when absent.
+    QString value(const QString& section, const QString& key) const;
+    bool hasSection(const QString& name) const;
+
+private:
+    using Section = QHash<QString, QString>; // lower-cased key -> value
+    void refresh() const;
+
+    QString m_path;
+    mutable std::optional<QDateTime> m_modified;
+    mutable qint64 m_size = -1;
+    mutable QHash<QString, Section> m_sections; // lower-cased name -> keys
+};
+
+// Opens the description file at `path` (taken as it is) when a file exists
+// there; none otherwise.
+std::unique_ptr<DescFile> OpenDescFile(const QString& path);
+
+// One value of the open description file (none: no file open); empty
+// results give the default.
+QString ReadDesc(const DescFile* tmp, const QString& section, const QString& key,
+                 const QString& defaultValue = QString());
+
+// Appends an object's section as a run writes it: "[name]", its
+// description, empty note, scope and foot note, and "_Checked=0".
+void WriteDescSection(QStringList& lines, const QString& name, const QString& description);
+
+// The description cache `dl`: "name=value" lines, looked up by name without
+// regard to case, the first match winning.
+std::optional<QString> cachedDescription(const QStringList& dl, const QString& name);
+
+// The description of an object: the file's "_Description", else the cache.
+QString objectDescription(const DescFile* tmp, const QStringList& dl, const QString& object);
+
+// The description of a column or parameter: the file's value; else, once a
+// connection has been opened (`FDA`), the cache entry "object.member"; else
+// what `fromDatabase` gives, which joins the cache when it is not empty.
+QString memberDescription(const DescFile* tmp, QStringList& dl, bool FDA, const QString& object,
+                          const QString& member, const std::function<QString()>& fromDatabase);
+
+} // namespace dox

@@ -1,0 +1,131 @@
+#include "ObjectTree.h"
+
+#include "catalogue/DescriptionFile.h"
+#include "db/Catalogue.h"
+
+#include <QCollator>
+
+#include <algorithm>
+
+namespace dox {
+
+namespace {
+
+// Upper-cases ASCII letters only.
+QString asciiUpper(const QString& text) {
+    QString out = text;
+    for (QChar& c : out)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 32);
+    return out;
+}
+
+// Sorted by the user's locale without regard to case, each name once.
+QStringList sortedNames(QStringList names) {
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(names.begin(), names.end(),
+                     [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    QStringList out;
+    for (const QString& n : names)
+        if (out.isEmpty() || collator.compare(out.last(), n) != 0)
+            out << n;
+    return out;
+}
+
+void buildCategory(const QString& caption, int kind, const QStringList& names,
+                   const TreeSource& source, const DescriptionMap& descriptions, QStringList& dl,
+                   ObjectTree& tree) {
+    tree.categories.append(TreeCategory{caption, kind, NoBox, {}});
+    TreeCategory& category = tree.categories.last();
+    int pending = Unchecked;
+    for (const QString& name : names) {
+        const QString checked = ReadDesc(source.tmp, name, QStringLiteral("_Checked"),
+                                         QStringLiteral("0"));
+        const int state =
+            checked.compare(QLatin1String("0"), Qt::CaseInsensitive) == 0 ? Unchecked : Checked;
+        if (state == Checked)
+            pending = Checked;
+        category.children.append(TreeObject{name, kind, state});
+        if (source.FDA && descriptions.contains(name))
+            dl << name + QLatin1Char('=') + descriptions.value(name);
+    }
+    category.caption = QStringLiteral("%1 (%2) ").arg(caption).arg(names.size());
+    if (!names.isEmpty())
+        category.state = pending;
+}
+
+} // namespace
+
+QString ObjectTree::caption(NodeRef node) const {
+    const TreeCategory& c = categories.at(node.category);
+    return node.isCategory() ? c.caption : c.children.at(node.child).caption;
+}
+
+int ObjectTree::state(NodeRef node) const {
+    const TreeCategory& c = categories.at(node.category);
+    return node.isCategory() ? c.state : c.children.at(node.child).state;
+}
+
+void ObjectTree::ToggleNodeCheck(std::optional<NodeRef> node) {
+    if (!node || node->category < 0 || node->category >= categories.size())
+        return;
+    TreeCategory& category = categories[node->category];
+    auto flip = [](int state) { return state == Unchecked ? Checked : Unchecked; };
+    if (node->isCategory()) {
+        category.state = flip(category.state);
+        for (TreeObject& child : category.children)
+            child.state = category.state;
+        return;
+    }
+    TreeObject& child = category.children[node->child];
+    child.state = flip(child.state);
+    const bool anyChecked = std::any_of(category.children.begin(), category.children.end(),
+                                        [](const TreeObject& o) { return o.state == Checked; });
+    category.state = anyChecked ? Checked : Unchecked;
+}
+
+std::optional<NodeRef> ObjectTree::FindCategoryNode(const QString& caption, bool prefix) const {
+    const QString wanted = asciiUpper(caption);
+    for (int c = 0; c < categories.size(); ++c) {
+        const TreeCategory& category = categories.at(c);
+        if (prefix) {
+            if (asciiUpper(category.caption).startsWith(wanted))
+                return NodeRef{c, -1};
+            continue;
+        }
+        if (asciiUpper(category.caption) == wanted)
+            return NodeRef{c, -1};
+        for (int i = 0; i < category.children.size(); ++i)
+            if (asciiUpper(category.children.at(i).caption) == wanted)
+                return NodeRef{c, i};
+    }
+    return std::nullopt;
+}
+
+void buildObjectTree(Catalogue& catalogue, const TreeSource& source, QStringList& dl,
+                     ObjectTree& tree) {
+    // The schema's object descriptions come in one request.
+    const DescriptionMap descriptions = source.FDA
+                                            ? catalogue.objectDescriptions(source.schema,
+                                                                           source.property)
+                                            : DescriptionMap();
+    auto build = [&](const QString& caption, int kind, const QStringList& names) {
+        buildCategory(caption, kind, names, source, descriptions, dl, tree);
+    };
+    build(QStringLiteral("Tables"), KindTable,
+          sortedNames(catalogue.objectNames(source.schema, ObjectKind::TablesAndSynonyms)));
+    build(QStringLiteral("Views"), KindView,
+          sortedNames(catalogue.objectNames(source.schema, ObjectKind::Views)));
+    QStringList procedures, functions;
+    for (const RoutineRow& r : catalogue.routines(source.schema)) {
+        if (r.ROUTINE_TYPE.compare(QLatin1String("PROCEDURE"), Qt::CaseInsensitive) == 0)
+            procedures << r.SPECIFIC_NAME;
+        else if (r.ROUTINE_TYPE.compare(QLatin1String("FUNCTION"), Qt::CaseInsensitive) == 0)
+            functions << r.SPECIFIC_NAME;
+    }
+    build(QStringLiteral("Stored Procedures"), KindProcedure, sortedNames(procedures));
+    build(QStringLiteral("Functions"), KindFunction, functions);
+}
+
+} // namespace dox

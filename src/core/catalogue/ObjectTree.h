@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace dox {
+
+class Catalogue;
+class DescFile;
+
+// Object kinds, which are also the tree's image indexes.
+enum ObjectKindCode { KindTable = 0, KindView = 1, KindProcedure = 2, KindFunction = 3 };
+
+// Check states, which are also the tree's state indexes.
+enum CheckState { NoBox = -1, Unchecked = 1, Checked = 2 };
+
+struct TreeObject {
+    QString caption; // the bare object name
+    int kind = KindTable;
+    int state = Unchecked;
+};
+
+struct TreeCategory {
+    QString caption; // "Tables (3) " once built
+    int kind = KindTable;
+    int state = NoBox;
+    QList<TreeObject> children;
+};
+
+// A node: a category, or one of its children.
+struct NodeRef {
+    int category = -1;
+    int child = -1; // -1: the category itself
+    bool isCategory() const { return child < 0; }
+    bool operator==(const NodeRef& o) const { return category == o.category && child == o.child; }
+};
+
+// The object tree: four categories of one schema's objects with check marks.
+// After a build and after every toggle, a category with children is checked
+// when at least one child is and unchecked otherwise; one without children
+// has no box until the keyboard toggles it.
+class ObjectTree {
+public:
+    QList<TreeCategory> categories;
+
+    bool isEmpty() const { return categories.isEmpty(); }
+    QString caption(NodeRef node) const;
+    int state(NodeRef node) const;
+
+    // Flips a node's check mark (no box becomes unchecked) and keeps the
+    // categories right; nothing for no node.
+    void ToggleNodeCheck(std::optional<NodeRef> node);
+
+    // Exact search over all nodes in tree order, without regard to ASCII
+    // case; or, with `prefix`, the first category whose caption begins with
+    // the text (ASCII letters upper-cased).
+    std::optional<NodeRef> FindCategoryNode(const QString& caption, bool prefix) const;
+};
+
+// What a tree build needs besides the catalogue.
+struct TreeSource {
+    QString schema;
+    QString property = QStringLiteral("MS_Description"); // extended property of descriptions
+    const DescFile* tmp = nullptr;                      // the open description file
+    bool FDA = false;                                    // descriptions are read from the database
+};
+
+// Builds the tree of one schema into `tree` (appending categories as they
+// are built, so a failure leaves the ones done): tables and synonyms, views,
+// stored procedures (sorted without regard to case, each once) and functions
+// (in the server's order).  Check marks come from "_Checked"; with FDA the
+// objects' descriptions are read in one request and appended to `dl` as
+// "name=value".
+void buildObjectTree(Catalogue& catalogue, const TreeSource& source, QStringList& dl,
+                     ObjectTree& tree);
+
+} // namespace dox

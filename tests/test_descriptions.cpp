@@ -1,0 +1,307 @@
+#include "catalogue/DescriptionFile.h"
+#include "catalogue/ObjectTree.h"
+#include "db/SnapshotCatalogue.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace dox;
+
+namespace {
+
+const QString kShop = QStringLiteral(DOXTERA_SOURCE_DIR "/samples/shop.json");
+const QString kShopIni = QStringLiteral(DOXTERA_SOURCE_DIR "/samples/shop.ini");
+
+QString writeFile(const QString& path, const QByteArray& content) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(content);
+    return path;
+}
+
+QStringList captions(const TreeCategory& c) {
+    QStringList out;
+    for (const TreeObject& o : c.children)
+        out << o.caption;
+    return out;
+}
+
+// A catalogue of one schema with the given objects, as a snapshot file.
+QString oneSchema(const QTemporaryDir& dir, const QByteArray& schemaJson) {
+    return writeFile(dir.filePath(QStringLiteral("one.json")),
+                     R"({"format":"doxtera-catalogue","version":1,"schemas":[)" + schemaJson + "]}");
+}
+
+} // namespace
+
+class TestDescriptions : public QObject {
+    Q_OBJECT
+private slots:
+    // One file, many lookups: the reader's rules.
+    void reader_data() {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("plain") << "Orders" << "_Description" << "Orders table";
+        QTest::newRow("section and key in other case") << "ORDERS" << "_description" << "Orders table";
+        QTest::newRow("first key wins") << "Orders" << "Id" << "first";
+        QTest::newRow("second section never read") << "Orders" << "Late" << "";
+        QTest::newRow("blanks dropped") << "Orders" << "Spaced" << "a  b";
+        QTest::newRow("double quotes removed") << "Orders" << "Quoted" << " kept blanks ";
+        QTest::newRow("single quotes removed") << "Orders" << "Single" << "it";
+        QTest::newRow("unpaired quote stays") << "Orders" << "Half" << "\"open";
+        QTest::newRow("empty value is absent") << "Orders" << "Empty" << "";
+        QTest::newRow("value with equals signs") << "Orders" << "Expr" << "a=b=c";
+        QTest::newRow("comment line") << "Orders" << ";Hidden" << "";
+        QTest::newRow("line without equals sign") << "Orders" << "Stray line" << "";
+        QTest::newRow("before the first section") << "" << "Loose" << "";
+        QTest::newRow("2047 characters kept") << "Long" << "Text" << QString(2047, QLatin1Char('x'));
+        QTest::newRow("marks stay raw") << "Long" << "Marks" << "a\\nb @@c@@";
+    }
+    void reader() {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir.filePath("d.ini"),
+            "Loose=before\r\n"
+            "[orders]\r\n"
+            "  _Description =  Orders table  \r\n"
+            "Id=first\r\nid=second\r\n"
+            "Spaced =   a  b   \r\n"
+            "Quoted=\" kept blanks \"\r\nSingle='it'\r\nHalf=\"open\r\n"
+            "Empty=\r\nExpr=a=b=c\r\n;Hidden=x\r\nStray line\r\n"
+            "[Long]\r\nText=" + QByteArray(3000, 'x') + "\r\nMarks=a\\nb @@c@@\r\n"
+            "[Orders]\r\nLate=never\r\n");
+        DescFile file(path);
+        QTEST(file.value(section, key), "value");
+    }
+
+    void sections() {
+        QTemporaryDir dir;
+        DescFile file(writeFile(dir.filePath("d.ini"),
+                                "[Full]\nK=v\n[Empty]\n; nothing\n[OnlyEmptyValue]\n_Note=\n"));
+        QVERIFY(file.hasSection(QStringLiteral("full")));
+        QVERIFY(!file.hasSection(QStringLiteral("Empty")));
+        QVERIFY(file.hasSection(QStringLiteral("OnlyEmptyValue")));
+        QVERIFY(!file.hasSection(QStringLiteral("Missing")));
+    }
+
+    // An edit saved by another editor is seen by the next lookup; a file
+    // that can no longer be read has no sections.
+    void externalEditSeen() {
+        QTemporaryDir dir;
+        const QString path = writeFile(dir.filePath("d.ini"), "[T]\n_Description=old\n");
+        auto file = OpenDescFile(path);
+        QVERIFY(file);
+        QCOMPARE(ReadDesc(file.get(), "T", "_Description"), QStringLiteral("old"));
+        writeFile(path, "[T]\n_Description=new text\n");
+        QCOMPARE(ReadDesc(file.get(), "T", "_Description"), QStringLiteral("new text"));
+        QFile::remove(path);
+        QCOMPARE(ReadDesc(file.get(), "T", "_Description", "dflt"), QStringLiteral("dflt"));
+        QVERIFY(!file->hasSection(QStringLiteral("T")));
+    }
+
+    void openAndDefaults() {
+        QTemporaryDir dir;
+        QVERIFY(!OpenDescFile(dir.filePath("missing.ini")));
+        QVERIFY(!OpenDescFile(QString()));
+        QVERIFY(!OpenDescFile(dir.path())); // a folder is no file
+        QCOMPARE(ReadDesc(nullptr, "T", "_Checked", "0"), QStringLiteral("0"));
+        const QString path = writeFile(dir.filePath("d.ini"), "[T]\n_Checked=\n");
+        QVERIFY(!OpenDescFile(QLatin1Char(' ') + path)); // the field is taken as it is
+        auto file = OpenDescFile(path);
+        QCOMPARE(ReadDesc(file.get(), "T", "_Checked", "0"), QStringLiteral("0"));
+    }
+
+    void writeSection() {
+        QStringList lines{"before"};
+        WriteDescSection(lines, QStringLiteral("Orders"), QStringLiteral("a\\nb"));
+        QCOMPARE(lines, (QStringList{"before", "[Orders]", "_Description=a\\nb", "_Note=", "_Scope=",
+                                     "_FootNote=", "_Checked=0"}));
+    }
+
+    // File before cache before database; found descriptions join the cache,
+    // missing ones are asked again.
+    void lookupOrder() {
+        QTemporaryDir dir;
+        auto file = OpenDescFile(writeFile(dir.filePath("d.ini"),
+                                           "[Orders]\n_Description=from file\nTotal=file total\n"));
+        QStringList dl{"Orders=from cache", "customers=cached customer", "Orders.Id=cached id"};
+        QCOMPARE(objectDescription(file.get(), dl, "orders"), QStringLiteral("from file"));
+        QCOMPARE(objectDescription(file.get(), dl, "Customers"), QStringLiteral("cached customer"));
+        QCOMPARE(objectDescription(nullptr, dl, "Orders"), QStringLiteral("from cache"));
+        QCOMPARE(objectDescription(file.get(), dl, "Nothing"), QString());
+
+        int asked = 0;
+        auto database = [&](const QString& answer) {
+            return [&asked, answer] {
+                ++asked;
+                return answer;
+            };
+        };
+        QCOMPARE(memberDescription(file.get(), dl, true, "Orders", "Total", database("db")),
+                 QStringLiteral("file total"));
+        QCOMPARE(memberDescription(file.get(), dl, true, "Orders", "ID", database("db")),
+                 QStringLiteral("cached id"));
+        QCOMPARE(asked, 0);
+        QCOMPARE(memberDescription(file.get(), dl, true, "Orders", "Status", database("db status")),
+                 QStringLiteral("db status"));
+        QCOMPARE(dl.last(), QStringLiteral("Orders.Status=db status"));
+        QCOMPARE(memberDescription(file.get(), dl, true, "Orders", "Status", database("other")),
+                 QStringLiteral("db status"));
+        QCOMPARE(asked, 1);
+        // Nothing found: nothing cached, asked again next time.
+        const int size = dl.size();
+        memberDescription(file.get(), dl, true, "Orders", "Note", database(QString()));
+        memberDescription(file.get(), dl, true, "Orders", "Note", database(QString()));
+        QCOMPARE(asked, 3);
+        QCOMPARE(dl.size(), size);
+        // Before a connection the database is not asked, nor the cache.
+        QCOMPARE(memberDescription(file.get(), dl, false, "Orders", "ID", database("db")), QString());
+        QCOMPARE(asked, 3);
+    }
+
+    void emptySchema() {
+        QTemporaryDir dir;
+        SnapshotCatalogue c(oneSchema(dir, R"({"name":"empty"})"));
+        ObjectTree tree;
+        QStringList dl;
+        buildObjectTree(c, TreeSource{QStringLiteral("empty")}, dl, tree);
+        QCOMPARE(tree.categories.size(), 4);
+        const QStringList expected{"Tables (0) ", "Views (0) ", "Stored Procedures (0) ",
+                                   "Functions (0) "};
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(tree.categories.at(i).caption, expected.at(i));
+            QCOMPARE(tree.categories.at(i).kind, i);
+            QCOMPARE(tree.categories.at(i).state, int(NoBox));
+        }
+        // Space on an empty category gives it an empty box, nothing else.
+        tree.ToggleNodeCheck(NodeRef{1, -1});
+        QCOMPARE(tree.categories.at(1).state, int(Unchecked));
+        QCOMPARE(tree.categories.at(0).state, int(NoBox));
+        tree.ToggleNodeCheck(std::nullopt);
+        QCOMPARE(ObjectTree().FindCategoryNode(QStringLiteral("Views"), true), std::nullopt);
+    }
+
+    // The sample with its description file: order, check marks, the cache.
+    void sampleTree() {
+        SnapshotCatalogue c(kShop);
+        auto file = OpenDescFile(kShopIni);
+        ObjectTree tree;
+        QStringList dl;
+        buildObjectTree(c, TreeSource{QStringLiteral("dbo"), QStringLiteral("MS_Description"),
+                                      file.get(), true},
+                        dl, tree);
+        QCOMPARE(tree.categories.at(0).caption, QStringLiteral("Tables (7) "));
+        QCOMPARE(captions(tree.categories.at(0)),
+                 (QStringList{"AuditLog", "Clients", "Customers", "Order Notes", "OrderLines",
+                              "Orders", "Products"}));
+        // Procedures sorted, functions in the server's order.
+        QCOMPARE(captions(tree.categories.at(2)), (QStringList{"AddOrder", "GetOrders"}));
+        QCOMPARE(captions(tree.categories.at(3)), (QStringList{"CustomerBalance", "OrdersOfCustomer"}));
+        QCOMPARE(tree.state({0, 2}), int(Checked));     // Customers: 1
+        QCOMPARE(tree.state({0, 4}), int(Unchecked));   // OrderLines: 0
+        QCOMPARE(tree.state({1, 1}), int(Checked));     // vOrderTotals: yes
+        QCOMPARE(tree.state({0, 0}), int(Unchecked));   // AuditLog: no section
+        QCOMPARE(tree.state({0, -1}), int(Checked));
+        QCOMPARE(tree.state({3, -1}), int(Unchecked));
+        QVERIFY(dl.contains(QStringLiteral("Clients=Synonym for @@Customers@@ kept for old reports.")));
+        QVERIFY(dl.contains(QStringLiteral("Customers=Customers of the shop.\\nOne row per buyer; see @@Orders@@.")));
+        QCOMPARE(dl.size(), 13);
+    }
+
+    void checkValues_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("state");
+        QTest::newRow("1") << QByteArray("_Checked=1") << int(Checked);
+        QTest::newRow("yes") << QByteArray("_Checked=yes") << int(Checked);
+        QTest::newRow("x") << QByteArray("_Checked=x") << int(Checked);
+        QTest::newRow("0") << QByteArray("_Checked=0") << int(Unchecked);
+        QTest::newRow("empty") << QByteArray("_Checked=") << int(Unchecked);
+        QTest::newRow("missing") << QByteArray("_Note=n") << int(Unchecked);
+    }
+    void checkValues() {
+        QFETCH(QByteArray, line);
+        QTemporaryDir dir;
+        SnapshotCatalogue c(oneSchema(dir, R"({"name":"s","tables":[{"name":"T"}]})"));
+        auto file = OpenDescFile(writeFile(dir.filePath("d.ini"), "[T]\n" + line + "\n"));
+        ObjectTree tree;
+        QStringList dl;
+        buildObjectTree(c, TreeSource{QStringLiteral("s"), QStringLiteral("MS_Description"), file.get()},
+                        dl, tree);
+        QTEST(tree.state({0, 0}), "state");
+        QTEST(tree.state({0, -1}), "state");
+    }
+
+    void toggling() {
+        QTemporaryDir dir;
+        SnapshotCatalogue c(oneSchema(dir, R"({"name":"s","tables":[{"name":"A"},{"name":"B"}],
+            "views":[{"name":"V"}]})"));
+        ObjectTree tree;
+        QStringList dl;
+        buildObjectTree(c, TreeSource{QStringLiteral("s")}, dl, tree);
+        QCOMPARE(tree.state({0, -1}), int(Unchecked));
+        tree.ToggleNodeCheck(NodeRef{0, 1});
+        QCOMPARE(tree.state({0, -1}), int(Checked));
+        tree.ToggleNodeCheck(NodeRef{0, 0});
+        tree.ToggleNodeCheck(NodeRef{0, 1});
+        QCOMPARE(tree.state({0, -1}), int(Checked)); // A still checked
+        tree.ToggleNodeCheck(NodeRef{0, 0});
+        QCOMPARE(tree.state({0, -1}), int(Unchecked)); // the last one unchecked
+        tree.ToggleNodeCheck(NodeRef{0, -1});           // the category checks all
+        QCOMPARE(tree.state({0, 0}), int(Checked));
+        QCOMPARE(tree.state({0, 1}), int(Checked));
+        QCOMPARE(tree.state({1, 0}), int(Unchecked));
+        tree.ToggleNodeCheck(NodeRef{0, -1});
+        QCOMPARE(tree.state({0, 1}), int(Unchecked));
+    }
+
+    void findNodes_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("prefix");
+        QTest::addColumn<int>("category");
+        QTest::addColumn<int>("child");
+        QTest::newRow("prefix past ViewsArchive") << "Views" << true << 1 << -1;
+        QTest::newRow("prefix, lower case") << "stored procedures" << true << 2 << -1;
+        QTest::newRow("exact object, other case") << "viewsarchive" << false << 0 << 0;
+        QTest::newRow("exact category needs its count") << "Views (1) " << false << 1 << -1;
+        QTest::newRow("category without count") << "Views" << false << -1 << -1;
+        QTest::newRow("no match") << "Nothing" << false << -1 << -1;
+    }
+    void findNodes() {
+        QFETCH(QString, caption);
+        QFETCH(bool, prefix);
+        QFETCH(int, category);
+        QFETCH(int, child);
+        QTemporaryDir dir;
+        SnapshotCatalogue c(oneSchema(dir, R"({"name":"s","tables":[{"name":"ViewsArchive"}],
+            "views":[{"name":"V"}]})"));
+        ObjectTree tree;
+        QStringList dl;
+        buildObjectTree(c, TreeSource{QStringLiteral("s")}, dl, tree);
+        const auto found = tree.FindCategoryNode(caption, prefix);
+        if (category < 0) {
+            QVERIFY(!found);
+            return;
+        }
+        QVERIFY(found);
+        QCOMPARE(found->category, category);
+        QCOMPARE(found->child, child);
+    }
+
+    void duplicateProceduresDropped() {
+        QTemporaryDir dir;
+        SnapshotCatalogue c(oneSchema(dir, R"({"name":"s","routines":[
+            {"name":"zeta","ROUTINE_TYPE":"PROCEDURE"},{"name":"F2","ROUTINE_TYPE":"function"},
+            {"name":"Alpha","ROUTINE_TYPE":"procedure"},{"name":"ALPHA","ROUTINE_TYPE":"PROCEDURE"},
+            {"name":"F1","ROUTINE_TYPE":"FUNCTION"},{"name":"X","ROUTINE_TYPE":"OTHER"}]})"));
+        ObjectTree tree;
+        QStringList dl;
+        buildObjectTree(c, TreeSource{QStringLiteral("s")}, dl, tree);
+        QCOMPARE(captions(tree.categories.at(2)), (QStringList{"Alpha", "zeta"}));
+        QCOMPARE(captions(tree.categories.at(3)), (QStringList{"F2", "F1"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDescriptions)
+#include "test_descriptions.moc"
