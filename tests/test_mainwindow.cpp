@@ -28,6 +28,7 @@
 namespace {
 
 const QString kShop = QStringLiteral(DOXTERA_SOURCE_DIR "/samples/shop.json");
+const QString kShopIni = QStringLiteral(DOXTERA_SOURCE_DIR "/samples/shop.ini");
 
 // Answers the window's message boxes and dialogs, and remembers them.
 class RecordingPrompter : public Prompter {
@@ -35,8 +36,17 @@ public:
     QStringList errors, infos;
     void showError(const QString& text) override { errors << text; }
     void showInformation(const QString& text) override { infos << text; }
-    QString askSaveFile(const FileDialogSpec&, const QString&) override { return {}; }
-    QString askOpenFile(const FileDialogSpec&, const QString&) override { return {}; }
+    QString askOpenFile(const FileDialogSpec& spec, const QString&) override {
+        openFilters << spec.filter;
+        return openAnswer;
+    }
+    QString askSaveFile(const FileDialogSpec& spec, const QString& start) override {
+        saveStarts << start;
+        saveFilters << spec.filter;
+        return saveAnswer;
+    }
+    QStringList openFilters, saveFilters, saveStarts;
+    QString openAnswer, saveAnswer;
 };
 
 
@@ -52,6 +62,7 @@ dox::ServerBrowserOptions loopbackSearch(quint16 port = 9, int waitMs = 200) {
 struct Harness {
     RecordingPrompter* prompter = nullptr;
     FakeVault* vault = nullptr;
+    QStringList opened; // files handed to the desktop
     std::unique_ptr<Twnd_Main> window;
 
     explicit Harness(const QString& programPath, bool keyring = true,
@@ -67,6 +78,7 @@ struct Harness {
         auto p = std::make_unique<RecordingPrompter>();
         prompter = p.get();
         services.prompter = std::move(p);
+        services.openExternally = [this](const QString& path) { opened << path; };
         window = std::make_unique<Twnd_Main>(std::move(services));
     }
     template <class T> T* find(const QString& name) const {
@@ -527,6 +539,169 @@ private slots:
             QStringLiteral("Collation: SQL_Latin1_General_CP1_CI_AS\nStatus: ONLINE\nServer: "
                            "Microsoft SQL Server 2019")));
         QVERIFY(!w.connection().isOpen()); // opened for the box only
+    }
+
+    // Connected to the sample with its description file: categories with
+    // counts, check marks from the file, grey objects, the description panel.
+    void objectTreeAfterConnect() {
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.eDB->setEditText(kShop);
+        w.eTemp->setEditText(kShopIni);
+        w.bConnect->click();
+        QCOMPARE(h.prompter->errors, QStringList());
+        QCOMPARE(w.Tree->topLevelItemCount(), 4);
+        QStringList categories;
+        for (int i = 0; i < 4; ++i)
+            categories << w.Tree->topLevelItem(i)->text(0);
+        QCOMPARE(categories, (QStringList{"Tables (7) ", "Views (2) ", "Stored Procedures (2) ",
+                                          "Functions (2) "}));
+        QVERIFY(w.Tree->topLevelItem(0)->font(0).bold());
+        QTreeWidgetItem* customers = w.Tree->topLevelItem(0)->child(2);
+        QTreeWidgetItem* auditLog = w.Tree->topLevelItem(0)->child(0);
+        QCOMPARE(customers->text(0), QStringLiteral("Customers"));
+        QCOMPARE(w.objectTree().state({0, 2}), int(dox::Checked));
+        QCOMPARE(w.objectTree().state({0, 0}), int(dox::Unchecked));
+        QVERIFY(!customers->icon(0).isNull());
+        QVERIFY(w.isGrey(w.Tree->model()->index(0, 0, w.Tree->model()->index(0, 0))));  // AuditLog
+        QVERIFY(!w.isGrey(w.Tree->model()->index(2, 0, w.Tree->model()->index(0, 0)))); // Customers
+        QVERIFY(!w.isGrey(w.Tree->model()->index(0, 0))); // categories never
+
+        // The panel: the file's description wins, raw, after one blank.
+        w.Tree->setCurrentItem(customers);
+        QCOMPARE(w.pDesc->text(),
+                 QStringLiteral(" Customers of the shop.\\nOne row per buyer; see @@Orders@@."));
+        QCOMPARE(w.pDesc->toolTip(), w.pDesc->text().mid(1));
+        w.Tree->setCurrentItem(auditLog); // from the database, through the cache
+        QCOMPARE(w.pDesc->text(),
+                 QStringLiteral(" Change log written by triggers.\\nHas no primary key on purpose."));
+
+        // Space toggles the selected node and keeps the category right.
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.Tree->setFocus();
+        w.Tree->setCurrentItem(w.Tree->topLevelItem(2)); // Stored Procedures
+        QTest::keyClick(w.Tree, Qt::Key_Space);
+        QCOMPARE(w.objectTree().state({2, 0}), int(dox::Unchecked));
+        QCOMPARE(w.objectTree().state({2, -1}), int(dox::Unchecked));
+        QTest::keyClick(w.Tree, Qt::Key_Space, Qt::ControlModifier); // not with a modifier
+        QCOMPARE(w.objectTree().state({2, -1}), int(dox::Unchecked));
+
+        // A click on a state image toggles; a click on the caption does not.
+        QTreeWidgetItem* getOrders = w.Tree->topLevelItem(2)->child(1);
+        const QRect row = w.Tree->visualItemRect(getOrders);
+        QTest::mouseClick(w.Tree->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 8, row.center().y()));
+        QCOMPARE(w.objectTree().state({2, 1}), int(dox::Checked));
+        QCOMPARE(w.objectTree().state({2, -1}), int(dox::Checked));
+        QTest::mouseClick(w.Tree->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 60, row.center().y()));
+        QCOMPARE(w.objectTree().state({2, 1}), int(dox::Checked));
+
+        // A refresh keeps the selection by caption and takes marks from the file again.
+        w.Tree->setCurrentItem(getOrders);
+        w.bRefresh->click();
+        QCOMPARE(w.Tree->currentItem()->text(0), QStringLiteral("GetOrders"));
+        QCOMPARE(w.objectTree().state({2, 1}), int(dox::Unchecked));
+
+        // Another schema rebuilds the tree.
+        w.cbSchema->setCurrentIndex(w.cbSchema->findText(QStringLiteral("sales")));
+        emit w.cbSchema->activated(w.cbSchema->currentIndex());
+        QCOMPARE(w.Tree->topLevelItem(0)->text(0), QStringLiteral("Tables (2) "));
+    }
+
+    // Double-click finds the object in the active pane.
+    void findInPane_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("source") << 0 << "dbo.Orders";
+        QTest::newRow("descriptions") << 2 << "[Orders]";
+        QTest::newRow("code") << 3 << "TOrders = ";
+        QTest::newRow("sql") << 4 << "[dbo].[Orders]";
+    }
+    void findInPane() {
+        QFETCH(int, page);
+        QFETCH(QString, selected);
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.eDB->setEditText(kShop);
+        w.bConnect->click();
+        const QString text = QStringLiteral("x\ndbo.Orders [Orders] TOrders = [dbo].[Orders]\n");
+        for (TextPane* pane : {w.Memo, w.Template, w.Code, w.SQL})
+            pane->setText(text);
+        w.pcOut->setCurrentIndex(page);
+        QTreeWidgetItem* orders = w.Tree->topLevelItem(0)->child(5);
+        QCOMPARE(orders->text(0), QStringLiteral("Orders"));
+        emit w.Tree->itemDoubleClicked(orders, 0);
+        auto* pane = w.pcOut->widget(page)->findChild<TextPane*>();
+        QCOMPARE(pane->selectedText(), selected);
+    }
+
+    void descriptionFileFromDatabase() {
+        QTemporaryDir dir;
+        const QString old = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        QFile ini(dir.filePath(QStringLiteral("Sales.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.close();
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.eTemp->setEditText(QStringLiteral("other.ini"));
+        w.eDB->setEditText(QStringLiteral("Sales"));
+        emit w.eDB->lineEdit()->editingFinished();
+        QCOMPARE(w.eTemp->currentText(), QFileInfo(ini).absoluteFilePath());
+        w.eDB->setEditText(QStringLiteral("Missing.fdb"));
+        emit w.eDB->lineEdit()->editingFinished();
+        QCOMPARE(w.eTemp->currentText(), QString());
+        // Browsing the database field offers snapshots and then derives the file.
+        h.prompter->openAnswer = dir.filePath(QStringLiteral("Sales.json"));
+        QTest::mouseDClick(w.eDB->lineEdit(), Qt::LeftButton);
+        QCOMPARE(h.prompter->openFilters, QStringList{"Catalogue snapshots|*.json"});
+        QCOMPARE(w.eDB->currentText(), h.prompter->openAnswer);
+        QCOMPARE(w.eTemp->currentText(), QFileInfo(ini).absoluteFilePath());
+        QDir::setCurrent(old);
+    }
+
+    void editButtonsOpenTrimmedPaths() {
+        Harness h(programPath());
+        h.window->eTemp->setEditText(QStringLiteral("  /tmp/shop.ini  "));
+        h.window->bEditDesc->click();
+        h.window->eCSS->setEditText(QStringLiteral("   "));
+        h.window->bEditCSS->click();
+        QCOMPARE(h.opened, QStringList{"/tmp/shop.ini"});
+    }
+
+    // Saved only while connected: UTF-8, CR LF, no BOM; named after the database.
+    void saveDescriptions() {
+        QTemporaryDir dir;
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        h.prompter->saveAnswer = dir.filePath(QStringLiteral("out.ini"));
+        w.Template->setText(QStringLiteral("[Grüße]\n_Description=a\\nb\n_Checked=0"));
+        w.bSaveDesc->click();
+        QVERIFY(h.prompter->saveStarts.isEmpty()); // not connected: nothing
+        w.eDB->setEditText(kShop);
+        w.bConnect->click();
+        w.Template->setText(QStringLiteral("[Grüße]\n_Description=a\\nb\n_Checked=0"));
+        w.bSaveDesc->click();
+        QCOMPARE(h.prompter->saveStarts, QStringList{"shop.ini"});
+        QCOMPARE(h.prompter->saveFilters, QStringList{"Descriptions|*.ini|All files|*.*"});
+        QFile saved(h.prompter->saveAnswer);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QStringLiteral("[Grüße]\r\n_Description=a\\nb\r\n_Checked=0").toUtf8());
+    }
+
+    // Changing the property or the description file while connected marks
+    // Refresh; Refresh clears the mark.
+    void refreshNeededMark() {
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        QTest::keyClicks(w.eDEP->lineEdit(), QStringLiteral("X"));
+        QVERIFY(w.bRefresh->icon().isNull()); // not connected
+        w.eDB->setEditText(kShop);
+        w.bConnect->click();
+        QTest::keyClicks(w.eTemp->lineEdit(), QStringLiteral("a"));
+        QVERIFY(!w.bRefresh->icon().isNull());
+        w.bRefresh->click();
+        QVERIFY(w.bRefresh->icon().isNull());
     }
 
     void interfaceStyle() {
