@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QStringList>
+
+namespace dox {
+
+// The call of one stored procedure or function: a Pascal constant holding
+// the call as a format string, and a T-SQL script that calls it.  Written in
+// three parts around the routine's argument rows.
+class RoutineCall {
+public:
+    // Writes the opening part.
+    RoutineCall(QStringList& code, QStringList& sql, const QString& schema, const QString& routine,
+                int kind, int rowCount);
+
+    // One argument row: its index, name, type text, placeholder and
+    // direction code.
+    void argument(int index, const QString& name, const QString& type, const QString& placeholder,
+                  int direction);
+
+    // Writes the closing part.
+    void close();
+
+private:
+    QStringList& m_code;
+    QStringList& m_sql;
+    QString m_object; // [schema].[routine]
+    bool m_function;
+    int m_rowCount;
+    QString m_rcPrefix;
+    QStringList m_argList; // "name=value"
+};
+
+} // namespace dox

@@ -1,0 +1,182 @@
+#include "TableCode.h"
+
+#include <QUuid>
+
+namespace dox {
+
+namespace {
+
+const QString kFour = QStringLiteral("    ");
+
+QString typeName(const QString& table) {
+    return QString(table).replace(QLatin1Char('.'), QLatin1Char('_'));
+}
+
+QString separator(int index, int count) {
+    return index < count - 1 ? QStringLiteral(",") : QString();
+}
+
+QString columnOf(const QString& entry) { return entry.left(entry.indexOf(QLatin1Char('='))); }
+QString placeholderOf(const QString& entry) { return entry.mid(entry.indexOf(QLatin1Char('=')) + 1); }
+
+// The condition "[a]=x AND [b]=y" over the key columns, in column order.
+QString condition(const QStringList& cl, const QStringList& pkl, bool parameters) {
+    QStringList parts;
+    for (const QString& entry : cl) {
+        const QString column = columnOf(entry);
+        if (pkl.contains(column, Qt::CaseInsensitive))
+            parts << bracketed(column) + QLatin1Char('=') +
+                         (parameters ? QLatin1Char(':') + column : placeholderOf(entry));
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+
+} // namespace
+
+QString pascalType(int dataType) {
+    using namespace codes;
+    switch (dataType) {
+    case TypeBoolean: return QStringLiteral("Boolean");
+    case TypeInt8: return QStringLiteral("ShortInt");
+    case TypeInt16: return QStringLiteral("SmallInt");
+    case TypeInt32: case TypeUInt32: return QStringLiteral("Integer");
+    case TypeInt64: case TypeUInt64: return QStringLiteral("Int64");
+    case TypeUInt8: return QStringLiteral("Byte");
+    case TypeUInt16: return QStringLiteral("Word");
+    case TypeSingle: return QStringLiteral("single");
+    case TypeDouble: case TypeExtended: case TypeCurrency: case TypeBCD: case TypeFmtBCD:
+        return QStringLiteral("double");
+    case TypeDateTime: case TypeTime: case TypeDate: case TypeTimeStamp:
+        return QStringLiteral("TDateTime");
+    case TypeAnsiString: case TypeWideString: case TypeByteString: case TypeMemo:
+    case TypeWideMemo: case TypeXML: case TypeGUID: case 20: case 21: case 22:
+        return QStringLiteral("string");
+    case TypeBlob: return QStringLiteral("TBytes");
+    default: return QStringLiteral("Variant");
+    }
+}
+
+QString valuePlaceholder(int dataType, const QString& column) {
+    using namespace codes;
+    if (dataType == TypeBoolean || (dataType >= TypeInt8 && dataType <= TypeUInt64))
+        return QStringLiteral("%d");
+    if ((dataType >= TypeSingle && dataType <= 22) || dataType == TypeAnsiString ||
+        dataType == TypeWideString || dataType == TypeGUID)
+        return QStringLiteral("%s");
+    return QLatin1Char(':') + column; // byte strings, blobs, memos, XML and the rest
+}
+
+QString bracketed(const QString& name) {
+    return QLatin1Char('[') + QString(name).replace(QLatin1Char(']'), QStringLiteral("]]")) +
+           QLatin1Char(']');
+}
+
+QString pascalText(const QString& text) {
+    return QString(text).replace(QLatin1Char('\''), QStringLiteral("''"));
+}
+
+QString NewGuidText() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
+
+void WriteRecordType(QStringList& code, const QString& database, const QString& table,
+                     const QList<ColumnRow>& columns) {
+    code << QStringLiteral("  // *** %1.%2 ***").arg(database, table)
+         << QStringLiteral("  T%1 = record").arg(typeName(table));
+    for (const ColumnRow& c : columns)
+        code << QStringLiteral("    %1: %2;").arg(c.COLUMN_NAME, pascalType(c.COLUMN_DATATYPE));
+    code << QStringLiteral("  end;") << QString();
+}
+
+void WriteInterfaceHead(QStringList& code, const QString& database, const QString& table) {
+    code << QStringLiteral("  // *** %1.%2 ***").arg(database, table)
+         << QStringLiteral("  I%1 = interface").arg(typeName(table))
+         << QStringLiteral("  ['%1']").arg(NewGuidText());
+}
+
+void WriteTableStatements(QStringList& sql, TableCode& state, const QString& schema,
+                          const QString& table, const QList<ColumnRow>& columns,
+                          const QStringList& indexEntries) {
+    state.cl.clear();
+    state.constLines.clear();
+    QStringList keys;
+    for (const QString& entry : indexEntries)
+        if (entry.startsWith(QLatin1Char('P')))
+            keys << entry.mid(entry.indexOf(QLatin1Char('=')) + 1);
+    const QString keyText = keys.join(QLatin1Char(','));
+    state.pkl = keyText.isEmpty() ? QStringList() : keyText.split(QLatin1Char(','));
+
+    QStringList values;
+    for (const ColumnRow& c : columns) {
+        const QString placeholder = valuePlaceholder(c.COLUMN_DATATYPE, c.COLUMN_NAME);
+        state.cl << c.COLUMN_NAME + QLatin1Char('=') + placeholder;
+        values << placeholder;
+    }
+    const QString byPlaceholder = condition(state.cl, state.pkl, false);
+    const QString byParameter = condition(state.cl, state.pkl, true);
+    const QString object = bracketed(schema) + QLatin1Char('.') + bracketed(table);
+    QStringList updated; // the columns an update sets
+    for (const QString& entry : state.cl)
+        if (!state.pkl.contains(columnOf(entry), Qt::CaseInsensitive))
+            updated << entry;
+    const int n = state.cl.size();
+
+    sql << QStringLiteral("SELECT");
+    for (int i = 0; i < n; ++i)
+        sql << QStringLiteral("  %1%2").arg(bracketed(columnOf(state.cl[i])), separator(i, n));
+    sql << QStringLiteral("FROM %1;").arg(object)
+        << QStringLiteral("INSERT INTO %1(").arg(object);
+    for (int i = 0; i < n; ++i)
+        sql << QStringLiteral("  %1%2").arg(bracketed(columnOf(state.cl[i])), separator(i, n));
+    sql << QStringLiteral(") VALUES(");
+    for (int i = 0; i < n; ++i)
+        sql << QStringLiteral("  :%1%2").arg(columnOf(state.cl[i]), separator(i, n));
+    sql << QStringLiteral(");") << QStringLiteral("UPDATE %1 SET").arg(object);
+    for (int i = 0; i < updated.size(); ++i)
+        sql << QStringLiteral("  %1=:%2%3")
+                   .arg(bracketed(columnOf(updated[i])), columnOf(updated[i]),
+                        separator(i, updated.size()));
+    sql << QStringLiteral("WHERE %1;").arg(byParameter)
+        << QStringLiteral("DELETE FROM %1 WHERE %2;").arg(object, byParameter);
+
+    // The same statements as Pascal constants; the literals double "'".
+    QStringList& k = state.constLines;
+    const QString objectText = pascalText(object);
+    k << QStringLiteral("const") << QStringLiteral("  sqlSel_%1 = ").arg(table)
+      << QStringLiteral("    'SELECT'+sLineBreak+");
+    for (int i = 0; i < n; ++i)
+        k << QStringLiteral("%1'  %2%3'+sLineBreak+")
+                 .arg(kFour, pascalText(bracketed(columnOf(state.cl[i]))), separator(i, n));
+    k << QStringLiteral("    'FROM %1;';").arg(objectText)
+      << QStringLiteral("  sqlIns_%1 = ").arg(table)
+      << QStringLiteral("    'INSERT INTO %1('+sLineBreak+").arg(objectText);
+    for (int i = 0; i < n; ++i)
+        k << QStringLiteral("%1'  %2%3'+sLineBreak+")
+                 .arg(kFour, pascalText(bracketed(columnOf(state.cl[i]))), separator(i, n));
+    k << kFour + QStringLiteral("') VALUES('+sLineBreak+")
+      << kFour + QStringLiteral("'  ") + pascalText(values.join(QLatin1Char(','))) +
+             QStringLiteral("'+sLineBreak+")
+      << kFour + QStringLiteral("');';") << QStringLiteral("  sqlUpd_%1 = ").arg(table)
+      << QStringLiteral("    'UPDATE %1 SET'+sLineBreak+").arg(objectText);
+    for (int i = 0; i < updated.size(); ++i)
+        k << QStringLiteral("%1'  %2=%3%4'+sLineBreak+")
+                 .arg(kFour, pascalText(bracketed(columnOf(updated[i]))),
+                      pascalText(placeholderOf(updated[i])), separator(i, updated.size()));
+    k << QStringLiteral("%1'WHERE %2;';").arg(kFour, pascalText(byPlaceholder))
+      << QStringLiteral("  sqlDel_%1 = ").arg(table)
+      << QStringLiteral("    'DELETE FROM %1 WHERE %2;';").arg(objectText, pascalText(byPlaceholder));
+}
+
+void WriteColumnAccessors(QStringList& code, TableCode& state, const QString& column,
+                          const QString& type) {
+    code << QStringLiteral("    function Get_%1: %2;").arg(column, type)
+         << QStringLiteral("    procedure Set_%1(const Value: %2);").arg(column, type);
+    state.pl << QStringLiteral("    property %1: %2 read Get_%1 write Set_%1;").arg(column, type);
+}
+
+void WriteInterfaceTail(QStringList& code, const TableCode& state) {
+    code << QString();
+    code += state.pl;
+    code << QStringLiteral("  end;") << QString();
+    code += state.constLines;
+}
+
+} // namespace dox

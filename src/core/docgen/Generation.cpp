@@ -1,0 +1,292 @@
+#include "Generation.h"
+
+#include "catalogue/DescriptionFile.h"
+#include "catalogue/TextConversions.h"
+#include "codegen/DescriptionScripts.h"
+#include "codegen/RoutineCode.h"
+#include "codegen/TableCode.h"
+#include "db/Catalogue.h"
+#include "docgen/HtmlBlocks.h"
+#include "docgen/StyleSheet.h"
+
+#include <optional>
+
+namespace dox {
+
+namespace {
+
+QString readFormatted(const DescFile* tmp, const QString& section, const QString& key) {
+    return FormatDescription(ReadDesc(tmp, section, key));
+}
+
+QString columnTypeText(const ColumnRow& c) {
+    switch (c.COLUMN_DATATYPE) {
+    case codes::TypeBCD:
+    case codes::TypeFmtBCD:
+        return QStringLiteral("%1(%2,%3)").arg(c.COLUMN_TYPENAME).arg(c.COLUMN_PRECISION).arg(c.COLUMN_SCALE);
+    case codes::TypeAnsiString:
+    case codes::TypeWideString:
+    case codes::TypeByteString:
+        return QStringLiteral("%1(%2)").arg(c.COLUMN_TYPENAME).arg(c.COLUMN_LENGTH);
+    case codes::TypeMemo:
+        return c.COLUMN_TYPENAME + QStringLiteral(" (TEXT)");
+    default:
+        return c.COLUMN_TYPENAME;
+    }
+}
+
+// An index-table entry for the page: names become HTML text.  Foreign-key
+// values are HTML already.
+QString htmlEntry(const QString& entry) {
+    const int eq = entry.indexOf(QLatin1Char('='));
+    const QString value = entry.mid(eq + 1);
+    return htmlEscape(entry.left(eq)) + QLatin1Char('=') +
+           (entry.startsWith(QLatin1Char('F')) ? value : htmlEscape(value));
+}
+
+} // namespace
+
+QString databaseTitle(const QString& databaseField) {
+    QString name = databaseField;
+    const int folder = qMax(qMax(name.lastIndexOf(QLatin1Char('\\')), name.lastIndexOf(QLatin1Char(':'))),
+                            name.lastIndexOf(QLatin1Char('/')));
+    name = name.mid(folder + 1);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 ? name.left(dot) : name;
+}
+
+Documenter::Documenter(Catalogue& catalogue, Session& session, const DescFile* tmp,
+                       RunSettings settings, Panes& panes)
+    : m_catalogue(catalogue), m_session(session), m_tmp(tmp), m_settings(std::move(settings)),
+      m_panes(panes) {
+    if (m_settings.property.isEmpty())
+        m_settings.property = QStringLiteral("MS_Description");
+}
+
+QString Documenter::kindText(const QString& name, int kind) const {
+    QString text = m_catalogue.kindText(m_settings.schema, name);
+    text.remove(QStringLiteral("SQL_"));
+    text.replace(QLatin1Char('_'), QLatin1Char(' '));
+    if (!text.isEmpty())
+        return text;
+    switch (kind) {
+    case KindTable: return QStringLiteral("TABLE");
+    case KindView: return QStringLiteral("VIEW");
+    case KindProcedure: return QStringLiteral("STORED PROCEDURE");
+    case KindFunction: return QStringLiteral("FUNCTION");
+    default: return QString();
+    }
+}
+
+void Documenter::DocumentTable(const QString& name, int kind) {
+    const QString& schema = m_settings.schema;
+    Panes& p = m_panes;
+
+    // Key, unique and foreign-key columns, and the index entries.
+    const QStringList kl = m_catalogue.keyColumns(schema, name);
+    QStringList il, fl, ilx;
+    const QString kind_ = kindText(name, kind);
+    for (const IndexRow& idx : m_catalogue.indexes(schema, name)) {
+        if (idx.INDEX_TYPE == codes::IndexUnique)
+            il += idx.fields;
+        const QChar letter = idx.INDEX_TYPE == codes::IndexPrimaryKey ? QLatin1Char('P')
+                             : idx.INDEX_TYPE == codes::IndexUnique   ? QLatin1Char('U')
+                                                                      : QLatin1Char('N');
+        ilx << letter + idx.INDEX_NAME + QLatin1Char('=') + idx.fields.join(QLatin1Char(','));
+    }
+    for (const ForeignKeyRow& fk : m_catalogue.foreignKeys(schema, name)) {
+        QString links;
+        const QString target = htmlEscape(fk.PKEY_TABLE_NAME);
+        for (const ForeignKeyField& f : fk.fields) {
+            fl << f.COLUMN_NAME;
+            links += QStringLiteral("%1-><a href=#%2>%2</a>.%3<br/>")
+                         .arg(htmlEscape(f.COLUMN_NAME), target, htmlEscape(f.PKEY_COLUMN_NAME));
+        }
+        links.chop(5);
+        ilx << QLatin1Char('F') + fk.FKEY_NAME + QLatin1Char('=') + links;
+    }
+
+    const QString description = objectDescription(m_tmp, m_session.dl, name);
+    const QList<ColumnRow> columns = m_catalogue.columns(schema, name);
+    const QString caption =
+        QStringLiteral("%1 - %2.%3 (%4)").arg(kind_, schema, name).arg(columns.size());
+
+    // The bare name anchors the section for links and scrolls.
+    p.Memo << QStringLiteral("<a name=\"%1\"></a>").arg(htmlEscape(name));
+    WriteFieldTableHeader(p.Memo, htmlEscape(caption), FormatDescription(description),
+                          readFormatted(m_tmp, name, QStringLiteral("_Note")),
+                          readFormatted(m_tmp, name, QStringLiteral("_Scope")));
+    WriteDescSection(p.Template, name, description);
+
+    const QString database = databaseTitle(m_settings.database);
+    TableCode code;
+    WriteRecordType(p.Code, database, name, columns);
+    WriteInterfaceHead(p.Code, database, name);
+    WriteTableStatements(p.SQL, code, schema, name, columns, ilx);
+    p.SQL << QString();
+    if (!description.isEmpty())
+        p.SQL << tableScriptLine(description, schema, name);
+
+    // The table's column descriptions are asked once, when the file and the
+    // cache leave one open; defaults every run.
+    std::optional<DescriptionMap> fromDatabase;
+    const DescriptionMap defaults = columns.isEmpty() ? DescriptionMap()
+                                                      : m_catalogue.columnDefaults(schema, name);
+    for (int i = 0; i < columns.size(); ++i) {
+        const ColumnRow& c = columns.at(i);
+        const QString columnDescription = memberDescription(
+            m_tmp, m_session.dl, m_session.FDA, name, c.COLUMN_NAME, [&] {
+                if (!fromDatabase)
+                    fromDatabase = m_catalogue.columnDescriptions(schema, name, m_settings.property);
+                return fromDatabase->value(c.COLUMN_NAME);
+            });
+        const bool notNull = !(c.COLUMN_ATTRIBUTES & codes::AttrAllowsNull);
+        WriteFieldRow(p.Memo, kl.contains(c.COLUMN_NAME, Qt::CaseInsensitive),
+                      fl.contains(c.COLUMN_NAME, Qt::CaseInsensitive),
+                      il.contains(c.COLUMN_NAME, Qt::CaseInsensitive), notNull,
+                      htmlEscape(c.COLUMN_NAME), htmlEscape(columnTypeText(c)),
+                      FormatDescription(defaults.value(c.COLUMN_NAME)),
+                      FormatDescription(columnDescription), i == columns.size() - 1);
+        WriteColumnAccessors(p.Code, code, c.COLUMN_NAME, pascalType(c.COLUMN_DATATYPE));
+        p.Template << c.COLUMN_NAME + QLatin1Char('=') + columnDescription;
+        if (!columnDescription.isEmpty())
+            p.SQL << columnScriptLine(columnDescription, schema, name, c.COLUMN_NAME);
+    }
+    if (columns.isEmpty())
+        p.Memo << QStringLiteral("</table>");
+    p.SQL << QString();
+    WriteInterfaceTail(p.Code, code);
+    if (!ilx.isEmpty() && m_settings.includeIndices) {
+        QStringList entries;
+        for (const QString& e : ilx)
+            entries << htmlEntry(e);
+        WriteIndexTable(p.Memo, entries);
+    }
+    WriteFooterBlock(p.Memo, readFormatted(m_tmp, name, QStringLiteral("_FootNote")));
+    p.Template << QString();
+}
+
+namespace {
+
+QString directionText(int code) {
+    switch (code) {
+    case codes::ParamInput: return QStringLiteral("IN");
+    case codes::ParamOutput: return QStringLiteral("OUT");
+    case codes::ParamInputOutput: return QStringLiteral("IN/OUT");
+    case codes::ParamResult: return QStringLiteral("RES");
+    default: return QString();
+    }
+}
+
+QString argumentTypeText(const ArgumentRow& a) {
+    switch (a.PARAM_DATATYPE) {
+    case codes::TypeBCD:
+        return QStringLiteral("%1(%2,%3)").arg(a.PARAM_TYPENAME).arg(a.PARAM_PRECISION).arg(a.PARAM_SCALE);
+    case codes::TypeAnsiString:
+    case codes::TypeWideString:
+    case codes::TypeByteString:
+        return QStringLiteral("%1(%2)").arg(a.PARAM_TYPENAME).arg(a.PARAM_LENGTH);
+    case codes::TypeMemo:
+        return a.PARAM_TYPENAME + QStringLiteral(" (TEXT)");
+    default:
+        return a.PARAM_TYPENAME;
+    }
+}
+
+} // namespace
+
+void Documenter::DocumentRoutine(const QString& name, int kind) {
+    const QString& schema = m_settings.schema;
+    Panes& p = m_panes;
+    const QString description = objectDescription(m_tmp, m_session.dl, name);
+    WriteDescSection(p.Template, name, description);
+    QStringList scripts; // written after the call code
+    if (!description.isEmpty())
+        scripts << routineScriptLine(m_settings.property, description, schema, name);
+
+    const QString kind_ = kindText(name, kind);
+    const QList<ArgumentRow> args = m_catalogue.arguments(schema, name);
+    const QString caption =
+        QStringLiteral("%1 - %2.%3 (%4)").arg(kind_, schema, name).arg(args.size());
+    p.Memo << QStringLiteral("<a name=\"%1\"></a>").arg(htmlEscape(name));
+    WriteParamTableHeader(p.Memo, htmlEscape(caption), FormatDescription(description),
+                          readFormatted(m_tmp, name, QStringLiteral("_Note")),
+                          readFormatted(m_tmp, name, QStringLiteral("_Scope")));
+
+    RoutineCall call(p.Code, p.SQL, schema, name, kind, args.size());
+    std::optional<QHash<int, QString>> fromDatabase;
+    for (int i = 0; i < args.size(); ++i) {
+        const ArgumentRow& a = args.at(i);
+        const QString type = argumentTypeText(a);
+        const bool integer = a.PARAM_DATATYPE >= codes::TypeInt8 && a.PARAM_DATATYPE <= codes::TypeUInt64;
+        call.argument(i, a.PARAM_NAME, type, integer ? QStringLiteral("%d") : QStringLiteral("%s"),
+                      a.PARAM_TYPE);
+        const QString parameterDescription = memberDescription(
+            m_tmp, m_session.dl, m_session.FDA, name, a.PARAM_NAME, [&] {
+                if (!fromDatabase)
+                    fromDatabase =
+                        m_catalogue.parameterDescriptions(schema, name, m_settings.property);
+                return fromDatabase->value(a.PARAM_POSITION - 1);
+            });
+        WriteParamRow(p.Memo, directionText(a.PARAM_TYPE), htmlEscape(a.PARAM_NAME),
+                      htmlEscape(type), FormatDescription(parameterDescription), a.PARAM_ATTRIBUTES,
+                      i == args.size() - 1);
+        p.Template << a.PARAM_NAME + QLatin1Char('=') + parameterDescription;
+        if (!parameterDescription.isEmpty())
+            scripts << parameterScriptLine(parameterDescription, schema, name, a.PARAM_NAME);
+    }
+    if (args.isEmpty())
+        p.Memo << QStringLiteral("</table>");
+    call.close();
+    p.SQL << QString();
+    p.SQL += scripts;
+    p.SQL << QString();
+    WriteFooterBlock(p.Memo, readFormatted(m_tmp, name, QStringLiteral("_FootNote")));
+    p.Template << QString();
+}
+
+RunOutcome runGeneration(const ObjectTree& tree, Documenter& documenter, Session& session,
+                         Panes& panes, const std::function<void(int, int)>& progress) {
+    int nodes = 0, checked = 0, objects = 0;
+    for (const TreeCategory& c : tree.categories) {
+        nodes += 1 + c.children.size();
+        checked += c.state == Checked;
+        for (const TreeObject& o : c.children)
+            if (o.state == Checked)
+                ++checked, ++objects;
+    }
+    if (nodes <= 4)
+        return RunOutcome::NothingInTree;
+    if (checked == 0)
+        return RunOutcome::NothingChecked;
+
+    LoadStyleSheet(session.CSS, session.sl);
+    panes.Template << QStringLiteral("; use \\n for line break")
+                   << QStringLiteral("; use @@name@@ for hypertext link") << QString();
+    panes.Code << QStringLiteral("type");
+    WriteHtmlHeader(panes.Memo, session.sl);
+
+    int done = 0;
+    for (const char* caption : {"Tables", "Views", "Stored Procedures", "Functions"}) {
+        const auto category = tree.FindCategoryNode(QLatin1String(caption), true);
+        if (!category)
+            continue;
+        for (const TreeObject& o : tree.categories.at(category->category).children) {
+            if (o.state != Checked)
+                continue;
+            if (progress)
+                progress(done, objects);
+            if (o.kind == KindTable || o.kind == KindView)
+                documenter.DocumentTable(o.caption, o.kind);
+            else
+                documenter.DocumentRoutine(o.caption, o.kind);
+            ++done;
+        }
+    }
+    panes.Memo << QStringLiteral("</body></html>");
+    if (progress)
+        progress(done, objects);
+    return RunOutcome::Done;
+}
+
+} // namespace dox

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Session.h"
+#include "catalogue/ObjectTree.h"
+
+#include <QStringList>
+#include <functional>
+
+namespace dox {
+
+class Catalogue;
+class DescFile;
+
+// The four output texts of a run, as line lists.
+struct Panes {
+    QStringList Memo;     // HTML source
+    QStringList Template; // descriptions
+    QStringList Code;     // Pascal
+    QStringList SQL;
+};
+
+// What a run reads from the window's fields.
+struct RunSettings {
+    QString schema;
+    QString property = QStringLiteral("MS_Description"); // "" counts as MS_Description
+    bool includeIndices = true;
+    QString database; // the database field: a name or a snapshot's path
+};
+
+// The database name the code comments carry: the field without its folder
+// and extension.
+QString databaseTitle(const QString& databaseField);
+
+// Documents objects into the panes.  Catalogue failures propagate; what was
+// appended stays.
+class Documenter {
+public:
+    Documenter(Catalogue& catalogue, Session& session, const DescFile* tmp, RunSettings settings,
+               Panes& panes);
+
+    // A table or synonym (kind 0) or a view (kind 1).
+    void DocumentTable(const QString& name, int kind);
+    // A stored procedure (kind 2) or a function (kind 3).
+    void DocumentRoutine(const QString& name, int kind);
+
+private:
+    QString kindText(const QString& name, int kind) const;
+
+    Catalogue& m_catalogue;
+    Session& m_session;
+    const DescFile* m_tmp;
+    RunSettings m_settings;
+    Panes& m_panes;
+};
+
+enum class RunOutcome { NothingInTree, NothingChecked, Done };
+
+// The documentation run over the checked objects of the tree: tables, views,
+// stored procedures, functions, each in tree order.  Reloads the style sheet
+// when its file exists, writes the page head and the closing line.
+// `progress` hears (objects done, objects checked) before each object and
+// at the end.
+RunOutcome runGeneration(const ObjectTree& tree, Documenter& documenter, Session& session,
+                         Panes& panes, const std::function<void(int, int)>& progress = {});
+
+} // namespace dox

@@ -1,0 +1,193 @@
+#include "HtmlBlocks.h"
+
+#include "db/Catalogue.h"
+
+namespace dox {
+
+namespace {
+
+const QString kEmpty = QStringLiteral("&nbsp;");
+const QString kTableOpen =
+    QStringLiteral("<table width=\"100%\" border=\"0\" cellpadding=\"2\" cellspacing=\"0\">");
+
+bool isEmptyMarker(const QString& text) { return text.compare(kEmpty, Qt::CaseInsensitive) == 0; }
+
+QString bottom(bool last) { return last ? QStringLiteral("1px") : QStringLiteral("0"); }
+
+// The title block and the header row's opening; the header cells follow.
+void openTable(QStringList& lines, const QString& caption, const QString& description,
+               const QString& note, const QString& scope, const QStringList& cells) {
+    WriteTitleBlock(lines, caption, description, note, scope);
+    const QString top = isEmptyMarker(note) && isEmptyMarker(scope) ? QStringLiteral("1px")
+                                                                    : QStringLiteral("0");
+    lines << kTableOpen << QStringLiteral("<tr class=\"header\">");
+    for (const QString& cell : cells)
+        lines << cell.arg(top);
+    lines << QStringLiteral("</tr>");
+}
+
+} // namespace
+
+QString MarkCell(bool flag) { return flag ? QStringLiteral("*") : kEmpty; }
+
+QString htmlEscape(const QString& text) { return text.toHtmlEscaped(); }
+
+void WriteHtmlHeader(QStringList& lines, const QStringList& style) {
+    lines << QStringLiteral(
+                 "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><html><head>")
+          << QStringLiteral("<style type=\"text/css\"><!--");
+    lines += style;
+    lines << QStringLiteral("--> </style>") << QStringLiteral("</head><body>") << QString();
+}
+
+void WriteTitleBlock(QStringList& lines, const QString& caption, const QString& description,
+                     const QString& note, const QString& scope) {
+    QString anchor = caption;
+    QString count;
+    const int open = caption.indexOf(QLatin1Char('('));
+    if (open >= 0) {
+        anchor = caption.left(open).trimmed();
+        count = kEmpty + caption.mid(open, 255).trimmed();
+    }
+    const QString descriptionPart =
+        isEmptyMarker(description) ? description : QStringLiteral(" - ") + description;
+    lines << QStringLiteral("<h3 class=\"\"><a name=\"%1\">%1</a>%2%3</h3>")
+                 .arg(anchor, count, descriptionPart);
+    const bool hasNote = !isEmptyMarker(note);
+    const bool hasScope = !isEmptyMarker(scope);
+    if (!hasNote && !hasScope)
+        return;
+    lines << kTableOpen;
+    if (hasNote)
+        lines << QStringLiteral("<tr class=\"subtitle\"><td class=\"subtitle\" style=\"border-width: "
+                                "1px 1px 1px 1px;\">%1</td></tr>")
+                     .arg(note);
+    if (hasScope)
+        lines << QStringLiteral("<tr class=\"scope\"><td class=\"scope\" style=\"%1\">%2</td></tr>")
+                     .arg(hasNote ? QStringLiteral("border-width: 0px 1px 1px 1px;")
+                                  : QStringLiteral("border-width: 1px 1px 1px 1px;"),
+                          scope);
+    lines << QStringLiteral("</table>");
+}
+
+void WriteFieldTableHeader(QStringList& lines, const QString& caption, const QString& description,
+                           const QString& note, const QString& scope) {
+    openTable(lines, caption, description, note, scope,
+              {QStringLiteral("<td align=\"center\" width=\"20\" class=\"header\" "
+                              "style=\"border-width: %1 0 0 1px;\">PK</td>"),
+               QStringLiteral("<td align=\"center\" width=\"20\" class=\"header\" "
+                              "style=\"border-width: %1 0 0 1px;\">FK</td>"),
+               QStringLiteral("<td align=\"center\" width=\"20\" class=\"header\" "
+                              "style=\"border-width: %1 0 0 1px;\">UNQ</td>"),
+               QStringLiteral("<td align=\"center\" width=\"30\" class=\"header\" "
+                              "style=\"border-width: %1 0 0 1px;\">NOT NULL</td>"),
+               QStringLiteral("<td width=\"150\" class=\"header\" style=\"border-width: %1 0 0 "
+                              "1px;\">Field</td>"),
+               QStringLiteral("<td width=\"150\" class=\"header\" style=\"border-width: %1 0 0 "
+                              "1px;\">Type</td>"),
+               QStringLiteral("<td width=\"75\" class=\"header\" style=\"border-width: %1 0 0 "
+                              "1px;\">Default</td>"),
+               QStringLiteral("<td class=\"header\" style=\"border-width: %1 1px 0 "
+                              "1px;\">Description</td>")});
+}
+
+void WriteFieldRow(QStringList& lines, bool key, bool foreign, bool unique, bool notNull,
+                   const QString& field, const QString& type, const QString& defaultHtml,
+                   const QString& description, bool last) {
+    const QString b = bottom(last);
+    lines << QStringLiteral("<tr class=\"cell\">");
+    for (bool flag : {key, foreign, unique, notNull})
+        lines << QStringLiteral("<td align=\"center\" class=\"cell\" style=\"border-width: 1px 0 "
+                                "%1 1px;\">%2</td>")
+                     .arg(b, MarkCell(flag));
+    for (const QString& text : {field, type, defaultHtml})
+        lines << QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 0 %1 1px;\">%2</td>")
+                     .arg(b, text);
+    lines << QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 1px %1 1px;\">%2</td>")
+                 .arg(b, description)
+          << QStringLiteral("</tr>");
+    if (last)
+        lines << QStringLiteral("</table>");
+}
+
+void WriteIndexTable(QStringList& lines, const QStringList& entries) {
+    lines << kTableOpen
+          << QStringLiteral("<tr class=\"subtitle\"><td class=\"subtitle\" style=\"border-width: "
+                            "0px 1px 1px 1px;\">Indices (%1)</td></tr>")
+                 .arg(entries.size())
+          << QStringLiteral("</table>");
+    lines << kTableOpen << QStringLiteral("<tr class=\"header\">")
+          << QStringLiteral("<td width=\"80\" class=\"header\" style=\"border-width: 0 0 0 "
+                            "1px;\">Type</td>")
+          << QStringLiteral("<td width=\"150\" class=\"header\" style=\"border-width: 0 0 0 "
+                            "1px;\">Name</td>")
+          << QStringLiteral("<td class=\"header\" style=\"border-width: 0 1px 0 1px;\">Fields</td>")
+          << QStringLiteral("</tr>");
+    for (int i = 0; i < entries.size(); ++i) {
+        const QString& entry = entries.at(i);
+        const int eq = entry.indexOf(QLatin1Char('='));
+        const QString name = eq < 0 ? entry : entry.left(eq);
+        const QString value = eq < 0 ? QString() : entry.mid(eq + 1);
+        const QChar letter = name.isEmpty() ? QChar() : name.at(0).toUpper();
+        const QString label = letter == QLatin1Char('U')   ? QStringLiteral("Unique")
+                              : letter == QLatin1Char('F') ? QStringLiteral("Foreign")
+                              : letter == QLatin1Char('P') ? QStringLiteral("Primary Key")
+                                                           : QStringLiteral("Secondary");
+        const QString b = bottom(i == entries.size() - 1);
+        const QString cell =
+            QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 0 %1 1px;\">%2</td>");
+        lines << QStringLiteral("<tr class=\"cell\">") << cell.arg(b, label)
+              << cell.arg(b, name.mid(1, 254).trimmed())
+              << QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 1px %1 1px;\">%2</td>")
+                     .arg(b, value)
+              << QStringLiteral("</tr>");
+    }
+    lines << QStringLiteral("</table>");
+}
+
+void WriteParamTableHeader(QStringList& lines, const QString& caption, const QString& description,
+                           const QString& note, const QString& scope) {
+    openTable(lines, caption, description, note, scope,
+              {QStringLiteral("<td align=\"center\" width=\"40\" class=\"header\" "
+                              "style=\"border-width: %1 0 0 1px;\">Kind</td>"),
+               QStringLiteral("<td align=\"center\" width=\"30\" class=\"header\" "
+                              "style=\"border-width: %1 0 0 1px;\">Default</td>"),
+               QStringLiteral("<td width=\"150\" class=\"header\" style=\"border-width: %1 0 0 "
+                              "1px;\">Name</td>"),
+               QStringLiteral("<td width=\"150\" class=\"header\" style=\"border-width: %1 0 0 "
+                              "1px;\">Type</td>"),
+               QStringLiteral("<td class=\"header\" style=\"border-width: %1 1px 0 "
+                              "1px;\">Description</td>")});
+}
+
+void WriteParamRow(QStringList& lines, const QString& kind, const QString& name,
+                   const QString& type, const QString& description, int attributes, bool last) {
+    const QString b = bottom(last);
+    const QString cell =
+        QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 0 %1 1px;\">%2</td>");
+    lines << QStringLiteral("<tr class=\"cell\">")
+          << QStringLiteral("<td align=\"center\" class=\"cell\" style=\"border-width: 1px 0 %1 "
+                            "1px;\">%2</td>")
+                 .arg(b, kind)
+          << QStringLiteral("<td align=\"center\" class=\"cell\" style=\"border-width: 1px 0 %1 "
+                            "1px;\">%2</td>")
+                 .arg(b, MarkCell(attributes & codes::AttrHasDefault))
+          << cell.arg(b, name) << cell.arg(b, type)
+          << QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 1px %1 1px;\">%2</td>")
+                 .arg(b, description)
+          << QStringLiteral("</tr>");
+    if (last)
+        lines << QStringLiteral("</table>");
+}
+
+void WriteFooterBlock(QStringList& lines, const QString& footNote) {
+    if (!isEmptyMarker(footNote))
+        lines << kTableOpen
+              << QStringLiteral("<tr class=\"footer\"><td class=\"footer\" style=\"border-width: 0 "
+                                "1px 1px 1px;\">%1</td></tr>")
+                     .arg(footNote)
+              << QStringLiteral("</table>");
+    lines << QStringLiteral("<br/>") << QString();
+}
+
+} // namespace dox

@@ -1,0 +1,93 @@
+SELECT
+FROM [dbo].[Empty Syn];
+INSERT INTO [dbo].[Empty Syn](
+) VALUES(
+);
+UPDATE [dbo].[Empty Syn] SET
+WHERE ;
+DELETE FROM [dbo].[Empty Syn] WHERE ;
+
+
+SELECT
+  [Id],
+  [Code],
+  [CustomerId],
+  [Region],
+  [Note],
+  [Total],
+  [Photo],
+  [Flag]
+FROM [dbo].[Orders];
+INSERT INTO [dbo].[Orders](
+  [Id],
+  [Code],
+  [CustomerId],
+  [Region],
+  [Note],
+  [Total],
+  [Photo],
+  [Flag]
+) VALUES(
+  :Id,
+  :Code,
+  :CustomerId,
+  :Region,
+  :Note,
+  :Total,
+  :Photo,
+  :Flag
+);
+UPDATE [dbo].[Orders] SET
+  [Code]=:Code,
+  [CustomerId]=:CustomerId,
+  [Region]=:Region,
+  [Note]=:Note,
+  [Total]=:Total,
+  [Photo]=:Photo,
+  [Flag]=:Flag
+WHERE [Id]=:Id;
+DELETE FROM [dbo].[Orders] WHERE [Id]=:Id;
+
+EXEC sp_addextendedproperty 'MS_Description', N'Orders <placed> & kept.', N'schema', N'dbo', N'table', N'Orders';
+EXEC sp_addextendedproperty 'MS_Description', N'Order code, see Customers.', N'schema', N'dbo', N'table', N'Orders', N'column', N'Code';
+EXEC sp_addextendedproperty 'MS_Description', N'It''s\nfree text', N'schema', N'dbo', N'table', N'Orders', N'column', N'Note';
+EXEC sp_addextendedproperty 'MS_Description', N'Sum incl. tax', N'schema', N'dbo', N'table', N'Orders', N'column', N'Total';
+
+SELECT
+  [CustomerId],
+  [Total]
+FROM [dbo].[vTotals];
+INSERT INTO [dbo].[vTotals](
+  [CustomerId],
+  [Total]
+) VALUES(
+  :CustomerId,
+  :Total
+);
+UPDATE [dbo].[vTotals] SET
+  [CustomerId]=:CustomerId,
+  [Total]=:Total
+WHERE ;
+DELETE FROM [dbo].[vTotals] WHERE ;
+
+
+DECLARE @RC int
+DECLARE @CustomerID int
+DECLARE @Note varchar(100)
+DECLARE @OrderID int
+
+-- TODO: Set parameter values here.
+
+EXECUTE @RC = [dbo].[AddOrder]
+  @CustomerID,
+  @Note,
+  @OrderID;
+
+EXEC sp_addextendedproperty 'MS_Description', N'Adds an order', N'schema', N'dbo', N'procedure', N'AddOrder';
+EXEC sp_addextendedproperty 'MS_Description', N'The buyer', N'schema', N'dbo', N'procedure', N'AddOrder', N'parameter', N'@CustomerID';
+
+SELECT * FROM [dbo].[OrderCount] (
+  <@From, date>,
+  <@To, date>);
+
+

@@ -1,0 +1,288 @@
+#include "Error.h"
+#include "catalogue/DescriptionFile.h"
+#include "catalogue/ObjectTree.h"
+#include "codegen/DescriptionScripts.h"
+#include "codegen/TableCode.h"
+#include "db/SnapshotCatalogue.h"
+#include "docgen/Generation.h"
+#include "docgen/HtmlBlocks.h"
+#include "docgen/StyleSheet.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace dox;
+
+namespace {
+
+const QString kFixtures = QStringLiteral(DOXTERA_SOURCE_DIR "/tests/fixtures");
+const QString kGolden = QStringLiteral(DOXTERA_SOURCE_DIR "/tests/golden");
+
+QStringList readGolden(const QString& name) {
+    QFile f(kGolden + QLatin1Char('/') + name);
+    if (!f.open(QIODevice::ReadOnly))
+        return {QStringLiteral("<missing %1>").arg(name)};
+    QString text = QString::fromUtf8(f.readAll());
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text.split(QLatin1Char('\n'));
+}
+
+// Set DOXTERA_UPDATE_GOLDEN=1 to write the expected texts anew (then read
+// every changed line before committing them).
+void compareGolden(QStringList actual, const QString& name) {
+    for (QString& line : actual)
+        line.replace(QRegularExpression(QStringLiteral("\\{[0-9A-F-]{36}\\}")),
+                     QStringLiteral("{GUID}"));
+    if (qEnvironmentVariableIsSet("DOXTERA_UPDATE_GOLDEN")) {
+        QFile f(kGolden + QLatin1Char('/') + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write((actual.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        return;
+    }
+    const QStringList expected = readGolden(name);
+    for (int i = 0; i < qMin(actual.size(), expected.size()); ++i)
+        if (actual.at(i) != expected.at(i))
+            QFAIL(qPrintable(QStringLiteral("%1 line %2:\n  actual:   %3\n  expected: %4")
+                                 .arg(name).arg(i + 1).arg(actual.at(i), expected.at(i))));
+    QCOMPARE(actual.size(), expected.size());
+}
+
+struct Run {
+    SnapshotCatalogue catalogue{kFixtures + QStringLiteral("/golden.json")};
+    std::unique_ptr<DescFile> tmp = OpenDescFile(kFixtures + QStringLiteral("/golden.ini"));
+    Session session;
+    ObjectTree tree;
+    Panes panes;
+    RunSettings settings;
+
+    Run() {
+        session.FDA = true;
+        session.sl = QStringList{"body {}"};
+        settings.schema = QStringLiteral("dbo");
+        settings.database = QStringLiteral("C:\\data\\Shop.mdf");
+        buildObjectTree(catalogue, TreeSource{"dbo", "MS_Description", tmp.get(), true}, session.dl,
+                        tree);
+    }
+    RunOutcome go() {
+        Documenter documenter(catalogue, session, tmp.get(), settings, panes);
+        return runGeneration(tree, documenter, session, panes);
+    }
+};
+
+} // namespace
+
+class TestGeneration : public QObject {
+    Q_OBJECT
+private slots:
+    // The four panes of a run over tables, a view, a synonym without
+    // columns, a procedure and a function equal the expected texts.
+    void goldenRun() {
+        Run run;
+        QCOMPARE(run.go(), RunOutcome::Done);
+        compareGolden(run.panes.Memo, QStringLiteral("run.html"));
+        compareGolden(run.panes.Template, QStringLiteral("run.ini"));
+        compareGolden(run.panes.Code, QStringLiteral("run.pas"));
+        compareGolden(run.panes.SQL, QStringLiteral("run.sql"));
+    }
+
+    void runOutcomes() {
+        Run empty;
+        empty.tree = ObjectTree();
+        QCOMPARE(empty.go(), RunOutcome::NothingInTree);
+        QVERIFY(empty.panes.Memo.isEmpty());
+
+        Run unchecked;
+        for (TreeCategory& c : unchecked.tree.categories) {
+            c.state = NoBox;
+            for (TreeObject& o : c.children)
+                o.state = Unchecked;
+        }
+        QCOMPARE(unchecked.go(), RunOutcome::NothingChecked);
+        QVERIFY(unchecked.panes.Code.isEmpty());
+
+        // A category checked from the keyboard with no object: head and end only.
+        unchecked.tree.categories[0].state = Checked;
+        QCOMPARE(unchecked.go(), RunOutcome::Done);
+        QCOMPARE(unchecked.panes.Code, QStringList{"type"});
+        QCOMPARE(unchecked.panes.Memo.last(), QStringLiteral("</body></html>"));
+    }
+
+    // The second run takes column descriptions from the cache and gives the
+    // same panes (GUIDs aside).
+    void secondRunSame() {
+        Run run;
+        run.go();
+        const Panes first = run.panes;
+        const int cached = run.session.dl.size();
+        run.panes = Panes();
+        run.go();
+        QCOMPARE(run.panes.Memo, first.Memo);
+        QCOMPARE(run.panes.SQL, first.SQL);
+        QCOMPARE(run.session.dl.size(), cached);
+    }
+
+    // An error while documenting leaves what was appended and no closing line.
+    void errorKeepsOutput() {
+        Run run;
+        run.tree.categories[0].children.insert(0, TreeObject{"Broken", KindTable, Checked});
+        struct Failing : SnapshotCatalogue {
+            using SnapshotCatalogue::SnapshotCatalogue;
+            QList<ColumnRow> columns(const QString& s, const QString& o) override {
+                if (o == QLatin1String("Broken"))
+                    throw Error(QStringLiteral("connection lost"));
+                return SnapshotCatalogue::columns(s, o);
+            }
+        } failing(kFixtures + QStringLiteral("/golden.json"));
+        Documenter documenter(failing, run.session, run.tmp.get(), run.settings, run.panes);
+        QVERIFY_THROWS_EXCEPTION(Error, runGeneration(run.tree, documenter, run.session, run.panes));
+        QVERIFY(run.panes.Memo.contains(QStringLiteral("</head><body>")));
+        QVERIFY(!run.panes.Memo.contains(QStringLiteral("</body></html>")));
+    }
+
+    void databaseTitles_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("name") << "Shop" << "Shop";
+        QTest::newRow("windows path") << "C:\\data\\Shop.mdf" << "Shop";
+        QTest::newRow("snapshot path") << "/srv/samples/shop.json" << "shop";
+        QTest::newRow("dotted name") << "Shop.Archive" << "Shop";
+    }
+    void databaseTitles() {
+        QFETCH(QString, field);
+        QTEST(databaseTitle(field), "title");
+    }
+
+    // Names that would break the statements are quoted for their context.
+    void quotingInStatements() {
+        QStringList sql;
+        TableCode state;
+        const QList<ColumnRow> columns{{"a]b", 1, codes::TypeInt32, "int", 0, 0, 0, 0},
+                                       {"O'Neil", 2, codes::TypeWideString, "nvarchar", 0, 0, 0, 10}};
+        WriteTableStatements(sql, state, "dbo", "T]x", columns, {"PPK=a]b"});
+        QCOMPARE(sql.value(1), QStringLiteral("  [a]]b],"));
+        QCOMPARE(sql.value(3), QStringLiteral("FROM [dbo].[T]]x];"));
+        QVERIFY(state.constLines.contains(QStringLiteral("    '  [O''Neil]'+sLineBreak+")));
+        QVERIFY(state.constLines.contains(QStringLiteral("    'WHERE [a]]b]=%d;';")));
+    }
+
+    void pascalTypes_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("placeholder");
+        QTest::newRow("boolean") << 1 << "Boolean" << "%d";
+        QTest::newRow("int64") << 5 << "Int64" << "%d";
+        QTest::newRow("unsigned 32") << 8 << "Integer" << "%d";
+        QTest::newRow("currency") << 13 << "double" << "%s";
+        QTest::newRow("time stamp") << 19 << "TDateTime" << "%s";
+        QTest::newRow("interval") << 21 << "string" << "%s";
+        QTest::newRow("wide string") << 24 << "string" << "%s";
+        QTest::newRow("bytes") << 25 << "string" << ":C";
+        QTest::newRow("blob") << 26 << "TBytes" << ":C";
+        QTest::newRow("memo") << 27 << "string" << ":C";
+        QTest::newRow("wide memo") << 28 << "string" << ":C";
+        QTest::newRow("xml") << 29 << "string" << ":C";
+        QTest::newRow("guid") << 39 << "string" << "%s";
+        QTest::newRow("object") << 40 << "Variant" << ":C";
+        QTest::newRow("unknown") << 0 << "Variant" << ":C";
+    }
+    void pascalTypes() {
+        QFETCH(int, code);
+        QTEST(pascalType(code), "type");
+        QTEST(valuePlaceholder(code, "C"), "placeholder");
+    }
+
+    void guidText() {
+        const QString a = NewGuidText(), b = NewGuidText();
+        QVERIFY(QRegularExpression(QStringLiteral("^\\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}$"))
+                    .match(a)
+                    .hasMatch());
+        QVERIFY(a != b);
+    }
+
+    void titleBlocks_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("count, no description")
+            << "VIEW - dbo.Totals (3)" << "&nbsp;"
+            << "<h3 class=\"\"><a name=\"VIEW - dbo.Totals\">VIEW - dbo.Totals</a>&nbsp;(3)&nbsp;</h3>";
+        QTest::newRow("with description")
+            << "VIEW - dbo.Totals (3)" << "Sums per day"
+            << "<h3 class=\"\"><a name=\"VIEW - dbo.Totals\">VIEW - dbo.Totals</a>&nbsp;(3) - Sums per day</h3>";
+        QTest::newRow("no parenthesis") << "X" << "&NBSP;"
+                                        << "<h3 class=\"\"><a name=\"X\">X</a>&NBSP;</h3>";
+        QTest::newRow("split at the first") << "T - s.a(b) (2)" << "&nbsp;"
+                                            << "<h3 class=\"\"><a name=\"T - s.a\">T - s.a</a>&nbsp;(b) (2)&nbsp;</h3>";
+    }
+    void titleBlocks() {
+        QFETCH(QString, caption);
+        QFETCH(QString, description);
+        QFETCH(QString, heading);
+        QStringList lines;
+        WriteTitleBlock(lines, caption, description, "&nbsp;", "&NBSP;");
+        QCOMPARE(lines, QStringList{heading});
+    }
+
+    // Note and scope rows, and the header's top border that follows them.
+    void noteAndScope_data() {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("scope");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("headerTop");
+        const QString note = "<tr class=\"subtitle\"><td class=\"subtitle\" style=\"border-width: 1px 1px 1px 1px;\">N</td></tr>";
+        QTest::newRow("neither") << "&nbsp;" << "&nbsp;" << QStringList() << "1px";
+        QTest::newRow("only scope")
+            << "&nbsp;" << "S"
+            << QStringList{"<tr class=\"scope\"><td class=\"scope\" style=\"border-width: 1px 1px 1px 1px;\">S</td></tr>"}
+            << "0";
+        QTest::newRow("both")
+            << "N" << "S"
+            << QStringList{note, "<tr class=\"scope\"><td class=\"scope\" style=\"border-width: 0px 1px 1px 1px;\">S</td></tr>"}
+            << "0";
+    }
+    void noteAndScope() {
+        QFETCH(QString, note);
+        QFETCH(QString, scope);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, headerTop);
+        QStringList lines;
+        WriteFieldTableHeader(lines, "T", "&nbsp;", note, scope);
+        const QString open = "<table width=\"100%\" border=\"0\" cellpadding=\"2\" cellspacing=\"0\">";
+        QStringList expected{"<h3 class=\"\"><a name=\"T\">T</a>&nbsp;</h3>"};
+        if (!rows.isEmpty())
+            expected << open << rows << "</table>";
+        expected << open << "<tr class=\"header\">";
+        QCOMPARE(lines.mid(0, expected.size()), expected);
+        QCOMPARE(lines.at(expected.size()),
+                 QStringLiteral("<td align=\"center\" width=\"20\" class=\"header\" style=\"border-width: %1 0 0 1px;\">PK</td>").arg(headerTop));
+    }
+
+    void indexTableRows() {
+        QStringList lines;
+        WriteIndexTable(lines, {"NIX_Orders_Date=OrderDate,ShipDate", "pPK=Id", "FFK=a=b"});
+        QCOMPARE(lines.at(1), QStringLiteral("<tr class=\"subtitle\"><td class=\"subtitle\" style=\"border-width: 0px 1px 1px 1px;\">Indices (3)</td></tr>"));
+        QCOMPARE(lines.mid(10, 3), (QStringList{
+            "<td class=\"cell\" style=\"border-width: 1px 0 0 1px;\">Secondary</td>",
+            "<td class=\"cell\" style=\"border-width: 1px 0 0 1px;\">IX_Orders_Date</td>",
+            "<td class=\"cell\" style=\"border-width: 1px 1px 0 1px;\">OrderDate,ShipDate</td>"}));
+        QCOMPARE(lines.at(15), QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 0 0 1px;\">Primary Key</td>"));
+        QCOMPARE(lines.mid(20, 3), (QStringList{
+            "<td class=\"cell\" style=\"border-width: 1px 0 1px 1px;\">Foreign</td>",
+            "<td class=\"cell\" style=\"border-width: 1px 0 1px 1px;\">FK</td>",
+            "<td class=\"cell\" style=\"border-width: 1px 1px 1px 1px;\">a=b</td>"}));
+        QCOMPARE(lines.last(), QStringLiteral("</table>"));
+    }
+
+    void descriptionScripts() {
+        QCOMPARE(tableScriptLine("It's \\n done @@Orders@@", "dbo", "T"),
+                 QStringLiteral("EXEC sp_addextendedproperty 'MS_Description', N'It''s \\n done Orders', N'schema', N'dbo', N'table', N'T';"));
+        QCOMPARE(routineScriptLine("Cap'tion", "d", "dbo", "P"),
+                 QStringLiteral("EXEC sp_addextendedproperty 'Cap''tion', N'd', N'schema', N'dbo', N'procedure', N'P';"));
+        QCOMPARE(parameterScriptLine("d", "dbo", "P", "@a"),
+                 QStringLiteral("EXEC sp_addextendedproperty 'MS_Description', N'd', N'schema', N'dbo', N'procedure', N'P', N'parameter', N'@a';"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGeneration)
+#include "test_generation.moc"
