@@ -1,10 +1,12 @@
 #include "FakeVault.h"
 #include "TestKey.h"
 #include "Main.h"
+#include "output/Preview.h"
 #include "OnOffSwitch.h"
 #include "SettingsFixture.h"
 #include "TextPane.h"
 #include "Theme.h"
+#include "docgen/Generation.h"
 #include "docgen/StyleSheet.h"
 #include "TextFile.h"
 
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -33,9 +36,10 @@ const QString kShopIni = QStringLiteral(DOXTERA_SOURCE_DIR "/samples/shop.ini");
 // Answers the window's message boxes and dialogs, and remembers them.
 class RecordingPrompter : public Prompter {
 public:
-    QStringList errors, infos;
+    QStringList errors, infos, warnings;
     void showError(const QString& text) override { errors << text; }
     void showInformation(const QString& text) override { infos << text; }
+    void showWarning(const QString& text) override { warnings << text; }
     QString askOpenFile(const FileDialogSpec& spec, const QString&) override {
         openFilters << spec.filter;
         return openAnswer;
@@ -704,6 +708,112 @@ private slots:
         QVERIFY(w.bRefresh->icon().isNull());
     }
 
+    // Create on the shop sample: four panes, the preview, links that jump.
+    void createOnShop() {
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.eDB->setEditText(kShop);
+        w.eTemp->setEditText(kShopIni);
+        w.bConnect->click();
+        QCOMPARE(h.prompter->errors, QStringList());
+        w.Tree->setCurrentItem(w.Tree->topLevelItem(0)->child(2)); // Customers
+        w.bStart->click();
+        QCOMPARE(h.prompter->errors, QStringList());
+        QCOMPARE(h.prompter->warnings, QStringList());
+
+        const QString html = w.Memo->text();
+        QVERIFY(html.startsWith(QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><html><head>")));
+        QVERIFY(html.endsWith(QStringLiteral("</body></html>")));
+        for (const char* tag : {"<html", "</html>", "<head>", "</head>", "<body", "</body>"})
+            QCOMPARE(html.count(QLatin1String(tag)), 1);
+        QCOMPARE(html.count(QStringLiteral("<table")), html.count(QStringLiteral("</table>")));
+        QCOMPARE(html.count(QStringLiteral("<tr")), html.count(QStringLiteral("</tr>")));
+        QVERIFY(w.Template->text().startsWith(
+            QStringLiteral("; use \\n for line break\r\n; use @@name@@ for hypertext link\r\n\r\n[")));
+        QVERIFY(w.Code->text().startsWith(QStringLiteral("type\r\n")));
+        // Every checked object in every pane.
+        for (const char* name : {"Customers", "Orders", "vOrderTotals", "AddOrder"}) {
+            const QString n = QLatin1String(name);
+            QVERIFY2(html.contains(QStringLiteral("<a name=\"%1\"></a>").arg(n)), name);
+            QVERIFY2(w.Template->text().contains(QStringLiteral("[%1]").arg(n)), name);
+            QVERIFY2(w.Code->text().contains(n), name);
+            QVERIFY2(w.SQL->text().contains(n), name);
+        }
+        QVERIFY(!html.contains(QStringLiteral("<a name=\"OrderLines\">"))); // unchecked
+
+        QCOMPARE(w.pcOut->currentIndex(), 1);
+        QVERIFY(w.pcOut->isVisible());
+        QCOMPARE(w.StatLabel->text(),
+                 QStringLiteral("Line: 1:  Col: 1   Lines: %1").arg(w.Memo->lines()));
+        QCOMPARE(w.StatLabel1->text(),
+                 QStringLiteral("Line: 1:  Col: 1   Lines: %1").arg(w.Template->lines()));
+        QCOMPARE(w.sbPanel1->text(), QString());
+
+        // The preview shows the page, scrolled to the selected object.
+        PreviewView* view = w.WebBrowser;
+        QCOMPARE(view->evaluate(QStringLiteral("document.getElementsByTagName('h3').length")).toInt(),
+                 html.count(QStringLiteral("<h3")));
+        QTRY_VERIFY(view->evaluate(QStringLiteral("window.scrollY")).toInt() > 0);
+        // Every link inside the page has its anchor, but those to the tables
+        // this run left out.
+        QStringList missing =
+            view->evaluate(QStringLiteral(
+                               "Array.from(document.querySelectorAll('a[href^=\"#\"]'))"
+                               ".map(a => decodeURIComponent(a.getAttribute('href').slice(1)))"
+                               ".filter(n => document.getElementsByName(n).length == 0)"))
+                .toStringList();
+        missing.sort();
+        QCOMPARE(missing, (QStringList{"Order Notes", "OrderLines"}));
+        QVERIFY(view->evaluate(QStringLiteral("document.querySelectorAll('a[href^=\"#\"]').length"))
+                    .toInt() > 0);
+        // A double-click on a tree node scrolls to its section.
+        view->evaluate(QStringLiteral("window.scrollTo(0, 0)"));
+        emit w.Tree->itemDoubleClicked(w.Tree->topLevelItem(0)->child(5), 0); // Orders
+        QTRY_VERIFY(view->evaluate(QStringLiteral("window.scrollY")).toInt() > 0);
+        // Following a link jumps within the page.
+        view->evaluate(QStringLiteral("window.scrollTo(0, 0);"
+                                      "document.querySelector('a[href=\"#Orders\"]').click()"));
+        QTRY_COMPARE(view->url().fragment(), QStringLiteral("Orders"));
+        QTRY_VERIFY(view->evaluate(QStringLiteral("window.scrollY")).toInt() > 0);
+
+        // A second run gives the same panes; an edit of the source shows on
+        // the next visit of the preview.
+        const auto maskGuids = [](QString text) {
+            return text.replace(QRegularExpression(QStringLiteral("\\{[0-9A-F-]{36}\\}")),
+                                QStringLiteral("{GUID}"));
+        };
+        const QString code = maskGuids(w.Code->text());
+        w.bStart->click();
+        QCOMPARE(w.Memo->text(), html);
+        QCOMPARE(maskGuids(w.Code->text()), code);
+        w.pcOut->setCurrentIndex(0);
+        w.Memo->setText(QStringLiteral("<html><body><p>edited</p></body></html>"));
+        w.pcOut->setCurrentIndex(1);
+        QCOMPARE(view->evaluate(QStringLiteral("document.body.innerText")).toString(),
+                 QStringLiteral("edited"));
+    }
+
+    // Create with nothing to do.
+    void createWithNothingToDo() {
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.Memo->setText(QStringLiteral("old"));
+        w.bStart->click(); // no tree: silent
+        QCOMPARE(h.prompter->warnings, QStringList());
+        QCOMPARE(w.Memo->text(), QString());
+
+        w.eDB->setEditText(kShop);
+        w.bConnect->click(); // no description file: nothing checked
+        QCOMPARE(dox::checkRun(w.objectTree()), dox::RunOutcome::NothingChecked);
+        w.Code->setText(QStringLiteral("old"));
+        w.bStart->click();
+        QCOMPARE(h.prompter->warnings, QStringList{"Nothing to do. No object checked."});
+        QCOMPARE(w.Code->text(), QString());
+        QCOMPARE(w.pcOut->currentIndex(), 0);
+    }
+
     void interfaceStyle() {
         auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
         QCOMPARE(applyInterfaceStyle(*app, kInterfaceStyle), QString());
@@ -714,5 +824,10 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainWindow)
+int main(int argc, char* argv[]) {
+    PreviewView::registerScheme(); // before the application object
+    QApplication app(argc, argv);
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_mainwindow.moc"

@@ -31,7 +31,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QWebEngineView>
+#include "docgen/Generation.h"
+#include "output/Preview.h"
 
 const FileDialogSpec Twnd_Main::sd{QStringLiteral("HTML|*.htm;*.html"), QString()};
 const FileDialogSpec Twnd_Main::sdd{QStringLiteral("Descriptions|*.ini|All files|*.*"), QString()};
@@ -464,9 +465,8 @@ QWidget* Twnd_Main::buildOutputPages() {
                      QStringLiteral("Saves HTML source code to file.")),
             "tsSource", QStringLiteral(" Source "));
 
-    WebBrowser = new QWebEngineView;
+    WebBrowser = new PreviewView;
     WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
-    WebBrowser->setContextMenuPolicy(Qt::NoContextMenu);
     bSaveImage = makeButton("bSaveImage", QStringLiteral("Save to image..."),
                             QStringLiteral("Saves preview to image"));
     bCopyImage = makeButton("bCopyImage", QStringLiteral("Copy as Image"),
@@ -888,10 +888,13 @@ void Twnd_Main::TreeDblClick(QTreeWidgetItem* node) {
     case 3:
         Code->SearchText(QStringLiteral("T%1 = ").arg(caption));
         break;
+    case 1:
+        WebBrowser->ScrollPreviewTo(caption, true);
+        break;
     case 4:
         SQL->SearchText(QStringLiteral("[%1].[%2]").arg(schema, caption));
         break;
-    default: // the preview scrolls to the object once it exists
+    default:
         break;
     }
 }
@@ -965,18 +968,96 @@ void Twnd_Main::bSaveDescClick() {
     dox::writeTextLines(path, text.split(QLatin1Char('\n')));
 }
 
+// ---------------------------------------------------------------- the run and the preview
+
+void Twnd_Main::showStatus(QLabel* label, TextPane* pane) {
+    int line = 0, column = 0;
+    pane->getCursorPosition(&line, &column);
+    label->setText(QStringLiteral("Line: %1:  Col: %2   Lines: %3")
+                       .arg(line + 1)
+                       .arg(column + 1)
+                       .arg(pane->lines()));
+}
+
+void Twnd_Main::MemoStatusChange() { showStatus(StatLabel, Memo); }
+void Twnd_Main::TemplateStatusChange() { showStatus(StatLabel1, Template); }
+void Twnd_Main::CodeStatusChange() { showStatus(StatLabel2, Code); }
+void Twnd_Main::SQLStatusChange() { showStatus(StatLabel3, SQL); }
+
+void Twnd_Main::Preview() {
+    QString text = Memo->text();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    WebBrowser->showHtml(text.split(QLatin1Char('\n')).join(QStringLiteral("\r\n")).toUtf8());
+}
+
+void Twnd_Main::pcOutChange(int index) {
+    if (index == 1)
+        Preview();
+}
+
+void Twnd_Main::bStartClick() {
+    for (TextPane* pane : {Template, Memo, Code, SQL})
+        pane->clear();
+    WebBrowser->blank();
+    const dox::RunOutcome ready = dox::checkRun(m_tree);
+    if (ready == dox::RunOutcome::NothingInTree)
+        return;
+    if (ready == dox::RunOutcome::NothingChecked) {
+        m_services.prompter->showWarning(QStringLiteral("Nothing to do. No object checked."));
+        return;
+    }
+
+    dox::RunSettings settings;
+    settings.schema = cbSchema->currentText();
+    settings.property = descriptionProperty();
+    settings.includeIndices = cbxIdx->isChecked();
+    settings.database = eDB->currentText();
+    dox::Panes panes;
+    dox::Documenter documenter(m_connection.catalogue(), m_session, m_tmp.get(), settings, panes);
+
+    WaitCursor wait;
+    pcOut->hide();
+    pcOut->setCurrentIndex(0);
+    bool finished = false;
+    struct Restore { // on every way out, failures included
+        Twnd_Main* w;
+        dox::Panes& panes;
+        bool& finished;
+        ~Restore() {
+            auto fill = [](TextPane* pane, const QStringList& lines) {
+                pane->setText(lines.join(QStringLiteral("\r\n")));
+            };
+            fill(w->Template, panes.Template);
+            fill(w->Memo, panes.Memo);
+            fill(w->Code, panes.Code);
+            fill(w->SQL, panes.SQL);
+            w->sbPanel1->clear();
+            if (finished) {
+                w->MemoStatusChange();
+                w->TemplateStatusChange();
+                const QSignalBlocker quiet(w->pcOut);
+                w->pcOut->setCurrentIndex(1);
+                w->Preview();
+            }
+            w->pcOut->show();
+            if (QTreeWidgetItem* node = w->Tree->currentItem())
+                w->WebBrowser->ScrollPreviewTo(node->text(0), false);
+        }
+    } restore{this, panes, finished};
+
+    dox::runGeneration(m_tree, documenter, m_session, panes, [this](int done, int total) {
+        sbPanel1->setText(QStringLiteral("Documenting %1 of %2").arg(done).arg(total));
+        sbPanel1->repaint();
+    });
+    finished = true;
+}
+
 // ---------------------------------------------------------------- handlers
 // Filled in as the program grows; each is wired to its control already.
 
-void Twnd_Main::bStartClick() {}
-void Twnd_Main::pcOutChange(int) {}
 void Twnd_Main::bSaveClick() {}
 void Twnd_Main::bSaveCodeClick() {}
 void Twnd_Main::bSaveSQLClick() {}
 void Twnd_Main::bSaveImageClick() {}
 void Twnd_Main::bCopyImageClick() {}
 void Twnd_Main::bCopyHTMLClick() {}
-void Twnd_Main::MemoStatusChange() {}
-void Twnd_Main::TemplateStatusChange() {}
-void Twnd_Main::CodeStatusChange() {}
-void Twnd_Main::SQLStatusChange() {}

@@ -25,7 +25,7 @@ class QTabWidget;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class QWebEngineView;
+class PreviewView;
 class OnOffSwitch;
 class TextPane;
 
@@ -59,6 +59,8 @@ public:
     void SetConnectionParams();
     // Rebuilds the object tree from the database (needs an open connection).
     void RefreshObjects();
+    // Shows the HTML pane's text in the preview; returns once it has loaded.
+    void Preview();
 
     const dox::ObjectTree& objectTree() const { return m_tree; }
     const dox::DescFile* descFile() const { return m_tmp.get(); }
@@ -128,6 +130,7 @@ private:
     void showStates(int category);
     QString descriptionProperty() const;
     void ToggleSelected();
+    void showStatus(QLabel* label, TextPane* pane);
 
     MainServices m_services;
     dox::SettingsStore m_store;
@@ -175,7 +178,7 @@ public:
     TextPane* Template = nullptr;
     TextPane* Code = nullptr;
     TextPane* SQL = nullptr;
-    QWebEngineView* WebBrowser = nullptr;
+    PreviewView* WebBrowser = nullptr;
     QLabel* StatLabel = nullptr;
     QLabel* StatLabel1 = nullptr;
     QLabel* StatLabel2 = nullptr;

@@ -24,6 +24,10 @@ void WidgetPrompter::showInformation(const QString& text) {
     QMessageBox::information(m_parent, QLatin1String(dox::kApplicationTitle), text);
 }
 
+void WidgetPrompter::showWarning(const QString& text) {
+    QMessageBox::warning(m_parent, QLatin1String(dox::kApplicationTitle), text);
+}
+
 QString WidgetPrompter::askSaveFile(const FileDialogSpec& spec, const QString& start) {
     QFileDialog dialog(m_parent, QString(), start, qtFileFilter(spec.filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -19,6 +19,7 @@ public:
     // Titled with the application title.
     virtual void showError(const QString& text) = 0;
     virtual void showInformation(const QString& text) = 0;
+    virtual void showWarning(const QString& text) = 0;
     // Returns the chosen path, or an empty text when cancelled.  A save
     // dialog asks before overwriting and needs an existing folder.
     virtual QString askSaveFile(const FileDialogSpec& spec, const QString& start) = 0;
@@ -36,6 +37,7 @@ public:
 
     void showError(const QString& text) override;
     void showInformation(const QString& text) override;
+    void showWarning(const QString& text) override;
     QString askSaveFile(const FileDialogSpec& spec, const QString& start) override;
     QString askOpenFile(const FileDialogSpec& spec, const QString& start) override;
 

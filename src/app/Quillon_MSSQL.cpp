@@ -3,12 +3,14 @@
 #include "Error.h"
 #include "Main.h"
 #include "Theme.h"
+#include "output/Preview.h"
 #include "Version.h"
 
 #include <QApplication>
 #include <QIcon>
 
 int main(int argc, char* argv[]) {
+    PreviewView::registerScheme();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QLatin1String(dox::kCompany));
     QApplication::setApplicationVersion(QLatin1String(dox::kVersion));

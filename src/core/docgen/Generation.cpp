@@ -245,20 +245,28 @@ void Documenter::DocumentRoutine(const QString& name, int kind) {
     p.Template << QString();
 }
 
-RunOutcome runGeneration(const ObjectTree& tree, Documenter& documenter, Session& session,
-                         Panes& panes, const std::function<void(int, int)>& progress) {
-    int nodes = 0, checked = 0, objects = 0;
+RunOutcome checkRun(const ObjectTree& tree) {
+    int nodes = 0, checked = 0;
     for (const TreeCategory& c : tree.categories) {
         nodes += 1 + c.children.size();
         checked += c.state == Checked;
         for (const TreeObject& o : c.children)
-            if (o.state == Checked)
-                ++checked, ++objects;
+            checked += o.state == Checked;
     }
     if (nodes <= 4)
         return RunOutcome::NothingInTree;
-    if (checked == 0)
-        return RunOutcome::NothingChecked;
+    return checked == 0 ? RunOutcome::NothingChecked : RunOutcome::Done;
+}
+
+RunOutcome runGeneration(const ObjectTree& tree, Documenter& documenter, Session& session,
+                         Panes& panes, const std::function<void(int, int)>& progress) {
+    const RunOutcome outcome = checkRun(tree);
+    if (outcome != RunOutcome::Done)
+        return outcome;
+    int objects = 0;
+    for (const TreeCategory& c : tree.categories)
+        for (const TreeObject& o : c.children)
+            objects += o.state == Checked;
 
     LoadStyleSheet(session.CSS, session.sl);
     panes.Template << QStringLiteral("; use \\n for line break")
