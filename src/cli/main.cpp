@@ -4,9 +4,11 @@
 #include "Version.h"
 #include "db/Connection.h"
 #include "db/SnapshotCatalogue.h"
+#include "docgen/Job.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QTextStream>
 
 #include <cstdio>
@@ -19,6 +21,7 @@ const char* const kUsage =
     "Usage: doxtera-cli COMMAND [options]\n"
     "\n"
     "Commands:\n"
+    "  document   document a database's objects: <database>.html, .ini, .pas and .sql\n"
     "  snapshot   write a database's catalogue to a JSON snapshot file\n"
     "\n"
     "Run 'doxtera-cli COMMAND --help' for a command's options.\n";
@@ -95,6 +98,67 @@ int snapshot(const QStringList& args) {
     return 0;
 }
 
+int document(const QStringList& args) {
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral(
+        "Documents the objects of one schema as the Create button does and writes "
+        "<database>.html, .ini, .pas and .sql into the output folder.  Without --all or "
+        "--object, the objects the description file checks are documented."));
+    p.addHelpOption();
+    addConnectionOptions(p);
+    p.addOptions({
+        {QStringLiteral("schema"), QStringLiteral("Schema to document (default dbo, else the first)."),
+         QStringLiteral("name")},
+        {QStringLiteral("desc-file"), QStringLiteral("Description file (.ini) to read."),
+         QStringLiteral("file")},
+        {QStringLiteral("css"), QStringLiteral("Style sheet for the HTML (default: the built-in one)."),
+         QStringLiteral("file")},
+        {QStringLiteral("property"),
+         QStringLiteral("Extended property holding descriptions (default MS_Description)."),
+         QStringLiteral("name")},
+        {QStringLiteral("no-indices"), QStringLiteral("Leave the index tables out.")},
+        {QStringLiteral("all"), QStringLiteral("Document every object of the schema.")},
+        {QStringLiteral("object"),
+         QStringLiteral("Document the objects whose names match this wildcard (* and ?, "
+                        "case ignored); may be repeated."),
+         QStringLiteral("pattern")},
+        {{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("Output folder."),
+         QStringLiteral("folder")},
+        {{QStringLiteral("q"), QStringLiteral("quiet")}, QStringLiteral("No progress messages.")},
+    });
+    p.process(QStringList{QStringLiteral("doxtera-cli document")} + args);
+    if (!p.isSet(QStringLiteral("database")) || !p.isSet(QStringLiteral("output")))
+        throw dox::Error(QStringLiteral("document needs --database and --output."));
+    if (p.isSet(QStringLiteral("all")) && p.isSet(QStringLiteral("object")))
+        throw dox::Error(QStringLiteral("--all and --object exclude each other."));
+
+    dox::JobOptions options;
+    options.database = p.value(QStringLiteral("database"));
+    options.schema = p.value(QStringLiteral("schema"));
+    options.property = p.value(QStringLiteral("property"));
+    options.includeIndices = !p.isSet(QStringLiteral("no-indices"));
+    options.descFile = p.value(QStringLiteral("desc-file"));
+    options.css = p.value(QStringLiteral("css"));
+    options.all = p.isSet(QStringLiteral("all"));
+    options.patterns = p.values(QStringLiteral("object"));
+
+    QTextStream err(stderr);
+    const bool quiet = p.isSet(QStringLiteral("quiet"));
+    const auto say = [&](const QString& text) {
+        if (!quiet)
+            err << "doxtera-cli: " << text << Qt::endl;
+    };
+    dox::Connection connection;
+    say(QStringLiteral("Connecting"));
+    openConnection(p, connection);
+    const dox::Panes panes = dox::runJob(connection.catalogue(), options, say);
+    const QString folder = p.value(QStringLiteral("output"));
+    dox::writeJobOutputs(panes, folder, options.database);
+    for (const QString& path : dox::jobOutputPaths(folder, options.database))
+        say(QStringLiteral("Wrote %1").arg(QDir::toNativeSeparators(path)));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -117,6 +181,8 @@ int main(int argc, char* argv[]) {
         }
         if (command == QLatin1String("snapshot"))
             return snapshot(args.mid(1));
+        if (command == QLatin1String("document"))
+            return document(args.mid(1));
         err << (command.isEmpty() ? QString()
                                   : QStringLiteral("doxtera-cli: unknown command \"%1\"\n").arg(command))
             << kUsage;

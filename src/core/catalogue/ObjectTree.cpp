@@ -85,6 +85,19 @@ void ObjectTree::ToggleNodeCheck(std::optional<NodeRef> node) {
     category.state = anyChecked ? Checked : Unchecked;
 }
 
+void ObjectTree::checkObjects(const std::function<bool(const TreeObject&)>& wanted) {
+    for (TreeCategory& category : categories) {
+        if (category.children.isEmpty())
+            continue;
+        category.state = Unchecked;
+        for (TreeObject& child : category.children) {
+            child.state = wanted(child) ? Checked : Unchecked;
+            if (child.state == Checked)
+                category.state = Checked;
+        }
+    }
+}
+
 std::optional<NodeRef> ObjectTree::FindCategoryNode(const QString& caption, bool prefix) const {
     const QString wanted = asciiUpper(caption);
     for (int c = 0; c < categories.size(); ++c) {

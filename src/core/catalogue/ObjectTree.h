@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace dox {
@@ -52,6 +53,10 @@ public:
     // Flips a node's check mark (no box becomes unchecked) and keeps the
     // categories right; nothing for no node.
     void ToggleNodeCheck(std::optional<NodeRef> node);
+
+    // Checks the objects `wanted` accepts and unchecks the others; a
+    // category is checked when one of its objects is.
+    void checkObjects(const std::function<bool(const TreeObject&)>& wanted);
 
     // Exact search over all nodes in tree order, without regard to ASCII
     // case; or, with `prefix`, the first category whose caption begins with

@@ -1,0 +1,122 @@
+#include "docgen/Job.h"
+
+#include "Error.h"
+#include "Session.h"
+#include "TextFile.h"
+#include "catalogue/DescriptionFile.h"
+#include "db/Catalogue.h"
+#include "docgen/StyleSheet.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+namespace dox {
+
+namespace {
+
+QString chooseSchema(Catalogue& catalogue, const QString& wanted) {
+    const QStringList schemas = catalogue.schemas();
+    if (wanted.isEmpty()) {
+        if (schemas.contains(QStringLiteral("dbo")))
+            return QStringLiteral("dbo");
+        if (schemas.isEmpty())
+            throw Error(QStringLiteral("The database holds no schema."));
+        return schemas.first();
+    }
+    if (!schemas.contains(wanted))
+        throw Error(QStringLiteral("The database has no schema \"%1\".").arg(wanted));
+    return wanted;
+}
+
+// Checks the objects whose names match one of the wildcards (ASCII case
+// ignored) and no other; every pattern must match something.
+void checkMatching(ObjectTree& tree, const QStringList& patterns, const QString& schema) {
+    QList<QRegularExpression> expressions;
+    for (const QString& p : patterns)
+        expressions << QRegularExpression::fromWildcard(p, Qt::CaseInsensitive);
+    QList<bool> used(patterns.size(), false);
+    tree.checkObjects([&](const TreeObject& o) {
+        bool wanted = false;
+        for (int i = 0; i < expressions.size(); ++i)
+            if (expressions.at(i).match(o.caption).hasMatch())
+                wanted = used[i] = true;
+        return wanted;
+    });
+    for (int i = 0; i < patterns.size(); ++i)
+        if (!used.at(i))
+            throw Error(QStringLiteral("No object of schema \"%1\" matches \"%2\".")
+                            .arg(schema, patterns.at(i)));
+}
+
+} // namespace
+
+Panes runJob(Catalogue& catalogue, const JobOptions& options, const JobProgress& progress) {
+    Session session;
+    session.FDA = true;
+    session.sl = DefaultStyleSheetLines();
+    if (!options.css.isEmpty()) {
+        session.CSS = options.css;
+        if (!LoadStyleSheet(session.CSS, session.sl))
+            throw Error(QStringLiteral("Cannot open file \"%1\".").arg(options.css));
+    }
+    std::unique_ptr<DescFile> tmp;
+    if (!options.descFile.isEmpty()) {
+        tmp = OpenDescFile(options.descFile);
+        if (!tmp)
+            throw Error(QStringLiteral("Cannot open file \"%1\".").arg(options.descFile));
+    }
+
+    TreeSource source;
+    source.schema = chooseSchema(catalogue, options.schema);
+    source.property = options.property.isEmpty() ? QStringLiteral("MS_Description") : options.property;
+    source.tmp = tmp.get();
+    source.FDA = session.FDA;
+    if (progress)
+        progress(QStringLiteral("Reading the objects of schema \"%1\"").arg(source.schema));
+    ObjectTree tree;
+    buildObjectTree(catalogue, source, session.dl, tree);
+
+    if (options.all)
+        tree.checkObjects([](const TreeObject&) { return true; });
+    else if (!options.patterns.isEmpty())
+        checkMatching(tree, options.patterns, source.schema);
+
+    switch (checkRun(tree)) {
+    case RunOutcome::NothingInTree:
+        throw Error(QStringLiteral("Nothing to do. Schema \"%1\" holds no object.").arg(source.schema));
+    case RunOutcome::NothingChecked:
+        throw Error(QStringLiteral("Nothing to do. No object checked."));
+    case RunOutcome::Done:
+        break;
+    }
+
+    RunSettings settings;
+    settings.schema = source.schema;
+    settings.property = source.property;
+    settings.includeIndices = options.includeIndices;
+    settings.database = options.database;
+    Panes panes;
+    Documenter documenter(catalogue, session, tmp.get(), settings, panes);
+    runGeneration(tree, documenter, session, panes, [&](int done, int total) {
+        if (progress && done < total)
+            progress(QStringLiteral("Documenting object %1 of %2").arg(done + 1).arg(total));
+    });
+    return panes;
+}
+
+QStringList jobOutputPaths(const QString& folder, const QString& database) {
+    const QString base = QDir(folder).filePath(databaseTitle(database));
+    return {base + QStringLiteral(".html"), base + QStringLiteral(".ini"),
+            base + QStringLiteral(".pas"), base + QStringLiteral(".sql")};
+}
+
+void writeJobOutputs(const Panes& panes, const QString& folder, const QString& database) {
+    if (!QDir(folder).exists() && !QDir().mkpath(folder))
+        throw Error(QStringLiteral("Cannot create folder \"%1\".").arg(folder));
+    const QStringList paths = jobOutputPaths(folder, database);
+    const QList<const QStringList*> texts{&panes.Memo, &panes.Template, &panes.Code, &panes.SQL};
+    for (int i = 0; i < paths.size(); ++i)
+        writeTextLines(paths.at(i), *texts.at(i));
+}
+
+} // namespace dox

@@ -1,0 +1,208 @@
+// doxtera-cli document: the run of the Create button without a window.
+#include "TdsPeer.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kSource = QStringLiteral(DOXTERA_SOURCE_DIR);
+const QString kShop = kSource + QStringLiteral("/samples/shop.json");
+const QString kShopIni = kSource + QStringLiteral("/samples/shop.ini");
+
+struct Result {
+    int exitCode = -1;
+    QByteArray out, err;
+};
+
+Result cli(const QStringList& args, const QByteArray& input = {},
+           const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(DOXTERA_CLI), args);
+    p.write(input);
+    p.closeWriteChannel();
+    Result r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray maskGuids(QByteArray text) {
+    return QString::fromUtf8(text)
+        .replace(QRegularExpression(QStringLiteral("\\{[0-9A-F-]{36}\\}")), QStringLiteral("{GUID}"))
+        .toUtf8();
+}
+
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+// The anchors of documented objects in an HTML output.
+QStringList documented(const QString& htmlPath) {
+    QStringList names;
+    const QString html = QString::fromUtf8(readAll(htmlPath));
+    QRegularExpression anchor(QStringLiteral("^<a name=\"([^\"]*)\"></a>\r?$"),
+                              QRegularExpression::MultilineOption);
+    for (auto it = anchor.globalMatch(html); it.hasNext();)
+        names << it.next().captured(1);
+    return names;
+}
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+private slots:
+    // The command line writes what the golden run expects, byte for byte as
+    // the save buttons write: UTF-8 without BOM, CR LF between lines, no
+    // break after the last.
+    void goldenFiles() {
+        QTemporaryDir dir;
+        const QString db = dir.filePath(QStringLiteral("Shop.json")); // title "Shop"
+        QVERIFY(QFile::copy(kSource + QStringLiteral("/tests/fixtures/golden.json"), db));
+        const QString css = dir.filePath(QStringLiteral("plain.css"));
+        QFile sheet(css);
+        QVERIFY(sheet.open(QIODevice::WriteOnly));
+        sheet.write("body {}\r\n");
+        sheet.close();
+        const QString out = dir.filePath(QStringLiteral("out"));
+        const Result r = cli({"document", "-d", db, "--desc-file",
+                              kSource + QStringLiteral("/tests/fixtures/golden.ini"), "--css", css,
+                              "-o", out});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.err.contains("Documenting object 1 of "));
+        QCOMPARE(filesIn(out), (QStringList{"Shop.html", "Shop.ini", "Shop.pas", "Shop.sql"}));
+        const QStringList golden{"run.html", "run.ini", "run.pas", "run.sql"};
+        const QStringList written{"Shop.html", "Shop.ini", "Shop.pas", "Shop.sql"};
+        for (int i = 0; i < 4; ++i) {
+            QByteArray expected = readAll(kSource + QStringLiteral("/tests/golden/") + golden.at(i));
+            expected.chop(1); // the golden files end with a line break
+            expected.replace("\n", "\r\n");
+            const QByteArray actual = maskGuids(readAll(out + QLatin1Char('/') + written.at(i)));
+            QCOMPARE(actual, expected);
+        }
+    }
+
+    // Which objects a run documents.
+    void selection_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("objects");
+        QTest::newRow("checked in the description file")
+            << QStringList{"--desc-file", kShopIni}
+            << QStringList{"Customers", "Orders", "vOrderTotals", "AddOrder"};
+        QTest::newRow("wildcards, case ignored")
+            << QStringList{"--object", "order*", "--object", "v?rderTotals"}
+            << QStringList{"Order Notes", "OrderLines", "Orders", "vOrderTotals", "OrdersOfCustomer"};
+        QTest::newRow("another schema, all")
+            << QStringList{"--schema", "sales", "--all"} << QStringList{"Orders", "Regions", "RegionSales", "Recalc"};
+    }
+    void selection() {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, objects);
+        QTemporaryDir dir;
+        const Result r = cli(QStringList{"document", "-q", "-d", kShop, "-o", dir.path()} + options);
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.err, QByteArray()); // quiet
+        QCOMPARE(documented(dir.filePath(QStringLiteral("shop.html"))), objects);
+    }
+
+    // Failures: a clear message, a non-zero exit, and the files already in
+    // the output folder untouched.
+    void failures_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("nothing checked") << QStringList{} << "Nothing to do. No object checked.";
+        QTest::newRow("unknown schema")
+            << QStringList{"--schema", "nope", "--all"} << "The database has no schema \"nope\".";
+        QTest::newRow("pattern without match")
+            << QStringList{"--object", "Orders", "--object", "Ghost*"}
+            << "No object of schema \"dbo\" matches \"Ghost*\".";
+        QTest::newRow("all and patterns")
+            << QStringList{"--all", "--object", "x"} << "--all and --object exclude each other.";
+        QTest::newRow("missing description file")
+            << QStringList{"--desc-file", "/nonexistent/x.ini"}
+            << "Cannot open file \"/nonexistent/x.ini\".";
+        QTest::newRow("missing style sheet")
+            << QStringList{"--all", "--css", "/nonexistent/x.css"}
+            << "Cannot open file \"/nonexistent/x.css\".";
+        QTest::newRow("password on the command line")
+            << QStringList{"--all", "--password", "secret"} << "Unknown option 'password'.";
+    }
+    void failures() {
+        QFETCH(QStringList, options);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString earlier = dir.filePath(QStringLiteral("shop.html"));
+        QFile f(earlier);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("good");
+        f.close();
+        const Result r = cli(QStringList{"document", "-d", kShop, "-o", dir.path()} + options);
+        QVERIFY(r.exitCode != 0);
+        QVERIFY2(r.err.contains(message.toUtf8()), r.err.constData());
+        QCOMPARE(filesIn(dir.path()), QStringList{"shop.html"});
+        QCOMPARE(readAll(earlier), QByteArray("good"));
+    }
+
+    // An output folder that cannot be made is an error, not a success.
+    void unwritableOutput() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("plain"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        const Result r = cli({"document", "-d", kShop, "--all", "-o", file + "/sub"});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains("Cannot create folder"), r.err.constData());
+    }
+
+    // The password comes from the environment or from standard input and
+    // reaches the server as it is.
+    void passwordSources_data() {
+        QTest::addColumn<bool>("fromStdin");
+        QTest::newRow("environment") << false;
+        QTest::newRow("standard input") << true;
+    }
+    void passwordSources() {
+        QFETCH(bool, fromStdin);
+        const QString password = QStringLiteral("p;w=d{1");
+        TdsPeer peer(QJsonObject{{"database", "Shop"},
+                                 {"logins", QJsonObject{{"sa", password}}},
+                                 {"responses", QJsonArray{}}});
+        QVERIFY(peer.port());
+        QTemporaryDir dir;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QStringList args{"document", "-S", peer.server(), "-d", "Shop", "-U", "sa", "--all",
+                         "-o", dir.path()};
+        QByteArray input;
+        if (fromStdin) {
+            args << "--password-stdin";
+            input = password.toUtf8() + "\n";
+            env.remove(QStringLiteral("DOXTERA_PASSWORD"));
+        } else {
+            env.insert(QStringLiteral("DOXTERA_PASSWORD"), password);
+        }
+        const Result r = cli(args, input, env);
+        // This peer knows no catalogue: the run fails after the login.
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains("The database holds no schema."), r.err.constData());
+        QCOMPARE(peer.log().value(0).value("password").toString(), password);
+        QCOMPARE(filesIn(dir.path()), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "test_cli.moc"
