@@ -126,7 +126,8 @@ private slots:
         QTemporaryDir dir;
         auto file = OpenDescFile(writeFile(dir.filePath("d.ini"),
                                            "[Orders]\n_Description=from file\nTotal=file total\n"));
-        QStringList dl{"Orders=from cache", "customers=cached customer", "Orders.Id=cached id"};
+        DescriptionCache dl{"Orders=from cache", "customers=cached customer", "Orders.Id=cached id",
+                            "ORDERS=shadowed"};
         QCOMPARE(objectDescription(file.get(), dl, "orders"), QStringLiteral("from file"));
         QCOMPARE(objectDescription(file.get(), dl, "Customers"), QStringLiteral("cached customer"));
         QCOMPARE(objectDescription(nullptr, dl, "Orders"), QStringLiteral("from cache"));
@@ -146,7 +147,7 @@ private slots:
         QCOMPARE(asked, 0);
         QCOMPARE(memberDescription(file.get(), dl, true, "Orders", "Status", database("db status")),
                  QStringLiteral("db status"));
-        QCOMPARE(dl.last(), QStringLiteral("Orders.Status=db status"));
+        QCOMPARE(dl.lines().last(), QStringLiteral("Orders.Status=db status"));
         QCOMPARE(memberDescription(file.get(), dl, true, "Orders", "Status", database("other")),
                  QStringLiteral("db status"));
         QCOMPARE(asked, 1);
@@ -165,7 +166,7 @@ private slots:
         QTemporaryDir dir;
         SnapshotCatalogue c(oneSchema(dir, R"({"name":"empty"})"));
         ObjectTree tree;
-        QStringList dl;
+        DescriptionCache dl;
         buildObjectTree(c, TreeSource{QStringLiteral("empty")}, dl, tree);
         QCOMPARE(tree.categories.size(), 4);
         const QStringList expected{"Tables (0) ", "Views (0) ", "Stored Procedures (0) ",
@@ -188,7 +189,7 @@ private slots:
         SnapshotCatalogue c(kShop);
         auto file = OpenDescFile(kShopIni);
         ObjectTree tree;
-        QStringList dl;
+        DescriptionCache dl;
         buildObjectTree(c, TreeSource{QStringLiteral("dbo"), QStringLiteral("MS_Description"),
                                       file.get(), true},
                         dl, tree);
@@ -205,8 +206,8 @@ private slots:
         QCOMPARE(tree.state({0, 0}), int(Unchecked));   // AuditLog: no section
         QCOMPARE(tree.state({0, -1}), int(Checked));
         QCOMPARE(tree.state({3, -1}), int(Unchecked));
-        QVERIFY(dl.contains(QStringLiteral("Clients=Synonym for @@Customers@@ kept for old reports.")));
-        QVERIFY(dl.contains(QStringLiteral("Customers=Customers of the shop.\\nOne row per buyer; see @@Orders@@.")));
+        QVERIFY(dl.lines().contains(QStringLiteral("Clients=Synonym for @@Customers@@ kept for old reports.")));
+        QVERIFY(dl.lines().contains(QStringLiteral("Customers=Customers of the shop.\\nOne row per buyer; see @@Orders@@.")));
         QCOMPARE(dl.size(), 13);
     }
 
@@ -226,7 +227,7 @@ private slots:
         SnapshotCatalogue c(oneSchema(dir, R"({"name":"s","tables":[{"name":"T"}]})"));
         auto file = OpenDescFile(writeFile(dir.filePath("d.ini"), "[T]\n" + line + "\n"));
         ObjectTree tree;
-        QStringList dl;
+        DescriptionCache dl;
         buildObjectTree(c, TreeSource{QStringLiteral("s"), QStringLiteral("MS_Description"), file.get()},
                         dl, tree);
         QTEST(tree.state({0, 0}), "state");
@@ -238,7 +239,7 @@ private slots:
         SnapshotCatalogue c(oneSchema(dir, R"({"name":"s","tables":[{"name":"A"},{"name":"B"}],
             "views":[{"name":"V"}]})"));
         ObjectTree tree;
-        QStringList dl;
+        DescriptionCache dl;
         buildObjectTree(c, TreeSource{QStringLiteral("s")}, dl, tree);
         QCOMPARE(tree.state({0, -1}), int(Unchecked));
         tree.ToggleNodeCheck(NodeRef{0, 1});
@@ -277,7 +278,7 @@ private slots:
         SnapshotCatalogue c(oneSchema(dir, R"({"name":"s","tables":[{"name":"ViewsArchive"}],
             "views":[{"name":"V"}]})"));
         ObjectTree tree;
-        QStringList dl;
+        DescriptionCache dl;
         buildObjectTree(c, TreeSource{QStringLiteral("s")}, dl, tree);
         const auto found = tree.FindCategoryNode(caption, prefix);
         if (category < 0) {
@@ -296,7 +297,7 @@ private slots:
             {"name":"Alpha","ROUTINE_TYPE":"procedure"},{"name":"ALPHA","ROUTINE_TYPE":"PROCEDURE"},
             {"name":"F1","ROUTINE_TYPE":"FUNCTION"},{"name":"X","ROUTINE_TYPE":"OTHER"}]})"));
         ObjectTree tree;
-        QStringList dl;
+        DescriptionCache dl;
         buildObjectTree(c, TreeSource{QStringLiteral("s")}, dl, tree);
         QCOMPARE(captions(tree.categories.at(2)), (QStringList{"Alpha", "zeta"}));
         QCOMPARE(captions(tree.categories.at(3)), (QStringList{"F2", "F1"}));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include "catalogue/DescriptionFile.h"
+
 #include <QStringList>
 
 namespace dox {
@@ -10,7 +12,7 @@ namespace dox {
 struct Session {
     QString CSS;     // full path of the style sheet in use
     QStringList sl;  // lines of that style sheet, as last loaded
-    QStringList dl;  // "name=value" descriptions read from the database
+    DescriptionCache dl; // descriptions read from the database
     bool FDA = false; // a connection has been opened in this run
 };
 

@@ -94,31 +94,48 @@ void WriteDescSection(QStringList& lines, const QString& name, const QString& de
           << QStringLiteral("_Checked=0");
 }
 
-std::optional<QString> cachedDescription(const QStringList& dl, const QString& name) {
-    for (const QString& line : dl) {
+DescriptionCache::DescriptionCache(std::initializer_list<QString> lines) {
+    for (const QString& line : lines) {
         const int eq = line.indexOf(QLatin1Char('='));
-        if (eq >= 0 && QStringView(line).left(eq).compare(name, Qt::CaseInsensitive) == 0)
-            return line.mid(eq + 1);
+        append(line.left(eq), line.mid(eq + 1));
     }
-    return std::nullopt;
 }
 
-QString objectDescription(const DescFile* tmp, const QStringList& dl, const QString& object) {
+void DescriptionCache::append(const QString& name, const QString& value) {
+    const QString key = name.toCaseFolded();
+    if (!m_first.contains(key)) // a later entry never shadows the first
+        m_first.insert(key, {int(m_lines.size()), int(name.size()) + 1});
+    m_lines << name + QLatin1Char('=') + value;
+}
+
+std::optional<QString> DescriptionCache::find(const QString& name) const {
+    const auto it = m_first.constFind(name.toCaseFolded());
+    if (it == m_first.constEnd())
+        return std::nullopt;
+    return m_lines.at(it->first).mid(it->second);
+}
+
+void DescriptionCache::clear() {
+    m_lines.clear();
+    m_first.clear();
+}
+
+QString objectDescription(const DescFile* tmp, const DescriptionCache& dl, const QString& object) {
     const QString fromFile = ReadDesc(tmp, object, QStringLiteral("_Description"));
-    return fromFile.isEmpty() ? cachedDescription(dl, object).value_or(QString()) : fromFile;
+    return fromFile.isEmpty() ? dl.find(object).value_or(QString()) : fromFile;
 }
 
-QString memberDescription(const DescFile* tmp, QStringList& dl, bool FDA, const QString& object,
+QString memberDescription(const DescFile* tmp, DescriptionCache& dl, bool FDA, const QString& object,
                           const QString& member, const std::function<QString()>& fromDatabase) {
     const QString fromFile = ReadDesc(tmp, object, member);
     if (!fromFile.isEmpty() || !FDA)
         return fromFile;
     const QString name = object + QLatin1Char('.') + member;
-    if (const auto cached = cachedDescription(dl, name))
+    if (const auto cached = dl.find(name))
         return *cached;
     const QString found = fromDatabase();
     if (!found.isEmpty())
-        dl << name + QLatin1Char('=') + found;
+        dl.append(name, found);
     return found;
 }
 

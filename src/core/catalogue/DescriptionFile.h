@@ -54,17 +54,33 @@ QString ReadDesc(const DescFile* tmp, const QString& section, const QString& key
 // description, empty note, scope and foot note, and "_Checked=0".
 void WriteDescSection(QStringList& lines, const QString& name, const QString& description);
 
-// The description cache `dl`: "name=value" lines, looked up by name without
-// regard to case, the first match winning.
-std::optional<QString> cachedDescription(const QStringList& dl, const QString& name);
+// The description cache `dl`: descriptions read from the database, as
+// "name=value" lines, looked up by name without regard to case; the first
+// entry of a name wins.  Lookups are hashed, so a run over thousands of
+// columns does not search the list for each.
+class DescriptionCache {
+public:
+    DescriptionCache() = default;
+    DescriptionCache(std::initializer_list<QString> lines); // "name=value" each
+
+    void append(const QString& name, const QString& value);
+    std::optional<QString> find(const QString& name) const;
+    void clear();
+    int size() const { return m_lines.size(); }
+    const QStringList& lines() const { return m_lines; }
+
+private:
+    QStringList m_lines;
+    QHash<QString, std::pair<int, int>> m_first; // case-folded name -> line, value offset
+};
 
 // The description of an object: the file's "_Description", else the cache.
-QString objectDescription(const DescFile* tmp, const QStringList& dl, const QString& object);
+QString objectDescription(const DescFile* tmp, const DescriptionCache& dl, const QString& object);
 
 // The description of a column or parameter: the file's value; else, once a
 // connection has been opened (`FDA`), the cache entry "object.member"; else
 // what `fromDatabase` gives, which joins the cache when it is not empty.
-QString memberDescription(const DescFile* tmp, QStringList& dl, bool FDA, const QString& object,
+QString memberDescription(const DescFile* tmp, DescriptionCache& dl, bool FDA, const QString& object,
                           const QString& member, const std::function<QString()>& fromDatabase);
 
 } // namespace dox

@@ -34,7 +34,7 @@ QStringList sortedNames(QStringList names) {
 }
 
 void buildCategory(const QString& caption, int kind, const QStringList& names,
-                   const TreeSource& source, const DescriptionMap& descriptions, QStringList& dl,
+                   const TreeSource& source, const DescriptionMap& descriptions, DescriptionCache& dl,
                    ObjectTree& tree) {
     tree.categories.append(TreeCategory{caption, kind, NoBox, {}});
     TreeCategory& category = tree.categories.last();
@@ -48,7 +48,7 @@ void buildCategory(const QString& caption, int kind, const QStringList& names,
             pending = Checked;
         category.children.append(TreeObject{name, kind, state});
         if (source.FDA && descriptions.contains(name))
-            dl << name + QLatin1Char('=') + descriptions.value(name);
+            dl.append(name, descriptions.value(name));
     }
     category.caption = QStringLiteral("%1 (%2) ").arg(caption).arg(names.size());
     if (!names.isEmpty())
@@ -116,7 +116,7 @@ std::optional<NodeRef> ObjectTree::FindCategoryNode(const QString& caption, bool
     return std::nullopt;
 }
 
-void buildObjectTree(Catalogue& catalogue, const TreeSource& source, QStringList& dl,
+void buildObjectTree(Catalogue& catalogue, const TreeSource& source, DescriptionCache& dl,
                      ObjectTree& tree) {
     // The schema's object descriptions come in one request.
     const DescriptionMap descriptions = source.FDA

@@ -10,6 +10,7 @@ namespace dox {
 
 class Catalogue;
 class DescFile;
+class DescriptionCache;
 
 // Object kinds, which are also the tree's image indexes.
 enum ObjectKindCode { KindTable = 0, KindView = 1, KindProcedure = 2, KindFunction = 3 };
@@ -78,7 +79,7 @@ struct TreeSource {
 // (in the server's order).  Check marks come from "_Checked"; with FDA the
 // objects' descriptions are read in one request and appended to `dl` as
 // "name=value".
-void buildObjectTree(Catalogue& catalogue, const TreeSource& source, QStringList& dl,
+void buildObjectTree(Catalogue& catalogue, const TreeSource& source, DescriptionCache& dl,
                      ObjectTree& tree);
 
 } // namespace dox
