@@ -2,6 +2,7 @@
 #include "catalogue/DescriptionFile.h"
 #include "catalogue/ObjectTree.h"
 #include "codegen/DescriptionScripts.h"
+#include "codegen/RoutineCode.h"
 #include "codegen/TableCode.h"
 #include "db/SnapshotCatalogue.h"
 #include "docgen/Generation.h"
@@ -122,6 +123,43 @@ private slots:
         QCOMPARE(run.session.dl.size(), cached);
     }
 
+    // Descriptions found in the database are asked once; missing ones are
+    // asked again by the next run.
+    void databaseDescriptionsCached() {
+        struct Counting : SnapshotCatalogue {
+            using SnapshotCatalogue::SnapshotCatalogue;
+            QStringList asked;
+            QHash<int, QString> parameterDescriptions(const QString& s, const QString& r,
+                                                      const QString& p) override {
+                asked << r;
+                return SnapshotCatalogue::parameterDescriptions(s, r, p);
+            }
+        } counting(kFixtures + QStringLiteral("/golden.json"));
+        Run run;
+        const auto go = [&] {
+            run.panes = Panes();
+            counting.asked.clear();
+            Documenter documenter(counting, run.session, run.tmp.get(), run.settings, run.panes);
+            runGeneration(run.tree, documenter, run.session, run.panes);
+        };
+        go();
+        // AddOrder's only described parameter is described in the database
+        // alone; the function's parameters are described nowhere.
+        QCOMPARE(counting.asked, (QStringList{"AddOrder", "OrderCount"}));
+        QVERIFY(run.session.dl.lines().contains(QStringLiteral("AddOrder.@CustomerID=The buyer")));
+        const QStringList firstSql = run.panes.SQL;
+        go();
+        QCOMPARE(counting.asked, (QStringList{"AddOrder", "OrderCount"})); // for the others
+        QCOMPARE(run.panes.SQL, firstSql);
+
+        // Once every parameter of a routine is known, the database is not asked.
+        run.session.dl.append(QStringLiteral("AddOrder.@RETURN_VALUE"), QStringLiteral("x"));
+        for (const char* p : {"@Note", "@Out", "@OrderID"})
+            run.session.dl.append(QStringLiteral("AddOrder.") + QLatin1String(p), QStringLiteral("y"));
+        go();
+        QCOMPARE(counting.asked, QStringList{"OrderCount"});
+    }
+
     // An error while documenting leaves what was appended and no closing line.
     void errorKeepsOutput() {
         Run run;
@@ -164,6 +202,76 @@ private slots:
         QCOMPARE(sql.value(3), QStringLiteral("FROM [dbo].[T]]x];"));
         QVERIFY(state.constLines.contains(QStringLiteral("    '  [O''Neil]'+sLineBreak+")));
         QVERIFY(state.constLines.contains(QStringLiteral("    'WHERE [a]]b]=%d;';")));
+    }
+
+    // Call code for the shapes of argument lists: rows are
+    // "name|type|placeholder|direction".
+    void routineCalls_data() {
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<QString>("routine");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("code");
+        QTest::addColumn<QStringList>("sql");
+        const QString todo = QStringLiteral("-- TODO: Set parameter values here.");
+        QTest::newRow("procedure, result row only")
+            << "dbo" << "Purge" << int(KindProcedure) << QStringList{"@RETURN_VALUE|int|%d|4"}
+            << QStringList{"const", "  sqlExec_Purge = ", "    'DECLARE @RC int'+sLineBreak+",
+                           "    'EXECUTE @RC = [dbo].[Purge]'+sLineBreak+", "      ';';"}
+            << QStringList{"DECLARE @RC int", "", todo, "", "EXECUTE @RC = [dbo].[Purge];"};
+        QTest::newRow("procedure, output argument only")
+            << "dbo" << "NextId" << int(KindProcedure) << QStringList{"@Id|int|%d|2"}
+            << QStringList{"const", "  sqlExec_NextId = ",
+                           "    'EXECUTE [dbo].[NextId]'+sLineBreak+", "      ';';"}
+            << QStringList{"", todo, "", "EXECUTE [dbo].[NextId];"};
+        QTest::newRow("procedure, input/output and output")
+            << "dbo" << "Bump" << int(KindProcedure)
+            << QStringList{"@Out|int|%d|2", "@N|bigint|%d|3", "@Tag|varchar(10)|%s|1"}
+            << QStringList{"const", "  sqlExec_Bump = ", "    'DECLARE @N bigint'+sLineBreak+",
+                           "    'DECLARE @Tag varchar(10)'+sLineBreak+",
+                           "    'EXECUTE [dbo].[Bump]'+sLineBreak+",
+                           "      '%d OUTPUT,'+sLineBreak+", "      '%s;';"}
+            << QStringList{"DECLARE @N bigint", "DECLARE @Tag varchar(10)", "", todo, "",
+                           "EXECUTE [dbo].[Bump]", "  @N,", "  @Tag;"};
+        QTest::newRow("scalar function without arguments")
+            << "dbo" << "Today" << int(KindFunction) << QStringList{"@RETURN_VALUE|date|%s|5"}
+            << QStringList{"const", "  sqlExec_Today = ",
+                           "    'SELECT * FROM [dbo].[Today] ('+sLineBreak+", "    '%s);';"}
+            << QStringList{"SELECT * FROM [dbo].[Today] ();"};
+        QTest::newRow("function without rows")
+            << "dbo" << "Nothing" << int(KindFunction) << QStringList{}
+            << QStringList{"const", "  sqlExec_Nothing = ",
+                           "    'SELECT * FROM [dbo].[Nothing] ('+sLineBreak+", "    ');';"}
+            << QStringList{"SELECT * FROM [dbo].[Nothing] ();"};
+        QTest::newRow("table-valued function")
+            << "dbo" << "OrdersOf" << int(KindFunction)
+            << QStringList{"@TABLE_RETURN_VALUE|table|%s|5", "@CustomerId|int|%d|1",
+                           "@Since|date|%s|1"}
+            << QStringList{"const", "  sqlExec_OrdersOf = ",
+                           "    'SELECT * FROM [dbo].[OrdersOf] ('+sLineBreak+",
+                           "    '%s,'+sLineBreak+", "    '%d,'+sLineBreak+", "    '%s);';"}
+            << QStringList{"SELECT * FROM [dbo].[OrdersOf] (", "  <@CustomerId, int>,",
+                           "  <@Since, date>);"};
+        QTest::newRow("quote and bracket in the schema")
+            << "It's]x" << "P" << int(KindProcedure) << QStringList{"@A|int|%d|1"}
+            << QStringList{"const", "  sqlExec_P = ", "    'DECLARE @A int'+sLineBreak+",
+                           "    'EXECUTE [It''s]]x].[P]'+sLineBreak+", "      '%d;';"}
+            << QStringList{"DECLARE @A int", "", todo, "", "EXECUTE [It's]]x].[P]", "  @A;"};
+    }
+    void routineCalls() {
+        QFETCH(QString, schema);
+        QFETCH(QString, routine);
+        QFETCH(int, kind);
+        QFETCH(QStringList, rows);
+        QStringList code, sql;
+        RoutineCall call(code, sql, schema, routine, kind, rows.size());
+        for (int i = 0; i < rows.size(); ++i) {
+            const QStringList f = rows.at(i).split(QLatin1Char('|'));
+            call.argument(i, f.at(0), f.at(1), f.at(2), f.at(3).toInt());
+        }
+        call.close();
+        QTEST(code, "code");
+        QTEST(sql, "sql");
     }
 
     void pascalTypes_data() {

@@ -54,9 +54,9 @@ void RoutineCall::close() {
             m_sql << QStringLiteral("  <%1, %2>%3")
                          .arg(nameOf(m_argList[i]), valueOf(m_argList[i]),
                               i < m_argList.size() - 1 ? QStringLiteral(",") : QStringLiteral(");"));
-        // Without arguments the call is closed here.
+        // Without arguments the opening line is closed: "… ();".
         if (m_argList.size() <= 1)
-            m_sql << QStringLiteral(");");
+            m_sql.last() += QStringLiteral(");");
         if (m_rowCount == 0)
             m_code << QStringLiteral("    ');';");
         return;
