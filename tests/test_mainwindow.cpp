@@ -13,6 +13,9 @@
 #include "TdsPeer.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QStyle>
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 #include <atomic>
@@ -812,6 +815,135 @@ private slots:
         QCOMPARE(h.prompter->warnings, QStringList{"Nothing to do. No object checked."});
         QCOMPARE(w.Code->text(), QString());
         QCOMPARE(w.pcOut->currentIndex(), 0);
+    }
+
+    // The save buttons of the text panes: preset names, conditions, the
+    // name written, and the bytes (UTF-8 without BOM, CR LF between lines,
+    // none after the last).
+    void saveButtons_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("text");    // set into the pane
+        QTest::addColumn<QString>("chosen");  // answered in the dialog
+        QTest::addColumn<QString>("preset");  // empty: no dialog shown
+        QTest::addColumn<QString>("written"); // empty: nothing written
+        QTest::addColumn<QByteArray>("bytes");
+        const QString shop = kShop;
+        QTest::newRow("html, .htm becomes .html")
+            << "bSave" << false << "Sales" << "<p>\u00e4</p>\n<p>b</p>" << "report.htm"
+            << "Sales.html" << "report.html" << QByteArray("<p>\xc3\xa4</p>\r\n<p>b</p>");
+        QTest::newRow("html, no extension")
+            << "bSave" << false << "sales.archive" << "x\r\ny\r\n" << "report" << "sales.html"
+            << "report.html" << QByteArray("x\r\ny\r\n");
+        QTest::newRow("html, empty pane: no dialog")
+            << "bSave" << false << "Sales" << "" << "report.html" << "" << "" << QByteArray();
+        QTest::newRow("code while not connected: no dialog")
+            << "bSaveCode" << false << "Sales" << "type" << "unit.pas" << "" << "" << QByteArray();
+        QTest::newRow("code, name kept without extension")
+            << "bSaveCode" << true << shop << "type\nx" << "unit" << "shop.pas" << "unit"
+            << QByteArray("type\r\nx");
+        QTest::newRow("sql")
+            << "bSaveSQL" << true << shop << "SELECT 1;" << "q.sql" << "shop.sql" << "q.sql"
+            << QByteArray("SELECT 1;");
+    }
+    void saveButtons() {
+        QFETCH(QString, button);
+        QFETCH(bool, connected);
+        QFETCH(QString, database);
+        QFETCH(QString, text);
+        QFETCH(QString, chosen);
+        QFETCH(QString, preset);
+        QFETCH(QString, written);
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.eDB->setEditText(database);
+        if (connected)
+            w.bConnect->click();
+        QCOMPARE(h.prompter->errors, QStringList());
+        TextPane* pane = button == QLatin1String("bSave") ? w.Memo
+                         : button == QLatin1String("bSaveCode") ? w.Code
+                                                                : w.SQL;
+        pane->setText(text);
+        h.prompter->saveAnswer = dir.filePath(chosen);
+        h.find<QPushButton>(button)->click();
+        QCOMPARE(h.prompter->errors, QStringList());
+        QCOMPARE(h.prompter->saveStarts, preset.isEmpty() ? QStringList() : QStringList{preset});
+        const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+        QCOMPARE(files, written.isEmpty() ? QStringList() : QStringList{written});
+        if (!written.isEmpty()) {
+            QFile f(dir.filePath(written));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), bytes);
+        }
+    }
+
+    void statusLabels() {
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const std::pair<TextPane*, QLabel*> panes[] = {
+            {w.Memo, w.StatLabel}, {w.Template, w.StatLabel1}, {w.Code, w.StatLabel2}, {w.SQL, w.StatLabel3}};
+        for (const auto& [pane, label] : panes) {
+            w.pcOut->setCurrentWidget(pane->parentWidget());
+            pane->setText(QStringLiteral("x"));
+            pane->clear();
+            QTRY_COMPARE(label->text(), QStringLiteral("Line: 1:  Col: 1   Lines: 0"));
+            pane->setText(QStringLiteral("first\r\nsecond\r\nthird"));
+            pane->setCursorPosition(1, 3);
+            QTRY_COMPARE(label->text(), QStringLiteral("Line: 2:  Col: 4   Lines: 3"));
+        }
+    }
+
+    // The preview's picture, its PDF, and the web-page copy (not from the
+    // source page).
+    void previewOutputs() {
+        QTemporaryDir dir;
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.eDB->setEditText(kShop);
+        w.eTemp->setEditText(kShopIni);
+        w.bConnect->click();
+        w.bStart->click();
+        QCOMPARE(w.pcOut->currentIndex(), 1);
+
+        h.prompter->saveAnswer = dir.filePath(QStringLiteral("shop.jpg"));
+        w.bSaveImage->click();
+        QCOMPARE(h.prompter->errors, QStringList());
+        QCOMPARE(h.prompter->saveStarts.last(), kShop); // the field unchanged
+        QImage jpeg;
+        QVERIFY(jpeg.load(dir.filePath(QStringLiteral("shop.jpg")), "JPEG"));
+        const int bar = w.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        QCOMPARE(jpeg.width(), w.WebBrowser->width() - bar);
+        QVERIFY(jpeg.height() > w.WebBrowser->height()); // the whole page, not the view
+
+        QGuiApplication::clipboard()->clear();
+        w.bCopyImage->click();
+        QCOMPARE(QGuiApplication::clipboard()->image().size(), jpeg.size());
+
+        h.prompter->saveAnswer = dir.filePath(QStringLiteral("shop.pdf"));
+        w.bSavePDF->click();
+        QCOMPARE(h.prompter->errors, QStringList());
+        QCOMPARE(h.prompter->saveStarts.last(), QStringLiteral("shop.pdf"));
+        QFile pdf(dir.filePath(QStringLiteral("shop.pdf")));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.readAll().startsWith("%PDF-"));
+
+        QGuiApplication::clipboard()->clear();
+        w.pcOut->setCurrentIndex(0);
+        w.bCopyHTML->click(); // from the source page: nothing
+        QTest::qWait(200);
+        const QMimeData* none = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(!none || !none->hasHtml());
+        w.pcOut->setCurrentIndex(1);
+        w.bCopyHTML->click();
+        QTRY_VERIFY(QGuiApplication::clipboard()->mimeData() &&
+                    QGuiApplication::clipboard()->mimeData()->html().contains(QStringLiteral("Customers")));
     }
 
     void interfaceStyle() {

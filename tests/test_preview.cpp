@@ -2,6 +2,10 @@
 #include "output/Preview.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QMimeData>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTest>
 
@@ -126,6 +130,79 @@ private slots:
             // Within a pixel: layout positions are fractional.
             QTRY_VERIFY(qAbs(scrollY() - anchorTop(escaped)) <= 1);
         }
+    }
+
+    // The captured page: as wide as the viewer less the cut, as high as the
+    // page, each band where the page has it, the last strip aligned to the
+    // bottom.  Bands of 40 pixels in eight colours make every row's place
+    // visible.
+    void capture_data() {
+        QTest::addColumn<double>("strips"); // page height in viewer heights
+        QTest::newRow("shorter than the viewer") << 0.5;
+        QTest::newRow("exactly two strips") << 2.0;
+        QTest::newRow("two and a half strips") << 2.5;
+    }
+    void capture() {
+        QFETCH(double, strips);
+        const int viewHeight = view->height();
+        const int pageHeight = int(viewHeight * strips);
+        const QStringList colours{"#ff0000", "#00ff00", "#0000ff", "#ffff00",
+                                  "#00ffff", "#ff00ff", "#000000", "#808080"};
+        QByteArray bands;
+        for (int top = 0; top < pageHeight; top += 40)
+            bands += "<div style=\"height:" + QByteArray::number(qMin(40, pageHeight - top)) +
+                     "px;background:" + colours.at((top / 40) % colours.size()).toLatin1() +
+                     "\"></div>";
+        QVERIFY(view->showHtml("<html><body style=\"margin:0\">" + bands + "</body></html>"));
+        const QImage image = view->CapturePreview(15);
+        QCOMPARE(image.size(), QSize(view->width() - 15, pageHeight));
+        for (int y = 5; y < pageHeight; y += 20) {
+            const int band = y / 40;
+            const int inBand = y % 40;
+            if (inBand < 3 || inBand > 36)
+                continue; // leave the edges of the bands alone
+            QCOMPARE(image.pixelColor(100, y).name(), colours.at(band % colours.size()));
+        }
+        // The last row is the page's last band.
+        QCOMPARE(image.pixelColor(100, pageHeight - 2).name(),
+                 colours.at(((pageHeight - 2) / 40) % colours.size()));
+        // The page is back at its top with its scroll bars.
+        QCOMPARE(scrollY(), 0);
+        QCOMPARE(view->evaluate(QStringLiteral("document.body.style.overflowY")).toString(), QString());
+    }
+
+    void captureWithoutPage() {
+        view->blank();
+        QTRY_COMPARE(view->url().toString(), QStringLiteral("about:blank"));
+        QVERIFY(view->CapturePreview(15).isNull());
+    }
+
+    // The clipboard gets the page as HTML and as text.
+    void copyAsWebPage() {
+        QVERIFY(view->showHtml(page("<h3>Orders</h3><table><tr><td>Id</td></tr></table>")));
+        QGuiApplication::clipboard()->clear();
+        view->copyAsWebPage();
+        const auto copied = [] {
+            const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+            return data && data->hasHtml();
+        };
+        QTRY_VERIFY(copied());
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data->html().contains(QStringLiteral("Orders")));
+        QVERIFY(data->html().contains(QStringLiteral("<td")));
+        QVERIFY(data->text().contains(QStringLiteral("Id")));
+    }
+
+    void printsPdf() {
+        QByteArray body;
+        for (int i = 0; i < 200; ++i)
+            body += "<p>line " + QByteArray::number(i) + "</p>";
+        QVERIFY(view->showHtml(page(body)));
+        const QByteArray pdf = view->printPdf();
+        QVERIFY(pdf.startsWith("%PDF-"));
+        // A4 pages of 200 paragraphs: more than one.
+        const int pages = QString::fromLatin1(pdf).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]")));
+        QVERIFY2(pages > 1, qPrintable(QString::number(pages)));
     }
 
     // Beyond what setHtml takes.

@@ -8,6 +8,10 @@
 #include "docgen/StyleSheet.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QImageWriter>
+#include <QStyle>
 #include <QDesktopServices>
 #include <QDir>
 #include <QKeyEvent>
@@ -39,6 +43,7 @@ const FileDialogSpec Twnd_Main::sdd{QStringLiteral("Descriptions|*.ini|All files
 const FileDialogSpec Twnd_Main::sdc{QStringLiteral("Pascal units|*.pas|All files|*.*"), QString()};
 const FileDialogSpec Twnd_Main::sds{QStringLiteral("SQL scripts|*.sql|All files|*.*"), QString()};
 const FileDialogSpec Twnd_Main::sdimg{QStringLiteral("JPEG|*.jpg"), QStringLiteral("jpg")};
+const FileDialogSpec Twnd_Main::sdpdf{QStringLiteral("PDF|*.pdf"), QStringLiteral("pdf")};
 
 namespace {
 
@@ -168,11 +173,8 @@ void rememberEntry(QComboBox* box) {
         setItems(box, itemsOf(box) << text);
 }
 
-// The path with the extension of its file name (if any) replaced by ".ini".
 QString withIniExtension(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix();
-    return (suffix.isEmpty() ? path : path.left(path.size() - suffix.size() - 1)) +
-           QStringLiteral(".ini");
+    return dox::withExtension(path, QStringLiteral(".ini"));
 }
 
 // The tree's state images: an empty box and a box with a tick, 16 x 16.
@@ -473,7 +475,9 @@ QWidget* Twnd_Main::buildOutputPages() {
                             QStringLiteral("Copy preview to clipboard as image"));
     bCopyHTML = makeButton("bCopyHTML", QStringLiteral("Copy as Web page"),
                            QStringLiteral("Copy preview to clipboard as web page"));
-    addPage(paneWithBar(WebBrowser, bottomBar({}, {bSaveImage, bCopyImage, bCopyHTML})),
+    bSavePDF = makeButton("bSavePDF", QStringLiteral("Save as PDF..."),
+                          QStringLiteral("Saves preview to a PDF file"));
+    addPage(paneWithBar(WebBrowser, bottomBar({}, {bSavePDF, bSaveImage, bCopyImage, bCopyHTML})),
             "tsPreview", QStringLiteral(" Preview "));
 
     addPage(textPage(Template, TextPane::Kind::Ini, "Template", StatLabel1, "StatLabel1",
@@ -519,6 +523,7 @@ void Twnd_Main::wireEvents() {
     on(bSaveImage, &QPushButton::clicked, [this] { bSaveImageClick(); });
     on(bCopyImage, &QPushButton::clicked, [this] { bCopyImageClick(); });
     on(bCopyHTML, &QPushButton::clicked, [this] { bCopyHTMLClick(); });
+    on(bSavePDF, &QPushButton::clicked, [this] { bSavePDFClick(); });
     const std::pair<TextPane*, void (Twnd_Main::*)()> panes[] = {
         {Memo, &Twnd_Main::MemoStatusChange},
         {Template, &Twnd_Main::TemplateStatusChange},
@@ -963,31 +968,18 @@ void Twnd_Main::bSaveDescClick() {
         sdd, database.isEmpty() ? QString() : withIniExtension(database));
     if (path.isEmpty())
         return;
-    QString text = Template->text();
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    dox::writeTextLines(path, text.split(QLatin1Char('\n')));
+    dox::writeTextLines(path, Template->lineList());
 }
 
 // ---------------------------------------------------------------- the run and the preview
 
-void Twnd_Main::showStatus(QLabel* label, TextPane* pane) {
-    int line = 0, column = 0;
-    pane->getCursorPosition(&line, &column);
-    label->setText(QStringLiteral("Line: %1:  Col: %2   Lines: %3")
-                       .arg(line + 1)
-                       .arg(column + 1)
-                       .arg(pane->lines()));
-}
-
-void Twnd_Main::MemoStatusChange() { showStatus(StatLabel, Memo); }
-void Twnd_Main::TemplateStatusChange() { showStatus(StatLabel1, Template); }
-void Twnd_Main::CodeStatusChange() { showStatus(StatLabel2, Code); }
-void Twnd_Main::SQLStatusChange() { showStatus(StatLabel3, SQL); }
+void Twnd_Main::MemoStatusChange() { StatLabel->setText(Memo->statusText()); }
+void Twnd_Main::TemplateStatusChange() { StatLabel1->setText(Template->statusText()); }
+void Twnd_Main::CodeStatusChange() { StatLabel2->setText(Code->statusText()); }
+void Twnd_Main::SQLStatusChange() { StatLabel3->setText(SQL->statusText()); }
 
 void Twnd_Main::Preview() {
-    QString text = Memo->text();
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    WebBrowser->showHtml(text.split(QLatin1Char('\n')).join(QStringLiteral("\r\n")).toUtf8());
+    WebBrowser->showHtml(Memo->lineList().join(QStringLiteral("\r\n")).toUtf8());
 }
 
 void Twnd_Main::pcOutChange(int index) {
@@ -1052,12 +1044,68 @@ void Twnd_Main::bStartClick() {
     finished = true;
 }
 
-// ---------------------------------------------------------------- handlers
-// Filled in as the program grows; each is wired to its control already.
+// ---------------------------------------------------------------- saving and copying
 
-void Twnd_Main::bSaveClick() {}
-void Twnd_Main::bSaveCodeClick() {}
-void Twnd_Main::bSaveSQLClick() {}
-void Twnd_Main::bSaveImageClick() {}
-void Twnd_Main::bCopyImageClick() {}
-void Twnd_Main::bCopyHTMLClick() {}
+void Twnd_Main::bSaveClick() {
+    const QString preset = dox::presetFileName(eDB->currentText(), QStringLiteral(".html"));
+    if (Memo->length() == 0)
+        return;
+    const QString path = m_services.prompter->askSaveFile(sd, preset);
+    if (path.isEmpty())
+        return;
+    WaitCursor wait;
+    dox::writeTextLines(dox::withExtension(path, QStringLiteral(".html")), Memo->lineList());
+}
+
+void Twnd_Main::savePane(TextPane* pane, const FileDialogSpec& spec, const QString& extension) {
+    const QString preset = dox::presetFileName(eDB->currentText(), extension);
+    if (!m_connection.isOpen())
+        return;
+    const QString path = m_services.prompter->askSaveFile(spec, preset);
+    if (!path.isEmpty())
+        dox::writeTextLines(path, pane->lineList());
+}
+
+void Twnd_Main::bSaveCodeClick() { savePane(Code, sdc, QStringLiteral(".pas")); }
+void Twnd_Main::bSaveSQLClick() { savePane(SQL, sds, QStringLiteral(".sql")); }
+
+QImage Twnd_Main::capturePreview() {
+    return WebBrowser->CapturePreview(style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+}
+
+void Twnd_Main::bSaveImageClick() {
+    const QString path = m_services.prompter->askSaveFile(sdimg, eDB->currentText());
+    if (path.isEmpty())
+        return;
+    WaitCursor wait;
+    QBuffer jpeg;
+    jpeg.open(QIODevice::WriteOnly);
+    QImageWriter writer(&jpeg, "jpeg");
+    if (!writer.write(capturePreview()))
+        throw dox::Error(QStringLiteral("Cannot write the image. %1").arg(writer.errorString()));
+    dox::writeFileWhole(path, jpeg.data());
+}
+
+void Twnd_Main::bCopyImageClick() {
+    WaitCursor wait;
+    QGuiApplication::clipboard()->setImage(capturePreview());
+}
+
+void Twnd_Main::bCopyHTMLClick() {
+    if (pcOut->currentIndex() == 0)
+        return;
+    WaitCursor wait;
+    WebBrowser->copyAsWebPage();
+}
+
+void Twnd_Main::bSavePDFClick() {
+    const QString path = m_services.prompter->askSaveFile(
+        sdpdf, dox::presetFileName(eDB->currentText(), QStringLiteral(".pdf")));
+    if (path.isEmpty())
+        return;
+    WaitCursor wait;
+    const QByteArray pdf = WebBrowser->printPdf();
+    if (pdf.isEmpty())
+        throw dox::Error(QStringLiteral("Cannot print the preview to \"%1\".").arg(path));
+    dox::writeFileWhole(path, pdf);
+}

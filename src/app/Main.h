@@ -15,6 +15,7 @@
 #include <optional>
 
 class QComboBox;
+class QImage;
 class QKeyEvent;
 class QLabel;
 class QModelIndex;
@@ -105,6 +106,7 @@ private:
     void bSaveImageClick();
     void bCopyImageClick();
     void bCopyHTMLClick();
+    void bSavePDFClick();
     void MemoStatusChange();
     void TemplateStatusChange();
     void CodeStatusChange();
@@ -130,7 +132,8 @@ private:
     void showStates(int category);
     QString descriptionProperty() const;
     void ToggleSelected();
-    void showStatus(QLabel* label, TextPane* pane);
+    void savePane(TextPane* pane, const FileDialogSpec& spec, const QString& extension);
+    QImage capturePreview();
 
     MainServices m_services;
     dox::SettingsStore m_store;
@@ -187,6 +190,7 @@ public:
     QPushButton* bSaveImage = nullptr;
     QPushButton* bCopyImage = nullptr;
     QPushButton* bCopyHTML = nullptr;
+    QPushButton* bSavePDF = nullptr;
     QPushButton* bSaveDesc = nullptr;
     QPushButton* bSaveCode = nullptr;
     QPushButton* bSaveSQL = nullptr;
@@ -194,5 +198,5 @@ public:
     QLabel* sbPanel1 = nullptr; // status bar panel 1: progress messages
 
     // The window's file dialogs.
-    static const FileDialogSpec sd, sdd, sdc, sds, sdimg;
+    static const FileDialogSpec sd, sdd, sdc, sds, sdimg, sdpdf;
 };

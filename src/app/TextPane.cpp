@@ -154,3 +154,20 @@ bool TextPane::SearchText(const QString& text) {
     return findFirst(text, /*re=*/false, /*cs=*/false, /*wo=*/false, /*wrap=*/false,
                      /*forward=*/true, /*line=*/0, /*index=*/0, /*show=*/true);
 }
+
+QStringList TextPane::lineList() const {
+    QString all = text();
+    if (all.isEmpty())
+        return {};
+    all.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return all.split(QLatin1Char('\n'));
+}
+
+QString TextPane::statusText() const {
+    int line = 0, column = 0;
+    getCursorPosition(&line, &column);
+    return QStringLiteral("Line: %1:  Col: %2   Lines: %3")
+        .arg(line + 1)
+        .arg(column + 1)
+        .arg(length() == 0 ? 0 : lines());
+}

@@ -19,6 +19,11 @@ public:
     // into view.  Returns false when there is none.
     bool SearchText(const QString& text);
 
+    // The text as lines (an empty pane has none), line ends dropped.
+    QStringList lineList() const;
+    // The status text: caret line and column (from 1) and number of lines.
+    QString statusText() const;
+
     static QColor windowColour();
     static QColor cream();
     static QColor gutterColour();

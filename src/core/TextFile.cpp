@@ -3,6 +3,7 @@
 #include "Error.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace dox {
@@ -24,14 +25,22 @@ QStringList readTextLines(const QString& path) {
     return lines;
 }
 
+void writeFileWhole(const QString& path, const QByteArray& bytes) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) < 0 || !f.commit())
+        throw Error(QStringLiteral("Cannot create file \"%1\". %2").arg(path, f.errorString()));
+}
+
+QString withExtension(const QString& path, const QString& extension) {
+    const QString suffix = QFileInfo(path).suffix();
+    return (suffix.isEmpty() ? path : path.left(path.size() - suffix.size() - 1)) + extension;
+}
+
 void writeTextLines(const QString& path, const QStringList& lines, FinalBreak finalBreak) {
     QString text = lines.join(QStringLiteral("\r\n"));
     if (finalBreak == FinalBreak::Yes && !lines.isEmpty())
         text += QStringLiteral("\r\n");
-    QSaveFile f(path);
-    f.setDirectWriteFallback(true);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
-        throw Error(QStringLiteral("Cannot create file \"%1\". %2").arg(path, f.errorString()));
+    writeFileWhole(path, text.toUtf8());
 }
 
 } // namespace dox

@@ -1,8 +1,14 @@
 #include "Preview.h"
 
 #include <QBuffer>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <QWebEngineProfile>
@@ -155,4 +161,102 @@ bool PreviewView::ScrollPreviewTo(const QString& name, bool partial) {
         "})(%1[0], %2)")
                                .arg(quoted, partial ? QStringLiteral("true") : QStringLiteral("false"));
     return evaluate(script).toBool();
+}
+
+void PreviewView::waitForFrame() {
+    // Two animation frames after a change the page has been drawn anew; the
+    // frame then still has to reach this widget.
+    evaluate(QStringLiteral("window.__doxteraFrame = false;"
+                            "requestAnimationFrame(function() { requestAnimationFrame(function() {"
+                            "  window.__doxteraFrame = true; }); }); true"));
+    QElapsedTimer waited;
+    waited.start();
+    while (!evaluate(QStringLiteral("window.__doxteraFrame === true")).toBool() &&
+           waited.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 50)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+QImage PreviewView::CapturePreview(int cutRight) {
+    if (url().scheme().toLatin1() != kScheme)
+        return QImage();
+    const QString overflow = evaluate(QStringLiteral(
+        "var s = document.body ? document.body.style : null;"
+        "var was = s ? [s.overflowX, s.overflowY] : null;"
+        "if (s) { s.overflowX = 'hidden'; s.overflowY = 'hidden'; }"
+        "window.scrollTo(0, 0); JSON.stringify(was)")).toString();
+    // A page shorter than the viewer is as high as its content.
+    const int pageHeight = evaluate(QStringLiteral(
+        "(function() {"
+        "  var e = document.documentElement, b = document.body;"
+        "  if (e.scrollHeight > e.clientHeight || !b) return e.scrollHeight;"
+        "  var r = document.createRange(); r.selectNodeContents(b);"
+        "  var s = getComputedStyle(b);"
+        "  var bottom = r.getBoundingClientRect().bottom + parseFloat(s.paddingBottom) +"
+        "               parseFloat(s.marginBottom);"
+        "  return Math.min(e.scrollHeight, Math.ceil(bottom));"
+        "})()")).toInt();
+    const int width = this->width();
+    const int strip = height();
+    if (pageHeight <= 0 || width - cutRight <= 0 || strip <= 0)
+        return QImage();
+
+    QImage page(width - cutRight, pageHeight, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    const auto draw = [&](int top) {
+        waitForFrame();
+        painter.drawImage(QPoint(0, top), grab(QRect(0, 0, width, strip)).toImage());
+    };
+    int y = strip;
+    for (;;) {
+        draw(y - strip);
+        if (y >= pageHeight)
+            break;
+        evaluate(QStringLiteral("window.scrollTo(0, %1)").arg(y));
+        y += strip;
+        if (y > pageHeight)
+            break;
+    }
+    if (y > pageHeight && y > strip) // the last strip, aligned to the bottom
+        draw(pageHeight - strip);
+    painter.end();
+
+    // Back to the top, with the scroll bars the page had.
+    evaluate(QStringLiteral("(function(was) {"
+                            "  if (was && document.body) {"
+                            "    document.body.style.overflowX = was[0];"
+                            "    document.body.style.overflowY = was[1]; }"
+                            "  window.scrollTo(0, 0); })(%1)")
+                 .arg(overflow.isEmpty() ? QStringLiteral("null") : overflow));
+    return page;
+}
+
+void PreviewView::copyAsWebPage() {
+    setFocus(); // the editing commands act on the focused page
+    page()->triggerAction(QWebEnginePage::SelectAll);
+    page()->triggerAction(QWebEnginePage::Copy);
+    page()->triggerAction(QWebEnginePage::Unselect);
+}
+
+QByteArray PreviewView::printPdf(int timeoutMs) {
+    QEventLoop loop;
+    QByteArray pdf;
+    bool answered = false;
+    page()->printToPdf(
+        [&](const QByteArray& bytes) {
+            pdf = bytes;
+            answered = true;
+            loop.quit();
+        },
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
+                    QPageLayout::Millimeter));
+    if (!answered) {
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return pdf;
 }

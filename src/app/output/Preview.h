@@ -33,8 +33,20 @@ public:
     // Runs a script in the application world and returns its result.
     QVariant evaluate(const QString& script, int timeoutMs = 5000);
 
+    // The whole page at the viewer's width less `cutRight` pixels (the
+    // scroll bar's band), drawn strip by strip, one viewer height each;
+    // the last strip is aligned to the page's bottom.  Null without a page.
+    QImage CapturePreview(int cutRight);
+    // Puts the whole page on the clipboard as the viewer copies it (HTML
+    // and text).
+    void copyAsWebPage();
+    // The page as PDF (A4 portrait); empty when printing fails.
+    QByteArray printPdf(int timeoutMs = 60000);
+
 private:
     QWebEngineProfile* m_profile;
     PageSchemeHandler* m_handler;
     int m_serial = 0;
+
+    void waitForFrame();
 };

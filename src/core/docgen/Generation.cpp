@@ -55,6 +55,10 @@ QString databaseTitle(const QString& databaseField) {
     return dot >= 0 ? name.left(dot) : name;
 }
 
+QString presetFileName(const QString& databaseField, const QString& extension) {
+    return databaseField.isEmpty() ? QString() : databaseTitle(databaseField) + extension;
+}
+
 Documenter::Documenter(Catalogue& catalogue, Session& session, const DescFile* tmp,
                        RunSettings settings, Panes& panes)
     : m_catalogue(catalogue), m_session(session), m_tmp(tmp), m_settings(std::move(settings)),

@@ -30,6 +30,9 @@ struct RunSettings {
 // The database name the code comments carry: the field without its folder
 // and extension.
 QString databaseTitle(const QString& databaseField);
+// The name a save dialog offers: the title with `extension` (with its dot);
+// empty for an empty field.
+QString presetFileName(const QString& databaseField, const QString& extension);
 
 // Documents objects into the panes.  Catalogue failures propagate; what was
 // appended stays.
