@@ -157,6 +157,22 @@ private slots:
         QCOMPARE(readAll(earlier), QByteArray("good"));
     }
 
+    // --pdf prints the HTML beside the other outputs.
+    void pdfOutput() {
+        QTemporaryDir dir;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1")); // tests run as root
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the tool chooses off-screen itself
+        const Result r = cli({"document", "-d", kShop, "--all", "--pdf", "-o", dir.path()}, {}, env);
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QCOMPARE(filesIn(dir.path()),
+                 (QStringList{"shop.html", "shop.ini", "shop.pas", "shop.pdf", "shop.sql"}));
+        const QByteArray pdf = readAll(dir.filePath(QStringLiteral("shop.pdf")));
+        QVERIFY(pdf.startsWith("%PDF-"));
+        QVERIFY(QString::fromLatin1(pdf).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))) >= 1);
+    }
+
     // An output folder that cannot be made is an error, not a success.
     void unwritableOutput() {
         QTemporaryDir dir;

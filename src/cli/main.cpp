@@ -1,6 +1,7 @@
 // doxtera-cli: what the window does, without a window.
 
 #include "Error.h"
+#include "TextFile.h"
 #include "Version.h"
 #include "db/Connection.h"
 #include "db/SnapshotCatalogue.h"
@@ -9,6 +10,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QTextStream>
 
 #include <cstdio>
@@ -98,6 +100,29 @@ int snapshot(const QStringList& args) {
     return 0;
 }
 
+// Prints the HTML file to PDF with doxtera-pdf from this program's folder;
+// without a display it renders off screen.
+void printPdf(const QString& html, const QString& pdf) {
+    const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("doxtera-pdf"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")) && !env.contains(QStringLiteral("DISPLAY")) &&
+        !env.contains(QStringLiteral("WAYLAND_DISPLAY")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess printer;
+    printer.setProcessEnvironment(env);
+    printer.start(tool, {html, pdf});
+    if (!printer.waitForStarted())
+        throw dox::Error(QStringLiteral("Cannot start \"%1\". %2").arg(tool, printer.errorString()));
+    printer.waitForFinished(-1);
+    if (printer.exitStatus() != QProcess::NormalExit || printer.exitCode() != 0) {
+        // The tool's own message is its last line; the engine's notes come before.
+        const QStringList said = QString::fromLocal8Bit(printer.readAllStandardError())
+                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        throw dox::Error(QStringLiteral("Cannot write \"%1\". %2")
+                             .arg(pdf, said.isEmpty() ? printer.errorString() : said.last()));
+    }
+}
+
 int document(const QStringList& args) {
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral(
@@ -124,6 +149,7 @@ int document(const QStringList& args) {
          QStringLiteral("pattern")},
         {{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("Output folder."),
          QStringLiteral("folder")},
+        {QStringLiteral("pdf"), QStringLiteral("Also write <database>.pdf, printed with doxtera-pdf.")},
         {{QStringLiteral("q"), QStringLiteral("quiet")}, QStringLiteral("No progress messages.")},
     });
     p.process(QStringList{QStringLiteral("doxtera-cli document")} + args);
@@ -154,8 +180,14 @@ int document(const QStringList& args) {
     const dox::Panes panes = dox::runJob(connection.catalogue(), options, say);
     const QString folder = p.value(QStringLiteral("output"));
     dox::writeJobOutputs(panes, folder, options.database);
-    for (const QString& path : dox::jobOutputPaths(folder, options.database))
+    const QStringList paths = dox::jobOutputPaths(folder, options.database);
+    for (const QString& path : paths)
         say(QStringLiteral("Wrote %1").arg(QDir::toNativeSeparators(path)));
+    if (p.isSet(QStringLiteral("pdf"))) {
+        const QString pdf = dox::withExtension(paths.first(), QStringLiteral(".pdf"));
+        say(QStringLiteral("Printing %1").arg(QDir::toNativeSeparators(pdf)));
+        printPdf(paths.first(), pdf);
+    }
     return 0;
 }
 
