@@ -3,16 +3,15 @@
 doxtera-cli and prints the wall time and the peak memory of the run."""
 
 import argparse
+import json
 import os
-import resource
-import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import make_snapshot  # noqa: E402
+from measure import run_measured  # noqa: E402
 
 
 def main():
@@ -25,17 +24,13 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         db = os.path.join(work, "Bench.json")
         with open(db, "w", encoding="utf-8") as f:
-            import json
             json.dump(make_snapshot.snapshot(a.tables, a.columns, a.routines), f)
         out = os.path.join(work, "out")
-        start = time.monotonic()
-        subprocess.run([a.cli, "document", "-q", "-d", db, "--all", "-o", out], check=True)
-        wall = time.monotonic() - start
-        peak_kib = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+        wall, peak = run_measured([a.cli, "document", "-q", "-d", db, "--all", "-o", out])
         sizes = {n: os.path.getsize(os.path.join(out, n)) for n in sorted(os.listdir(out))}
     print("objects:     %d tables of %d columns, %d routines" % (a.tables, a.columns, a.routines))
     print("wall time:   %.2f s" % wall)
-    print("peak memory: %.1f MiB" % (peak_kib / 1024))
+    print("peak memory: %.1f MiB" % peak)
     for name, size in sizes.items():
         print("  %-12s %8.1f KiB" % (name, size / 1024))
 

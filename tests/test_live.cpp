@@ -3,8 +3,10 @@
 #include "TdsPeer.h"
 #include "db/Connection.h"
 #include "db/OdbcCatalogue.h"
+#include "docgen/Job.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 
 using namespace dox;
@@ -27,6 +29,30 @@ std::unique_ptr<Connection> connectTo(const TdsPeer& peer, const QString& passwo
     c->SetConnectionParams(peer.server(), database, QStringLiteral("sa"), password, false);
     c->open();
     return c;
+}
+
+// Requests the peer answered since it started, logins aside.
+int roundTrips(const TdsPeer& peer) {
+    int n = 0;
+    for (const QJsonObject& entry : peer.log())
+        n += entry.contains("sql") || entry.contains("rpc");
+    return n;
+}
+
+// A run over the peer's generated catalogue: the schema list (one plain
+// batch), then the tree (tables, views, routines, object descriptions) and
+// one batch of six statements, each prepared and executed (one trip) and
+// then released (one trip).
+const int kRunRoundTrips = 1 + 2 * (4 + 6);
+
+int documentedCount(const Panes& panes) {
+    return int(panes.Memo.filter(QRegularExpression(QStringLiteral("^<a name=\"[^\"]*\"></a>$"))).size());
+}
+
+QStringList masked(QStringList lines) {
+    for (QString& line : lines)
+        line.replace(QRegularExpression(QStringLiteral("\\{[0-9A-F-]{36}\\}")), QStringLiteral("{GUID}"));
+    return lines;
 }
 
 } // namespace
@@ -128,6 +154,45 @@ private slots:
                  QStringLiteral("Latin1_General_CI_AS"));
         QCOMPARE(c->catalogue().databaseStatus(QStringLiteral("Nowhere")), QString());
         QCOMPARE(c->catalogue().serverVersion(), QStringLiteral("Microsoft SQL Server 2022"));
+    }
+
+    // A whole run reads the catalogue in a fixed number of round trips,
+    // whatever the number of objects, and writes what the per-object reads
+    // write.
+    void setBasedRun_data() {
+        QTest::addColumn<int>("tables");
+        QTest::addColumn<int>("routines");
+        QTest::newRow("5 tables") << 5 << 4;
+        QTest::newRow("50 tables") << 50 << 12;
+    }
+    void setBasedRun() {
+        QFETCH(int, tables);
+        QFETCH(int, routines);
+        QJsonObject s = script();
+        s.insert("catalogue", QJsonObject{{"tables", tables}, {"columns", 8}, {"routines", routines}});
+        TdsPeer peer(s);
+        auto c = connectTo(peer);
+        auto* live = dynamic_cast<OdbcCatalogue*>(&c->catalogue());
+        QVERIFY(live);
+        JobOptions options;
+        options.database = QStringLiteral("Shop");
+        options.all = true;
+
+        const int before = roundTrips(peer);
+        const Panes batched = runJob(*live, options);
+        const int trips = roundTrips(peer) - before;
+        QCOMPARE(documentedCount(batched), tables + routines);
+        // The same for 5 tables as for 50: the run is fixed at this count.
+        QCOMPARE(trips, kRunRoundTrips);
+
+        live->setSetBased(false);
+        const int perObjectBefore = roundTrips(peer);
+        const Panes perObject = runJob(*live, options);
+        QVERIFY(roundTrips(peer) - perObjectBefore > tables * 8);
+        QCOMPARE(masked(batched.Memo), masked(perObject.Memo));
+        QCOMPARE(masked(batched.Template), masked(perObject.Template));
+        QCOMPARE(masked(batched.Code), masked(perObject.Code));
+        QCOMPARE(masked(batched.SQL), masked(perObject.SQL));
     }
 };
 

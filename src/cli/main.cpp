@@ -4,6 +4,7 @@
 #include "TextFile.h"
 #include "Version.h"
 #include "db/Connection.h"
+#include "db/OdbcCatalogue.h"
 #include "db/SnapshotCatalogue.h"
 #include "docgen/Job.h"
 
@@ -149,6 +150,9 @@ int document(const QStringList& args) {
          QStringLiteral("pattern")},
         {{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("Output folder."),
          QStringLiteral("folder")},
+        {QStringLiteral("per-object-reads"),
+         QStringLiteral("Ask a live server for each object's details separately instead of "
+                        "reading the schema in a few statements (slower; for comparison).")},
         {QStringLiteral("pdf"), QStringLiteral("Also write <database>.pdf, printed with doxtera-pdf.")},
         {{QStringLiteral("q"), QStringLiteral("quiet")}, QStringLiteral("No progress messages.")},
     });
@@ -177,6 +181,9 @@ int document(const QStringList& args) {
     dox::Connection connection;
     say(QStringLiteral("Connecting"));
     openConnection(p, connection);
+    if (p.isSet(QStringLiteral("per-object-reads")))
+        if (auto* live = dynamic_cast<dox::OdbcCatalogue*>(&connection.catalogue()))
+            live->setSetBased(false);
     const dox::Panes panes = dox::runJob(connection.catalogue(), options, say);
     const QString folder = p.value(QStringLiteral("output"));
     dox::writeJobOutputs(panes, folder, options.database);

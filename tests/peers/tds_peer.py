@@ -11,10 +11,14 @@ sp_execute / sp_unprepare.  Answers come from a JSON script:
       "columns": [["name", "nvarchar"], ["id", "int"]], "rows": [["a", 1], [null, 2]]},
      {"match": "...", "error": {"number": 208, "message": "Invalid object name 'x'."}}]}
 
-Statements that match nothing succeed without rows.  It listens on
+With "catalogue" (see catalogue_model.py) the peer also answers the
+catalogue statements of Doxtera from a generated model.  Statements that
+match nothing succeed without rows.  "delay_ms" holds every answer back
+that long, as a distant server would.  It listens on
 127.0.0.1 only, prints "PORT <n>" once ready, and appends every statement
 it receives, with its bound values, as one JSON line to the file named by
---log.  Only loopback is ever used.
+--log: one line per request, so the lines other than logins count the round
+trips.  Only loopback is ever used.
 """
 import json
 import re
@@ -22,6 +26,9 @@ import socket
 import struct
 import sys
 import threading
+import time
+
+import catalogue_model
 
 PRELOGIN, LOGIN7, SQLBATCH, RPC, REPLY, ATTENTION = 0x12, 0x10, 0x01, 0x03, 0x04, 0x06
 DONE_MORE, DONE_ERROR, DONE_COUNT = 0x01, 0x02, 0x10
@@ -159,6 +166,7 @@ class Session(threading.Thread):
         super().__init__(daemon=True)
         self.conn, self.script, self.log = conn, script, log
         self.handles = {}
+        self.delay = script.get("delay_ms", 0) / 1000.0
 
     # -- packets ----------------------------------------------------------
     def read_message(self):
@@ -202,7 +210,9 @@ class Session(threading.Thread):
                 elif kind == LOGIN7:
                     if not self.login(payload):
                         return
-                elif kind == SQLBATCH:
+                elif kind in (SQLBATCH, RPC) and self.delay:
+                    time.sleep(self.delay)
+                if kind == SQLBATCH:
                     r = Reader(payload)
                     r.skip_all_headers()
                     sql = payload[r.pos:].decode("utf-16-le")
@@ -267,6 +277,7 @@ class Session(threading.Thread):
             r.u8()  # status flags
             params.append(r.value())
         if proc == "sp_unprepare":
+            self.record({"rpc": proc})
             return bytes([0x79]) + struct.pack("<i", 0) + done(0xFE)
         if proc == "sp_prepexec":
             handle = len(self.handles) + 1
@@ -286,6 +297,12 @@ class Session(threading.Thread):
     def answer(self, sql, params, rpc):
         self.record({"sql": sql, "params": params})
         final = 0xFF if rpc else 0xFD
+        catalogue = self.script.get("_catalogue")
+        known = catalogue.answer(sql, params) if catalogue else None
+        if known is not None:
+            columns, rows = known
+            return result_set(columns, rows) + \
+                done(final, DONE_COUNT | (DONE_MORE if rpc else 0), len(rows))
         for response in self.script.get("responses", []):
             if not re.search(response["match"], sql, re.IGNORECASE | re.DOTALL):
                 continue
@@ -316,6 +333,9 @@ def main():
         del args[i:i + 2]
     with open(args[0], encoding="utf-8") as f:
         script = json.load(f)
+    if "catalogue" in script:
+        script["_catalogue"] = catalogue_model.Catalogue(
+            catalogue_model.generate(**script["catalogue"]))
     server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     server.bind(("127.0.0.1", 0))

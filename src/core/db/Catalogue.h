@@ -129,6 +129,16 @@ public:
     // Column name -> default definition as the server gives it, e.g. "((0))".
     virtual DescriptionMap columnDefaults(const QString& schema, const QString& table) = 0;
 
+    // A run is about to ask for the details of `objects` of one schema, with
+    // descriptions in `property`: a catalogue may read them all at once now
+    // and answer from what it read until `endBatch`.  Answers stay the same
+    // either way.
+    virtual void beginBatch(const QString& schema, const QString& property,
+                            const QStringList& objects) {
+        Q_UNUSED(schema) Q_UNUSED(property) Q_UNUSED(objects)
+    }
+    virtual void endBatch() {}
+
     // Database information; a property the server gives as null is empty.
     virtual QString databaseCollation(const QString& database) = 0;
     virtual QString databaseStatus(const QString& database) = 0;

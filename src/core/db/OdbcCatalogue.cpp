@@ -5,6 +5,7 @@
 #include "db/SqlTypes.h"
 
 #include <QAtomicInt>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -52,7 +53,168 @@ ClientType clientType(const QVariantList& row, int first) {
     return mapServerType(type);
 }
 
+// A column from [name, column_id, is_nullable, default_object_id, type
+// columns…] starting at `at`.
+ColumnRow columnFrom(const QVariantList& r, int at) {
+    const ClientType type = clientType(r, at + 4);
+    ColumnRow col;
+    col.COLUMN_NAME = text(r.value(at));
+    col.COLUMN_POSITION = r.value(at + 1).toInt();
+    col.COLUMN_DATATYPE = type.dataType;
+    col.COLUMN_TYPENAME = type.typeName;
+    col.COLUMN_ATTRIBUTES = (r.value(at + 2).toInt() ? codes::AttrAllowsNull : 0) |
+                            (r.value(at + 3).toInt() ? codes::AttrHasDefault : 0);
+    col.COLUMN_PRECISION = type.precision;
+    col.COLUMN_SCALE = type.scale;
+    col.COLUMN_LENGTH = type.length;
+    return col;
+}
+
+// Adds one index column from [name, is_primary_key, is_unique, column]
+// starting at `at`; rows come ordered by index name and key order.
+void addIndexColumn(QList<IndexRow>& out, const QVariantList& r, int at) {
+    const QString name = text(r.value(at));
+    if (out.isEmpty() || out.last().INDEX_NAME != name) {
+        IndexRow idx;
+        idx.INDEX_NAME = name;
+        idx.INDEX_TYPE = r.value(at + 1).toInt() ? codes::IndexPrimaryKey
+                         : r.value(at + 2).toInt() ? codes::IndexUnique
+                                                   : codes::IndexSecondary;
+        out << idx;
+    }
+    out.last().fields << text(r.value(at + 3));
+}
+
+// Adds one column pair from [name, referenced table, column, referenced
+// column] starting at `at`; rows come ordered by key name and column order.
+void addForeignKeyColumn(QList<ForeignKeyRow>& out, const QVariantList& r, int at) {
+    const QString name = text(r.value(at));
+    if (out.isEmpty() || out.last().FKEY_NAME != name)
+        out << ForeignKeyRow{name, text(r.value(at + 1)), {}};
+    out.last().fields << ForeignKeyField{text(r.value(at + 2)), text(r.value(at + 3))};
+}
+
+// What a routine's type says of its argument rows.
+struct RoutineShape {
+    bool procedure = false;
+    bool tableFunction = false;
+    QSet<QString> defaults; // lower-case names with a default in the definition
+};
+
+RoutineShape routineShape(const QString& serverType, const QString& definition) {
+    const QString type = serverType.trimmed().toUpper();
+    RoutineShape shape;
+    shape.procedure = type == QLatin1String("P") || type == QLatin1String("PC") ||
+                      type == QLatin1String("X") || type == QLatin1String("RF");
+    shape.tableFunction = type == QLatin1String("IF") || type == QLatin1String("TF") ||
+                          type == QLatin1String("FT");
+    shape.defaults = parametersWithDefaults(definition);
+    return shape;
+}
+
+ArgumentRow resultRow(const QString& typeName, int dataType) {
+    ArgumentRow a;
+    a.PARAM_NAME = QStringLiteral("@RETURN_VALUE");
+    a.PARAM_POSITION = 1;
+    a.PARAM_TYPE = codes::ParamResult;
+    a.PARAM_DATATYPE = dataType;
+    a.PARAM_TYPENAME = typeName;
+    return a;
+}
+
+// The result row a procedure or table function has before its parameters.
+QList<ArgumentRow> argumentsHead(const RoutineShape& shape) {
+    if (shape.procedure)
+        return {resultRow(QStringLiteral("int"), codes::TypeInt32)};
+    if (shape.tableFunction)
+        return {resultRow(QStringLiteral("TABLE"), codes::TypeUnknown)};
+    return {};
+}
+
+// An argument from [parameter_id, name, is_output, has_default_value, type
+// columns…] starting at `at`.
+ArgumentRow argumentFrom(const QVariantList& r, int at, const RoutineShape& shape) {
+    const int id = r.value(at).toInt();
+    const ClientType ct = clientType(r, at + 4);
+    ArgumentRow a;
+    a.PARAM_POSITION = id + 1;
+    if (id == 0) { // a scalar function's return value
+        a = resultRow(ct.typeName, ct.dataType);
+    } else {
+        a.PARAM_NAME = text(r.value(at + 1));
+        a.PARAM_TYPE = r.value(at + 2).toInt() ? codes::ParamInputOutput : codes::ParamInput;
+        a.PARAM_DATATYPE = ct.dataType;
+        a.PARAM_TYPENAME = ct.typeName;
+        const bool hasDefault =
+            r.value(at + 3).toInt() != 0 || shape.defaults.contains(a.PARAM_NAME.toLower());
+        a.PARAM_ATTRIBUTES = hasDefault ? codes::AttrHasDefault : 0;
+    }
+    a.PARAM_PRECISION = ct.precision;
+    a.PARAM_SCALE = ct.scale;
+    a.PARAM_LENGTH = ct.length;
+    return a;
+}
+
+// Objects, columns, indexes, keys and arguments of a whole schema, each
+// read in one statement.  Names resolve as the server's default collation
+// does: without regard to case.
+const QString kSchemaFilter = QStringLiteral(
+    "JOIN sys.schemas s ON s.schema_id = o.schema_id WHERE s.name = ? ");
+const QString kBatchObjects = QStringLiteral(
+    "SELECT o.object_id, o.name, o.type, o.type_desc, CASE WHEN o.type IN ('P', 'PC', 'X', "
+    "'RF', 'FN', 'IF', 'TF', 'FS', 'FT') THEN OBJECT_DEFINITION(o.object_id) END FROM "
+    "sys.objects o %1AND o.type IN ('U', 'S', 'SN', 'V', 'P', 'PC', 'X', 'RF', 'FN', 'IF', "
+    "'TF', 'FS', 'FT', 'AF')");
+const QString kBatchColumns = QStringLiteral(
+    "SELECT c.object_id, c.name, c.column_id, c.is_nullable, c.default_object_id, %1, "
+    "OBJECT_DEFINITION(c.default_object_id) FROM sys.columns c JOIN sys.objects o ON "
+    "o.object_id = c.object_id %2%3ORDER BY c.object_id, c.column_id");
+const QString kBatchIndexes = QStringLiteral(
+    "SELECT i.object_id, i.name, i.is_primary_key, i.is_unique, c.name FROM sys.indexes i "
+    "JOIN sys.index_columns ic ON ic.object_id = i.object_id AND ic.index_id = i.index_id "
+    "JOIN sys.columns c ON c.object_id = ic.object_id AND c.column_id = ic.column_id JOIN "
+    "sys.objects o ON o.object_id = i.object_id %1AND i.type > 0 AND ic.is_included_column = 0 "
+    "ORDER BY i.object_id, i.name, ic.key_ordinal");
+const QString kBatchForeignKeys = QStringLiteral(
+    "SELECT fk.parent_object_id, fk.name, rt.name, pc.name, rc.name FROM sys.foreign_keys fk "
+    "JOIN sys.foreign_key_columns fkc ON fkc.constraint_object_id = fk.object_id JOIN "
+    "sys.columns pc ON pc.object_id = fkc.parent_object_id AND pc.column_id = "
+    "fkc.parent_column_id JOIN sys.objects rt ON rt.object_id = fk.referenced_object_id JOIN "
+    "sys.columns rc ON rc.object_id = fkc.referenced_object_id AND rc.column_id = "
+    "fkc.referenced_column_id JOIN sys.objects o ON o.object_id = fk.parent_object_id %1"
+    "ORDER BY fk.parent_object_id, fk.name, fkc.constraint_column_id");
+const QString kBatchArguments = QStringLiteral(
+    "SELECT p.object_id, p.parameter_id, p.name, p.is_output, p.has_default_value, %1 FROM "
+    "sys.all_parameters p JOIN sys.objects o ON o.object_id = p.object_id %2%3"
+    "ORDER BY p.object_id, p.parameter_id");
+// Every description of the property: of columns (class 1) and parameters
+// (class 2).
+const QString kBatchDescriptions = QStringLiteral(
+    "SELECT ep.class, ep.major_id, ep.minor_id, CAST(ep.value AS nvarchar(4000)) FROM "
+    "sys.extended_properties ep JOIN sys.objects o ON o.object_id = ep.major_id "
+    "JOIN sys.schemas s ON s.schema_id = o.schema_id WHERE ep.class IN (1, 2) AND "
+    "ep.minor_id > 0 AND ep.name = ? AND s.name = ?");
+
 } // namespace
+
+// What a batch read of one object.
+struct BatchObject {
+    QString typeDesc;
+    RoutineShape shape;
+    QList<ColumnRow> columns;
+    DescriptionMap defaults;
+    QList<IndexRow> indexes;
+    QList<ForeignKeyRow> foreignKeys;
+    QList<ArgumentRow> arguments;
+    DescriptionMap columnDescriptions;
+    QHash<int, QString> parameterDescriptions;
+};
+
+struct OdbcCatalogue::Batch {
+    QString schema, property;
+    QHash<int, BatchObject> objects; // by object_id
+    QHash<QString, int> ids;         // case-folded name -> object_id
+};
 
 OdbcCatalogue::OdbcCatalogue(const QString& connectionString)
     : m_name(QStringLiteral("doxtera-%1").arg(connectionCounter.fetchAndAddRelaxed(1))) {
@@ -79,6 +241,13 @@ OdbcCatalogue::~OdbcCatalogue() {
 }
 
 QList<QVariantList> OdbcCatalogue::rows(const QString& sql, const QVariantList& values) {
+    QList<QVariantList> out;
+    forEachRow(sql, values, [&](const QVariantList& row) { out << row; });
+    return out;
+}
+
+void OdbcCatalogue::forEachRow(const QString& sql, const QVariantList& values,
+                               const std::function<void(const QVariantList&)>& take) {
     QSqlQuery q(QSqlDatabase::database(m_name, false));
     q.setForwardOnly(true); // a server-side cursor costs round trips
     const bool ok = values.isEmpty() ? q.exec(sql) : [&] {
@@ -90,18 +259,16 @@ QList<QVariantList> OdbcCatalogue::rows(const QString& sql, const QVariantList& 
     }();
     if (!ok)
         throw Error(errorText(q.lastError()));
-    QList<QVariantList> out;
     const int n = q.record().count();
+    QVariantList row;
     while (q.next()) {
-        QVariantList row;
-        row.reserve(n);
+        row.clear();
         for (int i = 0; i < n; ++i)
             row << q.value(i);
-        out << row;
+        take(row);
     }
     if (q.lastError().isValid())
         throw Error(errorText(q.lastError()));
-    return out;
 }
 
 QStringList OdbcCatalogue::schemas() {
@@ -133,8 +300,96 @@ QList<RoutineRow> OdbcCatalogue::routines(const QString& schema) {
     return out;
 }
 
+const BatchObject* OdbcCatalogue::batched(const QString& schema, const QString& object) const {
+    if (!m_batch || m_batch->schema != schema)
+        return nullptr;
+    const auto id = m_batch->ids.constFind(object.toCaseFolded());
+    if (id == m_batch->ids.constEnd())
+        return nullptr;
+    const auto o = m_batch->objects.constFind(*id);
+    return o == m_batch->objects.constEnd() ? nullptr : &*o;
+}
+
+void OdbcCatalogue::beginBatch(const QString& schema, const QString& property,
+                               const QStringList& objects) {
+    m_batch.reset();
+    if (!m_setBased)
+        return;
+    auto batch = std::make_unique<Batch>();
+    batch->schema = schema;
+    batch->property = property;
+    QSet<QString> wanted;
+    for (const QString& name : objects)
+        wanted.insert(name.toCaseFolded());
+
+    // Rows of objects the run does not document are passed over as they
+    // arrive, so memory follows the output, not the schema.
+    forEachRow(kBatchObjects.arg(kSchemaFilter), {schema}, [&](const QVariantList& r) {
+        const QString name = text(r.value(1));
+        if (!wanted.contains(name.toCaseFolded()))
+            return;
+        const int id = r.value(0).toInt();
+        BatchObject& o = batch->objects[id];
+        o.typeDesc = text(r.value(3));
+        o.shape = routineShape(text(r.value(2)), text(r.value(4)));
+        o.arguments = argumentsHead(o.shape);
+        batch->ids.insert(name.toCaseFolded(), id);
+    });
+    const auto objectOf = [&](const QVariant& id) -> BatchObject* {
+        const auto it = batch->objects.find(id.toInt());
+        return it == batch->objects.end() ? nullptr : &*it;
+    };
+    forEachRow(kBatchColumns.arg(kTypeColumns.arg(QLatin1String("c")), kTypeJoins.arg(QLatin1String("c")),
+                                 kSchemaFilter),
+               {schema}, [&](const QVariantList& r) {
+                   BatchObject* o = objectOf(r.value(0));
+                   if (!o)
+                       return;
+                   o->columns << columnFrom(r, 1);
+                   if (r.value(4).toInt() != 0 && !r.value(11).isNull())
+                       o->defaults.insert(text(r.value(1)), markLineBreaks(text(r.value(11))));
+               });
+    forEachRow(kBatchIndexes.arg(kSchemaFilter), {schema}, [&](const QVariantList& r) {
+        if (BatchObject* o = objectOf(r.value(0)))
+            addIndexColumn(o->indexes, r, 1);
+    });
+    forEachRow(kBatchForeignKeys.arg(kSchemaFilter), {schema}, [&](const QVariantList& r) {
+        if (BatchObject* o = objectOf(r.value(0)))
+            addForeignKeyColumn(o->foreignKeys, r, 1);
+    });
+    forEachRow(kBatchArguments.arg(kTypeColumns.arg(QLatin1String("p")),
+                                   kTypeJoins.arg(QLatin1String("p")), kSchemaFilter),
+               {schema}, [&](const QVariantList& r) {
+                   if (BatchObject* o = objectOf(r.value(0)))
+                       o->arguments << argumentFrom(r, 1, o->shape);
+               });
+    forEachRow(kBatchDescriptions, {property, schema}, [&](const QVariantList& r) {
+        BatchObject* o = objectOf(r.value(1));
+        if (!o || r.value(3).isNull())
+            return;
+        const int minor = r.value(2).toInt();
+        const QString description = markLineBreaks(text(r.value(3)));
+        if (r.value(0).toInt() == 2) {
+            o->parameterDescriptions.insert(minor, description);
+            return;
+        }
+        for (const ColumnRow& c : o->columns)
+            if (c.COLUMN_POSITION == minor)
+                o->columnDescriptions.insert(c.COLUMN_NAME, description);
+    });
+    m_batch = std::move(batch);
+}
+
+void OdbcCatalogue::endBatch() { m_batch.reset(); }
+
 QStringList OdbcCatalogue::keyColumns(const QString& schema, const QString& table) {
     QStringList out;
+    if (const BatchObject* o = batched(schema, table)) {
+        for (const IndexRow& i : o->indexes)
+            if (i.INDEX_TYPE == codes::IndexPrimaryKey)
+                return i.fields;
+        return out;
+    }
     for (const auto& r :
          rows(QStringLiteral("SELECT c.name FROM sys.indexes i JOIN sys.index_columns ic ON "
                              "ic.object_id = i.object_id AND ic.index_id = i.index_id JOIN "
@@ -148,6 +403,8 @@ QStringList OdbcCatalogue::keyColumns(const QString& schema, const QString& tabl
 }
 
 QString OdbcCatalogue::kindText(const QString& schema, const QString& object) {
+    if (const BatchObject* o = batched(schema, object))
+        return o->typeDesc;
     const auto r = rows(QStringLiteral("SELECT so.type_desc FROM sys.objects so JOIN sys.schemas "
                                        "ss ON ss.schema_id = so.schema_id WHERE ss.name = ? AND "
                                        "so.name = ?"),
@@ -156,130 +413,66 @@ QString OdbcCatalogue::kindText(const QString& schema, const QString& object) {
 }
 
 QList<IndexRow> OdbcCatalogue::indexes(const QString& schema, const QString& table) {
+    if (const BatchObject* o = batched(schema, table))
+        return o->indexes;
     QList<IndexRow> out;
-    for (const auto& r : rows(
-             QStringLiteral("SELECT i.name, i.is_primary_key, i.is_unique, c.name FROM "
-                            "sys.indexes i JOIN sys.index_columns ic ON ic.object_id = "
-                            "i.object_id AND ic.index_id = i.index_id JOIN sys.columns c ON "
-                            "c.object_id = ic.object_id AND c.column_id = ic.column_id WHERE "
-                            "i.object_id = %1 AND i.type > 0 AND ic.is_included_column = 0 "
-                            "ORDER BY i.name, ic.key_ordinal")
-                 .arg(kObjectId),
-             {schema, table})) {
-        const QString name = text(r.value(0));
-        if (out.isEmpty() || out.last().INDEX_NAME != name) {
-            IndexRow idx;
-            idx.INDEX_NAME = name;
-            idx.INDEX_TYPE = r.value(1).toInt() ? codes::IndexPrimaryKey
-                             : r.value(2).toInt() ? codes::IndexUnique
-                                                  : codes::IndexSecondary;
-            out << idx;
-        }
-        out.last().fields << text(r.value(3));
-    }
+    forEachRow(QStringLiteral("SELECT i.name, i.is_primary_key, i.is_unique, c.name FROM "
+                              "sys.indexes i JOIN sys.index_columns ic ON ic.object_id = "
+                              "i.object_id AND ic.index_id = i.index_id JOIN sys.columns c ON "
+                              "c.object_id = ic.object_id AND c.column_id = ic.column_id WHERE "
+                              "i.object_id = %1 AND i.type > 0 AND ic.is_included_column = 0 "
+                              "ORDER BY i.name, ic.key_ordinal")
+                   .arg(kObjectId),
+               {schema, table}, [&](const QVariantList& r) { addIndexColumn(out, r, 0); });
     return out;
 }
 
 QList<ForeignKeyRow> OdbcCatalogue::foreignKeys(const QString& schema, const QString& table) {
+    if (const BatchObject* o = batched(schema, table))
+        return o->foreignKeys;
     QList<ForeignKeyRow> out;
-    for (const auto& r : rows(
-             QStringLiteral("SELECT fk.name, rt.name, pc.name, rc.name FROM sys.foreign_keys fk "
-                            "JOIN sys.foreign_key_columns fkc ON fkc.constraint_object_id = "
-                            "fk.object_id JOIN sys.columns pc ON pc.object_id = "
-                            "fkc.parent_object_id AND pc.column_id = fkc.parent_column_id JOIN "
-                            "sys.objects rt ON rt.object_id = fk.referenced_object_id JOIN "
-                            "sys.columns rc ON rc.object_id = fkc.referenced_object_id AND "
-                            "rc.column_id = fkc.referenced_column_id WHERE fk.parent_object_id "
-                            "= %1 ORDER BY fk.name, fkc.constraint_column_id")
-                 .arg(kObjectId),
-             {schema, table})) {
-        const QString name = text(r.value(0));
-        if (out.isEmpty() || out.last().FKEY_NAME != name)
-            out << ForeignKeyRow{name, text(r.value(1)), {}};
-        out.last().fields << ForeignKeyField{text(r.value(2)), text(r.value(3))};
-    }
+    forEachRow(QStringLiteral("SELECT fk.name, rt.name, pc.name, rc.name FROM sys.foreign_keys fk "
+                              "JOIN sys.foreign_key_columns fkc ON fkc.constraint_object_id = "
+                              "fk.object_id JOIN sys.columns pc ON pc.object_id = "
+                              "fkc.parent_object_id AND pc.column_id = fkc.parent_column_id JOIN "
+                              "sys.objects rt ON rt.object_id = fk.referenced_object_id JOIN "
+                              "sys.columns rc ON rc.object_id = fkc.referenced_object_id AND "
+                              "rc.column_id = fkc.referenced_column_id WHERE fk.parent_object_id "
+                              "= %1 ORDER BY fk.name, fkc.constraint_column_id")
+                   .arg(kObjectId),
+               {schema, table}, [&](const QVariantList& r) { addForeignKeyColumn(out, r, 0); });
     return out;
 }
 
 QList<ColumnRow> OdbcCatalogue::columns(const QString& schema, const QString& object) {
+    if (const BatchObject* o = batched(schema, object))
+        return o->columns;
     QList<ColumnRow> out;
-    for (const auto& r : rows(QStringLiteral("SELECT c.name, c.column_id, c.is_nullable, "
-                                             "c.default_object_id, %1 FROM sys.columns c %2"
-                                             "WHERE c.object_id = %3 ORDER BY c.column_id")
-                                  .arg(kTypeColumns.arg(QLatin1String("c")),
-                                       kTypeJoins.arg(QLatin1String("c")), kObjectId),
-                              {schema, object})) {
-        const ClientType type = clientType(r, 4);
-        ColumnRow col;
-        col.COLUMN_NAME = text(r.value(0));
-        col.COLUMN_POSITION = r.value(1).toInt();
-        col.COLUMN_DATATYPE = type.dataType;
-        col.COLUMN_TYPENAME = type.typeName;
-        col.COLUMN_ATTRIBUTES = (r.value(2).toInt() ? codes::AttrAllowsNull : 0) |
-                                (r.value(3).toInt() ? codes::AttrHasDefault : 0);
-        col.COLUMN_PRECISION = type.precision;
-        col.COLUMN_SCALE = type.scale;
-        col.COLUMN_LENGTH = type.length;
-        out << col;
-    }
+    forEachRow(QStringLiteral("SELECT c.name, c.column_id, c.is_nullable, c.default_object_id, "
+                              "%1 FROM sys.columns c %2WHERE c.object_id = %3 ORDER BY c.column_id")
+                   .arg(kTypeColumns.arg(QLatin1String("c")), kTypeJoins.arg(QLatin1String("c")),
+                        kObjectId),
+               {schema, object}, [&](const QVariantList& r) { out << columnFrom(r, 0); });
     return out;
 }
 
 QList<ArgumentRow> OdbcCatalogue::arguments(const QString& schema, const QString& routine) {
+    if (const BatchObject* o = batched(schema, routine))
+        return o->arguments;
     const auto head = rows(QStringLiteral("SELECT so.type, OBJECT_DEFINITION(so.object_id) FROM "
                                           "sys.objects so JOIN sys.schemas ss ON ss.schema_id = "
                                           "so.schema_id WHERE ss.name = ? AND so.name = ?"),
                            {schema, routine});
     if (head.isEmpty())
         return {};
-    const QString type = text(head.first().value(0)).trimmed().toUpper();
-    const QSet<QString> defaults = parametersWithDefaults(text(head.first().value(1)));
-    const bool procedure = type == QLatin1String("P") || type == QLatin1String("PC") ||
-                           type == QLatin1String("X") || type == QLatin1String("RF");
-    const bool tableFunction = type == QLatin1String("IF") || type == QLatin1String("TF") ||
-                               type == QLatin1String("FT");
-
-    QList<ArgumentRow> out;
-    auto resultRow = [](const QString& typeName, int dataType) {
-        ArgumentRow a;
-        a.PARAM_NAME = QStringLiteral("@RETURN_VALUE");
-        a.PARAM_POSITION = 1;
-        a.PARAM_TYPE = codes::ParamResult;
-        a.PARAM_DATATYPE = dataType;
-        a.PARAM_TYPENAME = typeName;
-        return a;
-    };
-    if (procedure)
-        out << resultRow(QStringLiteral("int"), codes::TypeInt32);
-    else if (tableFunction)
-        out << resultRow(QStringLiteral("TABLE"), codes::TypeUnknown);
-
-    for (const auto& r : rows(QStringLiteral("SELECT p.parameter_id, p.name, p.is_output, "
-                                             "p.has_default_value, %1 FROM sys.all_parameters p %2"
-                                             "WHERE p.object_id = %3 ORDER BY p.parameter_id")
-                                  .arg(kTypeColumns.arg(QLatin1String("p")),
-                                       kTypeJoins.arg(QLatin1String("p")), kObjectId),
-                              {schema, routine})) {
-        const int id = r.value(0).toInt();
-        const ClientType ct = clientType(r, 4);
-        ArgumentRow a;
-        a.PARAM_POSITION = id + 1;
-        if (id == 0) { // a scalar function's return value
-            a = resultRow(ct.typeName, ct.dataType);
-        } else {
-            a.PARAM_NAME = text(r.value(1));
-            a.PARAM_TYPE = r.value(2).toInt() ? codes::ParamInputOutput : codes::ParamInput;
-            a.PARAM_DATATYPE = ct.dataType;
-            a.PARAM_TYPENAME = ct.typeName;
-            const bool hasDefault =
-                r.value(3).toInt() != 0 || defaults.contains(a.PARAM_NAME.toLower());
-            a.PARAM_ATTRIBUTES = hasDefault ? codes::AttrHasDefault : 0;
-        }
-        a.PARAM_PRECISION = ct.precision;
-        a.PARAM_SCALE = ct.scale;
-        a.PARAM_LENGTH = ct.length;
-        out << a;
-    }
+    const RoutineShape shape = routineShape(text(head.first().value(0)), text(head.first().value(1)));
+    QList<ArgumentRow> out = argumentsHead(shape);
+    forEachRow(QStringLiteral("SELECT p.parameter_id, p.name, p.is_output, p.has_default_value, "
+                              "%1 FROM sys.all_parameters p %2WHERE p.object_id = %3 ORDER BY "
+                              "p.parameter_id")
+                   .arg(kTypeColumns.arg(QLatin1String("p")), kTypeJoins.arg(QLatin1String("p")),
+                        kObjectId),
+               {schema, routine}, [&](const QVariantList& r) { out << argumentFrom(r, 0, shape); });
     return out;
 }
 
@@ -298,6 +491,8 @@ DescriptionMap OdbcCatalogue::objectDescriptions(const QString& schema, const QS
 
 DescriptionMap OdbcCatalogue::columnDescriptions(const QString& schema, const QString& object,
                                                  const QString& property) {
+    if (const BatchObject* o = batched(schema, object); o && property == m_batch->property)
+        return o->columnDescriptions;
     DescriptionMap out;
     for (const auto& r : rows(QStringLiteral("SELECT c.name, CAST(ep.value AS nvarchar(4000)) "
                                              "FROM sys.extended_properties ep JOIN sys.columns c "
@@ -314,6 +509,8 @@ DescriptionMap OdbcCatalogue::columnDescriptions(const QString& schema, const QS
 QHash<int, QString> OdbcCatalogue::parameterDescriptions(const QString& schema,
                                                          const QString& routine,
                                                          const QString& property) {
+    if (const BatchObject* o = batched(schema, routine); o && property == m_batch->property)
+        return o->parameterDescriptions;
     QHash<int, QString> out;
     for (const auto& r : rows(QStringLiteral("SELECT ep.minor_id, CAST(ep.value AS "
                                              "nvarchar(4000)) FROM sys.extended_properties ep "
@@ -327,6 +524,8 @@ QHash<int, QString> OdbcCatalogue::parameterDescriptions(const QString& schema,
 }
 
 DescriptionMap OdbcCatalogue::columnDefaults(const QString& schema, const QString& table) {
+    if (const BatchObject* o = batched(schema, table))
+        return o->defaults;
     DescriptionMap out;
     for (const auto& r : rows(QStringLiteral("SELECT c.name, OBJECT_DEFINITION(c.default_object_id) "
                                              "FROM sys.columns c WHERE c.object_id = %1 AND "

@@ -3,6 +3,8 @@
 #include "db/Catalogue.h"
 
 #include <QVariant>
+#include <functional>
+#include <memory>
 
 class QSqlQuery;
 
@@ -35,13 +37,30 @@ public:
     QString databaseCollation(const QString& database) override;
     QString databaseStatus(const QString& database) override;
     QString serverVersion() override;
+    void beginBatch(const QString& schema, const QString& property,
+                    const QStringList& objects) override;
+    void endBatch() override;
+
+    // Off: every detail is asked per object, as without batches (for
+    // comparison).
+    void setSetBased(bool on) { m_setBased = on; }
 
     // Runs a statement with bound values and reads every row whole; null
     // fields read as invalid QVariants.
     QList<QVariantList> rows(const QString& sql, const QVariantList& values = {});
+    // The same, handing each row over as it arrives instead of keeping them.
+    void forEachRow(const QString& sql, const QVariantList& values,
+                    const std::function<void(const QVariantList&)>& take);
 
 private:
+    struct Batch;
+    // The batch's entry for an object of `schema`, or none when no batch
+    // covers it (then the server is asked).
+    const struct BatchObject* batched(const QString& schema, const QString& object) const;
+
     QString m_name; // the Qt SQL connection name
+    bool m_setBased = true;
+    std::unique_ptr<Batch> m_batch;
 };
 
 } // namespace dox

@@ -249,6 +249,12 @@ void Documenter::DocumentRoutine(const QString& name, int kind) {
     p.Template << QString();
 }
 
+void Documenter::beginBatch(const QStringList& objects) {
+    m_catalogue.beginBatch(m_settings.schema, m_settings.property, objects);
+}
+
+void Documenter::endBatch() { m_catalogue.endBatch(); }
+
 RunOutcome checkRun(const ObjectTree& tree) {
     int nodes = 0, checked = 0;
     for (const TreeCategory& c : tree.categories) {
@@ -267,10 +273,17 @@ RunOutcome runGeneration(const ObjectTree& tree, Documenter& documenter, Session
     const RunOutcome outcome = checkRun(tree);
     if (outcome != RunOutcome::Done)
         return outcome;
-    int objects = 0;
+    QStringList checked;
     for (const TreeCategory& c : tree.categories)
         for (const TreeObject& o : c.children)
-            objects += o.state == Checked;
+            if (o.state == Checked)
+                checked << o.caption;
+    const int objects = checked.size();
+    documenter.beginBatch(checked);
+    struct EndBatch { // also when a documenter fails
+        Documenter& d;
+        ~EndBatch() { d.endBatch(); }
+    } endBatch{documenter};
 
     LoadStyleSheet(session.CSS, session.sl);
     panes.Template << QStringLiteral("; use \\n for line break")

@@ -46,6 +46,11 @@ public:
     // A stored procedure (kind 2) or a function (kind 3).
     void DocumentRoutine(const QString& name, int kind);
 
+    // Lets the catalogue read the details of these objects at once, until
+    // the batch ends.
+    void beginBatch(const QStringList& objects);
+    void endBatch();
+
 private:
     QString kindText(const QString& name, int kind) const;
 
