@@ -162,12 +162,17 @@ private slots:
     void setBasedRun_data() {
         QTest::addColumn<int>("tables");
         QTest::addColumn<int>("routines");
-        QTest::newRow("5 tables") << 5 << 4;
-        QTest::newRow("50 tables") << 50 << 12;
+        QTest::addColumn<QString>("pattern"); // empty: every object
+        QTest::addColumn<int>("documented");
+        QTest::newRow("5 tables") << 5 << 4 << "" << 9;
+        QTest::newRow("50 tables") << 50 << 12 << "" << 62;
+        QTest::newRow("some of 50 tables") << 50 << 12 << "Table001?" << 10;
     }
     void setBasedRun() {
         QFETCH(int, tables);
         QFETCH(int, routines);
+        QFETCH(QString, pattern);
+        QFETCH(int, documented);
         QJsonObject s = script();
         s.insert("catalogue", QJsonObject{{"tables", tables}, {"columns", 8}, {"routines", routines}});
         TdsPeer peer(s);
@@ -176,19 +181,21 @@ private slots:
         QVERIFY(live);
         JobOptions options;
         options.database = QStringLiteral("Shop");
-        options.all = true;
+        options.all = pattern.isEmpty();
+        if (!pattern.isEmpty())
+            options.patterns << pattern;
 
         const int before = roundTrips(peer);
         const Panes batched = runJob(*live, options);
         const int trips = roundTrips(peer) - before;
-        QCOMPARE(documentedCount(batched), tables + routines);
+        QCOMPARE(documentedCount(batched), documented);
         // The same for 5 tables as for 50: the run is fixed at this count.
         QCOMPARE(trips, kRunRoundTrips);
 
         live->setSetBased(false);
         const int perObjectBefore = roundTrips(peer);
         const Panes perObject = runJob(*live, options);
-        QVERIFY(roundTrips(peer) - perObjectBefore > tables * 8);
+        QVERIFY(roundTrips(peer) - perObjectBefore > documented * 8);
         QCOMPARE(masked(batched.Memo), masked(perObject.Memo));
         QCOMPARE(masked(batched.Template), masked(perObject.Template));
         QCOMPARE(masked(batched.Code), masked(perObject.Code));
