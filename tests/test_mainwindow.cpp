@@ -93,6 +93,18 @@ struct Harness {
     }
 };
 
+// Shows the window connected to the shop sample with its description file.
+bool showShop(Harness& h) {
+    Twnd_Main& w = *h.window;
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        return false;
+    w.eDB->setEditText(kShop);
+    w.eTemp->setEditText(kShopIni);
+    w.bConnect->click();
+    return h.prompter->errors.isEmpty();
+}
+
 QStringList items(const QComboBox* box) {
     QStringList out;
     for (int i = 0; i < box->count(); ++i)
@@ -715,12 +727,7 @@ private slots:
     void createOnShop() {
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.eDB->setEditText(kShop);
-        w.eTemp->setEditText(kShopIni);
-        w.bConnect->click();
-        QCOMPARE(h.prompter->errors, QStringList());
+        QVERIFY(showShop(h));
         w.Tree->setCurrentItem(w.Tree->topLevelItem(0)->child(2)); // Customers
         w.bStart->click();
         QCOMPARE(h.prompter->errors, QStringList());
@@ -904,11 +911,7 @@ private slots:
         QTemporaryDir dir;
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.eDB->setEditText(kShop);
-        w.eTemp->setEditText(kShopIni);
-        w.bConnect->click();
+        QVERIFY(showShop(h));
         w.bStart->click();
         QCOMPARE(w.pcOut->currentIndex(), 1);
 
