@@ -160,6 +160,34 @@ private slots:
         QCOMPARE(counting.asked, QStringList{"OrderCount"});
     }
 
+    // A foreign key to a table whose name would end an unquoted attribute
+    // gets its link target quoted; other names stay as the template writes.
+    void foreignKeyLinkTargets_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("link");
+        QTest::newRow("plain") << "Customers" << "<a href=#Customers>Customers</a>";
+        QTest::newRow("blank") << "Order Notes" << "<a href=\"#Order Notes\">Order Notes</a>";
+        QTest::newRow("quote and angle")
+            << "O'x<y" << "<a href=\"#O'x&lt;y\">O'x&lt;y</a>";
+    }
+    void foreignKeyLinkTargets() {
+        QFETCH(QString, table);
+        QFETCH(QString, link);
+        struct Referencing : SnapshotCatalogue {
+            using SnapshotCatalogue::SnapshotCatalogue;
+            QString referenced;
+            QList<ForeignKeyRow> foreignKeys(const QString&, const QString&) override {
+                return {ForeignKeyRow{"FK_x", referenced, {{"CustomerId", "Id"}}}};
+            }
+        } catalogue(kFixtures + QStringLiteral("/golden.json"));
+        catalogue.referenced = table;
+        Run run;
+        Documenter documenter(catalogue, run.session, run.tmp.get(), run.settings, run.panes);
+        documenter.DocumentTable(QStringLiteral("Orders"), KindTable);
+        QVERIFY2(run.panes.Memo.join(QLatin1Char('\n')).contains(QStringLiteral("CustomerId->") + link),
+                 qPrintable(link));
+    }
+
     // An error while documenting leaves what was appended and no closing line.
     void errorKeepsOutput() {
         Run run;

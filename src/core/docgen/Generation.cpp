@@ -9,6 +9,7 @@
 #include "docgen/HtmlBlocks.h"
 #include "docgen/StyleSheet.h"
 
+#include <QRegularExpression>
 #include <optional>
 
 namespace dox {
@@ -101,10 +102,17 @@ void Documenter::DocumentTable(const QString& name, int kind) {
     for (const ForeignKeyRow& fk : m_catalogue.foreignKeys(schema, name)) {
         QString links;
         const QString target = htmlEscape(fk.PKEY_TABLE_NAME);
+        // The link target goes unquoted, unless the name holds a character
+        // that would end an unquoted attribute value.
+        static const QRegularExpression needsQuotes(QStringLiteral("[\\s'=<>`&]"));
+        const QString href = target.contains(needsQuotes)
+                                 ? QStringLiteral("\"#%1\"").arg(target)
+                                 : QLatin1Char('#') + target;
         for (const ForeignKeyField& f : fk.fields) {
             fl << f.COLUMN_NAME;
-            links += QStringLiteral("%1-><a href=#%2>%2</a>.%3<br/>")
-                         .arg(htmlEscape(f.COLUMN_NAME), target, htmlEscape(f.PKEY_COLUMN_NAME));
+            links += QStringLiteral("%1-><a href=%2>%3</a>.%4<br/>")
+                         .arg(htmlEscape(f.COLUMN_NAME), href, target,
+                              htmlEscape(f.PKEY_COLUMN_NAME));
         }
         links.chop(5);
         ilx << QLatin1Char('F') + fk.FKEY_NAME + QLatin1Char('=') + links;
