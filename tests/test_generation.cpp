@@ -160,6 +160,19 @@ private slots:
         QCOMPARE(counting.asked, QStringList{"OrderCount"});
     }
 
+    // Progress is told before each object and once at the end.
+    void progressReported() {
+        Run run;
+        QList<QPair<int, int>> told;
+        Documenter documenter(run.catalogue, run.session, run.tmp.get(), run.settings, run.panes);
+        runGeneration(run.tree, documenter, run.session, run.panes,
+                      [&](int done, int total) { told << qMakePair(done, total); });
+        const int objects = int(run.panes.Memo.filter(QRegularExpression(QStringLiteral("^<h3"))).size());
+        QCOMPARE(told.size(), objects + 1);
+        for (int i = 0; i < told.size(); ++i)
+            QCOMPARE(told.at(i), qMakePair(i, objects));
+    }
+
     // A foreign key to a table whose name would end an unquoted attribute
     // gets its link target quoted; other names stay as the template writes.
     void foreignKeyLinkTargets_data() {
