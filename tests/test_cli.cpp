@@ -1,4 +1,5 @@
 // doxtera-cli document: the run of the Create button without a window.
+#include "MaskGuids.h"
 #include "TdsPeer.h"
 
 #include <QDir>
@@ -40,10 +41,9 @@ QByteArray readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QByteArray maskGuids(QByteArray text) {
-    return QString::fromUtf8(text)
-        .replace(QRegularExpression(QStringLiteral("\\{[0-9A-F-]{36}\\}")), QStringLiteral("{GUID}"))
-        .toUtf8();
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 QStringList filesIn(const QString& folder) {
@@ -74,10 +74,7 @@ private slots:
         const QString db = dir.filePath(QStringLiteral("Shop.json")); // title "Shop"
         QVERIFY(QFile::copy(kSource + QStringLiteral("/tests/fixtures/golden.json"), db));
         const QString css = dir.filePath(QStringLiteral("plain.css"));
-        QFile sheet(css);
-        QVERIFY(sheet.open(QIODevice::WriteOnly));
-        sheet.write("body {}\r\n");
-        sheet.close();
+        QVERIFY(writeFile(css, "body {}\r\n"));
         const QString out = dir.filePath(QStringLiteral("out"));
         const Result r = cli({"document", "-d", db, "--desc-file",
                               kSource + QStringLiteral("/tests/fixtures/golden.ini"), "--css", css,
@@ -91,7 +88,8 @@ private slots:
             QByteArray expected = readAll(kSource + QStringLiteral("/tests/golden/") + golden.at(i));
             expected.chop(1); // the golden files end with a line break
             expected.replace("\n", "\r\n");
-            const QByteArray actual = maskGuids(readAll(out + QLatin1Char('/') + written.at(i)));
+            const QByteArray actual =
+                maskGuids(QString::fromUtf8(readAll(out + QLatin1Char('/') + written.at(i)))).toUtf8();
             QCOMPARE(actual, expected);
         }
     }
@@ -146,10 +144,7 @@ private slots:
         QFETCH(QString, message);
         QTemporaryDir dir;
         const QString earlier = dir.filePath(QStringLiteral("shop.html"));
-        QFile f(earlier);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("good");
-        f.close();
+        QVERIFY(writeFile(earlier, "good"));
         const Result r = cli(QStringList{"document", "-d", kShop, "-o", dir.path()} + options);
         QVERIFY(r.exitCode != 0);
         QVERIFY2(r.err.contains(message.toUtf8()), r.err.constData());
@@ -177,9 +172,7 @@ private slots:
     void unwritableOutput() {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("plain"));
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.close();
+        QVERIFY(writeFile(file, {}));
         const Result r = cli({"document", "-d", kShop, "--all", "-o", file + "/sub"});
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains("Cannot create folder"), r.err.constData());

@@ -1,4 +1,5 @@
 #include "Error.h"
+#include "MaskGuids.h"
 #include "catalogue/DescriptionFile.h"
 #include "catalogue/ObjectTree.h"
 #include "codegen/DescriptionScripts.h"
@@ -32,9 +33,7 @@ QStringList readGolden(const QString& name) {
 // Set DOXTERA_UPDATE_GOLDEN=1 to write the expected texts anew (then read
 // every changed line before committing them).
 void compareGolden(QStringList actual, const QString& name) {
-    for (QString& line : actual)
-        line.replace(QRegularExpression(QStringLiteral("\\{[0-9A-F-]{36}\\}")),
-                     QStringLiteral("{GUID}"));
+    actual = maskGuids(actual);
     if (qEnvironmentVariableIsSet("DOXTERA_UPDATE_GOLDEN")) {
         QFile f(kGolden + QLatin1Char('/') + name);
         QVERIFY(f.open(QIODevice::WriteOnly));

@@ -1,5 +1,6 @@
 #include "Error.h"
 #include "LiveScripts.h"
+#include "MaskGuids.h"
 #include "TdsPeer.h"
 #include "db/Connection.h"
 #include "db/OdbcCatalogue.h"
@@ -47,12 +48,6 @@ const int kRunRoundTrips = 1 + 2 * (4 + 6);
 
 int documentedCount(const Panes& panes) {
     return int(panes.Memo.filter(QRegularExpression(QStringLiteral("^<a name=\"[^\"]*\"></a>$"))).size());
-}
-
-QStringList masked(QStringList lines) {
-    for (QString& line : lines)
-        line.replace(QRegularExpression(QStringLiteral("\\{[0-9A-F-]{36}\\}")), QStringLiteral("{GUID}"));
-    return lines;
 }
 
 } // namespace
@@ -196,10 +191,10 @@ private slots:
         const int perObjectBefore = roundTrips(peer);
         const Panes perObject = runJob(*live, options);
         QVERIFY(roundTrips(peer) - perObjectBefore > documented * 8);
-        QCOMPARE(masked(batched.Memo), masked(perObject.Memo));
-        QCOMPARE(masked(batched.Template), masked(perObject.Template));
-        QCOMPARE(masked(batched.Code), masked(perObject.Code));
-        QCOMPARE(masked(batched.SQL), masked(perObject.SQL));
+        QCOMPARE(maskGuids(batched.Memo), maskGuids(perObject.Memo));
+        QCOMPARE(maskGuids(batched.Template), maskGuids(perObject.Template));
+        QCOMPARE(maskGuids(batched.Code), maskGuids(perObject.Code));
+        QCOMPARE(maskGuids(batched.SQL), maskGuids(perObject.SQL));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "FakeVault.h"
+#include "MaskGuids.h"
 #include "TestKey.h"
 #include "Main.h"
 #include "output/Preview.h"
@@ -790,10 +791,6 @@ private slots:
 
         // A second run gives the same panes; an edit of the source shows on
         // the next visit of the preview.
-        const auto maskGuids = [](QString text) {
-            return text.replace(QRegularExpression(QStringLiteral("\\{[0-9A-F-]{36}\\}")),
-                                QStringLiteral("{GUID}"));
-        };
         const QString code = maskGuids(w.Code->text());
         w.bStart->click();
         QCOMPARE(w.Memo->text(), html);

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTest>
+#include <QWebEnginePage>
 
 namespace {
 
@@ -97,9 +98,13 @@ private slots:
 
     void noNewWindows() {
         QVERIFY(view->showHtml(page("<a id=\"w\" target=\"_blank\" href=\"#x\">w</a>")));
+        const auto windows = QApplication::topLevelWidgets().size();
+        const auto pages = view->findChildren<QWebEnginePage*>().size();
         view->evaluate(QStringLiteral("document.getElementById('w').click()"));
         QTest::qWait(200);
-        // No window came of it and this page stays where it was.
+        // No window or page came of it and this page stays where it was.
+        QCOMPARE(QApplication::topLevelWidgets().size(), windows);
+        QCOMPARE(view->findChildren<QWebEnginePage*>().size(), pages);
         QCOMPARE(view->url().fragment(), QString());
         QCOMPARE(view->contextMenuPolicy(), Qt::NoContextMenu);
     }

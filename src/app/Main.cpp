@@ -5,13 +5,13 @@
 #include "TextPane.h"
 #include "Version.h"
 #include "TextFile.h"
+#include "docgen/Generation.h"
 #include "docgen/StyleSheet.h"
+#include "output/Preview.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
-#include <QImageWriter>
-#include <QStyle>
 #include <QDesktopServices>
 #include <QDir>
 #include <QKeyEvent>
@@ -23,20 +23,20 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include "docgen/Generation.h"
-#include "output/Preview.h"
 
 const FileDialogSpec Twnd_Main::sd{QStringLiteral("HTML|*.htm;*.html"), QString()};
 const FileDialogSpec Twnd_Main::sdd{QStringLiteral("Descriptions|*.ini|All files|*.*"), QString()};
@@ -887,14 +887,14 @@ void Twnd_Main::TreeDblClick(QTreeWidgetItem* node) {
     case 0:
         Memo->SearchText(QStringLiteral("%1.%2").arg(schema, caption));
         break;
+    case 1:
+        WebBrowser->ScrollPreviewTo(caption, true);
+        break;
     case 2:
         Template->SearchText(QStringLiteral("[%1]").arg(caption));
         break;
     case 3:
         Code->SearchText(QStringLiteral("T%1 = ").arg(caption));
-        break;
-    case 1:
-        WebBrowser->ScrollPreviewTo(caption, true);
         break;
     case 4:
         SQL->SearchText(QStringLiteral("[%1].[%2]").arg(schema, caption));

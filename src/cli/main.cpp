@@ -186,8 +186,7 @@ int document(const QStringList& args) {
             live->setSetBased(false);
     const dox::Panes panes = dox::runJob(connection.catalogue(), options, say);
     const QString folder = p.value(QStringLiteral("output"));
-    dox::writeJobOutputs(panes, folder, options.database);
-    const QStringList paths = dox::jobOutputPaths(folder, options.database);
+    const QStringList paths = dox::writeJobOutputs(panes, folder, options.database);
     for (const QString& path : paths)
         say(QStringLiteral("Wrote %1").arg(QDir::toNativeSeparators(path)));
     if (p.isSet(QStringLiteral("pdf"))) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
 #include "catalogue/DescriptionFile.h"
 
+#include <QString>
 #include <QStringList>
 
 namespace dox {

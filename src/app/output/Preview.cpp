@@ -1,15 +1,15 @@
 #include "Preview.h"
 
 #include <QBuffer>
-#include <QImage>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -181,7 +181,7 @@ void PreviewView::waitForFrame() {
 }
 
 QImage PreviewView::CapturePreview(int cutRight) {
-    if (url().scheme().toLatin1() != kScheme)
+    if (!isPageUrl(url()))
         return QImage();
     const QString overflow = evaluate(QStringLiteral(
         "var s = document.body ? document.body.style : null;"

@@ -133,10 +133,8 @@ public:
     // descriptions in `property`: a catalogue may read them all at once now
     // and answer from what it read until `endBatch`.  Answers stay the same
     // either way.
-    virtual void beginBatch(const QString& schema, const QString& property,
-                            const QStringList& objects) {
-        Q_UNUSED(schema) Q_UNUSED(property) Q_UNUSED(objects)
-    }
+    virtual void beginBatch(const QString& /*schema*/, const QString& /*property*/,
+                            const QStringList& /*objects*/) {}
     virtual void endBatch() {}
 
     // Database information; a property the server gives as null is empty.

@@ -10,6 +10,8 @@ class QSqlQuery;
 
 namespace dox {
 
+struct BatchObject;
+
 // The live catalogue: SQL Server's catalog views read through Qt SQL's ODBC
 // driver.  Names always travel as bound parameters.
 class OdbcCatalogue : public Catalogue {
@@ -56,7 +58,7 @@ private:
     struct Batch;
     // The batch's entry for an object of `schema`, or none when no batch
     // covers it (then the server is asked).
-    const struct BatchObject* batched(const QString& schema, const QString& object) const;
+    const BatchObject* batched(const QString& schema, const QString& object) const;
 
     QString m_name; // the Qt SQL connection name
     bool m_setBased = true;

@@ -48,6 +48,12 @@ void checkMatching(ObjectTree& tree, const QStringList& patterns, const QString&
                             .arg(schema, patterns.at(i)));
 }
 
+QStringList jobOutputPaths(const QString& folder, const QString& database) {
+    const QString base = QDir(folder).filePath(databaseTitle(database));
+    return {base + QStringLiteral(".html"), base + QStringLiteral(".ini"),
+            base + QStringLiteral(".pas"), base + QStringLiteral(".sql")};
+}
+
 } // namespace
 
 Panes runJob(Catalogue& catalogue, const JobOptions& options, const JobProgress& progress) {
@@ -104,19 +110,14 @@ Panes runJob(Catalogue& catalogue, const JobOptions& options, const JobProgress&
     return panes;
 }
 
-QStringList jobOutputPaths(const QString& folder, const QString& database) {
-    const QString base = QDir(folder).filePath(databaseTitle(database));
-    return {base + QStringLiteral(".html"), base + QStringLiteral(".ini"),
-            base + QStringLiteral(".pas"), base + QStringLiteral(".sql")};
-}
-
-void writeJobOutputs(const Panes& panes, const QString& folder, const QString& database) {
+QStringList writeJobOutputs(const Panes& panes, const QString& folder, const QString& database) {
     if (!QDir(folder).exists() && !QDir().mkpath(folder))
         throw Error(QStringLiteral("Cannot create folder \"%1\".").arg(folder));
     const QStringList paths = jobOutputPaths(folder, database);
     const QList<const QStringList*> texts{&panes.Memo, &panes.Template, &panes.Code, &panes.SQL};
     for (int i = 0; i < paths.size(); ++i)
         writeTextLines(paths.at(i), *texts.at(i));
+    return paths;
 }
 
 } // namespace dox

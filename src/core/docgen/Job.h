@@ -31,11 +31,9 @@ using JobProgress = std::function<void(const QString&)>;
 // pattern matches nothing, or the catalogue fails.
 Panes runJob(Catalogue& catalogue, const JobOptions& options, const JobProgress& progress = {});
 
-// The four outputs' paths in `folder`: <title>.html, .ini, .pas, .sql.
-QStringList jobOutputPaths(const QString& folder, const QString& database);
-
-// Writes the four outputs as the save buttons write them, each file whole
-// or not at all.
-void writeJobOutputs(const Panes& panes, const QString& folder, const QString& database);
+// Writes the four outputs into `folder` as <title>.html, .ini, .pas and
+// .sql, as the save buttons write them, each file whole or not at all;
+// returns their paths.
+QStringList writeJobOutputs(const Panes& panes, const QString& folder, const QString& database);
 
 } // namespace dox
