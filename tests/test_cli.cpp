@@ -3,11 +3,14 @@
 #include "TdsPeer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTcpServer>
 #include <QJsonArray>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 namespace {
 
@@ -209,6 +212,46 @@ private slots:
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains("The database holds no schema."), r.err.constData());
         QCOMPARE(peer.log().value(0).value("password").toString(), password);
+        QCOMPARE(filesIn(dir.path()), QStringList());
+    }
+
+    // A server that accepts and then stays silent, at sign-in or on a
+    // catalogue statement, fails the run with the timeout's message in about
+    // the configured time instead of holding it forever.
+    void silentServer_data() {
+        QTest::addColumn<bool>("atLogin");
+        QTest::newRow("sign-in") << true;
+        QTest::newRow("statement") << false;
+    }
+    void silentServer() {
+        QFETCH(bool, atLogin);
+        QTcpServer listener; // accepted by the kernel, never answered
+        std::unique_ptr<TdsPeer> peer;
+        QString server;
+        if (atLogin) {
+            QVERIFY(listener.listen(QHostAddress::LocalHost));
+            server = QStringLiteral("127.0.0.1,%1").arg(listener.serverPort());
+        } else {
+            peer = std::make_unique<TdsPeer>(QJsonObject{
+                {"database", "Shop"},
+                {"logins", QJsonObject{{"sa", "pw"}}},
+                {"responses", QJsonArray{QJsonObject{{"match", "sys\\.schemas"},
+                                                     {"delay_ms", 30000},
+                                                     {"columns", QJsonArray{}}}}}});
+            QVERIFY(peer->port());
+            server = peer->server();
+        }
+        QTemporaryDir dir;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DOXTERA_PASSWORD"), QStringLiteral("pw"));
+        QElapsedTimer took;
+        took.start();
+        const Result r = cli({"document", "-S", server, "-d", "Shop", "-U", "sa", "--all", "-o",
+                              dir.path(), "--login-timeout", "2", "--query-timeout", "2"},
+                             {}, env);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains("The server did not answer within 2 s."), r.err.constData());
+        QVERIFY2(took.elapsed() < 15000, QByteArray::number(took.elapsed()).constData());
         QCOMPARE(filesIn(dir.path()), QStringList());
     }
 };

@@ -31,6 +31,8 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QProcess>
+#include <QTimer>
 
 namespace {
 
@@ -104,6 +106,31 @@ bool showShop(Harness& h) {
     w.eTemp->setEditText(kShopIni);
     w.bConnect->click();
     return h.prompter->errors.isEmpty();
+}
+
+// A generated snapshot of `tables` tables of 20 columns, written into `dir`.
+QString generatedSnapshot(const QTemporaryDir& dir, int tables) {
+    const QString path = dir.filePath(QStringLiteral("Big.json"));
+    QProcess make;
+    make.start(QStringLiteral("python3"),
+               {QStringLiteral(DOXTERA_SOURCE_DIR "/bench/make_snapshot.py"), path,
+                QStringLiteral("--tables"), QString::number(tables)});
+    return make.waitForFinished(60000) && make.exitCode() == 0 ? path : QString();
+}
+
+// Connects the window to a snapshot and ticks its tables.
+bool connectAndTickTables(Harness& h, const QString& snapshot) {
+    Twnd_Main& w = *h.window;
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        return false;
+    w.eTemp->setEditText(QString());
+    w.eDB->setEditText(snapshot);
+    w.bConnect->click();
+    w.Tree->setCurrentItem(w.Tree->topLevelItem(0));
+    QTest::keyClick(w.Tree, Qt::Key_Space);
+    return h.prompter->errors.isEmpty() &&
+           dox::checkRun(w.objectTree()) == dox::RunOutcome::Done;
 }
 
 QStringList items(const QComboBox* box) {
@@ -762,8 +789,10 @@ private slots:
                  QStringLiteral("Line: 1:  Col: 1   Lines: %1").arg(w.Template->lines()));
         QCOMPARE(w.sbPanel1->text(), QString());
 
-        // The preview shows the page, scrolled to the selected object.
+        // The preview shows the page, scrolled to the selected object (once
+        // all of it has loaded: Create comes back when its first part shows).
         PreviewView* view = w.WebBrowser;
+        QTRY_VERIFY(!view->isLoading());
         QCOMPARE(view->evaluate(QStringLiteral("document.getElementsByTagName('h3').length")).toInt(),
                  html.count(QStringLiteral("<h3")));
         QTRY_VERIFY(view->evaluate(QStringLiteral("window.scrollY")).toInt() > 0);
@@ -800,6 +829,74 @@ private slots:
         w.pcOut->setCurrentIndex(1);
         QCOMPARE(view->evaluate(QStringLiteral("document.body.innerText")).toString(),
                  QStringLiteral("edited"));
+    }
+
+    // Create on a large page, twice, with the source page between: the
+    // window comes back while the page still loads, a scroll asked for
+    // meanwhile happens once it has loaded, and the second run's page is
+    // the one that shows.
+    void createTwiceOnLargePage() {
+        QTemporaryDir dir;
+        const QString snapshot = generatedSnapshot(dir, 600);
+        QVERIFY(!snapshot.isEmpty());
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        QVERIFY(connectAndTickTables(h, snapshot));
+        PreviewView* view = w.WebBrowser;
+        w.bStart->click();
+        QCOMPARE(h.prompter->errors, QStringList());
+        QCOMPARE(w.pcOut->currentIndex(), 1);
+        w.pcOut->setCurrentIndex(0);
+        w.bStart->click();
+        QCOMPARE(h.prompter->errors, QStringList());
+        QTreeWidgetItem* late = w.Tree->topLevelItem(0)->child(550);
+        QVERIFY(late);
+        w.Tree->setCurrentItem(late);
+        emit w.Tree->itemDoubleClicked(late, 0); // preview page: a scroll
+        QTRY_VERIFY_WITH_TIMEOUT(!view->isLoading(), 120000); // slow under a sanitizer
+        QTRY_VERIFY(view->evaluate(QStringLiteral("window.scrollY")).toInt() > 0);
+        const int top = view->evaluate(QStringLiteral(
+            "document.getElementsByName('Table0550')[0].getBoundingClientRect().top")).toInt();
+        QVERIFY2(qAbs(top) < 200, QByteArray::number(top).constData());
+        QCOMPARE(view->evaluate(QStringLiteral("document.getElementsByTagName('h3').length")).toInt(),
+                 600);
+        QCOMPARE(w.sbPanel1->text(), QString());
+    }
+
+    // Cancel stops a run between objects; what was written stays, as after
+    // a failure, and the window is ready for the next run.
+    void cancelStopsRun() {
+        QTemporaryDir dir;
+        const QString snapshot = generatedSnapshot(dir, 600);
+        QVERIFY(!snapshot.isEmpty());
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        QVERIFY(connectAndTickTables(h, snapshot));
+        auto* cancel = h.find<QPushButton>(QStringLiteral("bCancel"));
+        QVERIFY(cancel);
+        QVERIFY(!cancel->isVisible());
+        bool sawRun = false;
+        // Runs at the run's first pause for events.
+        QTimer::singleShot(0, &w, [&] {
+            sawRun = cancel->isVisible() && !w.bStart->isEnabled() && !w.Tree->isEnabled() &&
+                     w.sbPanel1->text().startsWith(QStringLiteral("Documenting "));
+            QTest::keyClick(&w, Qt::Key_Escape);
+        });
+        w.bStart->click();
+        QVERIFY(sawRun);
+        QCOMPARE(h.prompter->errors, QStringList());
+        const QString html = w.Memo->text();
+        const int documented = int(html.count(QStringLiteral("\r\n<a name=\"Table")));
+        QVERIFY2(documented > 0 && documented < 600, QByteArray::number(documented).constData());
+        QVERIFY(!html.endsWith(QStringLiteral("</body></html>")));
+        QCOMPARE(int(w.Template->text().count(QStringLiteral("\r\n[Table"))), documented);
+        QCOMPARE(w.sbPanel1->text(),
+                 QStringLiteral("Cancelled after %1 of 600 objects.").arg(documented));
+        QCOMPARE(w.pcOut->currentIndex(), 0);
+        QVERIFY(w.pcOut->isVisible());
+        QVERIFY(!cancel->isVisible());
+        QVERIFY(w.bStart->isEnabled() && w.Tree->isEnabled());
+        QVERIFY(w.isVisible());
     }
 
     // Create with nothing to do.
@@ -911,6 +1008,7 @@ private slots:
         QVERIFY(showShop(h));
         w.bStart->click();
         QCOMPARE(w.pcOut->currentIndex(), 1);
+        QTRY_VERIFY(!w.WebBrowser->isLoading());
 
         h.prompter->saveAnswer = dir.filePath(QStringLiteral("shop.jpg"));
         w.bSaveImage->click();
@@ -957,7 +1055,6 @@ private slots:
 };
 
 int main(int argc, char* argv[]) {
-    PreviewView::registerScheme(); // before the application object
     QApplication app(argc, argv);
     TestMainWindow test;
     return QTest::qExec(&test, argc, argv);

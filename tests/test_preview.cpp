@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
 
@@ -211,6 +212,55 @@ private slots:
     }
 
     // Beyond what setHtml takes.
+    // An answer that comes after its wait has given up is dropped: the
+    // waits keep nothing on the stack that a late callback could reach.
+    void lateAnswersAreDropped() {
+        QVERIFY(view->showHtml(sectionsPage({"a", "b"})));
+        const QString slow = QStringLiteral(
+            "(function() { var t = Date.now(); while (Date.now() - t < 400) {} return 42; })()");
+        QCOMPARE(view->evaluate(slow, 1), QVariant()); // gave up
+        QCOMPARE(view->printPdf(1), QByteArray());      // gave up
+        QTest::qWait(1500);                             // the late answers arrive here
+        QCOMPARE(view->evaluate(QStringLiteral("6 * 7")).toInt(), 42);
+        QVERIFY(view->printPdf().startsWith("%PDF-"));
+    }
+
+    // A scroll asked for while the page is still loading is done once it
+    // has loaded; a capture then is refused rather than taken of a part.
+    void scrollWhileLoading() {
+        QStringList names;
+        for (int i = 0; i < 400; ++i)
+            names << QStringLiteral("s%1").arg(i);
+        view->showHtml(sectionsPage(names), 1); // returns while it loads
+        QVERIFY(view->isLoading());
+        QVERIFY(view->CapturePreview(0).isNull());
+        QVERIFY(!view->ScrollPreviewTo(QStringLiteral("s300"), false)); // kept for later
+        QTRY_VERIFY_WITH_TIMEOUT(!view->isLoading(), 30000);
+        QTRY_VERIFY(scrollY() > 0);
+        QVERIFY(qAbs(scrollY() - anchorTop(QStringLiteral("s300"))) <= 1);
+    }
+
+    // The page is a file of its own; it reads no other file.
+    void readsNoOtherFile() {
+        QTemporaryDir dir;
+        QImage dot(4, 4, QImage::Format_RGB32);
+        dot.fill(Qt::red);
+        const QString png = dir.filePath(QStringLiteral("dot.png"));
+        QVERIFY(dot.save(png));
+        QFile f(png);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray inline_ = "data:image/png;base64," + f.readAll().toBase64();
+        QVERIFY(view->showHtml(page("<img id=\"file\" src=\"" + QUrl::fromLocalFile(png).toEncoded() +
+                                    "\"><img id=\"data\" src=\"" + inline_ + "\">")));
+        const auto width = [&](const char* id) {
+            return view->evaluate(QStringLiteral("document.getElementById('%1').naturalWidth")
+                                      .arg(QLatin1String(id)))
+                .toInt();
+        };
+        QTRY_COMPARE(width("data"), 4); // an image the page carries shows
+        QCOMPARE(width("file"), 0);     // one from another file does not
+    }
+
     void loadsLargePage() {
         QByteArray body;
         int rows = 0;
@@ -225,7 +275,6 @@ private slots:
 };
 
 int main(int argc, char* argv[]) {
-    PreviewView::registerScheme(); // before the application object
     QApplication app(argc, argv);
     TestPreview test;
     return QTest::qExec(&test, argc, argv);

@@ -8,8 +8,10 @@
 #include "docgen/Generation.h"
 #include "docgen/StyleSheet.h"
 #include "output/Preview.h"
+#include "RunControl.h"
 
 #include <QApplication>
+#include <tuple>
 #include <QBuffer>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -270,7 +272,8 @@ void Twnd_Main::buildUi() {
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(buildToolPanel());
+    QWidget* toolPanel = buildToolPanel();
+    layout->addWidget(toolPanel);
 
     Splitter1 = new QSplitter(Qt::Horizontal);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
@@ -295,6 +298,9 @@ void Twnd_Main::buildUi() {
     sb->addWidget(sbPanel0);
     sb->addWidget(sbPanel1);
     setStatusBar(sb);
+    m_run = new RunControl(this, sbPanel1, {toolPanel, cbSchema, Tree, bRefresh, bStart});
+    m_startBar->layout()->addWidget(m_run->cancelButton());
+    m_startBar->layout()->addWidget(bStart);
 
     resize(1010, 733);
 }
@@ -440,7 +446,8 @@ QWidget* Twnd_Main::buildLeftPanel() {
     layout->addWidget(header);
     layout->addWidget(Tree, 1);
     layout->addWidget(pDesc);
-    layout->addWidget(bottomBar({bRefresh}, {bStart}));
+    m_startBar = bottomBar({bRefresh}, {}); // Cancel and Create follow
+    layout->addWidget(m_startBar);
     return LeftPanel;
 }
 
@@ -618,6 +625,11 @@ void Twnd_Main::LoadSet() {
 
     m_odbcDriver = s.odbcDriver;
     m_connection.setOdbcDriver(m_odbcDriver);
+    dox::Timeouts timeouts;
+    m_storedTimeouts = {s.loginTimeout, s.queryTimeout};
+    timeouts.loginSeconds = s.loginTimeout.value_or(timeouts.loginSeconds);
+    timeouts.querySeconds = s.queryTimeout.value_or(timeouts.querySeconds);
+    m_connection.setTimeouts(timeouts);
     eUser->setText(s.userName);
     ePwd->setText(s.password);
     cbxOSAuth->setChecked(s.osAuth);
@@ -646,6 +658,7 @@ void Twnd_Main::SaveSet() {
     s.listServers = cbxGetServers->isChecked();
     s.includeIndices = cbxIdx->isChecked();
     s.leftPanelWidth = m_leftPanelWidth;
+    std::tie(s.loginTimeout, s.queryTimeout) = m_storedTimeouts;
     // A maximised window is stored as a normal window of that size.
     const QRect outer = frameGeometry();
     s.left = outer.left();
@@ -698,7 +711,14 @@ void Twnd_Main::bConnectClick() {
         pane->clear();
     pcOut->setCurrentIndex(0);
     SetConnectionParams();
-    m_connection.open();
+    m_run->say(QStringLiteral("Connecting\u2026"));
+    try {
+        m_connection.open();
+    } catch (...) {
+        sbPanel1->clear();
+        throw;
+    }
+    sbPanel1->clear();
     try {
         m_session.FDA = true;
         for (QComboBox* box : {eServer, eDB, eCSS, eTemp, eDEP})
@@ -978,8 +998,10 @@ void Twnd_Main::TemplateStatusChange() { StatLabel1->setText(Template->statusTex
 void Twnd_Main::CodeStatusChange() { StatLabel2->setText(Code->statusText()); }
 void Twnd_Main::SQLStatusChange() { StatLabel3->setText(SQL->statusText()); }
 
-void Twnd_Main::Preview() {
-    WebBrowser->showHtml(Memo->lineList().join(QStringLiteral("\r\n")).toUtf8());
+void Twnd_Main::Preview() { showPage(Memo->lineList().join(QStringLiteral("\r\n"))); }
+
+void Twnd_Main::showPage(const QString& html) {
+    WebBrowser->showHtml(html.toUtf8(), 10000, PreviewView::WaitFor::FirstPart);
 }
 
 void Twnd_Main::pcOutChange(int index) {
@@ -1008,40 +1030,50 @@ void Twnd_Main::bStartClick() {
     dox::Documenter documenter(m_connection.catalogue(), m_session, m_tmp.get(), settings, panes);
 
     WaitCursor wait;
+    RunControl::Scope running(*m_run);
     pcOut->hide();
     pcOut->setCurrentIndex(0);
-    bool finished = false;
+    enum class End { Failed, Cancelled, Finished } end = End::Failed;
+    int done = 0, total = 0;
     struct Restore { // on every way out, failures included
         Twnd_Main* w;
         dox::Panes& panes;
-        bool& finished;
+        const End& end;
+        const int &done, &total;
         ~Restore() {
-            auto fill = [](TextPane* pane, const QStringList& lines) {
-                pane->setText(lines.join(QStringLiteral("\r\n")));
-            };
-            fill(w->Template, panes.Template);
-            fill(w->Memo, panes.Memo);
-            fill(w->Code, panes.Code);
-            fill(w->SQL, panes.SQL);
+            const QString html = panes.Memo.join(QStringLiteral("\r\n"));
+            w->Template->setText(panes.Template.join(QStringLiteral("\r\n")));
+            w->Memo->setText(html);
+            w->Code->setText(panes.Code.join(QStringLiteral("\r\n")));
+            w->SQL->setText(panes.SQL.join(QStringLiteral("\r\n")));
             w->sbPanel1->clear();
-            if (finished) {
+            if (end == End::Finished) {
                 w->MemoStatusChange();
                 w->TemplateStatusChange();
                 const QSignalBlocker quiet(w->pcOut);
                 w->pcOut->setCurrentIndex(1);
-                w->Preview();
+                w->m_run->say(QStringLiteral("Showing the page\u2026"));
+                w->showPage(html);
+                w->sbPanel1->clear();
             }
             w->pcOut->show();
             if (QTreeWidgetItem* node = w->Tree->currentItem())
                 w->WebBrowser->ScrollPreviewTo(node->text(0), false);
+            if (end == End::Cancelled)
+                w->sbPanel1->setText(QStringLiteral("Cancelled after %1 of %2 objects.").arg(done).arg(total));
         }
-    } restore{this, panes, finished};
+    } restore{this, panes, end, done, total};
 
-    dox::runGeneration(m_tree, documenter, m_session, panes, [this](int done, int total) {
-        sbPanel1->setText(QStringLiteral("Documenting %1 of %2").arg(done).arg(total));
-        sbPanel1->repaint();
-    });
-    finished = true;
+    try {
+        dox::runGeneration(m_tree, documenter, m_session, panes, [&](int n, int of) {
+            done = n;
+            total = of;
+            m_run->step(QStringLiteral("Documenting %1 of %2").arg(n).arg(of));
+        });
+        end = End::Finished;
+    } catch (const dox::Cancelled&) {
+        end = End::Cancelled; // what was written stays, as after a failure
+    }
 }
 
 // ---------------------------------------------------------------- saving and copying
@@ -1069,11 +1101,20 @@ void Twnd_Main::savePane(TextPane* pane, const FileDialogSpec& spec, const QStri
 void Twnd_Main::bSaveCodeClick() { savePane(Code, sdc, QStringLiteral(".pas")); }
 void Twnd_Main::bSaveSQLClick() { savePane(SQL, sds, QStringLiteral(".sql")); }
 
+bool Twnd_Main::pageReady() {
+    if (!WebBrowser->isLoading())
+        return true;
+    sbPanel1->setText(QStringLiteral("The page is still loading; try again when it has loaded."));
+    return false;
+}
+
 QImage Twnd_Main::capturePreview() {
     return WebBrowser->CapturePreview(style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
 void Twnd_Main::bSaveImageClick() {
+    if (!pageReady())
+        return;
     const QString path = m_services.prompter->askSaveFile(sdimg, eDB->currentText());
     if (path.isEmpty())
         return;
@@ -1087,18 +1128,22 @@ void Twnd_Main::bSaveImageClick() {
 }
 
 void Twnd_Main::bCopyImageClick() {
+    if (!pageReady())
+        return;
     WaitCursor wait;
     QGuiApplication::clipboard()->setImage(capturePreview());
 }
 
 void Twnd_Main::bCopyHTMLClick() {
-    if (pcOut->currentIndex() == 0)
+    if (pcOut->currentIndex() == 0 || !pageReady())
         return;
     WaitCursor wait;
     WebBrowser->copyAsWebPage();
 }
 
 void Twnd_Main::bSavePDFClick() {
+    if (!pageReady())
+        return;
     const QString path = m_services.prompter->askSaveFile(
         sdpdf, dox::presetFileName(eDB->currentText(), QStringLiteral(".pdf")));
     if (path.isEmpty())

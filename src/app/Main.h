@@ -27,6 +27,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class PreviewView;
+class RunControl;
 class OnOffSwitch;
 class TextPane;
 
@@ -134,12 +135,17 @@ private:
     void ToggleSelected();
     void savePane(TextPane* pane, const FileDialogSpec& spec, const QString& extension);
     QImage capturePreview();
+    void showPage(const QString& html);
+    // Whether the preview's page has loaded; says so in the status bar
+    // when not.
+    bool pageReady();
 
     MainServices m_services;
     dox::SettingsStore m_store;
     dox::Session m_session;
     dox::Connection m_connection;
     QString m_odbcDriver;
+    std::pair<std::optional<int>, std::optional<int>> m_storedTimeouts; // as read: kept on saving
     std::unique_ptr<dox::DescFile> m_tmp; // the open description file
     dox::ObjectTree m_tree;
     QPoint m_treePress; // where the last mouse press in the tree landed
@@ -148,6 +154,8 @@ private:
     bool m_shown = false;
     bool m_destroyed = false;
     bool m_keyringNoted = false;
+    RunControl* m_run = nullptr;
+    QWidget* m_startBar = nullptr; // Refresh, Cancel and Create
 
 public:
     // Controls, named as the window names them.

@@ -10,7 +10,6 @@
 #include <QTextStream>
 
 int main(int argc, char* argv[]) {
-    PreviewView::registerScheme();
     QApplication app(argc, argv);
     QTextStream err(stderr);
     const QStringList args = app.arguments().mid(1);
@@ -24,7 +23,8 @@ int main(int argc, char* argv[]) {
             throw dox::Error(QStringLiteral("Cannot open file \"%1\". %2").arg(args.at(0), in.errorString()));
         PreviewView view;
         view.resize(1000, 800);
-        if (!view.showHtml(in.readAll()))
+        // However large the page, it is printed only once it has loaded.
+        if (!view.showHtml(in.readAll(), 30 * 60 * 1000))
             throw dox::Error(QStringLiteral("Cannot load \"%1\".").arg(args.at(0)));
         const QByteArray pdf = view.printPdf();
         if (pdf.isEmpty())

@@ -10,7 +10,6 @@
 #include <QIcon>
 
 int main(int argc, char* argv[]) {
-    PreviewView::registerScheme();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QLatin1String(dox::kCompany));
     QApplication::setApplicationVersion(QLatin1String(dox::kVersion));

@@ -51,7 +51,23 @@ void addConnectionOptions(QCommandLineParser& p) {
         {QStringLiteral("os-auth"), QStringLiteral("Sign in with the Kerberos ticket.")},
         {QStringLiteral("odbc-driver"), QStringLiteral("ODBC driver name (default FreeTDS)."),
          QStringLiteral("name"), QStringLiteral("FreeTDS")},
+        {QStringLiteral("login-timeout"),
+         QStringLiteral("Seconds the server may take to answer the sign-in (default 15; 0 waits "
+                        "forever)."),
+         QStringLiteral("seconds"), QStringLiteral("15")},
+        {QStringLiteral("query-timeout"),
+         QStringLiteral("Seconds the server may take to answer one catalogue statement (default "
+                        "120; 0 waits forever)."),
+         QStringLiteral("seconds"), QStringLiteral("120")},
     });
+}
+
+int seconds(const QCommandLineParser& p, const QString& option) {
+    bool ok = false;
+    const int n = p.value(option).toInt(&ok);
+    if (!ok || n < 0)
+        throw dox::Error(QStringLiteral("--%1 takes a number of seconds.").arg(option));
+    return n;
 }
 
 void openConnection(const QCommandLineParser& p, dox::Connection& connection) {
@@ -59,6 +75,10 @@ void openConnection(const QCommandLineParser& p, dox::Connection& connection) {
                                  ? readPasswordFromStdin()
                                  : qEnvironmentVariable(kPasswordVariable);
     connection.setOdbcDriver(p.value(QStringLiteral("odbc-driver")));
+    dox::Timeouts timeouts;
+    timeouts.loginSeconds = seconds(p, QStringLiteral("login-timeout"));
+    timeouts.querySeconds = seconds(p, QStringLiteral("query-timeout"));
+    connection.setTimeouts(timeouts);
     connection.SetConnectionParams(p.value(QStringLiteral("server")),
                                    p.value(QStringLiteral("database")),
                                    p.value(QStringLiteral("user")), password,

@@ -17,6 +17,12 @@ private:
     QString m_message;
 };
 
+// A run the user stopped.  What was written before it stays.
+class Cancelled : public Error {
+public:
+    Cancelled() : Error(QStringLiteral("The run was cancelled.")) {}
+};
+
 // The user-readable text of any exception.
 inline QString messageOf(const std::exception& e) {
     if (auto* err = dynamic_cast<const Error*>(&e))

@@ -14,7 +14,8 @@ sp_execute / sp_unprepare.  Answers come from a JSON script:
 With "catalogue" (see catalogue_model.py) the peer also answers the
 catalogue statements of Doxtera from a generated model.  Statements that
 match nothing succeed without rows.  "delay_ms" holds every answer back
-that long, as a distant server would.  It listens on
+that long, as a distant server would; a response's own "delay_ms" holds
+back only the answer to its statement.  It listens on
 127.0.0.1 only, prints "PORT <n>" once ready, and appends every statement
 it receives, with its bound values, as one JSON line to the file named by
 --log: one line per request, so the lines other than logins count the round
@@ -308,6 +309,8 @@ class Session(threading.Thread):
                 continue
             if "params" in response and response["params"] != params:
                 continue
+            if "delay_ms" in response:  # a statement the server is slow to answer
+                time.sleep(response["delay_ms"] / 1000.0)
             if "error" in response:
                 e = response["error"]
                 return error_token(e.get("number", 50000), e["message"]) + \

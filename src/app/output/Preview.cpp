@@ -1,6 +1,10 @@
 #include "Preview.h"
 
-#include <QBuffer>
+#include "TextFile.h"
+
+#include <QFile>
+
+#include <memory>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -10,32 +14,33 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
-#include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlScheme>
-#include <QWebEngineUrlSchemeHandler>
 
 namespace {
 
-const QByteArray kScheme = "doxtera";
-
-bool isPageUrl(const QUrl& url) { return url.scheme().toLatin1() == kScheme; }
-
-// Lets the page have what it was given and nothing from the network.
+// Lets the page have what it was given and nothing else: no other file, and
+// nothing from the network.
 class LocalOnly : public QWebEngineUrlRequestInterceptor {
 public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    LocalOnly(const QUrl* page, QObject* parent)
+        : QWebEngineUrlRequestInterceptor(parent), m_page(page) {}
     void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-        const QString scheme = info.requestUrl().scheme();
-        if (scheme != QLatin1String(kScheme) && scheme != QLatin1String("about") &&
-            scheme != QLatin1String("data"))
+        const QUrl url = info.requestUrl();
+        const QString scheme = url.scheme();
+        if (scheme == QLatin1String("about") || scheme == QLatin1String("data"))
+            return;
+        if (url.adjusted(QUrl::RemoveFragment) != *m_page)
             info.block(true);
     }
+
+private:
+    const QUrl* m_page;
 };
 
 // Refuses every navigation but about: and jumps inside the page, and every
@@ -49,45 +54,44 @@ protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
         if (url.toString().startsWith(QLatin1String("about:")))
             return true;
-        if (!isPageUrl(url))
-            return false;
         // Our own load, or a jump to an anchor of the page that is shown.
-        const QUrl page = url.adjusted(QUrl::RemoveFragment);
-        return isMainFrame && (page == expected.adjusted(QUrl::RemoveFragment) ||
-                               page == this->url().adjusted(QUrl::RemoveFragment));
+        return isMainFrame && !expected.isEmpty() &&
+               url.adjusted(QUrl::RemoveFragment) == expected;
     }
     QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
 };
 
-} // namespace
+// What a wait shares with the engine's callback.  The callback holds its own
+// share, so an answer that arrives after the wait has given up lands here
+// and is dropped; the wait's event loop is reached only while it runs.
+template <class T> struct Answer {
+    T value{};
+    bool answered = false;
+    QPointer<QEventLoop> loop;
 
-// Serves the page's bytes from memory.
-class PageSchemeHandler : public QWebEngineUrlSchemeHandler {
-public:
-    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
-    QByteArray html;
-
-    void requestStarted(QWebEngineUrlRequestJob* job) override {
-        auto* buffer = new QBuffer(job);
-        buffer->setData(html);
-        buffer->open(QIODevice::ReadOnly);
-        job->reply("text/html;charset=utf-8", buffer);
+    void give(const T& v) {
+        value = v;
+        answered = true;
+        if (loop)
+            loop->quit();
+    }
+    // Runs an event loop until the answer is in or `timeoutMs` have passed.
+    void wait(int timeoutMs) {
+        if (answered)
+            return;
+        QEventLoop local;
+        loop = &local;
+        QTimer::singleShot(timeoutMs, &local, &QEventLoop::quit);
+        local.exec();
     }
 };
 
-void PreviewView::registerScheme() {
-    QWebEngineUrlScheme scheme(kScheme);
-    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-    scheme.setFlags(QWebEngineUrlScheme::LocalScheme);
-    QWebEngineUrlScheme::registerScheme(scheme);
-}
+} // namespace
 
 PreviewView::PreviewView(QWidget* parent)
-    : QWebEngineView(parent), m_profile(new QWebEngineProfile(this)),
-      m_handler(new PageSchemeHandler(this)) {
-    m_profile->setUrlRequestInterceptor(new LocalOnly(m_profile));
-    m_profile->installUrlSchemeHandler(kScheme, m_handler);
+    : QWebEngineView(parent), m_profile(new QWebEngineProfile(this)) {
     auto* page = new PreviewPage(m_profile, this);
+    m_profile->setUrlRequestInterceptor(new LocalOnly(&page->expected, m_profile));
     QWebEngineSettings* s = page->settings();
     s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
@@ -97,6 +101,7 @@ PreviewView::PreviewView(QWidget* parent)
     s->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
     setPage(page);
     setContextMenuPolicy(Qt::NoContextMenu);
+    connect(page, &QWebEnginePage::loadFinished, this, &PreviewView::pageLoaded);
 }
 
 PreviewView::~PreviewView() {
@@ -104,45 +109,95 @@ PreviewView::~PreviewView() {
     delete page();
 }
 
-bool PreviewView::showHtml(const QByteArray& html, int timeoutMs) {
-    m_handler->html = html;
+bool PreviewView::showHtml(const QByteArray& html, int timeoutMs, WaitFor waitFor) {
+    // The page goes to the engine as a file of a private folder: any size
+    // loads, and the engine reads it at its own pace.
     auto* preview = static_cast<PreviewPage*>(page());
-    preview->expected = QUrl(QStringLiteral("%1://page/%2").arg(QLatin1String(kScheme)).arg(++m_serial));
-    QEventLoop loop;
-    bool loaded = false;
-    const auto done = connect(preview, &QWebEnginePage::loadFinished, &loop, [&](bool ok) {
-        loaded = ok;
-        loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (!preview->expected.isEmpty())
+        QFile::remove(preview->expected.toLocalFile());
+    const QString path = m_pages.filePath(QStringLiteral("page-%1.html").arg(++m_serial));
+    dox::writeFileWhole(path, html);
+    preview->expected = QUrl::fromLocalFile(path);
+    m_loading = true;
+    m_reloaded = false;
     preview->load(preview->expected);
-    loop.exec();
-    disconnect(done);
-    return loaded;
+
+    // A page that is still loading when the wait ends goes on loading and
+    // shows when it is done; a scroll asked for meanwhile waits for it.
+    auto shown = std::make_shared<Answer<bool>>();
+    const auto loaded = connect(preview, &QWebEnginePage::loadFinished, this, [this, shown] {
+        if (!m_loading)
+            shown->give(m_loaded);
+    });
+    // A large page shows its first part long before it has loaded: the
+    // first anchor of the new page is enough.
+    QTimer probe;
+    probe.setInterval(100);
+    auto asking = std::make_shared<bool>(false);
+    const QString script =
+        QStringLiteral("location.href === %1 && document.anchors.length > 0")
+            .arg(QString::fromUtf8(QJsonDocument(QJsonArray{preview->expected.toString()})
+                                       .toJson(QJsonDocument::Compact)) +
+                 QStringLiteral("[0]"));
+    connect(&probe, &QTimer::timeout, this, [preview, shown, asking, script] {
+        if (*asking)
+            return;
+        *asking = true;
+        preview->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                               [shown, asking](const QVariant& v) {
+                                   *asking = false;
+                                   if (v.toBool())
+                                       shown->give(true);
+                               });
+    });
+    if (waitFor == WaitFor::FirstPart)
+        probe.start();
+    shown->wait(timeoutMs);
+    disconnect(loaded);
+    return shown->value;
+}
+
+bool PreviewView::isLoading() const { return m_loading; }
+
+void PreviewView::pageLoaded(bool ok) {
+    auto* preview = static_cast<PreviewPage*>(page());
+    if (preview->url().adjusted(QUrl::RemoveFragment) != preview->expected) {
+        // A navigation asked for earlier (the blank page) finished after
+        // ours and took its place: ask for the page once more.
+        if (m_loading && !m_reloaded) {
+            m_reloaded = true;
+            preview->load(preview->expected);
+        }
+        return;
+    }
+    m_loading = false;
+    m_loaded = ok;
+    if (m_pendingScroll) {
+        const auto [name, partial] = *m_pendingScroll;
+        m_pendingScroll.reset();
+        ScrollPreviewTo(name, partial);
+    }
 }
 
 void PreviewView::blank() {
-    m_handler->html.clear();
+    m_loading = false;
+    m_pendingScroll.reset();
     page()->load(QUrl(QStringLiteral("about:blank")));
 }
 
 QVariant PreviewView::evaluate(const QString& script, int timeoutMs) {
-    QEventLoop loop;
-    QVariant result;
-    bool answered = false;
-    page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
-        result = v;
-        answered = true;
-        loop.quit();
-    });
-    if (!answered) {
-        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return result;
+    auto answer = std::make_shared<Answer<QVariant>>();
+    page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                          [answer](const QVariant& v) { answer->give(v); });
+    answer->wait(timeoutMs);
+    return answer->value;
 }
 
 bool PreviewView::ScrollPreviewTo(const QString& name, bool partial) {
+    if (m_loading) { // done once the page is there
+        m_pendingScroll = std::make_pair(name, partial);
+        return false;
+    }
     // ASCII letters folded for the exact test; the partial test is
     // case-sensitive.  The name travels as a JSON string literal.
     const QString quoted = QString::fromUtf8(
@@ -181,7 +236,8 @@ void PreviewView::waitForFrame() {
 }
 
 QImage PreviewView::CapturePreview(int cutRight) {
-    if (!isPageUrl(url()))
+    if (m_loading || url().adjusted(QUrl::RemoveFragment) !=
+                          static_cast<PreviewPage*>(page())->expected)
         return QImage();
     const QString overflow = evaluate(QStringLiteral(
         "var s = document.body ? document.body.style : null;"
@@ -243,20 +299,10 @@ void PreviewView::copyAsWebPage() {
 }
 
 QByteArray PreviewView::printPdf(int timeoutMs) {
-    QEventLoop loop;
-    QByteArray pdf;
-    bool answered = false;
-    page()->printToPdf(
-        [&](const QByteArray& bytes) {
-            pdf = bytes;
-            answered = true;
-            loop.quit();
-        },
-        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
-                    QPageLayout::Millimeter));
-    if (!answered) {
-        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return pdf;
+    auto answer = std::make_shared<Answer<QByteArray>>();
+    page()->printToPdf([answer](const QByteArray& bytes) { answer->give(bytes); },
+                       QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                   QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+    answer->wait(timeoutMs);
+    return answer->value;
 }

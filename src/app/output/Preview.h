@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QTemporaryDir>
 #include <QWebEngineView>
+#include <optional>
+#include <utility>
 
 class QWebEngineProfile;
-class PageSchemeHandler;
 
-// The rendered preview of the HTML pane.  The page is served from memory
-// through the "doxtera:" scheme (so pages of any size load), its own
+// The rendered preview of the HTML pane.  The page is handed over as a file
+// of a private folder (so pages of any size load), its own
 // JavaScript is off, nothing is fetched from the network, navigation other
 // than about: and jumps inside the page is refused, no window opens and no
 // context menu shows.  The program's own anchor and scroll code runs in the
@@ -17,25 +19,32 @@ public:
     explicit PreviewView(QWidget* parent = nullptr);
     ~PreviewView() override;
 
-    // Registers the "doxtera:" scheme; call once before the application
-    // object is created.
-    static void registerScheme();
-
-    // Shows the HTML and returns once the page has loaded (at most
-    // `timeoutMs`).  Returns whether it loaded.
-    bool showHtml(const QByteArray& html, int timeoutMs = 10000);
+    // How long showHtml waits: until the page has loaded, or until it shows
+    // its first part (an anchor of the page is there; a large page goes on
+    // loading while the window is free).
+    enum class WaitFor { Loaded, FirstPart };
+    // Shows the HTML and returns once the page is there as `waitFor` asks
+    // (at most `timeoutMs`).  Returns whether it is; a page still loading
+    // goes on and shows when it is done.
+    bool showHtml(const QByteArray& html, int timeoutMs = 10000, WaitFor waitFor = WaitFor::Loaded);
+    // Whether the page last given to showHtml has not finished loading.
+    bool isLoading() const;
     // Shows an empty page.
     void blank();
     // Scrolls to the first anchor whose name equals `name` (ASCII case
     // ignored); with `partial`, when none does, to the first whose name
-    // contains it.  Returns whether one was found.
+    // contains it.  Returns whether one was found.  While the page is still
+    // loading the scroll is kept and done once it has loaded.
     bool ScrollPreviewTo(const QString& name, bool partial);
-    // Runs a script in the application world and returns its result.
+    // Runs a script in the application world and returns its result (an
+    // invalid value when it has not answered within `timeoutMs`; a late
+    // answer is dropped).
     QVariant evaluate(const QString& script, int timeoutMs = 5000);
 
     // The whole page at the viewer's width less `cutRight` pixels (the
     // scroll bar's band), drawn strip by strip, one viewer height each;
-    // the last strip is aligned to the page's bottom.  Null without a page.
+    // the last strip is aligned to the page's bottom.  Null without a page
+    // or while it is still loading.
     QImage CapturePreview(int cutRight);
     // Puts the whole page on the clipboard as the viewer copies it (HTML
     // and text).
@@ -45,8 +54,14 @@ public:
 
 private:
     QWebEngineProfile* m_profile;
-    PageSchemeHandler* m_handler;
+    QTemporaryDir m_pages; // the shown page's file, readable by this user only
     int m_serial = 0;
+    bool m_loading = false;
+    bool m_loaded = false;
+    bool m_reloaded = false; // the page was asked for again after a stale load
+    std::optional<std::pair<QString, bool>> m_pendingScroll;
+
+    void pageLoaded(bool ok);
 
     void waitForFrame();
 };

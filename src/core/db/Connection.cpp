@@ -50,7 +50,7 @@ QString braced(const QString& key, QString value, bool freeTds) {
 
 } // namespace
 
-QString odbcConnectionString(const QStringList& lines, const QString& driver) {
+QString odbcConnectionString(const QStringList& lines, const QString& driver, int querySeconds) {
     const bool freeTds = driver.contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive);
     QStringList parts;
     auto add = [&](const QString& key, const QString& value) {
@@ -77,6 +77,8 @@ QString odbcConnectionString(const QStringList& lines, const QString& driver) {
         parts << QStringLiteral("Trusted_Connection=Yes");
     if (freeTds)
         parts << QStringLiteral("TDS_Version=7.4") << QStringLiteral("ClientCharset=UTF-8");
+    if (freeTds && querySeconds > 0)
+        parts << QStringLiteral("Timeout=%1").arg(querySeconds);
     return parts.join(QLatin1Char(';'));
 }
 
@@ -97,7 +99,8 @@ void Connection::open() {
         m_catalogue = std::make_unique<SnapshotCatalogue>(database);
         return;
     }
-    m_catalogue = std::make_unique<OdbcCatalogue>(odbcConnectionString(m_params, m_driver));
+    m_catalogue = std::make_unique<OdbcCatalogue>(
+        odbcConnectionString(m_params, m_driver, m_timeouts.querySeconds), m_timeouts);
 }
 
 void Connection::close() { m_catalogue.reset(); }

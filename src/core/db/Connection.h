@@ -21,8 +21,17 @@ QString paramValue(const QStringList& lines, const QString& name);
 // ODBC has it, or for FreeTDS, whose parser does not undo the doubling, sent
 // as typed where it cannot end the value and refused (Error) where it could.
 // "host,port" becomes SERVER and PORT for FreeTDS; "OSAuthent=Yes" signs in
-// with Kerberos (Trusted_Connection=Yes).
-QString odbcConnectionString(const QStringList& lines, const QString& driver);
+// with Kerberos (Trusted_Connection=Yes).  For FreeTDS a `querySeconds`
+// above 0 becomes its statement timeout ("Timeout").
+QString odbcConnectionString(const QStringList& lines, const QString& driver,
+                             int querySeconds = 0);
+
+// How long a server may stay silent: at sign-in, and per catalogue
+// statement (FreeTDS only; other drivers keep their own).  0 waits forever.
+struct Timeouts {
+    int loginSeconds = 15;
+    int querySeconds = 120;
+};
 
 // The window's database connection: its parameter list and, once opened,
 // the catalogue it reads.  A database field that names an existing ".json"
@@ -40,6 +49,8 @@ public:
     // Name of the ODBC driver, "FreeTDS" unless set.
     void setOdbcDriver(const QString& driver) { m_driver = driver; }
     QString odbcDriver() const { return m_driver; }
+    void setTimeouts(Timeouts t) { m_timeouts = t; }
+    Timeouts timeouts() const { return m_timeouts; }
 
     // Signs in; throws Error with the driver's and the server's message.
     void open();
@@ -51,6 +62,7 @@ public:
 private:
     QStringList m_params;
     QString m_driver;
+    Timeouts m_timeouts;
     std::unique_ptr<Catalogue> m_catalogue;
 };
 

@@ -6,6 +6,7 @@
 
 #include <QAtomicInt>
 #include <QSet>
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -216,19 +217,35 @@ struct OdbcCatalogue::Batch {
     QHash<QString, int> ids;         // case-folded name -> object_id
 };
 
-OdbcCatalogue::OdbcCatalogue(const QString& connectionString)
-    : m_name(QStringLiteral("doxtera-%1").arg(connectionCounter.fetchAndAddRelaxed(1))) {
+namespace {
+
+// A failure that took the whole of its timeout is the server's silence.
+void throwSilence(const QElapsedTimer& waited, int seconds, const QString& driverMessage) {
+    if (seconds > 0 && waited.elapsed() >= seconds * 1000 - 250)
+        throw Error(QStringLiteral("The server did not answer within %1 s.").arg(seconds));
+    throw Error(driverMessage);
+}
+
+} // namespace
+
+OdbcCatalogue::OdbcCatalogue(const QString& connectionString, Timeouts timeouts)
+    : m_name(QStringLiteral("doxtera-%1").arg(connectionCounter.fetchAndAddRelaxed(1))),
+      m_timeouts(timeouts) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
     if (!db.isValid()) {
         QSqlDatabase::removeDatabase(m_name);
         throw Error(QStringLiteral("The ODBC database driver of Qt SQL is not installed."));
     }
     db.setDatabaseName(connectionString);
+    if (timeouts.loginSeconds > 0)
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(timeouts.loginSeconds));
+    QElapsedTimer waited;
+    waited.start();
     if (!db.open()) {
         const QString message = errorText(db.lastError());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
-        throw Error(message);
+        throwSilence(waited, timeouts.loginSeconds, message);
     }
 }
 
@@ -250,6 +267,8 @@ void OdbcCatalogue::forEachRow(const QString& sql, const QVariantList& values,
                                const std::function<void(const QVariantList&)>& take) {
     QSqlQuery q(QSqlDatabase::database(m_name, false));
     q.setForwardOnly(true); // a server-side cursor costs round trips
+    QElapsedTimer waited;
+    waited.start();
     const bool ok = values.isEmpty() ? q.exec(sql) : [&] {
         if (!q.prepare(sql))
             return false;
@@ -258,7 +277,7 @@ void OdbcCatalogue::forEachRow(const QString& sql, const QVariantList& values,
         return q.exec();
     }();
     if (!ok)
-        throw Error(errorText(q.lastError()));
+        throwSilence(waited, m_timeouts.querySeconds, errorText(q.lastError()));
     const int n = q.record().count();
     QVariantList row;
     while (q.next()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Catalogue.h"
+#include "db/Connection.h"
 
 #include <QVariant>
 #include <functional>
@@ -17,8 +18,9 @@ struct BatchObject;
 class OdbcCatalogue : public Catalogue {
 public:
     // Opens the connection; throws Error with the driver's and the server's
-    // message when that fails.
-    explicit OdbcCatalogue(const QString& connectionString);
+    // message when that fails, or with "The server did not answer within
+    // n s." when the sign-in or a later statement outlasts its timeout.
+    explicit OdbcCatalogue(const QString& connectionString, Timeouts timeouts = {});
     ~OdbcCatalogue() override;
 
     QStringList schemas() override;
@@ -61,6 +63,7 @@ private:
     const BatchObject* batched(const QString& schema, const QString& object) const;
 
     QString m_name; // the Qt SQL connection name
+    Timeouts m_timeouts;
     bool m_setBased = true;
     std::unique_ptr<Batch> m_batch;
 };

@@ -37,6 +37,8 @@ const NumberSetting kNumbers[] = {
     {"LPW", &StoredSettings::leftPanelWidth}, {"Left", &StoredSettings::left},
     {"Top", &StoredSettings::top},            {"Height", &StoredSettings::height},
     {"Width", &StoredSettings::width},
+    {"LoginTimeout", &StoredSettings::loginTimeout},
+    {"QueryTimeout", &StoredSettings::queryTimeout},
 };
 
 struct ListSetting {

@@ -18,6 +18,9 @@ struct StoredSettings {
     bool listServers = false;
     bool includeIndices = true;
     std::optional<int> leftPanelWidth; // "LPW"
+    // Seconds a server may stay silent at sign-in and per catalogue
+    // statement; absent: the connection's defaults (15 and 120).
+    std::optional<int> loginTimeout, queryTimeout; // "LoginTimeout", "QueryTimeout"
     std::optional<int> left, top, height, width;
     QStringList servers, databases, styleSheets, templates, properties;
 };

@@ -1,0 +1,79 @@
+// Drives the main window through Create on a catalogue snapshot and prints
+// how long it takes from the click to the shown preview.
+//   bench_window_create SNAPSHOT [CATEGORY]
+// Run offscreen: QT_QPA_PLATFORM=offscreen (as root also
+// QTWEBENGINE_DISABLE_SANDBOX=1).
+#include "Main.h"
+#include "output/Preview.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <QWebEnginePage>
+#include <cstdio>
+
+namespace {
+
+// Answers every box by printing it.
+class PrintingPrompter : public Prompter {
+public:
+    void showError(const QString& t) override { std::fprintf(stderr, "error: %s\n", qPrintable(t)); }
+    void showInformation(const QString&) override {}
+    void showWarning(const QString& t) override { std::fprintf(stderr, "warning: %s\n", qPrintable(t)); }
+    QString askOpenFile(const FileDialogSpec&, const QString&) override { return {}; }
+    QString askSaveFile(const FileDialogSpec&, const QString&) override { return {}; }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: bench_window_create SNAPSHOT [CATEGORY]\n");
+        return 1;
+    }
+    const QString category = args.value(2, QStringLiteral("Tables"));
+    QTemporaryDir programDir;
+    MainServices services;
+    services.programPath = programDir.filePath(QStringLiteral("doxtera"));
+    services.prompter = std::make_unique<PrintingPrompter>();
+    services.serverSearch.target = QHostAddress::LocalHost;
+    Twnd_Main window(std::move(services));
+    window.resize(1100, 750);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return 1;
+    window.eTemp->setEditText(QString());
+    window.eDB->setEditText(args.at(1));
+    window.bConnect->click();
+    const auto found = window.Tree->findItems(category, Qt::MatchStartsWith);
+    if (found.isEmpty()) {
+        std::fprintf(stderr, "no category %s\n", qPrintable(category));
+        return 1;
+    }
+    window.Tree->setCurrentItem(found.first());
+    QTest::keyClick(window.Tree, Qt::Key_Space);
+
+    QElapsedTimer clock;
+    clock.start();
+    window.bStart->click();
+    const qint64 returned = clock.elapsed();
+    if (window.WebBrowser->isLoading()) {
+        QEventLoop loaded;
+        QObject::connect(window.WebBrowser->page(), &QWebEnginePage::loadFinished, &loaded,
+                         &QEventLoop::quit);
+        loaded.exec();
+    }
+    const qint64 shown = clock.elapsed();
+    std::printf("page shown, window free: %.2f s\n", returned / 1000.0);
+    std::printf("page fully loaded:       %.2f s\n", shown / 1000.0);
+    return 0;
+}

@@ -1,0 +1,37 @@
+#!/usr/bin/env python3
+"""Drives the window (offscreen) through Create on a generated snapshot
+(default 1,000 tables of 20 columns and 200 routines, Tables ticked) and
+prints the time from the click to the shown preview."""
+
+import argparse
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import make_snapshot  # noqa: E402
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__)
+    p.add_argument("--bench", default=os.path.join(HERE, "..", "build", "bin", "bench_window_create"))
+    p.add_argument("--tables", type=int, default=1000)
+    p.add_argument("--columns", type=int, default=20)
+    p.add_argument("--routines", type=int, default=200)
+    a = p.parse_args()
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", QTWEBENGINE_DISABLE_SANDBOX="1",
+               QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu")
+    with tempfile.TemporaryDirectory() as work:
+        db = os.path.join(work, "Bench.json")
+        with open(db, "w", encoding="utf-8") as f:
+            json.dump(make_snapshot.snapshot(a.tables, a.columns, a.routines), f)
+        print("objects: %d tables of %d columns ticked (%d routines in the schema)"
+              % (a.tables, a.columns, a.routines))
+        subprocess.run([a.bench, db, "Tables"], env=env, cwd=work, check=True)
+
+
+if __name__ == "__main__":
+    main()

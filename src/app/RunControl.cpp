@@ -1,0 +1,85 @@
+#include "RunControl.h"
+
+#include "Error.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+
+RunControl::RunControl(QWidget* window, QLabel* status, QWidgetList locked)
+    : QObject(window), m_window(window), m_status(status),
+      m_cancel(new QPushButton(QStringLiteral("Cancel"))) {
+    for (QWidget* w : locked)
+        m_locked << w;
+    m_cancel->setObjectName(QStringLiteral("bCancel"));
+    m_cancel->setToolTip(QStringLiteral("Stops the run before its next object (Esc)"));
+    m_cancel->setCursor(Qt::PointingHandCursor);
+    m_cancel->hide();
+    connect(m_cancel, &QPushButton::clicked, this, &RunControl::cancel);
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    esc->setContext(Qt::WindowShortcut);
+    connect(esc, &QShortcut::activated, this, [this] {
+        if (m_running)
+            cancel();
+    });
+    window->installEventFilter(this);
+}
+
+RunControl::Scope::Scope(RunControl& control) : m_control(control) {
+    control.m_running = true;
+    control.m_cancelled = false;
+    control.m_closeAfter = false;
+    for (const auto& w : control.m_locked)
+        if (w)
+            w->setEnabled(false);
+    control.m_cancel->setEnabled(true);
+    control.m_cancel->show();
+    control.m_sinceEvents.start();
+}
+
+RunControl::Scope::~Scope() {
+    m_control.m_running = false;
+    m_control.m_cancel->hide();
+    for (const auto& w : m_control.m_locked)
+        if (w)
+            w->setEnabled(true);
+    if (m_control.m_closeAfter)
+        QTimer::singleShot(0, m_control.m_window, &QWidget::close);
+}
+
+void RunControl::say(const QString& text) {
+    m_status->setText(text);
+    m_status->repaint();
+}
+
+void RunControl::step(const QString& text) {
+    m_status->setText(text);
+    // Often enough to feel alive, seldom enough to cost nothing.
+    if (m_sinceEvents.elapsed() >= 40) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        m_sinceEvents.restart();
+    }
+    if (m_cancelled)
+        throw dox::Cancelled();
+}
+
+void RunControl::cancel() {
+    if (!m_running)
+        return;
+    m_cancelled = true;
+    m_cancel->setEnabled(false);
+}
+
+bool RunControl::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_window && event->type() == QEvent::Close && m_running) {
+        // The run ends first; the window closes right after.
+        m_closeAfter = true;
+        cancel();
+        event->ignore();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}

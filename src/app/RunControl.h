@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QWidgetList>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// Keeps the window alive through a long run: the status bar tells where the
+// run is, the window repaints between objects, and Cancel (its button or
+// Esc) stops the run before its next object.  While a run is on, the
+// controls that could start something else are disabled, and closing the
+// window cancels the run first.
+class RunControl : public QObject {
+    Q_OBJECT
+public:
+    // `locked`: the controls disabled during a run.
+    RunControl(QWidget* window, QLabel* status, QWidgetList locked);
+
+    // The Cancel button, shown only while a run is on.
+    QPushButton* cancelButton() const { return m_cancel; }
+    bool running() const { return m_running; }
+
+    // A run, for the scope's lifetime.
+    class Scope {
+    public:
+        explicit Scope(RunControl& control);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        RunControl& m_control;
+    };
+
+    // Shows `text` and lets the window repaint and hear Cancel now and
+    // then; throws dox::Cancelled once Cancel was asked for.
+    void step(const QString& text);
+    // Shows `text` and repaints the status bar at once.
+    void say(const QString& text);
+    void cancel();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_window;
+    QLabel* m_status;
+    QList<QPointer<QWidget>> m_locked;
+    QPushButton* m_cancel;
+    QElapsedTimer m_sinceEvents;
+    bool m_running = false;
+    bool m_cancelled = false;
+    bool m_closeAfter = false;
+};
