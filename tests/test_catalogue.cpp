@@ -6,6 +6,9 @@
 #include "db/SnapshotCatalogue.h"
 #include "db/SqlTypes.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkDatagram>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -267,6 +270,45 @@ private slots:
             QVERIFY2(e.message().startsWith(path + QStringLiteral(": ")), qPrintable(e.message()));
             QVERIFY2(e.message().contains(message), qPrintable(e.message()));
         }
+    }
+
+    // Every line break of a description or a default read from a snapshot
+    // becomes the "\n" mark, so each stays one line; marked text stays as
+    // it is, and a snapshot written from it reads back the same.
+    void snapshotLineBreaks_data() {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("marked");
+        QTest::newRow("CR LF") << "one\r\ntwo" << "one\\ntwo";
+        QTest::newRow("LF") << "one\ntwo" << "one\\ntwo";
+        QTest::newRow("CR") << "one\rtwo" << "one\\ntwo";
+        QTest::newRow("mixed") << "a\r\nb\nc\rd\n\re" << "a\\nb\\nc\\nd\\n\\ne";
+        QTest::newRow("already marked") << "a\\nb" << "a\\nb";
+        QTest::newRow("trailing break") << "a\n" << "a\\n";
+    }
+    void snapshotLineBreaks() {
+        QFETCH(QString, raw);
+        QFETCH(QString, marked);
+        QTemporaryDir dir;
+        const QJsonObject d{{"MS_Description", raw}};
+        const QJsonObject table{
+            {"name", "T"}, {"descriptions", d},
+            {"columns", QJsonArray{QJsonObject{{"COLUMN_NAME", "a"}, {"default", raw},
+                                               {"descriptions", d}}}}};
+        const QJsonObject snapshot{{"format", "doxtera-catalogue"}, {"version", 1},
+                                   {"schemas", QJsonArray{QJsonObject{{"name", "dbo"},
+                                                                      {"tables", QJsonArray{table}}}}}};
+        const QString path = writeFile(dir, QStringLiteral("breaks.json"),
+                                       QJsonDocument(snapshot).toJson());
+        const QString dbo = QStringLiteral("dbo"), t = QStringLiteral("T");
+        const QString property = QStringLiteral("MS_Description");
+        SnapshotCatalogue c(path);
+        QCOMPARE(c.objectDescriptions(dbo, property).value(t), marked);
+        QCOMPARE(c.columnDescriptions(dbo, t, property).value(QStringLiteral("a")), marked);
+        QCOMPARE(c.columnDefaults(dbo, t).value(QStringLiteral("a")), marked);
+        const QString copy = dir.filePath(QStringLiteral("copy.json"));
+        writeSnapshot(c, QString(), QString(), {property}, copy);
+        SnapshotCatalogue back(copy);
+        compareCatalogues(c, back, {property});
     }
 
     // Unknown keys are passed over; missing numbers are 0, missing texts empty.

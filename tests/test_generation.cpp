@@ -8,9 +8,12 @@
 #include "db/SnapshotCatalogue.h"
 #include "docgen/Generation.h"
 #include "docgen/HtmlBlocks.h"
+#include "docgen/Job.h"
+#include "TextFile.h"
 #include "docgen/StyleSheet.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace dox;
@@ -84,6 +87,42 @@ private slots:
         compareGolden(run.panes.Template, QStringLiteral("run.ini"));
         compareGolden(run.panes.Code, QStringLiteral("run.pas"));
         compareGolden(run.panes.SQL, QStringLiteral("run.sql"));
+    }
+
+    // Descriptions stored with raw line breaks come out one line each: the
+    // description pane, saved and read back by the description-file
+    // reader, gives every value whole, and the SQL pane's scripts keep each
+    // statement on its line.
+    void rawLineBreaksStayOneLine() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Breaks.json"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"({"format": "doxtera-catalogue", "version": 1, "schemas": [{"name": "dbo",
+            "tables": [{"name": "T", "type_desc": "USER_TABLE",
+                        "descriptions": {"MS_Description": "first\nsecond\r\nthird"},
+                        "columns": [{"COLUMN_NAME": "a", "COLUMN_DATATYPE": 4, "COLUMN_TYPENAME": "int",
+                                     "descriptions": {"MS_Description": "x\ry"}}]}]}]})");
+        f.close();
+        SnapshotCatalogue catalogue(path);
+        JobOptions options;
+        options.database = path;
+        options.all = true;
+        const Panes panes = runJob(catalogue, options);
+        const QString ini = dir.filePath(QStringLiteral("Breaks.ini"));
+        writeTextLines(ini, panes.Template);
+        const auto back = OpenDescFile(ini);
+        QVERIFY(back);
+        QCOMPARE(back->value(QStringLiteral("T"), QStringLiteral("_Description")),
+                 QStringLiteral("first\\nsecond\\nthird"));
+        QCOMPARE(back->value(QStringLiteral("T"), QStringLiteral("a")), QStringLiteral("x\\ny"));
+        for (const QString& line : panes.SQL)
+            if (line.contains(QLatin1String("sp_addextendedproperty")))
+                QVERIFY2(line.endsWith(QLatin1Char(';')), qPrintable(line));
+        for (const QStringList* pane : {&panes.Memo, &panes.Template, &panes.Code, &panes.SQL})
+            for (const QString& line : *pane)
+                QVERIFY2(!line.contains(QLatin1Char('\r')) && !line.contains(QLatin1Char('\n')),
+                         qPrintable(line));
     }
 
     void runOutcomes() {

@@ -129,6 +129,33 @@ private slots:
         QVERIFY(bound);
     }
 
+    // Descriptions from the server come one line each, whatever line break
+    // they were stored with.
+    void lineBreaksMarked_data() {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("marked");
+        QTest::newRow("CR LF") << "one\r\ntwo" << "one\\ntwo";
+        QTest::newRow("LF") << "one\ntwo" << "one\\ntwo";
+        QTest::newRow("CR") << "one\rtwo" << "one\\ntwo";
+        QTest::newRow("mixed") << "a\r\nb\nc\rd" << "a\\nb\\nc\\nd";
+        QTest::newRow("already marked") << "a\\nb" << "a\\nb";
+    }
+    void lineBreaksMarked() {
+        QFETCH(QString, raw);
+        QFETCH(QString, marked);
+        QJsonObject s = script();
+        s.insert("responses",
+                 QJsonArray{QJsonObject{{"match", "ep\\.class = 1 AND ep\\.minor_id = 0"},
+                                        {"columns", QJsonArray{QJsonArray{"name", "nvarchar"},
+                                                               QJsonArray{"value", "nvarchar"}}},
+                                        {"rows", QJsonArray{QJsonArray{"T1", raw}}}}});
+        TdsPeer peer(s);
+        auto c = connectTo(peer);
+        QCOMPARE(c->catalogue().objectDescriptions(QStringLiteral("dbo"),
+                                                   QStringLiteral("MS_Description")),
+                 (DescriptionMap{{"T1", marked}}));
+    }
+
     void serverErrorReachesCaller() {
         TdsPeer peer(script(kErrorScript));
         auto c = connectTo(peer);

@@ -143,9 +143,13 @@ public:
     virtual QString serverVersion() = 0;
 };
 
-// The line-break mark of descriptions: CR LF becomes the two characters "\n".
+// The line-break mark of descriptions: every line break (CR LF, a lone LF,
+// a lone CR) becomes the two characters "\n", so a description is always one
+// line.  Text already marked stays as it is.
 inline QString markLineBreaks(QString text) {
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"))
+        .replace(QLatin1Char('\r'), QStringLiteral("\\n"))
+        .replace(QLatin1Char('\n'), QStringLiteral("\\n"));
 }
 
 } // namespace dox

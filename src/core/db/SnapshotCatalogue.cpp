@@ -165,7 +165,7 @@ public:
         for (auto it = d.begin(); it != d.end(); ++it) {
             if (!it.value().isString())
                 fail(at(p, it.key()), QStringLiteral("expected a text"));
-            out.append({it.key(), it.value().toString()});
+            out.append({it.key(), markLineBreaks(it.value().toString())});
         }
         return out;
     }
@@ -195,7 +195,7 @@ SnapObject readTable(const Reader& r, const QJsonObject& o, const QString& place
         col.row.COLUMN_NAME = r.text(c, QStringLiteral("COLUMN_NAME"), p, true);
         col.row.COLUMN_POSITION = i + 1;
         r.fields(c, p, kColumnFields, col.row);
-        col.defaultDefinition = r.text(c, QStringLiteral("default"), p);
+        col.defaultDefinition = markLineBreaks(r.text(c, QStringLiteral("default"), p));
         col.descriptions = r.descriptions(c, p);
         t.columns << col;
     }
