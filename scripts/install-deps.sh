@@ -11,6 +11,7 @@ packages=(
   qtkeychain-qt6-dev
   unixodbc unixodbc-dev tdsodbc freetds-bin
   python3
+  fp-compiler
   xvfb xauth
   fonts-dejavu-core
 )

@@ -13,6 +13,8 @@
 #include "docgen/StyleSheet.h"
 
 #include <QRegularExpression>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -123,6 +125,78 @@ private slots:
             for (const QString& line : *pane)
                 QVERIFY2(!line.contains(QLatin1Char('\r')) && !line.contains(QLatin1Char('\n')),
                          qPrintable(line));
+    }
+
+    // Pascal identifiers made from names: valid ones unchanged, the rest
+    // made valid, reserved words escaped, repeats within a record numbered.
+    void pascalIdentifiers_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("identifier"); // pascalName
+        QTest::addColumn<QString>("standalone"); // pascalStandalone of it
+        QTest::newRow("valid") << "OrderLines" << "OrderLines" << "OrderLines";
+        QTest::newRow("underscore and digits") << "_a1_B2" << "_a1_B2" << "_a1_B2";
+        QTest::newRow("blank") << "Order Notes" << "Order_Notes" << "Order_Notes";
+        QTest::newRow("dot") << "Note.Text" << "Note_Text" << "Note_Text";
+        QTest::newRow("dash") << "Net-Amount" << "Net_Amount" << "Net_Amount";
+        QTest::newRow("leading digit") << "2024Sales" << "_2024Sales" << "_2024Sales";
+        QTest::newRow("non-ASCII letter") << "Gr\u00f6\u00dfe" << "Gr__e" << "Gr__e";
+        QTest::newRow("reserved") << "Type" << "Type" << "&Type";
+        QTest::newRow("reserved, other case") << "eND" << "eND" << "&eND";
+        QTest::newRow("reserved inside a record") << "Private" << "Private" << "&Private";
+        QTest::newRow("directive, allowed") << "Name" << "Name" << "Name";
+        QTest::newRow("empty") << "" << "_" << "_";
+    }
+    void pascalIdentifiers() {
+        QFETCH(QString, name);
+        QFETCH(QString, identifier);
+        QFETCH(QString, standalone);
+        QCOMPARE(pascalName(name), identifier);
+        QCOMPARE(pascalStandalone(pascalName(name)), standalone);
+    }
+    void pascalMemberRepeats() {
+        QList<ColumnRow> columns;
+        for (const char* n : {"Net Amount", "Net-Amount", "net_amount", "Id", "ID"}) {
+            ColumnRow c;
+            c.COLUMN_NAME = QLatin1String(n);
+            columns << c;
+        }
+        QCOMPARE(pascalMemberNames(columns),
+                 (QStringList{"Net_Amount", "Net_Amount_2", "net_amount_3", "Id", "ID_2"}));
+    }
+
+    // The code pane of a one-table run compiles as a unit, whatever the
+    // table's and columns' names; the SQL inside keeps the real names.
+    void pascalCompiles_data() {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("blank, dot, dash") << "Order Notes";
+        QTest::newRow("leading digits, reserved columns") << "2024Sales";
+        QTest::newRow("reserved name, repeated columns") << "Type";
+        QTest::newRow("plain") << "Plain";
+    }
+    void pascalCompiles() {
+        QFETCH(QString, table);
+        const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
+        if (fpc.isEmpty())
+            QFAIL("fpc is not installed (Debian package fp-compiler; scripts/install-deps.sh installs it)");
+        SnapshotCatalogue catalogue(kFixtures + QStringLiteral("/pascal_names.json"));
+        JobOptions options;
+        options.database = QStringLiteral("Names");
+        options.patterns << table;
+        const Panes panes = runJob(catalogue, options);
+        QVERIFY(panes.SQL.join(QLatin1Char('\n')).contains(QStringLiteral("[dbo].[%1]").arg(table)));
+        QTemporaryDir dir;
+        const QString unit = dir.filePath(QStringLiteral("generated.pas"));
+        writeTextLines(unit, QStringList{"unit generated;", "{$mode delphi}", "interface",
+                                         "uses SysUtils, Variants;"} +
+                                 panes.Code + QStringList{"implementation", "end."});
+        QProcess compiler;
+        compiler.setWorkingDirectory(dir.path());
+        compiler.setProcessChannelMode(QProcess::MergedChannels);
+        compiler.start(fpc, {QStringLiteral("-Mdelphi"), QStringLiteral("-s"), unit});
+        QVERIFY(compiler.waitForFinished(60000));
+        QVERIFY2(compiler.exitCode() == 0,
+                 qPrintable(panes.Code.join(QLatin1Char('\n')) + QLatin1Char('\n') +
+                            QString::fromLocal8Bit(compiler.readAll())));
     }
 
     void runOutcomes() {

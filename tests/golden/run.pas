@@ -1,27 +1,27 @@
 type
   // *** Shop.Empty Syn ***
-  TEmpty Syn = record
+  TEmpty_Syn = record
   end;
 
   // *** Shop.Empty Syn ***
-  IEmpty Syn = interface
+  IEmpty_Syn = interface
   ['{GUID}']
 
   end;
 
 const
-  sqlSel_Empty Syn = 
+  sqlSel_Empty_Syn = 
     'SELECT'+sLineBreak+
     'FROM [dbo].[Empty Syn];';
-  sqlIns_Empty Syn = 
+  sqlIns_Empty_Syn = 
     'INSERT INTO [dbo].[Empty Syn]('+sLineBreak+
     ') VALUES('+sLineBreak+
     '  '+sLineBreak+
     ');';
-  sqlUpd_Empty Syn = 
+  sqlUpd_Empty_Syn = 
     'UPDATE [dbo].[Empty Syn] SET'+sLineBreak+
     'WHERE ;';
-  sqlDel_Empty Syn = 
+  sqlDel_Empty_Syn = 
     'DELETE FROM [dbo].[Empty Syn] WHERE ;';
   // *** Shop.Orders ***
   TOrders = record

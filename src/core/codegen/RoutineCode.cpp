@@ -10,7 +10,8 @@ RoutineCall::RoutineCall(QStringList& code, QStringList& sql, const QString& sch
                          const QString& routine, int kind, int rowCount)
     : m_code(code), m_sql(sql), m_object(bracketed(schema) + QLatin1Char('.') + bracketed(routine)),
       m_function(kind == KindFunction), m_rowCount(rowCount) {
-    m_code << QStringLiteral("const") << QStringLiteral("  sqlExec_%1 = ").arg(routine);
+    m_code << QStringLiteral("const")
+           << QStringLiteral("  %1 = ").arg(pascalName(QStringLiteral("sqlExec_") + routine));
     if (m_function) {
         m_code << QStringLiteral("    'SELECT * FROM %1 ('+sLineBreak+").arg(pascalText(m_object));
         m_sql << QStringLiteral("SELECT * FROM %1 (").arg(m_object);

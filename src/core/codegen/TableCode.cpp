@@ -1,5 +1,6 @@
 #include "TableCode.h"
 
+#include <QSet>
 #include <QUuid>
 
 namespace dox {
@@ -8,8 +9,25 @@ namespace {
 
 const QString kFour = QStringLiteral("    ");
 
-QString typeName(const QString& table) {
-    return QString(table).replace(QLatin1Char('.'), QLatin1Char('_'));
+// Reserved words of Object Pascal, and the visibility words a record or an
+// interface does not take as member names.
+const QSet<QString>& reservedWords() {
+    static const QSet<QString> words = [] {
+        QSet<QString> set;
+        for (const char* w :
+             {"and", "array", "as", "asm", "automated", "begin", "case", "class", "const",
+              "constructor", "destructor", "dispinterface", "div", "do", "downto", "else", "end",
+              "except", "exports", "file", "finalization", "finally", "for", "function", "goto",
+              "helper", "if", "implementation", "in", "inherited", "initialization", "inline",
+              "interface", "is", "label", "library", "mod", "nil", "not", "object", "of", "or",
+              "out", "packed", "private", "procedure", "program", "property", "protected",
+              "public", "published", "raise", "record", "repeat", "resourcestring", "set", "shl",
+              "shr", "strict", "string", "then", "threadvar", "to", "try", "type", "unit",
+              "until", "uses", "var", "while", "with", "xor"})
+            set.insert(QLatin1String(w));
+        return set;
+    }();
+    return words;
 }
 
 QString separator(int index, int count) {
@@ -75,20 +93,54 @@ QString pascalText(const QString& text) {
     return QString(text).replace(QLatin1Char('\''), QStringLiteral("''"));
 }
 
+QString pascalName(const QString& name) {
+    QString out;
+    out.reserve(name.size() + 1);
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        const bool allowed = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
+                             (u >= '0' && u <= '9') || u == '_';
+        out += allowed ? c : QLatin1Char('_');
+    }
+    if (out.isEmpty() || out.at(0).isDigit())
+        out.prepend(QLatin1Char('_'));
+    return out;
+}
+
+QString pascalStandalone(const QString& name) {
+    return reservedWords().contains(name.toLower()) ? QLatin1Char('&') + name : name;
+}
+
+QStringList pascalMemberNames(const QList<ColumnRow>& columns) {
+    QStringList names;
+    QSet<QString> used; // lower-cased
+    for (const ColumnRow& c : columns) {
+        const QString base = pascalName(c.COLUMN_NAME);
+        QString name = base;
+        for (int n = 2; used.contains(name.toLower()); ++n)
+            name = QStringLiteral("%1_%2").arg(base).arg(n);
+        used.insert(name.toLower());
+        names << name;
+    }
+    return names;
+}
+
 QString NewGuidText() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
 
 void WriteRecordType(QStringList& code, const QString& database, const QString& table,
                      const QList<ColumnRow>& columns) {
     code << QStringLiteral("  // *** %1.%2 ***").arg(database, table)
-         << QStringLiteral("  T%1 = record").arg(typeName(table));
-    for (const ColumnRow& c : columns)
-        code << QStringLiteral("    %1: %2;").arg(c.COLUMN_NAME, pascalType(c.COLUMN_DATATYPE));
+         << QStringLiteral("  %1 = record").arg(pascalName(QLatin1Char('T') + table));
+    const QStringList members = pascalMemberNames(columns);
+    for (int i = 0; i < columns.size(); ++i)
+        code << QStringLiteral("    %1: %2;").arg(pascalStandalone(members.at(i)),
+                                                  pascalType(columns.at(i).COLUMN_DATATYPE));
     code << QStringLiteral("  end;") << QString();
 }
 
 void WriteInterfaceHead(QStringList& code, const QString& database, const QString& table) {
     code << QStringLiteral("  // *** %1.%2 ***").arg(database, table)
-         << QStringLiteral("  I%1 = interface").arg(typeName(table))
+         << QStringLiteral("  %1 = interface").arg(pascalName(QLatin1Char('I') + table))
          << QStringLiteral("  ['%1']").arg(NewGuidText());
 }
 
@@ -140,13 +192,16 @@ void WriteTableStatements(QStringList& sql, TableCode& state, const QString& sch
     // The same statements as Pascal constants; the literals double "'".
     QStringList& k = state.constLines;
     const QString objectText = pascalText(object);
-    k << QStringLiteral("const") << QStringLiteral("  sqlSel_%1 = ").arg(table)
+    const auto constant = [&](const char* prefix) {
+        return QStringLiteral("  %1 = ").arg(pascalName(QLatin1String(prefix) + table));
+    };
+    k << QStringLiteral("const") << constant("sqlSel_")
       << QStringLiteral("    'SELECT'+sLineBreak+");
     for (int i = 0; i < n; ++i)
         k << QStringLiteral("%1'  %2%3'+sLineBreak+")
                  .arg(kFour, pascalText(bracketed(columnOf(state.cl[i]))), separator(i, n));
     k << QStringLiteral("    'FROM %1;';").arg(objectText)
-      << QStringLiteral("  sqlIns_%1 = ").arg(table)
+      << constant("sqlIns_")
       << QStringLiteral("    'INSERT INTO %1('+sLineBreak+").arg(objectText);
     for (int i = 0; i < n; ++i)
         k << QStringLiteral("%1'  %2%3'+sLineBreak+")
@@ -154,22 +209,23 @@ void WriteTableStatements(QStringList& sql, TableCode& state, const QString& sch
     k << kFour + QStringLiteral("') VALUES('+sLineBreak+")
       << kFour + QStringLiteral("'  ") + pascalText(values.join(QLatin1Char(','))) +
              QStringLiteral("'+sLineBreak+")
-      << kFour + QStringLiteral("');';") << QStringLiteral("  sqlUpd_%1 = ").arg(table)
+      << kFour + QStringLiteral("');';") << constant("sqlUpd_")
       << QStringLiteral("    'UPDATE %1 SET'+sLineBreak+").arg(objectText);
     for (int i = 0; i < updated.size(); ++i)
         k << QStringLiteral("%1'  %2=%3%4'+sLineBreak+")
                  .arg(kFour, pascalText(bracketed(columnOf(updated[i]))),
                       pascalText(placeholderOf(updated[i])), separator(i, updated.size()));
     k << QStringLiteral("%1'WHERE %2;';").arg(kFour, pascalText(byPlaceholder))
-      << QStringLiteral("  sqlDel_%1 = ").arg(table)
+      << constant("sqlDel_")
       << QStringLiteral("    'DELETE FROM %1 WHERE %2;';").arg(objectText, pascalText(byPlaceholder));
 }
 
-void WriteColumnAccessors(QStringList& code, TableCode& state, const QString& column,
+void WriteColumnAccessors(QStringList& code, TableCode& state, const QString& member,
                           const QString& type) {
-    code << QStringLiteral("    function Get_%1: %2;").arg(column, type)
-         << QStringLiteral("    procedure Set_%1(const Value: %2);").arg(column, type);
-    state.pl << QStringLiteral("    property %1: %2 read Get_%1 write Set_%1;").arg(column, type);
+    code << QStringLiteral("    function Get_%1: %2;").arg(member, type)
+         << QStringLiteral("    procedure Set_%1(const Value: %2);").arg(member, type);
+    state.pl << QStringLiteral("    property %1: %2 read Get_%3 write Set_%3;")
+                    .arg(pascalStandalone(member), type, member);
 }
 
 void WriteInterfaceTail(QStringList& code, const TableCode& state) {

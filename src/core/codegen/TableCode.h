@@ -17,6 +17,17 @@ QString bracketed(const QString& name);
 // A Pascal string literal's content: every "'" doubled.
 QString pascalText(const QString& text);
 
+// Pascal identifiers made from database names.  `pascalName`: every
+// character but ASCII letters, digits and "_" becomes "_", and a leading
+// digit gets a "_" before it; a valid identifier stays as it is.
+// `pascalStandalone`: a name used on its own, with the "&" escape when it
+// is a reserved word.  `pascalMemberNames`: the names of one record's or
+// interface's members, later repeats (case ignored, as Pascal compares)
+// numbered "_2", "_3", ….
+QString pascalName(const QString& name);
+QString pascalStandalone(const QString& name);
+QStringList pascalMemberNames(const QList<ColumnRow>& columns);
+
 // A new GUID as "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
 QString NewGuidText();
 
@@ -34,7 +45,8 @@ void WriteInterfaceHead(QStringList& code, const QString& database, const QStrin
 void WriteTableStatements(QStringList& sql, TableCode& state, const QString& schema,
                           const QString& table, const QList<ColumnRow>& columns,
                           const QStringList& indexEntries);
-void WriteColumnAccessors(QStringList& code, TableCode& state, const QString& column,
+// `member`: the column's name among pascalMemberNames.
+void WriteColumnAccessors(QStringList& code, TableCode& state, const QString& member,
                           const QString& type);
 void WriteInterfaceTail(QStringList& code, const TableCode& state);
 

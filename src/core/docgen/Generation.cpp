@@ -144,6 +144,7 @@ void Documenter::DocumentTable(const QString& name, int kind) {
     std::optional<DescriptionMap> fromDatabase;
     const DescriptionMap defaults = columns.isEmpty() ? DescriptionMap()
                                                       : m_catalogue.columnDefaults(schema, name);
+    const QStringList members = pascalMemberNames(columns);
     for (int i = 0; i < columns.size(); ++i) {
         const ColumnRow& c = columns.at(i);
         const QString columnDescription = memberDescription(
@@ -159,7 +160,7 @@ void Documenter::DocumentTable(const QString& name, int kind) {
                       htmlEscape(c.COLUMN_NAME), htmlEscape(columnTypeText(c)),
                       FormatDescription(defaults.value(c.COLUMN_NAME)),
                       FormatDescription(columnDescription), i == columns.size() - 1);
-        WriteColumnAccessors(p.Code, code, c.COLUMN_NAME, pascalType(c.COLUMN_DATATYPE));
+        WriteColumnAccessors(p.Code, code, members.at(i), pascalType(c.COLUMN_DATATYPE));
         p.Template << c.COLUMN_NAME + QLatin1Char('=') + columnDescription;
         if (!columnDescription.isEmpty())
             p.SQL << columnScriptLine(columnDescription, schema, name, c.COLUMN_NAME);
