@@ -1,9 +1,20 @@
 // The preview: what it shows, what it refuses, where it scrolls.
 #include "output/Preview.h"
 
+#include "TextFile.h"
+#include "db/SnapshotCatalogue.h"
+#include "docgen/HtmlBlocks.h"
+#include "docgen/Job.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -259,6 +270,60 @@ private slots:
         };
         QTRY_COMPARE(width("data"), 4); // an image the page carries shows
         QCOMPARE(width("file"), 0);     // one from another file does not
+    }
+
+    // A saved page opened in a browser with scripts on: a description that
+    // holds a script and an outside image runs nothing and fetches nothing.
+    // The same page without its policy line does both, so the check bites.
+    void savedPageRunsNoScript_data() {
+        QTest::addColumn<bool>("withPolicy");
+        QTest::newRow("as written") << true;
+        QTest::newRow("policy line removed") << false;
+    }
+    void savedPageRunsNoScript() {
+        QFETCH(bool, withPolicy);
+        QTcpServer outside;
+        QVERIFY(outside.listen(QHostAddress::LocalHost));
+        const QString url = QStringLiteral("http://127.0.0.1:%1").arg(outside.serverPort());
+        QTemporaryDir dir;
+        const QString description =
+            QStringLiteral("Hostile <script>document.title = 'ran';</script>"
+                           "<img src=\"%1/pixel.png\"><script src=\"%1/s.js\"></script>")
+                .arg(url);
+        QJsonObject table{{"name", "T"},
+                          {"descriptions", QJsonObject{{"MS_Description", description}}},
+                          {"columns", QJsonArray{QJsonObject{{"COLUMN_NAME", "a"}}}}};
+        QFile snapshot(dir.filePath(QStringLiteral("Hostile.json")));
+        QVERIFY(snapshot.open(QIODevice::WriteOnly));
+        snapshot.write(QJsonDocument(QJsonObject{
+                           {"format", "doxtera-catalogue"}, {"version", 1},
+                           {"schemas", QJsonArray{QJsonObject{{"name", "dbo"},
+                                                              {"tables", QJsonArray{table}}}}}})
+                           .toJson());
+        snapshot.close();
+        dox::SnapshotCatalogue catalogue(snapshot.fileName());
+        dox::JobOptions options;
+        options.database = snapshot.fileName();
+        options.all = true;
+        QStringList html = dox::runJob(catalogue, options).Memo;
+        QCOMPARE(html.value(1), QLatin1String(dox::kContentSecurityPolicy));
+        if (!withPolicy)
+            html.removeAt(1);
+        const QString saved = dir.filePath(QStringLiteral("Hostile.html"));
+        dox::writeTextLines(saved, html);
+
+        QWebEngineProfile profile; // as a browser opens a saved page: scripts on,
+        QWebEnginePage browser(&profile); // outside loads allowed
+        QVERIFY(browser.settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
+        browser.settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+        QSignalSpy loaded(&browser, &QWebEnginePage::loadFinished);
+        browser.load(QUrl::fromLocalFile(saved));
+        // Loaded, or held up by the outside server, which never answers.
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() || outside.hasPendingConnections(), 20000);
+        QTest::qWait(500);
+        const bool requested = outside.hasPendingConnections();
+        QCOMPARE(browser.title() == QLatin1String("ran"), !withPolicy);
+        QCOMPARE(requested, !withPolicy);
     }
 
     void loadsLargePage() {

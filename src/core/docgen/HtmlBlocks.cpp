@@ -33,8 +33,12 @@ QString MarkCell(bool flag) { return flag ? QStringLiteral("*") : kEmpty; }
 QString htmlEscape(const QString& text) { return text.toHtmlEscaped(); }
 
 void WriteHtmlHeader(QStringList& lines, const QStringList& style) {
+    // Descriptions are HTML from the database: wherever the page is opened,
+    // it runs no script, shows no frame, sends no form and loads nothing
+    // from outside itself (its own styles and data: images aside).
     lines << QStringLiteral(
                  "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><html><head>")
+          << QLatin1String(kContentSecurityPolicy)
           << QStringLiteral("<style type=\"text/css\"><!--");
     lines += style;
     lines << QStringLiteral("--> </style>") << QStringLiteral("</head><body>") << QString();

@@ -15,6 +15,12 @@ QString MarkCell(bool flag);
 // "&", "<", ">" and '"' as entities: names from the database become text.
 QString htmlEscape(const QString& text);
 
+// The page's policy, the first line inside its head: no script, frame,
+// form or outside load; inline styles and data: images only.
+constexpr const char* kContentSecurityPolicy =
+    "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+    "style-src 'unsafe-inline'; img-src data:; form-action 'none'; base-uri 'none'\">";
+
 void WriteHtmlHeader(QStringList& lines, const QStringList& style);
 void WriteTitleBlock(QStringList& lines, const QString& caption, const QString& description,
                      const QString& note, const QString& scope);
