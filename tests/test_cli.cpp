@@ -117,7 +117,7 @@ private slots:
         const Result r = cli(QStringList{"document", "-q", "-d", kShop, "-o", dir.path()} + options);
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.err, QByteArray()); // quiet
-        QCOMPARE(documented(dir.filePath(QStringLiteral("shop.html"))), objects);
+        QCOMPARE(documented(dir.filePath(QStringLiteral("Shop.html"))), objects);
     }
 
     // Failures: a clear message, a non-zero exit, and the files already in
@@ -146,13 +146,45 @@ private slots:
         QFETCH(QStringList, options);
         QFETCH(QString, message);
         QTemporaryDir dir;
-        const QString earlier = dir.filePath(QStringLiteral("shop.html"));
+        const QString earlier = dir.filePath(QStringLiteral("Shop.html"));
         QVERIFY(writeFile(earlier, "good"));
         const Result r = cli(QStringList{"document", "-d", kShop, "-o", dir.path()} + options);
         QVERIFY(r.exitCode != 0);
         QVERIFY2(r.err.contains(message.toUtf8()), r.err.constData());
-        QCOMPARE(filesIn(dir.path()), QStringList{"shop.html"});
+        QCOMPARE(filesIn(dir.path()), QStringList{"Shop.html"});
         QCOMPARE(readAll(earlier), QByteArray("good"));
+    }
+
+    // A snapshot is named after its own database (after its file when it
+    // names none); a .json path that names no file is no server name.
+    void snapshotNames_data() {
+        QTest::addColumn<QByteArray>("database"); // the snapshot's value; null: no file
+        QTest::addColumn<QString>("title");       // empty: the run fails
+        QTest::newRow("named") << QByteArray("Sales") << "Sales";
+        QTest::newRow("unnamed") << QByteArray("") << "sales-copy";
+        QTest::newRow("no such file") << QByteArray() << "";
+    }
+    void snapshotNames() {
+        QFETCH(QByteArray, database);
+        QFETCH(QString, title);
+        QTemporaryDir dir;
+        const QString snapshot = dir.filePath(QStringLiteral("sales-copy.json"));
+        if (!database.isNull())
+            QVERIFY(writeFile(snapshot, R"({"format": "doxtera-catalogue", "version": 1,
+                "database": ")" + database + R"(", "schemas": [{"name": "dbo",
+                "tables": [{"name": "T", "columns": [{"COLUMN_NAME": "a"}]}]}]})"));
+        const QString out = dir.filePath(QStringLiteral("out"));
+        const Result r = cli({"document", "-d", snapshot, "--all", "-o", out});
+        if (title.isEmpty()) {
+            QCOMPARE(r.exitCode, 1);
+            QVERIFY2(r.err.contains("No such snapshot file: " + snapshot.toUtf8()), r.err.constData());
+            return;
+        }
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(filesIn(out), (QStringList{title + ".html", title + ".ini", title + ".pas",
+                                            title + ".sql"}));
+        QVERIFY(readAll(out + QLatin1Char('/') + title + QStringLiteral(".pas"))
+                    .contains("// *** " + title.toUtf8() + ".T ***"));
     }
 
     // --pdf prints the HTML beside the other outputs.
@@ -165,8 +197,8 @@ private slots:
         const Result r = cli({"document", "-d", kShop, "--all", "--pdf", "-o", dir.path()}, {}, env);
         QVERIFY2(r.exitCode == 0, r.err.constData());
         QCOMPARE(filesIn(dir.path()),
-                 (QStringList{"shop.html", "shop.ini", "shop.pas", "shop.pdf", "shop.sql"}));
-        const QByteArray pdf = readAll(dir.filePath(QStringLiteral("shop.pdf")));
+                 (QStringList{"Shop.html", "Shop.ini", "Shop.pas", "Shop.pdf", "Shop.sql"}));
+        const QByteArray pdf = readAll(dir.filePath(QStringLiteral("Shop.pdf")));
         QVERIFY(pdf.startsWith("%PDF-"));
         QVERIFY(QString::fromLatin1(pdf).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))) >= 1);
     }

@@ -729,7 +729,7 @@ private slots:
         w.bConnect->click();
         w.Template->setText(QStringLiteral("[Grüße]\n_Description=a\\nb\n_Checked=0"));
         w.bSaveDesc->click();
-        QCOMPARE(h.prompter->saveStarts, QStringList{"shop.ini"});
+        QCOMPARE(h.prompter->saveStarts, QStringList{"Shop.ini"}); // the snapshot's database
         QCOMPARE(h.prompter->saveFilters, QStringList{"Descriptions|*.ini|All files|*.*"});
         QFile saved(h.prompter->saveAnswer);
         QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -942,10 +942,10 @@ private slots:
         QTest::newRow("code while not connected: no dialog")
             << "bSaveCode" << false << "Sales" << "type" << "unit.pas" << "" << "" << QByteArray();
         QTest::newRow("code, name kept without extension")
-            << "bSaveCode" << true << shop << "type\nx" << "unit" << "shop.pas" << "unit"
+            << "bSaveCode" << true << shop << "type\nx" << "unit" << "Shop.pas" << "unit"
             << QByteArray("type\r\nx");
         QTest::newRow("sql")
-            << "bSaveSQL" << true << shop << "SELECT 1;" << "q.sql" << "shop.sql" << "q.sql"
+            << "bSaveSQL" << true << shop << "SELECT 1;" << "q.sql" << "Shop.sql" << "q.sql"
             << QByteArray("SELECT 1;");
     }
     void saveButtons() {
@@ -1013,7 +1013,8 @@ private slots:
         h.prompter->saveAnswer = dir.filePath(QStringLiteral("shop.jpg"));
         w.bSaveImage->click();
         QCOMPARE(h.prompter->errors, QStringList());
-        QCOMPARE(h.prompter->saveStarts.last(), kShop); // the field unchanged
+        // The database's name, never the open snapshot's path.
+        QCOMPARE(h.prompter->saveStarts.last(), QStringLiteral("Shop.jpg"));
         QImage jpeg;
         QVERIFY(jpeg.load(dir.filePath(QStringLiteral("shop.jpg")), "JPEG"));
         const int bar = w.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -1027,7 +1028,7 @@ private slots:
         h.prompter->saveAnswer = dir.filePath(QStringLiteral("shop.pdf"));
         w.bSavePDF->click();
         QCOMPARE(h.prompter->errors, QStringList());
-        QCOMPARE(h.prompter->saveStarts.last(), QStringLiteral("shop.pdf"));
+        QCOMPARE(h.prompter->saveStarts.last(), QStringLiteral("Shop.pdf"));
         QFile pdf(dir.filePath(QStringLiteral("shop.pdf")));
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QVERIFY(pdf.readAll().startsWith("%PDF-"));

@@ -782,6 +782,10 @@ void Twnd_Main::noteKeyring() {
 
 // ---------------------------------------------------------------- object tree
 
+QString Twnd_Main::databaseName() const {
+    return m_connection.isOpen() ? m_connection.databaseName() : eDB->currentText();
+}
+
 QString Twnd_Main::descriptionProperty() const {
     const QString name = eDEP->currentText();
     return name.isEmpty() ? QStringLiteral("MS_Description") : name;
@@ -983,7 +987,7 @@ void Twnd_Main::bEditDescClick() {
 void Twnd_Main::bSaveDescClick() {
     if (!m_connection.isOpen())
         return;
-    const QString database = QFileInfo(eDB->currentText()).fileName();
+    const QString database = dox::databaseTitle(databaseName());
     const QString path = m_services.prompter->askSaveFile(
         sdd, database.isEmpty() ? QString() : withIniExtension(database));
     if (path.isEmpty())
@@ -1025,7 +1029,7 @@ void Twnd_Main::bStartClick() {
     settings.schema = cbSchema->currentText();
     settings.property = descriptionProperty();
     settings.includeIndices = cbxIdx->isChecked();
-    settings.database = eDB->currentText();
+    settings.database = databaseName();
     dox::Panes panes;
     dox::Documenter documenter(m_connection.catalogue(), m_session, m_tmp.get(), settings, panes);
 
@@ -1079,7 +1083,7 @@ void Twnd_Main::bStartClick() {
 // ---------------------------------------------------------------- saving and copying
 
 void Twnd_Main::bSaveClick() {
-    const QString preset = dox::presetFileName(eDB->currentText(), QStringLiteral(".html"));
+    const QString preset = dox::presetFileName(databaseName(), QStringLiteral(".html"));
     if (Memo->length() == 0)
         return;
     const QString path = m_services.prompter->askSaveFile(sd, preset);
@@ -1090,7 +1094,7 @@ void Twnd_Main::bSaveClick() {
 }
 
 void Twnd_Main::savePane(TextPane* pane, const FileDialogSpec& spec, const QString& extension) {
-    const QString preset = dox::presetFileName(eDB->currentText(), extension);
+    const QString preset = dox::presetFileName(databaseName(), extension);
     if (!m_connection.isOpen())
         return;
     const QString path = m_services.prompter->askSaveFile(spec, preset);
@@ -1115,7 +1119,8 @@ QImage Twnd_Main::capturePreview() {
 void Twnd_Main::bSaveImageClick() {
     if (!pageReady())
         return;
-    const QString path = m_services.prompter->askSaveFile(sdimg, eDB->currentText());
+    const QString path = m_services.prompter->askSaveFile(
+        sdimg, dox::presetFileName(databaseName(), QStringLiteral(".jpg")));
     if (path.isEmpty())
         return;
     WaitCursor wait;
@@ -1145,7 +1150,7 @@ void Twnd_Main::bSavePDFClick() {
     if (!pageReady())
         return;
     const QString path = m_services.prompter->askSaveFile(
-        sdpdf, dox::presetFileName(eDB->currentText(), QStringLiteral(".pdf")));
+        sdpdf, dox::presetFileName(databaseName(), QStringLiteral(".pdf")));
     if (path.isEmpty())
         return;
     WaitCursor wait;

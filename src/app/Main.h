@@ -132,6 +132,8 @@ private:
     void showTree();
     void showStates(int category);
     QString descriptionProperty() const;
+    // The database as file names and code comments name it.
+    QString databaseName() const;
     void ToggleSelected();
     void savePane(TextPane* pane, const FileDialogSpec& spec, const QString& extension);
     QImage capturePreview();

@@ -183,7 +183,6 @@ int document(const QStringList& args) {
         throw dox::Error(QStringLiteral("--all and --object exclude each other."));
 
     dox::JobOptions options;
-    options.database = p.value(QStringLiteral("database"));
     options.schema = p.value(QStringLiteral("schema"));
     options.property = p.value(QStringLiteral("property"));
     options.includeIndices = !p.isSet(QStringLiteral("no-indices"));
@@ -201,6 +200,7 @@ int document(const QStringList& args) {
     dox::Connection connection;
     say(QStringLiteral("Connecting"));
     openConnection(p, connection);
+    options.database = connection.databaseName();
     if (p.isSet(QStringLiteral("per-object-reads")))
         if (auto* live = dynamic_cast<dox::OdbcCatalogue*>(&connection.catalogue()))
             live->setSetBased(false);

@@ -94,8 +94,9 @@ void Connection::SetConnectionParams(const QString& server, const QString& datab
 void Connection::open() {
     close();
     const QString database = paramValue(m_params, QStringLiteral("Database"));
-    if (database.endsWith(QLatin1String(".json"), Qt::CaseInsensitive) &&
-        QFileInfo(database).isFile()) {
+    if (database.endsWith(QLatin1String(".json"), Qt::CaseInsensitive)) {
+        if (!QFileInfo(database).isFile())
+            throw Error(QStringLiteral("No such snapshot file: %1").arg(database));
         m_catalogue = std::make_unique<SnapshotCatalogue>(database);
         return;
     }
@@ -104,6 +105,13 @@ void Connection::open() {
 }
 
 void Connection::close() { m_catalogue.reset(); }
+
+QString Connection::databaseName() const {
+    const QString field = paramValue(m_params, QStringLiteral("Database"));
+    if (const auto* snapshot = dynamic_cast<const SnapshotCatalogue*>(m_catalogue.get()))
+        return snapshot->database().isEmpty() ? field : snapshot->database();
+    return field;
+}
 
 Catalogue& Connection::catalogue() {
     if (!m_catalogue)

@@ -56,6 +56,10 @@ public:
     void open();
     void close();
     bool isOpen() const { return bool(m_catalogue); }
+    // The database as code comments and file names name it: an open
+    // snapshot's own database name (its path when it names none), else the
+    // Database parameter.
+    QString databaseName() const;
     // The open connection's catalogue; throws when it is closed.
     Catalogue& catalogue();
 
