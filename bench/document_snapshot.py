@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Documents a generated snapshot (default 1,000 tables of 20 columns) with
-doxtera-cli and prints the wall time and the peak memory of the run."""
+"""Documents generated snapshots of 1,000, 4,000 and 16,000 tables of 20
+columns (and a fifth as many routines) with doxtera-cli, and copies each with
+`doxtera-cli snapshot`; prints, per size, the time per table and the peak
+memory of each."""
 
 import argparse
 import json
@@ -17,22 +19,23 @@ from measure import run_measured  # noqa: E402
 def main():
     p = argparse.ArgumentParser(description=__doc__)
     p.add_argument("--cli", default=os.path.join(HERE, "..", "build", "bin", "doxtera-cli"))
-    p.add_argument("--tables", type=int, default=1000)
+    p.add_argument("--sizes", default="1000,4000,16000", help="table counts, comma-separated")
     p.add_argument("--columns", type=int, default=20)
-    p.add_argument("--routines", type=int, default=0)
     a = p.parse_args()
-    with tempfile.TemporaryDirectory() as work:
-        db = os.path.join(work, "Bench.json")
-        with open(db, "w", encoding="utf-8") as f:
-            json.dump(make_snapshot.snapshot(a.tables, a.columns, a.routines), f)
-        out = os.path.join(work, "out")
-        wall, peak = run_measured([a.cli, "document", "-q", "-d", db, "--all", "-o", out])
-        sizes = {n: os.path.getsize(os.path.join(out, n)) for n in sorted(os.listdir(out))}
-    print("objects:     %d tables of %d columns, %d routines" % (a.tables, a.columns, a.routines))
-    print("wall time:   %.2f s" % wall)
-    print("peak memory: %.1f MiB" % peak)
-    for name, size in sizes.items():
-        print("  %-12s %8.1f KiB" % (name, size / 1024))
+    print("%8s %10s  %14s %12s  %14s %12s" % ("tables", "routines", "document/table",
+                                              "peak", "snapshot/table", "peak"))
+    for tables in [int(n) for n in a.sizes.split(",")]:
+        routines = tables // 5
+        with tempfile.TemporaryDirectory() as work:
+            db = os.path.join(work, "Bench.json")
+            with open(db, "w", encoding="utf-8") as f:
+                json.dump(make_snapshot.snapshot(tables, a.columns, routines), f)
+            out = os.path.join(work, "out")
+            wall, peak = run_measured([a.cli, "document", "-q", "-d", db, "--all", "-o", out])
+            copy = os.path.join(work, "copy.json")
+            swall, speak = run_measured([a.cli, "snapshot", "-d", db, "-o", copy])
+        print("%8d %10d  %11.2f ms %8.0f MiB  %11.2f ms %8.0f MiB"
+              % (tables, routines, 1000 * wall / tables, peak, 1000 * swall / tables, speak))
 
 
 if __name__ == "__main__":

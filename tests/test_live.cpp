@@ -4,11 +4,14 @@
 #include "TdsPeer.h"
 #include "db/Connection.h"
 #include "db/OdbcCatalogue.h"
+#include "db/SnapshotCatalogue.h"
+#include "CatalogueCompare.h"
 #include "docgen/Job.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QTemporaryDir>
 
 using namespace dox;
 
@@ -154,6 +157,37 @@ private slots:
         QCOMPARE(c->catalogue().objectDescriptions(QStringLiteral("dbo"),
                                                    QStringLiteral("MS_Description")),
                  (DescriptionMap{{"T1", marked}}));
+    }
+
+    // A snapshot of a live schema reads it set-based: as many round trips
+    // for 60 tables as for 10, and the same rows as per-object reads give.
+    void snapshotOfLiveSchema() {
+        QList<int> trips;
+        for (const int tables : {10, 60}) {
+            QJsonObject s = script();
+            s.insert("catalogue", QJsonObject{{"tables", tables}, {"columns", 6}, {"routines", 8}});
+            TdsPeer peer(s);
+            auto c = connectTo(peer);
+            auto* live = dynamic_cast<OdbcCatalogue*>(&c->catalogue());
+            QVERIFY(live);
+            QTemporaryDir dir;
+            const QString batched = dir.filePath(QStringLiteral("batched.json"));
+            const QString perObject = dir.filePath(QStringLiteral("per-object.json"));
+            const int before = roundTrips(peer);
+            writeSnapshot(*live, QStringLiteral("peer"), QStringLiteral("Shop"),
+                          {"MS_Description"}, batched);
+            trips << roundTrips(peer) - before;
+            live->setSetBased(false);
+            const int perObjectBefore = roundTrips(peer);
+            writeSnapshot(*live, QStringLiteral("peer"), QStringLiteral("Shop"),
+                          {"MS_Description"}, perObject);
+            QVERIFY(roundTrips(peer) - perObjectBefore > tables * 4);
+            SnapshotCatalogue a(batched), b(perObject);
+            compareCatalogues(a, b, {"MS_Description"});
+            QCOMPARE(a.objectNames(QStringLiteral("dbo"), ObjectKind::TablesAndSynonyms).size(),
+                     tables);
+        }
+        QCOMPARE(trips.at(1), trips.at(0));
     }
 
     void serverErrorReachesCaller() {

@@ -204,9 +204,12 @@ int document(const QStringList& args) {
     if (p.isSet(QStringLiteral("per-object-reads")))
         if (auto* live = dynamic_cast<dox::OdbcCatalogue*>(&connection.catalogue()))
             live->setSetBased(false);
-    const dox::Panes panes = dox::runJob(connection.catalogue(), options, say);
-    const QString folder = p.value(QStringLiteral("output"));
-    const QStringList paths = dox::writeJobOutputs(panes, folder, options.database);
+    // Each output is written as it is made, and replaces an older file only
+    // once the run has succeeded.
+    dox::JobOutputs outputs(p.value(QStringLiteral("output")), options.database);
+    dox::runJob(connection.catalogue(), options, say,
+                [&](dox::Panes& panes) { outputs.take(panes); });
+    const QStringList paths = outputs.commit();
     for (const QString& path : paths)
         say(QStringLiteral("Wrote %1").arg(QDir::toNativeSeparators(path)));
     if (p.isSet(QStringLiteral("pdf"))) {

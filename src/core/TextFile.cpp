@@ -36,6 +36,31 @@ QString withExtension(const QString& path, const QString& extension) {
     return (suffix.isEmpty() ? path : path.left(path.size() - suffix.size() - 1)) + extension;
 }
 
+LineFileWriter::LineFileWriter(const QString& path) : m_file(std::make_unique<QSaveFile>(path)) {
+    if (!m_file->open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("Cannot create file \"%1\". %2").arg(path, m_file->errorString()));
+}
+
+LineFileWriter::~LineFileWriter() = default; // uncommitted: discarded
+
+void LineFileWriter::append(const QStringList& lines) {
+    if (lines.isEmpty())
+        return;
+    QString text = lines.join(QStringLiteral("\r\n"));
+    if (!m_first)
+        text.prepend(QStringLiteral("\r\n"));
+    m_first = false;
+    if (m_file->write(text.toUtf8()) < 0)
+        throw Error(QStringLiteral("Cannot write file \"%1\". %2")
+                        .arg(m_file->fileName(), m_file->errorString()));
+}
+
+void LineFileWriter::commit() {
+    if (!m_file->commit())
+        throw Error(QStringLiteral("Cannot create file \"%1\". %2")
+                        .arg(m_file->fileName(), m_file->errorString()));
+}
+
 void writeTextLines(const QString& path, const QStringList& lines, FinalBreak finalBreak) {
     QString text = lines.join(QStringLiteral("\r\n"));
     if (finalBreak == FinalBreak::Yes && !lines.isEmpty())

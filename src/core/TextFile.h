@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
+
+class QSaveFile;
 
 namespace dox {
 
@@ -25,5 +28,23 @@ enum class FinalBreak { No, Yes };
 // written.  FinalBreak::Yes also ends the last line with CR LF.
 void writeTextLines(const QString& path, const QStringList& lines,
                     FinalBreak finalBreak = FinalBreak::No);
+
+// A text file written in pieces as writeTextLines writes it whole: lines
+// joined by CR LF, none after the last.  The file replaces `path` only on
+// commit(); until then, and if it is never committed, `path` is untouched.
+class LineFileWriter {
+public:
+    explicit LineFileWriter(const QString& path); // throws Error when it cannot be created
+    ~LineFileWriter();
+    LineFileWriter(const LineFileWriter&) = delete;
+    LineFileWriter& operator=(const LineFileWriter&) = delete;
+
+    void append(const QStringList& lines); // throws Error when writing fails
+    void commit();                         // throws Error when it fails
+
+private:
+    std::unique_ptr<QSaveFile> m_file;
+    bool m_first = true;
+};
 
 } // namespace dox

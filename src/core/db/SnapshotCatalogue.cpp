@@ -50,9 +50,30 @@ struct SnapObject {
     QList<SnapArgument> arguments;
 };
 
+// Names compare without regard to case; a hash key of a name is its case
+// folded form, so that lookups take the same time for 10 objects as for
+// 10,000.
+QString nameKey(const QString& name) { return name.toCaseFolded(); }
+
 struct SnapSchema {
     QString name;
     QList<SnapObject> tables, views, routines;
+    // The first table or view of each name (tables first), and the first
+    // routine.
+    QHash<QString, const SnapObject*> relations, routineIndex;
+
+    void index() {
+        const auto add = [](QHash<QString, const SnapObject*>& into, const SnapObject& o) {
+            const QString key = nameKey(o.name);
+            if (!into.contains(key))
+                into.insert(key, &o);
+        };
+        for (const auto* list : {&tables, &views})
+            for (const SnapObject& o : *list)
+                add(relations, o);
+        for (const SnapObject& o : routines)
+            add(routineIndex, o);
+    }
 };
 
 // The number and text fields of the column and argument rows, declared once
@@ -269,13 +290,7 @@ struct Snapshot {
         const SnapSchema* s = schema(schemaName);
         if (!s)
             return nullptr;
-        const auto lists = routines ? QList<const QList<SnapObject>*>{&s->routines}
-                                    : QList<const QList<SnapObject>*>{&s->tables, &s->views};
-        for (const auto* list : lists)
-            for (const SnapObject& o : *list)
-                if (sameName(o.name, name))
-                    return &o;
-        return nullptr;
+        return (routines ? s->routineIndex : s->relations).value(nameKey(name));
     }
 };
 
@@ -323,7 +338,8 @@ SnapshotCatalogue::SnapshotCatalogue(const QString& path) : m_snapshot(new Snaps
         readList(QStringLiteral("tables"), schema.tables, readTable);
         readList(QStringLiteral("views"), schema.views, readTable);
         readList(QStringLiteral("routines"), schema.routines, readRoutine);
-        s.schemas << schema;
+        s.schemas << std::move(schema);
+        s.schemas.last().index(); // pointers into the lists where they stay
     }
 }
 
@@ -562,12 +578,24 @@ void writeSnapshot(Catalogue& source, const QString& server, const QString& data
         QHash<QString, DescriptionMap> objectDescriptions;
         for (const QString& p : properties)
             objectDescriptions.insert(p, source.objectDescriptions(schema, p));
+        const QStringList tableNames = source.objectNames(schema, ObjectKind::TablesAndSynonyms);
+        const QStringList viewNames = source.objectNames(schema, ObjectKind::Views);
+        const QList<RoutineRow> routineRows = source.routines(schema);
+        // A live server answers the whole schema in a few statements.
+        QStringList everything = tableNames + viewNames;
+        for (const RoutineRow& r : routineRows)
+            everything << r.SPECIFIC_NAME;
+        source.beginBatch(schema, properties.value(0, QStringLiteral("MS_Description")), everything);
+        struct EndBatch {
+            Catalogue& c;
+            ~EndBatch() { c.endBatch(); }
+        } endBatch{source};
         QJsonArray tables, views, routines;
-        for (const QString& t : source.objectNames(schema, ObjectKind::TablesAndSynonyms))
+        for (const QString& t : tableNames)
             tables << tableJson(source, schema, t, properties, objectDescriptions);
-        for (const QString& v : source.objectNames(schema, ObjectKind::Views))
+        for (const QString& v : viewNames)
             views << tableJson(source, schema, v, properties, objectDescriptions);
-        for (const RoutineRow& r : source.routines(schema))
+        for (const RoutineRow& r : routineRows)
             routines << routineJson(source, schema, r, properties, objectDescriptions);
         schemas << QJsonObject{{QStringLiteral("name"), schema},
                                {QStringLiteral("tables"), tables},

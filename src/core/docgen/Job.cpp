@@ -56,7 +56,8 @@ QStringList jobOutputPaths(const QString& folder, const QString& database) {
 
 } // namespace
 
-Panes runJob(Catalogue& catalogue, const JobOptions& options, const JobProgress& progress) {
+Panes runJob(Catalogue& catalogue, const JobOptions& options, const JobProgress& progress,
+             const PaneDrain& drain) {
     Session session;
     session.FDA = true;
     session.sl = DefaultStyleSheetLines();
@@ -104,20 +105,43 @@ Panes runJob(Catalogue& catalogue, const JobOptions& options, const JobProgress&
     Panes panes;
     Documenter documenter(catalogue, session, tmp.get(), settings, panes);
     runGeneration(tree, documenter, session, panes, [&](int done, int total) {
+        if (drain)
+            drain(panes); // what the objects before this one wrote is finished
         if (progress && done < total)
             progress(QStringLiteral("Documenting object %1 of %2").arg(done + 1).arg(total));
     });
+    if (drain)
+        drain(panes); // the page's closing line
     return panes;
 }
 
-QStringList writeJobOutputs(const Panes& panes, const QString& folder, const QString& database) {
+JobOutputs::JobOutputs(const QString& folder, const QString& database) {
     if (!QDir(folder).exists() && !QDir().mkpath(folder))
         throw Error(QStringLiteral("Cannot create folder \"%1\".").arg(folder));
-    const QStringList paths = jobOutputPaths(folder, database);
-    const QList<const QStringList*> texts{&panes.Memo, &panes.Template, &panes.Code, &panes.SQL};
-    for (int i = 0; i < paths.size(); ++i)
-        writeTextLines(paths.at(i), *texts.at(i));
-    return paths;
+    m_paths = jobOutputPaths(folder, database);
+    for (const QString& path : m_paths)
+        m_files.push_back(std::make_unique<LineFileWriter>(path));
+}
+
+void JobOutputs::take(Panes& panes) {
+    QStringList* const texts[] = {&panes.Memo, &panes.Template, &panes.Code, &panes.SQL};
+    for (size_t i = 0; i < m_files.size(); ++i) {
+        m_files[i]->append(*texts[i]);
+        texts[i]->clear();
+    }
+}
+
+QStringList JobOutputs::commit() {
+    for (auto& file : m_files)
+        file->commit();
+    return m_paths;
+}
+
+QStringList writeJobOutputs(const Panes& panes, const QString& folder, const QString& database) {
+    JobOutputs outputs(folder, database);
+    Panes copy = panes;
+    outputs.take(copy);
+    return outputs.commit();
 }
 
 } // namespace dox

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "TextFile.h"
 #include "docgen/Generation.h"
 
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace dox {
 
@@ -26,14 +29,34 @@ struct JobOptions {
 // Progress of a job: what it is doing, for a person to read.
 using JobProgress = std::function<void(const QString&)>;
 
+// Takes the lines the run has written so far; what it leaves in the panes
+// is returned at the end.
+using PaneDrain = std::function<void(Panes&)>;
+
 // Builds the tree, checks the objects the options choose and documents
 // them.  Throws Error when there is nothing to document, a schema or a
-// pattern matches nothing, or the catalogue fails.
-Panes runJob(Catalogue& catalogue, const JobOptions& options, const JobProgress& progress = {});
+// pattern matches nothing, or the catalogue fails.  With `drain`, the
+// finished lines go to it between objects and at the end.
+Panes runJob(Catalogue& catalogue, const JobOptions& options, const JobProgress& progress = {},
+             const PaneDrain& drain = {});
 
-// Writes the four outputs into `folder` as <title>.html, .ini, .pas and
-// .sql, as the save buttons write them, each file whole or not at all;
-// returns their paths.
+// The four outputs in `folder` as <title>.html, .ini, .pas and .sql,
+// written as the save buttons write them, piece by piece; each file
+// replaces an older one only on commit, whole.
+class JobOutputs {
+public:
+    JobOutputs(const QString& folder, const QString& database); // throws Error
+    // Writes the panes' lines and empties the panes.
+    void take(Panes& panes);
+    // Completes the four files; returns their paths.
+    QStringList commit();
+
+private:
+    QStringList m_paths;
+    std::vector<std::unique_ptr<LineFileWriter>> m_files;
+};
+
+// Writes the four outputs whole; returns their paths.
 QStringList writeJobOutputs(const Panes& panes, const QString& folder, const QString& database);
 
 } // namespace dox
