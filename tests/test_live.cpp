@@ -220,17 +220,25 @@ private slots:
         QTest::addColumn<int>("routines");
         QTest::addColumn<QString>("pattern"); // empty: every object
         QTest::addColumn<int>("documented");
-        QTest::newRow("5 tables") << 5 << 4 << "" << 9;
-        QTest::newRow("50 tables") << 50 << 12 << "" << 62;
-        QTest::newRow("some of 50 tables") << 50 << 12 << "Table001?" << 10;
+        QTest::addColumn<bool>("babelfish"); // the peer answers as Babelfish does
+        QTest::addColumn<int>("tableResults"); // "TABLE" result rows in the page
+        QTest::newRow("5 tables") << 5 << 4 << "" << 9 << false << 1;
+        QTest::newRow("50 tables") << 50 << 12 << "" << 62 << false << 3;
+        QTest::newRow("some of 50 tables") << 50 << 12 << "Table001?" << 10 << false << 0;
+        // Lower-cased names, bare defaults, inline table functions typed as
+        // scalar without a return-value row, the slow statement forms refused.
+        QTest::newRow("Babelfish") << 50 << 12 << "" << 62 << true << 3;
     }
     void setBasedRun() {
         QFETCH(int, tables);
         QFETCH(int, routines);
         QFETCH(QString, pattern);
         QFETCH(int, documented);
+        QFETCH(bool, babelfish);
+        QFETCH(int, tableResults);
         QJsonObject s = script();
-        s.insert("catalogue", QJsonObject{{"tables", tables}, {"columns", 8}, {"routines", routines}});
+        s.insert("catalogue", QJsonObject{{"tables", tables}, {"columns", 8}, {"routines", routines},
+                                          {"babelfish_server", babelfish}});
         TdsPeer peer(s);
         auto c = connectTo(peer);
         auto* live = dynamic_cast<OdbcCatalogue*>(&c->catalogue());
@@ -245,6 +253,8 @@ private slots:
         const Panes batched = runJob(*live, options);
         const int trips = roundTrips(peer) - before;
         QCOMPARE(documentedCount(batched), documented);
+        QCOMPARE(int(batched.Memo.filter(QRegularExpression(QStringLiteral(">TABLE</td>$"))).size()),
+                 tableResults);
         // The same for 5 tables as for 50: the run is fixed at this count.
         QCOMPARE(trips, kRunRoundTrips);
 

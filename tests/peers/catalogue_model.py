@@ -7,6 +7,13 @@ Names compare without regard to case, as under a case-insensitive default
 collation.  The model is built by generate(); a script names it as
 
   "catalogue": {"tables": 50, "columns": 20, "routines": 10}
+
+With "babelfish": true the model answers as Babelfish for PostgreSQL does:
+names come back lower-cased, defaults without the outer parentheses SQL
+Server adds, an inline table-valued function has the type FN but no
+return-value row, sys.parameters does not exist, and the statements that are
+far slower there than on SQL Server (OBJECT_DEFINITION per column, the key
+statement joining sys.columns) are refused, so a test sees them.
 """
 import re
 
@@ -29,7 +36,37 @@ def column(object_id, column_id, name, type_index, nullable, default=None):
             "scale": scale}
 
 
-def generate(tables=10, columns=20, routines=0):
+class ServerError(Exception):
+    """An error the server answers a statement with."""
+
+    def __init__(self, number, message):
+        super().__init__(message)
+        self.number, self.message = number, message
+
+
+def babelfish(model):
+    """The model as Babelfish for PostgreSQL reports it."""
+    for o in model["objects"]:
+        o["name"] = o["name"].lower()
+        if o["type"] == "IF":  # reported as scalar; it has no return-value row
+            o["type"] = "FN"
+    for c in model["columns"] + model["parameters"]:
+        c["name"] = c["name"].lower()
+        d = c.get("default")
+        if d and d.startswith("(") and d.endswith(")"):
+            c["default"] = d[1:-1]
+    for i in model["indexes"]:
+        i["name"] = i["name"].lower()
+        i["columns"] = [(n.lower(), inc) for n, inc in i["columns"]]
+    for f in model["foreign_keys"]:
+        f["name"] = f["name"].lower()
+        f["referenced"] = f["referenced"].lower()
+        f["pairs"] = [(a.lower(), b.lower()) for a, b in f["pairs"]]
+    model["babelfish"] = True
+    return model
+
+
+def generate(tables=10, columns=20, routines=0, babelfish_server=False):
     objects, cols, indexes, fks, params, props = [], [], [], [], [], []
     for t in range(tables):
         oid = 1000 + t
@@ -84,10 +121,11 @@ def generate(tables=10, columns=20, routines=0):
         props.append((1, oid, 0, "Generated routine %d." % r))
     for p in params:
         p["has_default"] = 0
-    return {"objects": objects, "columns": cols, "indexes": indexes, "foreign_keys": fks,
-            "parameters": params,
-            "properties": [{"class": c, "major_id": m, "minor_id": n, "name": "MS_Description",
-                            "value": v} for c, m, n, v in props]}
+    model = {"objects": objects, "columns": cols, "indexes": indexes, "foreign_keys": fks,
+             "parameters": params,
+             "properties": [{"class": c, "major_id": m, "minor_id": n, "name": "MS_Description",
+                             "value": v} for c, m, n, v in props]}
+    return babelfish(model) if babelfish_server else model
 
 
 def fold(name):
@@ -123,6 +161,7 @@ class Catalogue:
         for p in model["parameters"]:
             self.params.setdefault(p["object_id"], []).append(p)
         self.props = model["properties"]
+        self.babelfish = model.get("babelfish", False)
         # (pattern, handler taking the bound values) in the order tried
         self.handlers = [
             (r"^SELECT name FROM sys\.schemas", self.schemas),
@@ -148,8 +187,21 @@ class Catalogue:
         ]
         self.compiled = [(re.compile(p), h) for p, h in self.handlers]
 
+    SLOW_ON_BABELFISH = [
+        (r"OBJECT_DEFINITION\(c\.default_object_id\)[^;]*FROM sys\.columns c JOIN sys\.objects",
+         "OBJECT_DEFINITION per column in a schema-wide statement"),
+        (r"^SELECT fk\.parent_object_id.*JOIN\s+sys\.columns", "the key statement joins sys.columns"),
+    ]
+
     def answer(self, sql, params):
-        """(columns, rows) for a statement this catalogue knows, else None."""
+        """(columns, rows) for a statement this catalogue knows, else None.
+        Raises ServerError for one the server refuses."""
+        if self.babelfish:
+            if re.search(r"\bsys\.parameters\b", sql):
+                raise ServerError(208, "Invalid object name 'sys.parameters'.")
+            for pattern, why in self.SLOW_ON_BABELFISH:
+                if re.search(pattern, sql, re.DOTALL):
+                    raise ServerError(50000, "Too slow on this server: %s." % why)
         for pattern, handler in self.compiled:
             if pattern.search(sql):
                 return handler(sql, params)

@@ -299,7 +299,11 @@ class Session(threading.Thread):
         self.record({"sql": sql, "params": params})
         final = 0xFF if rpc else 0xFD
         catalogue = self.script.get("_catalogue")
-        known = catalogue.answer(sql, params) if catalogue else None
+        try:
+            known = catalogue.answer(sql, params) if catalogue else None
+        except catalogue_model.ServerError as e:
+            return error_token(e.number, e.message) + \
+                done(final, DONE_ERROR | (DONE_MORE if rpc else 0))
         if known is not None:
             columns, rows = known
             return result_set(columns, rows) + \

@@ -98,6 +98,7 @@ void addForeignKeyColumn(QList<ForeignKeyRow>& out, const QVariantList& r, int a
 // What a routine's type says of its argument rows.
 struct RoutineShape {
     bool procedure = false;
+    bool function = false;
     bool tableFunction = false;
     QSet<QString> defaults; // lower-case names with a default in the definition
 };
@@ -109,6 +110,8 @@ RoutineShape routineShape(const QString& serverType, const QString& definition) 
                       type == QLatin1String("X") || type == QLatin1String("RF");
     shape.tableFunction = type == QLatin1String("IF") || type == QLatin1String("TF") ||
                           type == QLatin1String("FT");
+    shape.function = shape.tableFunction || type == QLatin1String("FN") ||
+                     type == QLatin1String("FS") || type == QLatin1String("AF");
     shape.defaults = parametersWithDefaults(definition);
     return shape;
 }
@@ -130,6 +133,18 @@ QList<ArgumentRow> argumentsHead(const RoutineShape& shape) {
     if (shape.tableFunction)
         return {resultRow(QStringLiteral("TABLE"), codes::TypeUnknown)};
     return {};
+}
+
+// A function whose arguments hold no return value is table-valued, whatever
+// its type says: some servers report an inline table-valued function as a
+// scalar one and give it no return-value row.
+void completeArguments(QList<ArgumentRow>& arguments, const RoutineShape& shape) {
+    if (!shape.function || shape.tableFunction)
+        return;
+    for (const ArgumentRow& a : arguments)
+        if (a.PARAM_TYPE == codes::ParamResult)
+            return;
+    arguments.prepend(resultRow(QStringLiteral("TABLE"), codes::TypeUnknown));
 }
 
 // An argument from [parameter_id, name, is_output, has_default_value, type
@@ -166,10 +181,14 @@ const QString kBatchObjects = QStringLiteral(
     "'RF', 'FN', 'IF', 'TF', 'FS', 'FT') THEN OBJECT_DEFINITION(o.object_id) END FROM "
     "sys.objects o %1AND o.type IN ('U', 'S', 'SN', 'V', 'P', 'PC', 'X', 'RF', 'FN', 'IF', "
     "'TF', 'FS', 'FT', 'AF')");
+// Defaults come from a join, not OBJECT_DEFINITION per column, and key
+// columns by COL_NAME and OBJECT_NAME, not joins: as cheap on SQL Server, and
+// far cheaper on servers that emulate its catalogue views.
 const QString kBatchColumns = QStringLiteral(
     "SELECT c.object_id, c.name, c.column_id, c.is_nullable, c.default_object_id, %1, "
-    "OBJECT_DEFINITION(c.default_object_id) FROM sys.columns c JOIN sys.objects o ON "
-    "o.object_id = c.object_id %2%3ORDER BY c.object_id, c.column_id");
+    "dc.definition FROM sys.columns c JOIN sys.objects o ON o.object_id = c.object_id "
+    "LEFT JOIN sys.default_constraints dc ON dc.object_id = c.default_object_id "
+    "%2%3ORDER BY c.object_id, c.column_id");
 const QString kBatchIndexes = QStringLiteral(
     "SELECT i.object_id, i.name, i.is_primary_key, i.is_unique, c.name FROM sys.indexes i "
     "JOIN sys.index_columns ic ON ic.object_id = i.object_id AND ic.index_id = i.index_id "
@@ -177,12 +196,11 @@ const QString kBatchIndexes = QStringLiteral(
     "sys.objects o ON o.object_id = i.object_id %1AND i.type > 0 AND ic.is_included_column = 0 "
     "ORDER BY i.object_id, i.name, ic.key_ordinal");
 const QString kBatchForeignKeys = QStringLiteral(
-    "SELECT fk.parent_object_id, fk.name, rt.name, pc.name, rc.name FROM sys.foreign_keys fk "
-    "JOIN sys.foreign_key_columns fkc ON fkc.constraint_object_id = fk.object_id JOIN "
-    "sys.columns pc ON pc.object_id = fkc.parent_object_id AND pc.column_id = "
-    "fkc.parent_column_id JOIN sys.objects rt ON rt.object_id = fk.referenced_object_id JOIN "
-    "sys.columns rc ON rc.object_id = fkc.referenced_object_id AND rc.column_id = "
-    "fkc.referenced_column_id JOIN sys.objects o ON o.object_id = fk.parent_object_id %1"
+    "SELECT fk.parent_object_id, fk.name, OBJECT_NAME(fk.referenced_object_id), "
+    "COL_NAME(fkc.parent_object_id, fkc.parent_column_id), "
+    "COL_NAME(fkc.referenced_object_id, fkc.referenced_column_id) FROM sys.foreign_keys fk "
+    "JOIN sys.foreign_key_columns fkc ON fkc.constraint_object_id = fk.object_id "
+    "JOIN sys.objects o ON o.object_id = fk.parent_object_id %1"
     "ORDER BY fk.parent_object_id, fk.name, fkc.constraint_column_id");
 const QString kBatchArguments = QStringLiteral(
     "SELECT p.object_id, p.parameter_id, p.name, p.is_output, p.has_default_value, %1 FROM "
@@ -382,6 +400,8 @@ void OdbcCatalogue::beginBatch(const QString& schema, const QString& property,
                    if (BatchObject* o = objectOf(r.value(0)))
                        o->arguments << argumentFrom(r, 1, o->shape);
                });
+    for (BatchObject& o : batch->objects)
+        completeArguments(o.arguments, o.shape);
     forEachRow(kBatchDescriptions, {property, schema}, [&](const QVariantList& r) {
         BatchObject* o = objectOf(r.value(1));
         if (!o || r.value(3).isNull())
@@ -492,6 +512,7 @@ QList<ArgumentRow> OdbcCatalogue::arguments(const QString& schema, const QString
                    .arg(kTypeColumns.arg(QLatin1String("p")), kTypeJoins.arg(QLatin1String("p")),
                         kObjectId),
                {schema, routine}, [&](const QVariantList& r) { out << argumentFrom(r, 0, shape); });
+    completeArguments(out, shape);
     return out;
 }
 
