@@ -194,8 +194,8 @@ private slots:
         const DescriptionMap objects = c.objectDescriptions(dbo, QStringLiteral("MS_Description"));
         QCOMPARE(objects.value(QStringLiteral("Customers")),
                  QStringLiteral("Customers of the shop.\\nOne row per buyer; see @@Orders@@."));
-        QVERIFY(!objects.contains(QStringLiteral("Products")) ||
-                !objects.value(QStringLiteral("Products")).isEmpty());
+        QCOMPARE(objects.value(QStringLiteral("Products")),
+                 QStringLiteral("Products; the key has two columns."));
         // Another property, named in other letter case.
         QCOMPARE(c.objectDescriptions(dbo, QStringLiteral("caption")),
                  (DescriptionMap{{"Customers", "Customers"}}));

@@ -155,6 +155,46 @@ private slots:
         QCOMPARE(readAll(earlier), QByteArray("good"));
     }
 
+    // The switches that steer the run reach it: the description property,
+    // and the index tables (whose primary key still gives the statements'
+    // key columns when the tables are left out).
+    void runSwitches_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("inHtml");
+        QTest::addColumn<QStringList>("notInHtml");
+        QTest::addColumn<QString>("inSql");
+        QTest::newRow("property MS_Description")
+            << QStringList{"--object", "Customers"}
+            << QStringList{"Customers of the shop.<br/>One row per buyer"}
+            << QStringList{"Customer name"} << "EXEC sp_addextendedproperty";
+        QTest::newRow("property CAPTION")
+            << QStringList{"--object", "Customers", "--property", "CAPTION"}
+            << QStringList{"Customer name", "(7) - Customers</h3>"}
+            << QStringList{"Customers of the shop"} << "N'Customer name', N'schema'";
+        QTest::newRow("indices")
+            << QStringList{"--object", "Orders"} << QStringList{"Indices ("} << QStringList{}
+            << "DELETE FROM [dbo].[Orders] WHERE [Id]=:Id;";
+        QTest::newRow("no indices")
+            << QStringList{"--object", "Orders", "--no-indices"} << QStringList{}
+            << QStringList{"Indices ("} << "DELETE FROM [dbo].[Orders] WHERE [Id]=:Id;";
+    }
+    void runSwitches() {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, inHtml);
+        QFETCH(QStringList, notInHtml);
+        QFETCH(QString, inSql);
+        QTemporaryDir dir;
+        const Result r = cli(QStringList{"document", "-q", "-d", kShop, "-o", dir.path()} + options);
+        QCOMPARE(r.exitCode, 0);
+        const QByteArray html = readAll(dir.filePath(QStringLiteral("Shop.html")));
+        for (const QString& text : inHtml)
+            QVERIFY2(html.contains(text.toUtf8()), qPrintable(text));
+        for (const QString& text : notInHtml)
+            QVERIFY2(!html.contains(text.toUtf8()), qPrintable(text));
+        QVERIFY2(readAll(dir.filePath(QStringLiteral("Shop.sql"))).contains(inSql.toUtf8()),
+                 qPrintable(inSql));
+    }
+
     // A snapshot is named after its own database (after its file when it
     // names none); a .json path that names no file is no server name.
     void snapshotNames_data() {
@@ -245,6 +285,34 @@ private slots:
         QVERIFY2(r.err.contains("The database holds no schema."), r.err.constData());
         QCOMPARE(peer.log().value(0).value("password").toString(), password);
         QCOMPARE(filesIn(dir.path()), QStringList());
+    }
+
+    // --odbc-driver names the driver the run signs in with, and its brace
+    // rule follows it: FreeTDS refuses a password ending in "}", another
+    // driver takes it doubled (here: a driver that is not installed, so the
+    // driver manager names it in its message).
+    void odbcDriverOption_data() {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("FreeTDS") << "FreeTDS" << "The FreeTDS driver cannot take a PWD";
+        QTest::newRow("another driver") << "Doxtera Test Driver" << "Can't open lib 'Doxtera Test Driver'";
+    }
+    void odbcDriverOption() {
+        QFETCH(QString, driver);
+        QFETCH(QString, message);
+        TdsPeer peer(QJsonObject{{"database", "Shop"},
+                                 {"logins", QJsonObject{{"sa", "pw}"}}},
+                                 {"responses", QJsonArray{}}});
+        QVERIFY(peer.port());
+        QTemporaryDir dir;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DOXTERA_PASSWORD"), QStringLiteral("pw}"));
+        const Result r = cli({"document", "-S", peer.server(), "-d", "Shop", "-U", "sa", "--all",
+                              "-o", dir.path(), "--odbc-driver", driver},
+                             {}, env);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(message.toUtf8()), r.err.constData());
+        QCOMPARE(peer.log(), QList<QJsonObject>()); // nothing reached the server
     }
 
     // A server that accepts and then stays silent, at sign-in or on a

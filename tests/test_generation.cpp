@@ -35,15 +35,18 @@ QStringList readGolden(const QString& name) {
     return text.split(QLatin1Char('\n'));
 }
 
-// Set DOXTERA_UPDATE_GOLDEN=1 to write the expected texts anew (then read
-// every changed line before committing them).
+// Set DOXTERA_UPDATE_GOLDEN=1 to write the expected texts anew.  The test
+// then fails all the same: read every changed line (git diff) and run the
+// tests again without it before committing them.
 void compareGolden(QStringList actual, const QString& name) {
     actual = maskGuids(actual);
     if (qEnvironmentVariableIsSet("DOXTERA_UPDATE_GOLDEN")) {
         QFile f(kGolden + QLatin1Char('/') + name);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write((actual.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-        return;
+        QFAIL(qPrintable(QStringLiteral("%1 written anew: review the change, then run the tests "
+                                        "without DOXTERA_UPDATE_GOLDEN")
+                             .arg(name)));
     }
     const QStringList expected = readGolden(name);
     for (int i = 0; i < qMin(actual.size(), expected.size()); ++i)

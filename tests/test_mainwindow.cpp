@@ -108,6 +108,22 @@ bool showShop(Harness& h) {
     return h.prompter->errors.isEmpty();
 }
 
+// The default style sheet as users find it beside the program and restyle
+// it: its lines are part of the format, written out here on purpose.
+const QStringList kDefaultSheet = {
+    "body {background-color: #A6CAF0;}",
+    "h3 {font-size: 10pt; font-family: Tahoma,sans-serif; color: black; margin-bottom: 0}",
+    "table {font-size: 8pt; font-family: Tahoma,sans-serif; color: black;}",
+    "tr {height: 10px}",
+    "td {border-style: solid; border-color: black; background-color: white}",
+    "td.title {background-color: black; color: white; font-weight: bold}",
+    "td.subtitle {background-color: #FFFBF0 }",
+    "td.scope {background-color: #F3F3F3 }",
+    "td.header {background-color: silver; color: black}",
+    "td.cell {}",
+    "td.footer {background-color: #FFFBF0 }",
+};
+
 // A generated snapshot of `tables` tables of 20 columns, written into `dir`.
 QString generatedSnapshot(const QTemporaryDir& dir, int tables) {
     const QString path = dir.filePath(QStringLiteral("Big.json"));
@@ -132,6 +148,20 @@ bool connectAndTickTables(Harness& h, const QString& snapshot) {
     return h.prompter->errors.isEmpty() &&
            dox::checkRun(w.objectTree()) == dox::RunOutcome::Done;
 }
+
+// Works in another folder for its lifetime, whatever way the test ends.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const QString& path) : m_old(QDir::currentPath()) {
+        QDir::setCurrent(path);
+    }
+    ~CurrentFolder() { QDir::setCurrent(m_old); }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    QString m_old;
+};
 
 QStringList items(const QComboBox* box) {
     QStringList out;
@@ -360,7 +390,7 @@ private slots:
         QCOMPARE(h.window->eCSS->currentText(), cssPath());
         QCOMPARE(h.window->session().CSS, cssPath());
         const QStringList expected =
-            defaultWritten ? dox::DefaultStyleSheetLines() : QStringList{"body {color: red}"};
+            defaultWritten ? kDefaultSheet : QStringList{"body {color: red}"};
         QCOMPARE(h.window->session().sl, expected);
         QCOMPARE(dox::readTextLines(cssPath()), expected);
         QVERIFY(h.prompter->errors.isEmpty());
@@ -382,7 +412,7 @@ private slots:
         QCOMPARE(h.prompter->errors.size(), 1);
         QVERIFY2(h.prompter->errors.first().contains(QStringLiteral("missing/folder/doxtera.css")),
                  qPrintable(h.prompter->errors.first()));
-        QCOMPARE(h.window->session().sl, dox::DefaultStyleSheetLines());
+        QCOMPARE(h.window->session().sl, kDefaultSheet);
         h.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
     }
@@ -550,6 +580,7 @@ private slots:
         QUdpSocket responder;
         QVERIFY(responder.bind(QHostAddress::LocalHost, 0));
         std::atomic<bool> stop{false};
+        std::atomic<int> asked{0};
         std::thread thread([&] {
             QUdpSocket socket;
             socket.setSocketDescriptor(responder.socketDescriptor());
@@ -557,6 +588,7 @@ private slots:
                 if (!socket.waitForReadyRead(50))
                     continue;
                 const QNetworkDatagram request = socket.receiveDatagram();
+                ++asked;
                 if (!answer)
                     continue;
                 const QByteArray text = "ServerName;LOOP;InstanceName;TEST;tcp;1;;";
@@ -567,10 +599,13 @@ private slots:
         Harness h(programPath(), true, loopbackSearch(responder.localPort(), 300));
         QCOMPARE(items(h.window->eServer), (QStringList{"remembered1", "remembered2"}));
         h.window->show();
-        QTRY_COMPARE_WITH_TIMEOUT(items(h.window->eServer), servers, 5000);
+        // The search runs on the window's thread and holds it until it ends:
+        // once a request has come in and the thread is free, it is over.
+        QTRY_VERIFY_WITH_TIMEOUT(asked > 0, 5000);
+        QCOMPARE(items(h.window->eServer), servers);
         stop = true;
         thread.join();
-        QCOMPARE(h.window->sbPanel1->text(), QString());
+        QCOMPARE(h.window->sbPanel1->text(), QString()); // "Looking for servers…" is gone
         QCOMPARE(h.prompter->errors, QStringList());
     }
 
@@ -684,8 +719,7 @@ private slots:
 
     void descriptionFileFromDatabase() {
         QTemporaryDir dir;
-        const QString old = QDir::currentPath();
-        QDir::setCurrent(dir.path());
+        const CurrentFolder inside(dir.path());
         QFile ini(dir.filePath(QStringLiteral("Sales.ini")));
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.close();
@@ -704,7 +738,6 @@ private slots:
         QCOMPARE(h.prompter->openFilters, QStringList{"Catalogue snapshots|*.json"});
         QCOMPARE(w.eDB->currentText(), h.prompter->openAnswer);
         QCOMPARE(w.eTemp->currentText(), QFileInfo(ini).absoluteFilePath());
-        QDir::setCurrent(old);
     }
 
     void editButtonsOpenTrimmedPaths() {
@@ -737,15 +770,25 @@ private slots:
     }
 
     // Changing the property or the description file while connected marks
-    // Refresh; Refresh clears the mark.
+    // Refresh; Refresh clears the mark.  Before connecting, neither does.
+    void refreshNeededMark_data() {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("property") << "eDEP";
+        QTest::newRow("description file") << "eTemp";
+    }
     void refreshNeededMark() {
+        QFETCH(QString, field);
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        QTest::keyClicks(w.eDEP->lineEdit(), QStringLiteral("X"));
+        auto* edited = h.find<QComboBox>(field);
+        QVERIFY(edited);
+        QTest::keyClicks(edited->lineEdit(), QStringLiteral("X"));
         QVERIFY(w.bRefresh->icon().isNull()); // not connected
+        edited->setEditText(QString());
         w.eDB->setEditText(kShop);
         w.bConnect->click();
-        QTest::keyClicks(w.eTemp->lineEdit(), QStringLiteral("a"));
+        QVERIFY(w.bRefresh->icon().isNull());
+        QTest::keyClicks(edited->lineEdit(), QStringLiteral("a"));
         QVERIFY(!w.bRefresh->icon().isNull());
         w.bRefresh->click();
         QVERIFY(w.bRefresh->icon().isNull());
@@ -897,6 +940,69 @@ private slots:
         QVERIFY(!cancel->isVisible());
         QVERIFY(w.bStart->isEnabled() && w.Tree->isEnabled());
         QVERIFY(w.isVisible());
+    }
+
+    // The description property typed in the window steers the tree's
+    // descriptions and the run; the sample's CAPTION differs from its
+    // MS_Description.
+    void descriptionPropertyInWindow() {
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.eDEP->setEditText(QStringLiteral("CAPTION"));
+        w.eDB->setEditText(kShop);
+        w.bConnect->click();
+        QCOMPARE(h.prompter->errors, QStringList());
+        QTreeWidgetItem* customers = w.Tree->topLevelItem(0)->child(2);
+        QCOMPARE(customers->text(0), QStringLiteral("Customers"));
+        w.Tree->setCurrentItem(customers);
+        QCOMPARE(w.pDesc->text(), QStringLiteral(" Customers")); // the caption
+        QTest::keyClick(w.Tree, Qt::Key_Space);
+        w.bStart->click();
+        const QString html = w.Memo->text();
+        QVERIFY(html.contains(QStringLiteral("Customer name")));
+        QVERIFY(!html.contains(QStringLiteral("Customers of the shop")));
+        QVERIFY(w.SQL->text().contains(QStringLiteral("N'Customer name', N'schema'")));
+    }
+
+    // The style sheet named in the CSS field is the one the page inlines.
+    void chosenStyleSheet() {
+        QTemporaryDir dir;
+        const QString css = dir.filePath(QStringLiteral("corporate.css"));
+        const QStringList sheet{"body {background-color: #FFFFFF;}", "h3 {color: navy}"};
+        dox::writeTextLines(css, sheet);
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        QVERIFY(showShop(h));
+        w.eCSS->setEditText(css);
+        w.bRefresh->click();
+        w.bStart->click();
+        const QStringList lines = w.Memo->lineList();
+        const int open = int(lines.indexOf(QStringLiteral("<style type=\"text/css\"><!--")));
+        const int close = int(lines.indexOf(QStringLiteral("--> </style>")));
+        QVERIFY(open > 0 && close > open);
+        QCOMPARE(lines.mid(open + 1, close - open - 1), sheet);
+    }
+
+    // The ODBC driver of the settings file is the one the window signs in
+    // with, and its brace rule is applied: "}" doubled for a driver other
+    // than FreeTDS.
+    void odbcDriverSetting() {
+        fx.write("[MSSQL]\nODBCDriver=ODBC Driver 18 for SQL Server\n");
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.eServer->setEditText(QStringLiteral("db1"));
+        w.eDB->setEditText(QStringLiteral("Shop"));
+        w.cbxOSAuth->setChecked(false);
+        w.eUser->setText(QStringLiteral("reader"));
+        w.ePwd->setText(QStringLiteral("a}b"));
+        w.SetConnectionParams();
+        const QString connection = w.connection().connectionString();
+        QVERIFY2(connection.startsWith(QStringLiteral("DRIVER={ODBC Driver 18 for SQL Server};")),
+                 qPrintable(connection));
+        QVERIFY2(connection.contains(QStringLiteral("PWD={a}}b}")), qPrintable(connection));
+        QVERIFY(!connection.contains(QStringLiteral("TDS_Version")));
     }
 
     // Create with nothing to do.

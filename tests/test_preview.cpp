@@ -109,11 +109,21 @@ private slots:
     }
 
     void noNewWindows() {
-        QVERIFY(view->showHtml(page("<a id=\"w\" target=\"_blank\" href=\"#x\">w</a>")));
+        QVERIFY(view->showHtml(page("<a id=\"w\" target=\"_blank\" href=\"#x\" "
+                                    "style=\"position:absolute; left:20px; top:20px\">w</a>")));
         const auto windows = QApplication::topLevelWidgets().size();
         const auto pages = view->findChildren<QWebEnginePage*>().size();
-        view->evaluate(QStringLiteral("document.getElementById('w').click()"));
-        QTest::qWait(200);
+        // Clicked as a user clicks it, so that the request reaches the page's
+        // window handling (a script's click is stopped before it).
+        const QVariantList box = view->evaluate(QStringLiteral(
+            "(function(r) { return [r.left + r.width / 2, r.top + r.height / 2]; })"
+            "(document.getElementById('w').getBoundingClientRect())")).toList();
+        QCOMPARE(box.size(), 2);
+        const QPoint at(box.at(0).toInt(), box.at(1).toInt());
+        QWidget* target = view->focusProxy() ? view->focusProxy() : view;
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseClick(target, Qt::LeftButton, Qt::ControlModifier, at);
+        QTest::qWait(300);
         // No window or page came of it and this page stays where it was.
         QCOMPARE(QApplication::topLevelWidgets().size(), windows);
         QCOMPARE(view->findChildren<QWebEnginePage*>().size(), pages);

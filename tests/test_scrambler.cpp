@@ -3,6 +3,8 @@
 #include "settings/Scrambler.h"
 
 #include <QTemporaryDir>
+#include <QCoreApplication>
+#include <QDir>
 #include <QTest>
 
 using namespace dox;
@@ -128,6 +130,24 @@ private slots:
             QVERIFY2(e.message().contains(problem) && !problem.isEmpty(), qPrintable(e.message()));
             QVERIFY(e.message().contains(path));
         }
+    }
+
+    // The key shipped with the program, and the copy beside the built
+    // programs, read a user name stored by this version: changing either
+    // would make every stored user name unreadable.
+    void shippedKey_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("shipped") << QStringLiteral(DOXTERA_SOURCE_DIR "/data/doxtera-key.ini");
+        QTest::newRow("beside the programs")
+            << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("doxtera-key.ini"));
+    }
+    void shippedKey() {
+        QFETCH(QString, path);
+        const ScrambleKey key = ScrambleKey::load(path);
+        // "Username" as a settings file written today holds it for "Admin".
+        QCOMPARE(Unscramble(QStringLiteral("Fbloh"), key), QStringLiteral("Admin"));
+        QCOMPARE(Scramble(QStringLiteral("reader@example"), key),
+                 Scramble(QStringLiteral("reader@example"), testKey()));
     }
 
     void missingKeyFile() {

@@ -100,8 +100,11 @@ void Connection::open() {
         m_catalogue = std::make_unique<SnapshotCatalogue>(database);
         return;
     }
-    m_catalogue = std::make_unique<OdbcCatalogue>(
-        odbcConnectionString(m_params, m_driver, m_timeouts.querySeconds), m_timeouts);
+    m_catalogue = std::make_unique<OdbcCatalogue>(connectionString(), m_timeouts);
+}
+
+QString Connection::connectionString() const {
+    return odbcConnectionString(m_params, m_driver, m_timeouts.querySeconds);
 }
 
 void Connection::close() { m_catalogue.reset(); }

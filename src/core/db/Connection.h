@@ -52,6 +52,9 @@ public:
     void setTimeouts(Timeouts t) { m_timeouts = t; }
     Timeouts timeouts() const { return m_timeouts; }
 
+    // The ODBC connection string open() signs in with: the parameters, the
+    // driver and its statement timeout.
+    QString connectionString() const;
     // Signs in; throws Error with the driver's and the server's message.
     void open();
     void close();
