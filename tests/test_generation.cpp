@@ -202,6 +202,48 @@ private slots:
                             QString::fromLocal8Bit(compiler.readAll())));
     }
 
+    // The statements of every kind, as they must run: INSERT and UPDATE
+    // leave out the columns the server fills (identity, computed, row
+    // version); a table of nothing but those inserts default values; a
+    // synonym gets no statement that writes; a scalar function is called in
+    // the select list, a table-valued one selected from; every description
+    // line stores the chosen property under the object's own level type.
+    void statementsGolden() {
+        SnapshotCatalogue catalogue(kFixtures + QStringLiteral("/statements.json"));
+        JobOptions options;
+        options.database = QStringLiteral("Books");
+        options.property = QStringLiteral("CAPTION");
+        options.all = true;
+        const Panes panes = runJob(catalogue, options);
+        compareGolden(panes.SQL, QStringLiteral("statements.sql"));
+        compareGolden(panes.Code, QStringLiteral("statements.pas"));
+    }
+
+    // Which columns the server fills, and so INSERT and UPDATE leave out.
+    void serverFilledColumns_data() {
+        QTest::addColumn<int>("attributes");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("filled");
+        QTest::newRow("plain") << 0 << "int" << false;
+        QTest::newRow("nullable with default") << (codes::AttrAllowsNull | codes::AttrHasDefault)
+                                               << "int" << false;
+        QTest::newRow("identity") << codes::AttrAutoInc << "int" << true;
+        QTest::newRow("computed") << codes::AttrCalculated << "money" << true;
+        QTest::newRow("row version bit") << codes::AttrRowVersion << "binary" << true;
+        QTest::newRow("timestamp") << 0 << "timestamp" << true;
+        QTest::newRow("rowversion, other case") << 0 << "RowVersion" << true;
+    }
+    void serverFilledColumns() {
+        QFETCH(int, attributes);
+        QFETCH(QString, type);
+        QFETCH(bool, filled);
+        ColumnRow c;
+        c.COLUMN_NAME = QStringLiteral("c");
+        c.COLUMN_ATTRIBUTES = attributes;
+        c.COLUMN_TYPENAME = type;
+        QCOMPARE(serverFilled(c), filled);
+    }
+
     void runOutcomes() {
         Run empty;
         empty.tree = ObjectTree();
@@ -389,11 +431,20 @@ private slots:
                            "      '%d OUTPUT,'+sLineBreak+", "      '%s;';"}
             << QStringList{"DECLARE @N bigint", "DECLARE @Tag varchar(10)", "", todo, "",
                            "EXECUTE [dbo].[Bump]", "  @N,", "  @Tag;"};
+        // A scalar function is called in the select list (SQL Server finds
+        // no object of its name in FROM); its result takes no placeholder.
         QTest::newRow("scalar function without arguments")
-            << "dbo" << "Today" << int(KindFunction) << QStringList{"@RETURN_VALUE|date|%s|5"}
+            << "dbo" << "Today" << int(KindFunction) << QStringList{"@RETURN_VALUE|date|%s|4"}
             << QStringList{"const", "  sqlExec_Today = ",
-                           "    'SELECT * FROM [dbo].[Today] ('+sLineBreak+", "    '%s);';"}
-            << QStringList{"SELECT * FROM [dbo].[Today] ();"};
+                           "    'SELECT [dbo].[Today] ('+sLineBreak+", "    ');';"}
+            << QStringList{"SELECT [dbo].[Today] ();"};
+        QTest::newRow("scalar function with arguments")
+            << "dbo" << "Balance" << int(KindFunction)
+            << QStringList{"@RETURN_VALUE|money|%s|4", "@CustomerId|int|%d|1", "@On|date|%s|1"}
+            << QStringList{"const", "  sqlExec_Balance = ",
+                           "    'SELECT [dbo].[Balance] ('+sLineBreak+", "    '%d,'+sLineBreak+",
+                           "    '%s);';"}
+            << QStringList{"SELECT [dbo].[Balance] (", "  <@CustomerId, int>,", "  <@On, date>);"};
         QTest::newRow("function without rows")
             << "dbo" << "Nothing" << int(KindFunction) << QStringList{}
             << QStringList{"const", "  sqlExec_Nothing = ",
@@ -405,7 +456,7 @@ private slots:
                            "@Since|date|%s|1"}
             << QStringList{"const", "  sqlExec_OrdersOf = ",
                            "    'SELECT * FROM [dbo].[OrdersOf] ('+sLineBreak+",
-                           "    '%s,'+sLineBreak+", "    '%d,'+sLineBreak+", "    '%s);';"}
+                           "    '%d,'+sLineBreak+", "    '%s);';"}
             << QStringList{"SELECT * FROM [dbo].[OrdersOf] (", "  <@CustomerId, int>,",
                            "  <@Since, date>);"};
         QTest::newRow("quote and bracket in the schema")
@@ -420,7 +471,7 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QStringList, rows);
         QStringList code, sql;
-        RoutineCall call(code, sql, schema, routine, kind, rows.size());
+        RoutineCall call(code, sql, schema, routine, kind);
         for (int i = 0; i < rows.size(); ++i) {
             const QStringList f = rows.at(i).split(QLatin1Char('|'));
             call.argument(i, f.at(0), f.at(1), f.at(2), f.at(3).toInt());
@@ -538,13 +589,41 @@ private slots:
         QCOMPARE(lines.last(), QStringLiteral("</table>"));
     }
 
+    // One line per described object or member, under the level types SQL
+    // Server keeps them under, naming the chosen property.
+    void descriptionScripts_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("kindText");
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QString>("memberType");
+        QTest::addColumn<QString>("line");
+        const QString start = QStringLiteral("EXEC sp_addextendedproperty ");
+        QTest::newRow("table") << int(KindTable) << "USER TABLE" << "MS_Description" << ""
+            << start + "'MS_Description', N'It''s \\n done Orders', N'schema', N'dbo', N'table', N'T';";
+        QTest::newRow("table column, CAPTION") << int(KindTable) << "USER TABLE" << "CAPTION" << "column"
+            << start + "'CAPTION', N'It''s \\n done Orders', N'schema', N'dbo', N'table', N'T', N'column', N'm';";
+        QTest::newRow("synonym") << int(KindTable) << "SYNONYM" << "MS_Description" << ""
+            << start + "'MS_Description', N'It''s \\n done Orders', N'schema', N'dbo', N'synonym', N'T';";
+        QTest::newRow("view column") << int(KindView) << "VIEW" << "MS_Description" << "column"
+            << start + "'MS_Description', N'It''s \\n done Orders', N'schema', N'dbo', N'view', N'T', N'column', N'm';";
+        QTest::newRow("procedure, quote in the property") << int(KindProcedure) << "SQL STORED PROCEDURE"
+            << "Cap'tion" << ""
+            << start + "'Cap''tion', N'It''s \\n done Orders', N'schema', N'dbo', N'procedure', N'T';";
+        QTest::newRow("function parameter") << int(KindFunction) << "SQL SCALAR FUNCTION"
+            << "CAPTION" << "parameter"
+            << start + "'CAPTION', N'It''s \\n done Orders', N'schema', N'dbo', N'function', N'T', N'parameter', N'm';";
+    }
     void descriptionScripts() {
-        QCOMPARE(tableScriptLine("It's \\n done @@Orders@@", "dbo", "T"),
-                 QStringLiteral("EXEC sp_addextendedproperty 'MS_Description', N'It''s \\n done Orders', N'schema', N'dbo', N'table', N'T';"));
-        QCOMPARE(routineScriptLine("Cap'tion", "d", "dbo", "P"),
-                 QStringLiteral("EXEC sp_addextendedproperty 'Cap''tion', N'd', N'schema', N'dbo', N'procedure', N'P';"));
-        QCOMPARE(parameterScriptLine("d", "dbo", "P", "@a"),
-                 QStringLiteral("EXEC sp_addextendedproperty 'MS_Description', N'd', N'schema', N'dbo', N'procedure', N'P', N'parameter', N'@a';"));
+        QFETCH(int, kind);
+        QFETCH(QString, kindText);
+        QFETCH(QString, property);
+        QFETCH(QString, memberType);
+        QFETCH(QString, line);
+        QCOMPARE(descriptionScriptLine(property, QStringLiteral("It's \\n done @@Orders@@"),
+                                       QStringLiteral("dbo"), propertyLevelType(kind, kindText),
+                                       QStringLiteral("T"), memberType,
+                                       memberType.isEmpty() ? QString() : QStringLiteral("m")),
+                 line);
     }
 };
 

@@ -255,6 +255,10 @@ private slots:
         QCOMPARE(documentedCount(batched), documented);
         QCOMPARE(int(batched.Memo.filter(QRegularExpression(QStringLiteral(">TABLE</td>$"))).size()),
                  tableResults);
+        // The peer's Id columns are identities: no INSERT names them.
+        for (int i = 0; i + 1 < batched.SQL.size(); ++i)
+            if (batched.SQL.at(i).startsWith(QLatin1String("INSERT INTO")))
+                QVERIFY2(batched.SQL.at(i + 1) != QLatin1String("  [Id],"), qPrintable(batched.SQL.at(i)));
         // The same for 5 tables as for 50: the run is fixed at this count.
         QCOMPARE(trips, kRunRoundTrips);
 

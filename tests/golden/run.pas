@@ -13,16 +13,6 @@ const
   sqlSel_Empty_Syn = 
     'SELECT'+sLineBreak+
     'FROM [dbo].[Empty Syn];';
-  sqlIns_Empty_Syn = 
-    'INSERT INTO [dbo].[Empty Syn]('+sLineBreak+
-    ') VALUES('+sLineBreak+
-    '  '+sLineBreak+
-    ');';
-  sqlUpd_Empty_Syn = 
-    'UPDATE [dbo].[Empty Syn] SET'+sLineBreak+
-    'WHERE ;';
-  sqlDel_Empty_Syn = 
-    'DELETE FROM [dbo].[Empty Syn] WHERE ;';
   // *** Shop.Orders ***
   TOrders = record
     Id: Integer;
@@ -152,7 +142,6 @@ const
       '%d OUTPUT;';
 const
   sqlExec_OrderCount = 
-    'SELECT * FROM [dbo].[OrderCount] ('+sLineBreak+
-    '%d,'+sLineBreak+
+    'SELECT [dbo].[OrderCount] ('+sLineBreak+
     '%s,'+sLineBreak+
     '%s);';

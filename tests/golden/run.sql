@@ -1,11 +1,5 @@
 SELECT
 FROM [dbo].[Empty Syn];
-INSERT INTO [dbo].[Empty Syn](
-) VALUES(
-);
-UPDATE [dbo].[Empty Syn] SET
-WHERE ;
-DELETE FROM [dbo].[Empty Syn] WHERE ;
 
 
 SELECT
@@ -86,7 +80,7 @@ EXECUTE @RC = [dbo].[AddOrder]
 EXEC sp_addextendedproperty 'MS_Description', N'Adds an order', N'schema', N'dbo', N'procedure', N'AddOrder';
 EXEC sp_addextendedproperty 'MS_Description', N'The buyer', N'schema', N'dbo', N'procedure', N'AddOrder', N'parameter', N'@CustomerID';
 
-SELECT * FROM [dbo].[OrderCount] (
+SELECT [dbo].[OrderCount] (
   <@From, date>,
   <@To, date>);
 

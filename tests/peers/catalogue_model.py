@@ -78,6 +78,7 @@ def generate(tables=10, columns=20, routines=0, babelfish_server=False):
             col_name = "Id" if c == 0 else "Col%02d" % c
             cols.append(column(oid, c + 1, col_name, 0 if c == 0 else c % len(TYPES), c >= 2,
                                "((0))" if c % 5 == 3 else None))
+            cols[-1]["identity"] = int(c == 0)  # every table's Id
             if c % 2:
                 props.append((1, oid, c + 1, "Column %d of table %d." % (c, t)))
         indexes.append({"object_id": oid, "name": "PK_" + name, "is_primary_key": 1,
@@ -280,11 +281,12 @@ class Catalogue:
         return self.FK_COLUMNS, list(self.fk_list(o["object_id"])) if o else []
 
     COLUMN_COLUMNS = [("name", NVARCHAR), ("column_id", INT), ("is_nullable", INT),
-                      ("default_object_id", INT)] + TYPE_COLUMNS
+                      ("default_object_id", INT)] + TYPE_COLUMNS + \
+        [("is_identity", INT), ("is_computed", INT)]
 
     def column_values(self, c):
         return [c["name"], c["column_id"], c["is_nullable"], 1 if c["default"] else 0] + \
-            type_values(c)
+            type_values(c) + [c.get("identity", 0), c.get("computed", 0)]
 
     def column_rows(self, sql, params):
         o = self.find(*params)

@@ -1,5 +1,6 @@
 #include "DescriptionScripts.h"
 
+#include "catalogue/ObjectTree.h"
 #include "catalogue/TextConversions.h"
 
 namespace dox {
@@ -9,32 +10,27 @@ QString name(const QString& text) { return QuoteSQLString(text, true); }
 QString description(const QString& text) { return QuoteSQLString(text, false); }
 } // namespace
 
-QString tableScriptLine(const QString& text, const QString& schema, const QString& table) {
-    return QStringLiteral("EXEC sp_addextendedproperty 'MS_Description', N%1, N'schema', N%2, "
-                          "N'table', N%3;")
-        .arg(description(text), name(schema), name(table));
+QString propertyLevelType(int kind, const QString& kindText) {
+    switch (kind) {
+    case KindView: return QStringLiteral("view");
+    case KindProcedure: return QStringLiteral("procedure");
+    case KindFunction: return QStringLiteral("function");
+    default:
+        return kindText.contains(QLatin1String("SYNONYM"), Qt::CaseInsensitive)
+                   ? QStringLiteral("synonym")
+                   : QStringLiteral("table");
+    }
 }
 
-QString columnScriptLine(const QString& text, const QString& schema, const QString& table,
-                         const QString& column) {
-    return QStringLiteral("EXEC sp_addextendedproperty 'MS_Description', N%1, N'schema', N%2, "
-                          "N'table', N%3, N'column', N%4;")
-        .arg(description(text), name(schema), name(table), name(column));
-}
-
-QString routineScriptLine(const QString& property, const QString& text, const QString& schema,
-                          const QString& routine) {
-    return QStringLiteral("EXEC sp_addextendedproperty '%1', N%2, N'schema', N%3, N'procedure', "
-                          "N%4;")
-        .arg(QString(property).replace(QLatin1Char('\''), QStringLiteral("''")), description(text),
-             name(schema), name(routine));
-}
-
-QString parameterScriptLine(const QString& text, const QString& schema, const QString& routine,
-                            const QString& parameter) {
-    return QStringLiteral("EXEC sp_addextendedproperty 'MS_Description', N%1, N'schema', N%2, "
-                          "N'procedure', N%3, N'parameter', N%4;")
-        .arg(description(text), name(schema), name(routine), name(parameter));
+QString descriptionScriptLine(const QString& property, const QString& text, const QString& schema,
+                              const QString& levelType, const QString& object,
+                              const QString& memberType, const QString& member) {
+    QString line = QStringLiteral("EXEC sp_addextendedproperty '%1', N%2, N'schema', N%3, N'%4', N%5")
+                       .arg(QString(property).replace(QLatin1Char('\''), QStringLiteral("''")),
+                            description(text), name(schema), levelType, name(object));
+    if (!memberType.isEmpty())
+        line += QStringLiteral(", N'%1', N%2").arg(memberType, name(member));
+    return line + QLatin1Char(';');
 }
 
 } // namespace dox

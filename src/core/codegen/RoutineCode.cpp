@@ -7,24 +7,22 @@
 namespace dox {
 
 RoutineCall::RoutineCall(QStringList& code, QStringList& sql, const QString& schema,
-                         const QString& routine, int kind, int rowCount)
+                         const QString& routine, int kind)
     : m_code(code), m_sql(sql), m_object(bracketed(schema) + QLatin1Char('.') + bracketed(routine)),
-      m_function(kind == KindFunction), m_rowCount(rowCount) {
+      m_function(kind == KindFunction) {
     m_code << QStringLiteral("const")
            << QStringLiteral("  %1 = ").arg(pascalName(QStringLiteral("sqlExec_") + routine));
-    if (m_function) {
-        m_code << QStringLiteral("    'SELECT * FROM %1 ('+sLineBreak+").arg(pascalText(m_object));
-        m_sql << QStringLiteral("SELECT * FROM %1 (").arg(m_object);
-    }
 }
 
 void RoutineCall::argument(int index, const QString& name, const QString& type,
                            const QString& placeholder, int direction) {
     if (m_function) {
-        const QString sep = index < m_rowCount - 1 ? QStringLiteral(",'+sLineBreak+")
-                                                   : QStringLiteral(");';");
-        m_code << QStringLiteral("    '%1%2").arg(pascalText(placeholder), sep);
-        m_argList << name + QLatin1Char('=') + type;
+        // The first row is the function's result: a table, or a value that
+        // takes no placeholder.
+        if (index == 0)
+            m_tableFunction = type.compare(QLatin1String("table"), Qt::CaseInsensitive) == 0;
+        else
+            m_functionArgs.append({name, type, placeholder});
         return;
     }
     const QString declare = QStringLiteral("    'DECLARE %1 %2'+sLineBreak+");
@@ -51,15 +49,28 @@ void RoutineCall::close() {
     auto nameOf = [](const QString& e) { return e.left(e.indexOf(QLatin1Char('='))); };
     auto valueOf = [](const QString& e) { return e.mid(e.indexOf(QLatin1Char('=')) + 1); };
     if (m_function) {
-        for (int i = 1; i < m_argList.size(); ++i)
+        // A table-valued function is selected from; a scalar one is called
+        // in the select list.  The constant's placeholders are the arguments.
+        const QString call = (m_tableFunction ? QStringLiteral("SELECT * FROM %1 (")
+                                              : QStringLiteral("SELECT %1 ("))
+                                 .arg(m_object);
+        m_code << QStringLiteral("    '%1'+sLineBreak+").arg(pascalText(call));
+        m_sql << call;
+        const int n = int(m_functionArgs.size());
+        for (int i = 0; i < n; ++i) {
+            const FunctionArgument& a = m_functionArgs.at(i);
+            const bool last = i == n - 1;
+            m_code << QStringLiteral("    '%1%2").arg(pascalText(a.placeholder),
+                                                      last ? QStringLiteral(");';")
+                                                           : QStringLiteral(",'+sLineBreak+"));
             m_sql << QStringLiteral("  <%1, %2>%3")
-                         .arg(nameOf(m_argList[i]), valueOf(m_argList[i]),
-                              i < m_argList.size() - 1 ? QStringLiteral(",") : QStringLiteral(");"));
-        // Without arguments the opening line is closed: "… ();".
-        if (m_argList.size() <= 1)
-            m_sql.last() += QStringLiteral(");");
-        if (m_rowCount == 0)
+                         .arg(a.name, a.type, last ? QStringLiteral(");") : QStringLiteral(","));
+        }
+        // Without arguments the opening lines are closed: "… ();".
+        if (n == 0) {
             m_code << QStringLiteral("    ');';");
+            m_sql.last() += QStringLiteral(");");
+        }
         return;
     }
     const QString execute = QStringLiteral("EXECUTE %1%2").arg(m_rcPrefix, m_object);

@@ -11,7 +11,7 @@ class RoutineCall {
 public:
     // Writes the opening part.
     RoutineCall(QStringList& code, QStringList& sql, const QString& schema, const QString& routine,
-                int kind, int rowCount);
+                int kind);
 
     // One argument row: its index, name, type text, placeholder and
     // direction code.
@@ -26,9 +26,13 @@ private:
     QStringList& m_sql;
     QString m_object; // [schema].[routine]
     bool m_function;
-    int m_rowCount;
+    bool m_tableFunction = true; // until a scalar result row says otherwise
     QString m_rcPrefix;
-    QStringList m_argList; // "name=value"
+    QStringList m_argList; // a procedure's arguments, "name=value"
+    struct FunctionArgument {
+        QString name, type, placeholder;
+    };
+    QList<FunctionArgument> m_functionArgs; // a function's, its result aside
 };
 
 } // namespace dox

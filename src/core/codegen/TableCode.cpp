@@ -125,6 +125,13 @@ QStringList pascalMemberNames(const QList<ColumnRow>& columns) {
     return names;
 }
 
+bool serverFilled(const ColumnRow& column) {
+    const QString type = column.COLUMN_TYPENAME.toLower();
+    return (column.COLUMN_ATTRIBUTES &
+            (codes::AttrAutoInc | codes::AttrCalculated | codes::AttrRowVersion)) != 0 ||
+           type == QLatin1String("timestamp") || type == QLatin1String("rowversion");
+}
+
 QString NewGuidText() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
 
 void WriteRecordType(QStringList& code, const QString& database, const QString& table,
@@ -156,67 +163,81 @@ void WriteTableStatements(QStringList& sql, TableCode& state, const QString& sch
     const QString keyText = keys.join(QLatin1Char(','));
     state.pkl = keyText.isEmpty() ? QStringList() : keyText.split(QLatin1Char(','));
 
-    QStringList values;
+    QStringList inserted; // the columns an insert gives: not those the server fills
     for (const ColumnRow& c : columns) {
-        const QString placeholder = valuePlaceholder(c.COLUMN_DATATYPE, c.COLUMN_NAME);
-        state.cl << c.COLUMN_NAME + QLatin1Char('=') + placeholder;
-        values << placeholder;
+        const QString entry =
+            c.COLUMN_NAME + QLatin1Char('=') + valuePlaceholder(c.COLUMN_DATATYPE, c.COLUMN_NAME);
+        state.cl << entry;
+        if (!serverFilled(c))
+            inserted << entry;
     }
+    QStringList updated; // the columns an update sets: neither the key nor those
+    for (const QString& entry : inserted)
+        if (!state.pkl.contains(columnOf(entry), Qt::CaseInsensitive))
+            updated << entry;
     const QString byPlaceholder = condition(state.cl, state.pkl, false);
     const QString byParameter = condition(state.cl, state.pkl, true);
     const QString object = bracketed(schema) + QLatin1Char('.') + bracketed(table);
-    QStringList updated; // the columns an update sets
-    for (const QString& entry : state.cl)
-        if (!state.pkl.contains(columnOf(entry), Qt::CaseInsensitive))
-            updated << entry;
-    const int n = state.cl.size();
-
-    sql << QStringLiteral("SELECT");
-    for (int i = 0; i < n; ++i)
-        sql << QStringLiteral("  %1%2").arg(bracketed(columnOf(state.cl[i])), separator(i, n));
-    sql << QStringLiteral("FROM %1;").arg(object)
-        << QStringLiteral("INSERT INTO %1(").arg(object);
-    for (int i = 0; i < n; ++i)
-        sql << QStringLiteral("  %1%2").arg(bracketed(columnOf(state.cl[i])), separator(i, n));
-    sql << QStringLiteral(") VALUES(");
-    for (int i = 0; i < n; ++i)
-        sql << QStringLiteral("  :%1%2").arg(columnOf(state.cl[i]), separator(i, n));
-    sql << QStringLiteral(");") << QStringLiteral("UPDATE %1 SET").arg(object);
-    for (int i = 0; i < updated.size(); ++i)
-        sql << QStringLiteral("  %1=:%2%3")
-                   .arg(bracketed(columnOf(updated[i])), columnOf(updated[i]),
-                        separator(i, updated.size()));
-    sql << QStringLiteral("WHERE %1;").arg(byParameter)
-        << QStringLiteral("DELETE FROM %1 WHERE %2;").arg(object, byParameter);
-
-    // The same statements as Pascal constants; the literals double "'".
-    QStringList& k = state.constLines;
     const QString objectText = pascalText(object);
+    const auto listLines = [](QStringList& into, const QStringList& entries, const QString& line,
+                              bool pascal) {
+        for (int i = 0; i < entries.size(); ++i) {
+            const QString text = line.arg(bracketed(columnOf(entries[i])), separator(i, entries.size()));
+            into << (pascal ? QStringLiteral("%1'%2'+sLineBreak+").arg(kFour, pascalText(text)) : text);
+        }
+    };
+
+    // SELECT reads every column; an object without columns (a synonym)
+    // gets no statement that writes.
+    sql << QStringLiteral("SELECT");
+    listLines(sql, state.cl, QStringLiteral("  %1%2"), false);
+    sql << QStringLiteral("FROM %1;").arg(object);
+    QStringList& k = state.constLines;
     const auto constant = [&](const char* prefix) {
         return QStringLiteral("  %1 = ").arg(pascalName(QLatin1String(prefix) + table));
     };
-    k << QStringLiteral("const") << constant("sqlSel_")
-      << QStringLiteral("    'SELECT'+sLineBreak+");
-    for (int i = 0; i < n; ++i)
-        k << QStringLiteral("%1'  %2%3'+sLineBreak+")
-                 .arg(kFour, pascalText(bracketed(columnOf(state.cl[i]))), separator(i, n));
-    k << QStringLiteral("    'FROM %1;';").arg(objectText)
-      << constant("sqlIns_")
-      << QStringLiteral("    'INSERT INTO %1('+sLineBreak+").arg(objectText);
-    for (int i = 0; i < n; ++i)
-        k << QStringLiteral("%1'  %2%3'+sLineBreak+")
-                 .arg(kFour, pascalText(bracketed(columnOf(state.cl[i]))), separator(i, n));
-    k << kFour + QStringLiteral("') VALUES('+sLineBreak+")
-      << kFour + QStringLiteral("'  ") + pascalText(values.join(QLatin1Char(','))) +
-             QStringLiteral("'+sLineBreak+")
-      << kFour + QStringLiteral("');';") << constant("sqlUpd_")
-      << QStringLiteral("    'UPDATE %1 SET'+sLineBreak+").arg(objectText);
-    for (int i = 0; i < updated.size(); ++i)
-        k << QStringLiteral("%1'  %2=%3%4'+sLineBreak+")
-                 .arg(kFour, pascalText(bracketed(columnOf(updated[i]))),
-                      pascalText(placeholderOf(updated[i])), separator(i, updated.size()));
-    k << QStringLiteral("%1'WHERE %2;';").arg(kFour, pascalText(byPlaceholder))
-      << constant("sqlDel_")
+    k << QStringLiteral("const") << constant("sqlSel_") << QStringLiteral("    'SELECT'+sLineBreak+");
+    listLines(k, state.cl, QStringLiteral("  %1%2"), true);
+    k << QStringLiteral("    'FROM %1;';").arg(objectText);
+    if (columns.isEmpty())
+        return;
+
+    if (inserted.isEmpty()) {
+        sql << QStringLiteral("INSERT INTO %1 DEFAULT VALUES;").arg(object);
+        k << constant("sqlIns_") << QStringLiteral("    'INSERT INTO %1 DEFAULT VALUES;';").arg(objectText);
+    } else {
+        QStringList values;
+        for (const QString& entry : inserted)
+            values << placeholderOf(entry);
+        sql << QStringLiteral("INSERT INTO %1(").arg(object);
+        listLines(sql, inserted, QStringLiteral("  %1%2"), false);
+        sql << QStringLiteral(") VALUES(");
+        for (int i = 0; i < inserted.size(); ++i)
+            sql << QStringLiteral("  :%1%2").arg(columnOf(inserted[i]), separator(i, inserted.size()));
+        sql << QStringLiteral(");");
+        k << constant("sqlIns_") << QStringLiteral("    'INSERT INTO %1('+sLineBreak+").arg(objectText);
+        listLines(k, inserted, QStringLiteral("  %1%2"), true);
+        k << kFour + QStringLiteral("') VALUES('+sLineBreak+")
+          << kFour + QStringLiteral("'  ") + pascalText(values.join(QLatin1Char(','))) +
+                 QStringLiteral("'+sLineBreak+")
+          << kFour + QStringLiteral("');';");
+    }
+    if (!updated.isEmpty()) {
+        sql << QStringLiteral("UPDATE %1 SET").arg(object);
+        for (int i = 0; i < updated.size(); ++i)
+            sql << QStringLiteral("  %1=:%2%3")
+                       .arg(bracketed(columnOf(updated[i])), columnOf(updated[i]),
+                            separator(i, updated.size()));
+        sql << QStringLiteral("WHERE %1;").arg(byParameter);
+        k << constant("sqlUpd_") << QStringLiteral("    'UPDATE %1 SET'+sLineBreak+").arg(objectText);
+        for (int i = 0; i < updated.size(); ++i)
+            k << QStringLiteral("%1'  %2=%3%4'+sLineBreak+")
+                     .arg(kFour, pascalText(bracketed(columnOf(updated[i]))),
+                          pascalText(placeholderOf(updated[i])), separator(i, updated.size()));
+        k << QStringLiteral("%1'WHERE %2;';").arg(kFour, pascalText(byPlaceholder));
+    }
+    sql << QStringLiteral("DELETE FROM %1 WHERE %2;").arg(object, byParameter);
+    k << constant("sqlDel_")
       << QStringLiteral("    'DELETE FROM %1 WHERE %2;';").arg(objectText, pascalText(byPlaceholder));
 }
 

@@ -15,8 +15,10 @@ constexpr int IndexSecondary = 0, IndexUnique = 1, IndexPrimaryKey = 2;
 // Argument direction.
 constexpr int ParamUnknown = 0, ParamInput = 1, ParamOutput = 2, ParamInputOutput = 3,
               ParamResult = 4;
-// Attribute bits.
-constexpr int AttrAllowsNull = 2, AttrHasDefault = 128;
+// Attribute bits.  A column the server fills itself: identity (AutoInc), row
+// version, computed (Calculated).
+constexpr int AttrAllowsNull = 2, AttrAutoInc = 32, AttrHasDefault = 128, AttrRowVersion = 256,
+              AttrCalculated = 1024;
 // Data types.
 constexpr int TypeUnknown = 0, TypeBoolean = 1, TypeInt8 = 2, TypeInt16 = 3, TypeInt32 = 4,
               TypeInt64 = 5, TypeUInt8 = 6, TypeUInt16 = 7, TypeUInt32 = 8, TypeUInt64 = 9,
@@ -26,6 +28,11 @@ constexpr int TypeUnknown = 0, TypeBoolean = 1, TypeInt8 = 2, TypeInt16 = 3, Typ
               TypeBlob = 26, TypeMemo = 27, TypeWideMemo = 28, TypeXML = 29, TypeGUID = 39,
               TypeObject = 40;
 } // namespace codes
+
+struct ColumnRow;
+// Whether the server fills the column itself, so that INSERT and UPDATE
+// leave it out: an identity, a computed or a row-version column.
+bool serverFilled(const ColumnRow& column);
 
 struct ColumnRow {
     QString COLUMN_NAME;

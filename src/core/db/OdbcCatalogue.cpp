@@ -55,7 +55,7 @@ ClientType clientType(const QVariantList& row, int first) {
 }
 
 // A column from [name, column_id, is_nullable, default_object_id, type
-// columns…] starting at `at`.
+// columns…, is_identity, is_computed] starting at `at`.
 ColumnRow columnFrom(const QVariantList& r, int at) {
     const ClientType type = clientType(r, at + 4);
     ColumnRow col;
@@ -63,8 +63,14 @@ ColumnRow columnFrom(const QVariantList& r, int at) {
     col.COLUMN_POSITION = r.value(at + 1).toInt();
     col.COLUMN_DATATYPE = type.dataType;
     col.COLUMN_TYPENAME = type.typeName;
-    col.COLUMN_ATTRIBUTES = (r.value(at + 2).toInt() ? codes::AttrAllowsNull : 0) |
-                            (r.value(at + 3).toInt() ? codes::AttrHasDefault : 0);
+    col.COLUMN_ATTRIBUTES =
+        (r.value(at + 2).toInt() ? codes::AttrAllowsNull : 0) |
+        (r.value(at + 3).toInt() ? codes::AttrHasDefault : 0) |
+        (r.value(at + 10).toInt() ? codes::AttrAutoInc : 0) |
+        (r.value(at + 11).toInt() ? codes::AttrCalculated : 0) |
+        (text(r.value(at + 4)).compare(QLatin1String("timestamp"), Qt::CaseInsensitive) == 0
+             ? codes::AttrRowVersion
+             : 0);
     col.COLUMN_PRECISION = type.precision;
     col.COLUMN_SCALE = type.scale;
     col.COLUMN_LENGTH = type.length;
@@ -186,7 +192,7 @@ const QString kBatchObjects = QStringLiteral(
 // far cheaper on servers that emulate its catalogue views.
 const QString kBatchColumns = QStringLiteral(
     "SELECT c.object_id, c.name, c.column_id, c.is_nullable, c.default_object_id, %1, "
-    "dc.definition FROM sys.columns c JOIN sys.objects o ON o.object_id = c.object_id "
+    "c.is_identity, c.is_computed, dc.definition FROM sys.columns c JOIN sys.objects o ON o.object_id = c.object_id "
     "LEFT JOIN sys.default_constraints dc ON dc.object_id = c.default_object_id "
     "%2%3ORDER BY c.object_id, c.column_id");
 const QString kBatchIndexes = QStringLiteral(
@@ -383,8 +389,8 @@ void OdbcCatalogue::beginBatch(const QString& schema, const QString& property,
                    if (!o)
                        return;
                    o->columns << columnFrom(r, 1);
-                   if (r.value(4).toInt() != 0 && !r.value(11).isNull())
-                       o->defaults.insert(text(r.value(1)), markLineBreaks(text(r.value(11))));
+                   if (r.value(4).toInt() != 0 && !r.value(13).isNull())
+                       o->defaults.insert(text(r.value(1)), markLineBreaks(text(r.value(13))));
                });
     forEachRow(kBatchIndexes.arg(kSchemaFilter), {schema}, [&](const QVariantList& r) {
         if (BatchObject* o = objectOf(r.value(0)))
@@ -488,7 +494,8 @@ QList<ColumnRow> OdbcCatalogue::columns(const QString& schema, const QString& ob
         return o->columns;
     QList<ColumnRow> out;
     forEachRow(QStringLiteral("SELECT c.name, c.column_id, c.is_nullable, c.default_object_id, "
-                              "%1 FROM sys.columns c %2WHERE c.object_id = %3 ORDER BY c.column_id")
+                              "%1, c.is_identity, c.is_computed FROM sys.columns c %2WHERE "
+                              "c.object_id = %3 ORDER BY c.column_id")
                    .arg(kTypeColumns.arg(QLatin1String("c")), kTypeJoins.arg(QLatin1String("c")),
                         kObjectId),
                {schema, object}, [&](const QVariantList& r) { out << columnFrom(r, 0); });

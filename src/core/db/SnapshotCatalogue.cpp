@@ -2,6 +2,7 @@
 
 #include "Error.h"
 
+#include <utility>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -91,6 +92,12 @@ const Field<ColumnRow> kColumnFields[] = {
     {"COLUMN_PRECISION", &ColumnRow::COLUMN_PRECISION},
     {"COLUMN_SCALE", &ColumnRow::COLUMN_SCALE},
     {"COLUMN_LENGTH", &ColumnRow::COLUMN_LENGTH},
+};
+// Optional column keys, each one attribute bit: columns the server fills.
+const std::pair<const char*, int> kColumnFlags[] = {
+    {"identity", codes::AttrAutoInc},
+    {"computed", codes::AttrCalculated},
+    {"row_version", codes::AttrRowVersion},
 };
 const Field<ArgumentRow> kArgumentFields[] = {
     {"PARAM_NAME", nullptr, &ArgumentRow::PARAM_NAME},
@@ -216,6 +223,9 @@ SnapObject readTable(const Reader& r, const QJsonObject& o, const QString& place
         col.row.COLUMN_NAME = r.text(c, QStringLiteral("COLUMN_NAME"), p, true);
         col.row.COLUMN_POSITION = i + 1;
         r.fields(c, p, kColumnFields, col.row);
+        for (const auto& [key, bit] : kColumnFlags)
+            if (c.value(QLatin1String(key)).toBool())
+                col.row.COLUMN_ATTRIBUTES |= bit;
         col.defaultDefinition = markLineBreaks(r.text(c, QStringLiteral("default"), p));
         col.descriptions = r.descriptions(c, p);
         t.columns << col;
@@ -501,6 +511,9 @@ QJsonObject tableJson(Catalogue& c, const QString& schema, const QString& name,
         QJsonObject o;
         o.insert(QStringLiteral("COLUMN_NAME"), col.COLUMN_NAME);
         writeFields(col, kColumnFields, o);
+        for (const auto& [key, bit] : kColumnFlags)
+            if (col.COLUMN_ATTRIBUTES & bit)
+                o.insert(QLatin1String(key), true);
         if (defaults.contains(col.COLUMN_NAME))
             o.insert(QStringLiteral("default"), defaults.value(col.COLUMN_NAME));
         o.insert(QStringLiteral("descriptions"),

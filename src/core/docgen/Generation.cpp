@@ -136,8 +136,10 @@ void Documenter::DocumentTable(const QString& name, int kind) {
     WriteInterfaceHead(p.Code, database, name);
     WriteTableStatements(p.SQL, code, schema, name, columns, ilx);
     p.SQL << QString();
+    const QString levelType = propertyLevelType(kind, kind_);
+    const QString& property = m_settings.property;
     if (!description.isEmpty())
-        p.SQL << tableScriptLine(description, schema, name);
+        p.SQL << descriptionScriptLine(property, description, schema, levelType, name);
 
     // The table's column descriptions are asked once, when the file and the
     // cache leave one open; defaults every run.
@@ -163,7 +165,8 @@ void Documenter::DocumentTable(const QString& name, int kind) {
         WriteColumnAccessors(p.Code, code, members.at(i), pascalType(c.COLUMN_DATATYPE));
         p.Template << c.COLUMN_NAME + QLatin1Char('=') + columnDescription;
         if (!columnDescription.isEmpty())
-            p.SQL << columnScriptLine(columnDescription, schema, name, c.COLUMN_NAME);
+            p.SQL << descriptionScriptLine(property, columnDescription, schema, levelType, name,
+                                           QStringLiteral("column"), c.COLUMN_NAME);
     }
     if (columns.isEmpty())
         p.Memo << QStringLiteral("</table>");
@@ -214,10 +217,12 @@ void Documenter::DocumentRoutine(const QString& name, int kind) {
     const QString description = objectDescription(m_tmp, m_session.dl, name);
     WriteDescSection(p.Template, name, description);
     QStringList scripts; // written after the call code
-    if (!description.isEmpty())
-        scripts << routineScriptLine(m_settings.property, description, schema, name);
-
     const QString kind_ = kindText(name, kind);
+    const QString levelType = propertyLevelType(kind, kind_);
+    const QString& property = m_settings.property;
+    if (!description.isEmpty())
+        scripts << descriptionScriptLine(property, description, schema, levelType, name);
+
     const QList<ArgumentRow> args = m_catalogue.arguments(schema, name);
     const QString caption =
         QStringLiteral("%1 - %2.%3 (%4)").arg(kind_, schema, name).arg(args.size());
@@ -226,7 +231,7 @@ void Documenter::DocumentRoutine(const QString& name, int kind) {
                           readFormatted(m_tmp, name, QStringLiteral("_Note")),
                           readFormatted(m_tmp, name, QStringLiteral("_Scope")));
 
-    RoutineCall call(p.Code, p.SQL, schema, name, kind, args.size());
+    RoutineCall call(p.Code, p.SQL, schema, name, kind);
     std::optional<QHash<int, QString>> fromDatabase;
     for (int i = 0; i < args.size(); ++i) {
         const ArgumentRow& a = args.at(i);
@@ -246,7 +251,8 @@ void Documenter::DocumentRoutine(const QString& name, int kind) {
                       i == args.size() - 1);
         p.Template << a.PARAM_NAME + QLatin1Char('=') + parameterDescription;
         if (!parameterDescription.isEmpty())
-            scripts << parameterScriptLine(parameterDescription, schema, name, a.PARAM_NAME);
+            scripts << descriptionScriptLine(property, parameterDescription, schema, levelType,
+                                             name, QStringLiteral("parameter"), a.PARAM_NAME);
     }
     if (args.isEmpty())
         p.Memo << QStringLiteral("</table>");
