@@ -113,11 +113,25 @@ private slots:
         QCOMPARE(ReadDesc(file.get(), "T", "_Checked", "0"), QStringLiteral("0"));
     }
 
+    // A section as a run writes it keeps what the open file holds for the
+    // object besides its description; without a file (or a section) the
+    // values are empty and the box unticked.
     void writeSection() {
         QStringList lines{"before"};
         WriteDescSection(lines, QStringLiteral("Orders"), QStringLiteral("a\\nb"));
         QCOMPARE(lines, (QStringList{"before", "[Orders]", "_Description=a\\nb", "_Note=", "_Scope=",
                                      "_FootNote=", "_Checked=0"}));
+        QTemporaryDir dir;
+        auto file = OpenDescFile(writeFile(dir.filePath("d.ini"),
+                                           "[orders]\n_Note=Keep <b>this</b>\n_Scope=Sales\n"
+                                           "_FootNote=See also\\nthat\n_Checked=1\n"));
+        lines.clear();
+        WriteDescSection(lines, QStringLiteral("Orders"), QStringLiteral("d"), file.get());
+        WriteDescSection(lines, QStringLiteral("Other"), QString(), file.get());
+        QCOMPARE(lines, (QStringList{"[Orders]", "_Description=d", "_Note=Keep <b>this</b>",
+                                     "_Scope=Sales", "_FootNote=See also\\nthat", "_Checked=1",
+                                     "[Other]", "_Description=", "_Note=", "_Scope=", "_FootNote=",
+                                     "_Checked=0"}));
     }
 
     // File before cache before database; found descriptions join the cache,

@@ -32,6 +32,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QProcess>
+#include <QSettings>
 #include <QTimer>
 
 namespace {
@@ -199,7 +200,7 @@ private slots:
         row("bDBInfo", "", "Database Information");
         row("eUser", "", ""); // "SYSDBA" by design, emptied by the settings at first start
         row("ePwd", "", "");
-        row("Label3", "OS Authetication", "");
+        row("Label3", "OS Authentication", "");
         row("bConnect", "Connect", "Establishes connection to specified database.");
         row("eCSS", "", // checked in styleSheetAtStart
             "File containing CSS specifications (colors, fonts etc.) \nfor HTML documentation "
@@ -1003,6 +1004,187 @@ private slots:
                  qPrintable(connection));
         QVERIFY2(connection.contains(QStringLiteral("PWD={a}}b}")), qPrintable(connection));
         QVERIFY(!connection.contains(QStringLiteral("TDS_Version")));
+    }
+
+    // No save button writes over the open snapshot, description file or
+    // style sheet; the description pane may go over its own file.
+    void savesKeepOpenFiles_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("target"); // snapshot, descriptions, css
+        QTest::addColumn<bool>("written");
+        QTest::newRow("image over the snapshot") << "bSaveImage" << "snapshot" << false;
+        QTest::newRow("PDF over the style sheet") << "bSavePDF" << "css" << false;
+        QTest::newRow("code over the description file") << "bSaveCode" << "descriptions" << false;
+        QTest::newRow("SQL over the snapshot") << "bSaveSQL" << "snapshot" << false;
+        QTest::newRow("descriptions over the snapshot") << "bSaveDesc" << "snapshot" << false;
+        QTest::newRow("descriptions over their own file") << "bSaveDesc" << "descriptions" << true;
+    }
+    void savesKeepOpenFiles() {
+        QFETCH(QString, button);
+        QFETCH(QString, target);
+        QFETCH(bool, written);
+        QTemporaryDir dir;
+        const QString snapshot = dir.filePath(QStringLiteral("shop.json"));
+        const QString ini = dir.filePath(QStringLiteral("shop.ini"));
+        const QString css = dir.filePath(QStringLiteral("shop.css"));
+        QVERIFY(QFile::copy(kShop, snapshot) && QFile::copy(kShopIni, ini));
+        dox::writeTextLines(css, {"body {}"});
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.eDB->setEditText(snapshot);
+        w.eTemp->setEditText(ini);
+        w.eCSS->setEditText(css);
+        w.bConnect->click();
+        w.bStart->click();
+        QTRY_VERIFY(!w.WebBrowser->isLoading());
+        const QString path = target == QLatin1String("snapshot") ? snapshot
+                             : target == QLatin1String("css")    ? css
+                                                                 : ini;
+        QFile before(path);
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        before.close();
+        h.prompter->saveAnswer = path;
+        h.find<QPushButton>(button)->click();
+        QFile after(path);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll() != bytes, written);
+        if (!written) {
+            QCOMPARE(h.prompter->errors.size(), 1);
+            QVERIFY2(h.prompter->errors.first().contains(QStringLiteral("it is not overwritten")),
+                     qPrintable(h.prompter->errors.first()));
+        }
+    }
+
+    // The description pane carries what the open file holds besides the
+    // descriptions, so saving it over the file and reading it back loses
+    // no note, scope, foot note or tick.
+    void descriptionPaneRoundTrip() {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("Shop.ini"));
+        dox::writeTextLines(ini, {"[Customers]", "_Description=Buyers", "_Note=VIP <b>only</b>",
+                                  "_Scope=Sales", "_FootNote=Since\\n2020", "_Checked=1",
+                                  "Name=Printed name", "", "[Orders]", "_Note=Kept unticked",
+                                  "_Checked=0"});
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.eDB->setEditText(kShop);
+        w.eTemp->setEditText(ini);
+        w.bConnect->click();
+        w.Tree->setCurrentItem(w.Tree->topLevelItem(0)->child(5)); // Orders, ticked by hand
+        QCOMPARE(w.Tree->currentItem()->text(0), QStringLiteral("Orders"));
+        QTest::keyClick(w.Tree, Qt::Key_Space);
+        w.bStart->click();
+        QCOMPARE(h.prompter->saveStarts, QStringList());
+        h.prompter->saveAnswer = ini;
+        w.bSaveDesc->click();
+        QCOMPARE(h.prompter->errors, QStringList());
+        QCOMPARE(h.prompter->saveStarts, QStringList{"Shop.ini"});
+        const auto back = dox::OpenDescFile(ini);
+        QVERIFY(back);
+        const std::pair<const char*, const char*> expected[] = {
+            {"_Description", "Buyers"}, {"_Note", "VIP <b>only</b>"}, {"_Scope", "Sales"},
+            {"_FootNote", "Since\\n2020"}, {"_Checked", "1"}, {"Name", "Printed name"}};
+        for (const auto& [key, value] : expected)
+            QCOMPARE(back->value(QStringLiteral("Customers"), QLatin1String(key)), QLatin1String(value));
+        QCOMPARE(back->value(QStringLiteral("Orders"), QStringLiteral("_Note")),
+                 QStringLiteral("Kept unticked"));
+        QCOMPARE(back->value(QStringLiteral("Orders"), QStringLiteral("_Checked")), QStringLiteral("0"));
+    }
+
+    // The description file changed outside the program marks Refresh.
+    void outsideEditMarksRefresh() {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("shop.ini"));
+        QVERIFY(QFile::copy(kShopIni, ini));
+        QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.eDB->setEditText(kShop);
+        w.eTemp->setEditText(ini);
+        w.bConnect->click();
+        QVERIFY(w.bRefresh->icon().isNull());
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("\r\n[Products]\r\n_Checked=1\r\n");
+        f.close();
+        QTRY_VERIFY(!w.bRefresh->icon().isNull());
+        w.bRefresh->click();
+        QVERIFY(w.bRefresh->icon().isNull());
+        QVERIFY(!w.isGrey(w.Tree->model()->index(6, 0, w.Tree->model()->index(0, 0)))); // Products
+    }
+
+    // Passing through the Database field keeps the Desc. file the user
+    // chose; a new database derives it again.
+    void tabbingKeepsDescriptionFile() {
+        QTemporaryDir dir;
+        const CurrentFolder inside(dir.path());
+        QFile(QStringLiteral("Sales.ini")).open(QIODevice::WriteOnly);
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.eDB->setEditText(QStringLiteral("Sales"));
+        emit w.eDB->lineEdit()->editingFinished();
+        QCOMPARE(w.eTemp->currentText(), QFileInfo(QStringLiteral("Sales.ini")).absoluteFilePath());
+        w.eTemp->setEditText(QStringLiteral("/srv/mine.ini"));
+        emit w.eDB->lineEdit()->editingFinished(); // tabbed through
+        QCOMPARE(w.eTemp->currentText(), QStringLiteral("/srv/mine.ini"));
+        w.eDB->setEditText(QStringLiteral("Other"));
+        emit w.eDB->lineEdit()->editingFinished();
+        QCOMPARE(w.eTemp->currentText(), QString());
+    }
+
+    // Paths typed relative are remembered absolute, so they still name the
+    // same files when the program starts from another folder.
+    void rememberedPathsAbsolute() {
+        QTemporaryDir dir;
+        QVERIFY(QFile::copy(kShop, dir.filePath(QStringLiteral("shop.json"))));
+        QVERIFY(QFile::copy(kShopIni, dir.filePath(QStringLiteral("shop.ini"))));
+        dox::writeTextLines(dir.filePath(QStringLiteral("look.css")), {"body {}"});
+        {
+            const CurrentFolder inside(dir.path());
+            Harness h(programPath());
+            Twnd_Main& w = *h.window;
+            w.eDB->setEditText(QStringLiteral("shop.json"));
+            w.eTemp->setEditText(QStringLiteral("shop.ini"));
+            w.eCSS->setEditText(QStringLiteral("look.css"));
+            w.bConnect->click();
+            QCOMPARE(h.prompter->errors, QStringList());
+        }
+        QSettings raw = fx.raw();
+        QCOMPARE(raw.value(QStringLiteral("MSSQL/MRU/DB1")).toString(),
+                 dir.filePath(QStringLiteral("shop.json")));
+        QCOMPARE(raw.value(QStringLiteral("MSSQL/MRU/Template1")).toString(),
+                 dir.filePath(QStringLiteral("shop.ini")));
+        QVERIFY(raw.value(QStringLiteral("MSSQL/MRU/CSS1")).toString() ==
+                    dir.filePath(QStringLiteral("look.css")) ||
+                raw.value(QStringLiteral("MSSQL/MRU/CSS2")).toString() ==
+                    dir.filePath(QStringLiteral("look.css")));
+    }
+
+    // A long description wraps in its panel; the panel keeps its width.
+    void longDescriptionKeepsPanelWidth() {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("shop.ini"));
+        dox::writeTextLines(ini, {"[Customers]", "_Description=" + QString(60, QLatin1Char('w')) +
+                                                     QStringLiteral(" ") + QString(400, QLatin1Char('x'))});
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.resize(1100, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.eDB->setEditText(kShop);
+        w.eTemp->setEditText(ini);
+        w.bConnect->click();
+        QTest::qWait(50);
+        const int before = w.LeftPanel->width();
+        w.Tree->setCurrentItem(w.Tree->topLevelItem(0)->child(2)); // Customers
+        QVERIFY(w.pDesc->text().contains(QStringLiteral("xxxx")));
+        QTest::qWait(50);
+        QCOMPARE(w.LeftPanel->width(), before);
+        QVERIFY(w.pDesc->wordWrap());
+        QVERIFY(w.minimumSize().height() > 0 && w.minimumSize().width() >= 900);
     }
 
     // Create with nothing to do.

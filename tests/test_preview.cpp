@@ -198,6 +198,30 @@ private slots:
         QCOMPARE(view->evaluate(QStringLiteral("document.body.style.overflowY")).toString(), QString());
     }
 
+    // A page wider than the viewer is captured to its right edge: the
+    // picture is as wide as the page scrolls, each column in its place.
+    void captureWidePage() {
+        const int pageWidth = int(view->width() * 1.7), pageHeight = int(view->height() * 1.5);
+        const QStringList colours{"#ff0000", "#00ff00", "#0000ff", "#ffff00", "#00ffff"};
+        QByteArray columns;
+        for (int left = 0; left < pageWidth; left += 50)
+            columns += "<div style=\"flex:none;width:" + QByteArray::number(qMin(50, pageWidth - left)) +
+                       "px;background:" + colours.at((left / 50) % colours.size()).toLatin1() +
+                       "\"></div>";
+        QVERIFY(view->showHtml("<html><body style=\"margin:0\"><div style=\"display:flex;width:" +
+                               QByteArray::number(pageWidth) + "px;height:" +
+                               QByteArray::number(pageHeight) + "px\">" + columns +
+                               "</div></body></html>"));
+        const int scrollWidth =
+            view->evaluate(QStringLiteral("document.documentElement.scrollWidth")).toInt();
+        QCOMPARE(scrollWidth, pageWidth);
+        const QImage image = view->CapturePreview(15);
+        QCOMPARE(image.size(), QSize(scrollWidth, pageHeight));
+        for (int x = 25; x < pageWidth; x += 50)
+            for (const int y : {10, pageHeight / 2, pageHeight - 10})
+                QCOMPARE(image.pixelColor(x, y).name(), colours.at((x / 50) % colours.size()));
+    }
+
     void captureWithoutPage() {
         view->blank();
         QTRY_COMPARE(view->url().toString(), QStringLiteral("about:blank"));

@@ -8,6 +8,7 @@
 #include "docgen/Generation.h"
 #include "docgen/StyleSheet.h"
 #include "output/Preview.h"
+#include "OpenFiles.h"
 #include "RunControl.h"
 
 #include <QApplication>
@@ -167,10 +168,12 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-// Appends the field's trimmed text to its list unless the list holds it in
-// any letter case.
-void rememberEntry(QComboBox* box) {
-    const QString text = box->currentText().trimmed();
+// Appends the field's trimmed text (a file's absolute path, for `file`) to
+// its list unless the list holds it in any letter case.
+void rememberEntry(QComboBox* box, bool file = false) {
+    QString text = box->currentText().trimmed();
+    if (file)
+        text = absolutePath(text);
     if (!text.isEmpty() && box->findText(text, Qt::MatchFixedString) < 0)
         setItems(box, itemsOf(box) << text);
 }
@@ -262,7 +265,7 @@ void Twnd_Main::buildUi() {
     setObjectName(QStringLiteral("wnd_Main"));
     setWindowTitle(QStringLiteral("Doxtera for MS SQL"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
-    setMinimumWidth(900);
+    setMinimumSize(900, 560);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, TextPane::windowColour());
     setPalette(pal);
@@ -299,6 +302,11 @@ void Twnd_Main::buildUi() {
     sb->addWidget(sbPanel1);
     setStatusBar(sb);
     m_run = new RunControl(this, sbPanel1, {toolPanel, cbSchema, Tree, bRefresh, bStart});
+    m_files = new OpenFiles(this);
+    m_files->descriptionFileChanged = [this] {
+        if (m_connection.isOpen())
+            bRefresh->setIcon(QIcon(QStringLiteral(":/icons/warning.svg")));
+    };
     m_startBar->layout()->addWidget(m_run->cancelButton());
     m_startBar->layout()->addWidget(bStart);
 
@@ -327,7 +335,7 @@ QWidget* Twnd_Main::buildToolPanel() {
     ePwd->setObjectName(QStringLiteral("ePwd"));
     ePwd->setEchoMode(QLineEdit::Password);
     cbxOSAuth = makeSwitch("cbxOSAuth", true);
-    Label3 = makeLabel(QStringLiteral("OS Authetication"), "Label3");
+    Label3 = makeLabel(QStringLiteral("OS Authentication"), "Label3");
     bConnect = makeButton("bConnect", QStringLiteral("Connect"),
                           QStringLiteral("Establishes connection to specified database."));
     bConnect->setFixedSize(75, 48);
@@ -433,7 +441,10 @@ QWidget* Twnd_Main::buildLeftPanel() {
     pDesc->setToolTip(QStringLiteral("Object description (taken from template)"));
     pDesc->setFrameShape(QFrame::StyledPanel);
     pDesc->setTextFormat(Qt::PlainText);
-    pDesc->setFixedHeight(22);
+    // A long description wraps; it never widens the panel.
+    pDesc->setWordWrap(true);
+    pDesc->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+    pDesc->setMinimumHeight(22);
 
     bRefresh = makeButton("bRefresh", QStringLiteral("Refresh"), QStringLiteral("Refresh data"));
     bRefresh->setLayoutDirection(Qt::RightToLeft); // the refresh-needed mark on its right
@@ -721,8 +732,12 @@ void Twnd_Main::bConnectClick() {
     sbPanel1->clear();
     try {
         m_session.FDA = true;
-        for (QComboBox* box : {eServer, eDB, eCSS, eTemp, eDEP})
+        for (QComboBox* box : {eServer, eDEP})
             rememberEntry(box);
+        // A snapshot is a file; a database name stays as typed.
+        rememberEntry(eDB, m_connection.isSnapshot());
+        for (QComboBox* box : {eCSS, eTemp})
+            rememberEntry(box, true);
         SaveSet();
         cbSchema->clear();
         cbSchema->addItems(m_connection.catalogue().schemas());
@@ -800,6 +815,9 @@ void Twnd_Main::RefreshObjects() {
 
     m_tmp = dox::OpenDescFile(eTemp->currentText());
     m_session.dl.clear();
+    m_files->setStyleSheet(m_session.CSS);
+    m_files->setDescriptionFile(m_tmp ? m_tmp->path() : QString());
+    m_files->setSnapshot(m_connection.isSnapshot() ? eDB->currentText() : QString());
 
     const QString selected = Tree->currentItem() ? Tree->currentItem()->text(0) : QString();
     m_tree = dox::ObjectTree();
@@ -943,6 +961,10 @@ void Twnd_Main::bRefreshClick() {
 
 void Twnd_Main::eDBExit() {
     const QString database = eDB->currentText();
+    // Passing through the field changes nothing; a new database does.
+    if (database == m_derivedFrom)
+        return;
+    m_derivedFrom = database;
     if (database.isEmpty()) {
         eTemp->setEditText(QString());
         return;
@@ -992,6 +1014,8 @@ void Twnd_Main::bSaveDescClick() {
         sdd, database.isEmpty() ? QString() : withIniExtension(database));
     if (path.isEmpty())
         return;
+    // Over its own description file, which the pane's sections keep whole.
+    m_files->refuseOverwrite(path, m_tmp ? m_tmp->path() : QString());
     dox::writeTextLines(path, Template->lineList());
 }
 
@@ -1089,8 +1113,10 @@ void Twnd_Main::bSaveClick() {
     const QString path = m_services.prompter->askSaveFile(sd, preset);
     if (path.isEmpty())
         return;
+    const QString html = dox::withExtension(path, QStringLiteral(".html"));
+    m_files->refuseOverwrite(html);
     WaitCursor wait;
-    dox::writeTextLines(dox::withExtension(path, QStringLiteral(".html")), Memo->lineList());
+    dox::writeTextLines(html, Memo->lineList());
 }
 
 void Twnd_Main::savePane(TextPane* pane, const FileDialogSpec& spec, const QString& extension) {
@@ -1098,8 +1124,10 @@ void Twnd_Main::savePane(TextPane* pane, const FileDialogSpec& spec, const QStri
     if (!m_connection.isOpen())
         return;
     const QString path = m_services.prompter->askSaveFile(spec, preset);
-    if (!path.isEmpty())
-        dox::writeTextLines(path, pane->lineList());
+    if (path.isEmpty())
+        return;
+    m_files->refuseOverwrite(path);
+    dox::writeTextLines(path, pane->lineList());
 }
 
 void Twnd_Main::bSaveCodeClick() { savePane(Code, sdc, QStringLiteral(".pas")); }
@@ -1123,6 +1151,7 @@ void Twnd_Main::bSaveImageClick() {
         sdimg, dox::presetFileName(databaseName(), QStringLiteral(".jpg")));
     if (path.isEmpty())
         return;
+    m_files->refuseOverwrite(path);
     WaitCursor wait;
     QBuffer jpeg;
     jpeg.open(QIODevice::WriteOnly);
@@ -1153,6 +1182,7 @@ void Twnd_Main::bSavePDFClick() {
         sdpdf, dox::presetFileName(databaseName(), QStringLiteral(".pdf")));
     if (path.isEmpty())
         return;
+    m_files->refuseOverwrite(path);
     WaitCursor wait;
     const QByteArray pdf = WebBrowser->printPdf();
     if (pdf.isEmpty())

@@ -28,6 +28,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class PreviewView;
 class RunControl;
+class OpenFiles;
 class OnOffSwitch;
 class TextPane;
 
@@ -157,6 +158,8 @@ private:
     bool m_destroyed = false;
     bool m_keyringNoted = false;
     RunControl* m_run = nullptr;
+    OpenFiles* m_files = nullptr;
+    QString m_derivedFrom; // the database text the description file was last derived from
     QWidget* m_startBar = nullptr; // Refresh, Cancel and Create
 
 public:

@@ -235,6 +235,19 @@ void PreviewView::waitForFrame() {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+namespace {
+
+// Where the tiles of one axis start: one view apart, the last aligned to the
+// page's far edge.
+QList<int> tileStarts(int page, int view) {
+    QList<int> starts{0};
+    for (int at = view; at < page; at += view)
+        starts << qMin(at, page - view);
+    return starts;
+}
+
+} // namespace
+
 QImage PreviewView::CapturePreview(int cutRight) {
     if (m_loading || url().adjusted(QUrl::RemoveFragment) !=
                           static_cast<PreviewPage*>(page())->expected)
@@ -244,41 +257,41 @@ QImage PreviewView::CapturePreview(int cutRight) {
         "var was = s ? [s.overflowX, s.overflowY] : null;"
         "if (s) { s.overflowX = 'hidden'; s.overflowY = 'hidden'; }"
         "window.scrollTo(0, 0); JSON.stringify(was)")).toString();
-    // A page shorter than the viewer is as high as its content.
-    const int pageHeight = evaluate(QStringLiteral(
+    // A page shorter than the viewer is as high as its content; one wider
+    // than the viewer is captured to its right edge.
+    const QVariantList size = evaluate(QStringLiteral(
         "(function() {"
         "  var e = document.documentElement, b = document.body;"
-        "  if (e.scrollHeight > e.clientHeight || !b) return e.scrollHeight;"
-        "  var r = document.createRange(); r.selectNodeContents(b);"
-        "  var s = getComputedStyle(b);"
-        "  var bottom = r.getBoundingClientRect().bottom + parseFloat(s.paddingBottom) +"
-        "               parseFloat(s.marginBottom);"
-        "  return Math.min(e.scrollHeight, Math.ceil(bottom));"
-        "})()")).toInt();
-    const int width = this->width();
+        "  var height = e.scrollHeight;"
+        "  if (e.scrollHeight <= e.clientHeight && b) {"
+        "    var r = document.createRange(); r.selectNodeContents(b);"
+        "    var s = getComputedStyle(b);"
+        "    var bottom = r.getBoundingClientRect().bottom + parseFloat(s.paddingBottom) +"
+        "                 parseFloat(s.marginBottom);"
+        "    height = Math.min(e.scrollHeight, Math.ceil(bottom));"
+        "  }"
+        "  return [e.scrollWidth, height];"
+        "})()")).toList();
+    const int viewWidth = width();
     const int strip = height();
-    if (pageHeight <= 0 || width - cutRight <= 0 || strip <= 0)
+    const int pageWidth = size.value(0).toInt() > viewWidth ? size.value(0).toInt()
+                                                           : viewWidth - cutRight;
+    const int pageHeight = size.value(1).toInt();
+    if (pageHeight <= 0 || pageWidth <= 0 || strip <= 0)
         return QImage();
 
-    QImage page(width - cutRight, pageHeight, QImage::Format_RGB32);
-    page.fill(Qt::white);
-    QPainter painter(&page);
-    const auto draw = [&](int top) {
-        waitForFrame();
-        painter.drawImage(QPoint(0, top), grab(QRect(0, 0, width, strip)).toImage());
-    };
-    int y = strip;
-    for (;;) {
-        draw(y - strip);
-        if (y >= pageHeight)
-            break;
-        evaluate(QStringLiteral("window.scrollTo(0, %1)").arg(y));
-        y += strip;
-        if (y > pageHeight)
-            break;
-    }
-    if (y > pageHeight && y > strip) // the last strip, aligned to the bottom
-        draw(pageHeight - strip);
+    QImage image(pageWidth, pageHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    for (const int y : tileStarts(pageHeight, strip))
+        for (const int x : tileStarts(pageWidth, viewWidth)) {
+            evaluate(QStringLiteral("window.scrollTo(%1, %2)").arg(x).arg(y));
+            waitForFrame();
+            // The view shows the page from where it could scroll to.
+            const QVariantList shown = evaluate(QStringLiteral("[window.scrollX, window.scrollY]")).toList();
+            painter.drawImage(QPoint(shown.value(0).toInt(), shown.value(1).toInt()),
+                              grab(QRect(0, 0, viewWidth, strip)).toImage());
+        }
     painter.end();
 
     // Back to the top, with the scroll bars the page had.
@@ -288,7 +301,7 @@ QImage PreviewView::CapturePreview(int cutRight) {
                             "    document.body.style.overflowY = was[1]; }"
                             "  window.scrollTo(0, 0); })(%1)")
                  .arg(overflow.isEmpty() ? QStringLiteral("null") : overflow));
-    return page;
+    return image;
 }
 
 void PreviewView::copyAsWebPage() {

@@ -88,10 +88,13 @@ QString ReadDesc(const DescFile* tmp, const QString& section, const QString& key
     return value.isEmpty() ? defaultValue : value;
 }
 
-void WriteDescSection(QStringList& lines, const QString& name, const QString& description) {
-    lines << QStringLiteral("[%1]").arg(name) << QStringLiteral("_Description=") + description
-          << QStringLiteral("_Note=") << QStringLiteral("_Scope=") << QStringLiteral("_FootNote=")
-          << QStringLiteral("_Checked=0");
+void WriteDescSection(QStringList& lines, const QString& name, const QString& description,
+                      const DescFile* tmp) {
+    lines << QStringLiteral("[%1]").arg(name) << QStringLiteral("_Description=") + description;
+    for (const char* key : {"_Note", "_Scope", "_FootNote"})
+        lines << QLatin1String(key) + QLatin1Char('=') + ReadDesc(tmp, name, QLatin1String(key));
+    lines << QStringLiteral("_Checked=") + ReadDesc(tmp, name, QStringLiteral("_Checked"),
+                                                      QStringLiteral("0"));
 }
 
 DescriptionCache::DescriptionCache(std::initializer_list<QString> lines) {

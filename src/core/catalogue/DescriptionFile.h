@@ -51,8 +51,11 @@ QString ReadDesc(const DescFile* tmp, const QString& section, const QString& key
                  const QString& defaultValue = QString());
 
 // Appends an object's section as a run writes it: "[name]", its
-// description, empty note, scope and foot note, and "_Checked=0".
-void WriteDescSection(QStringList& lines, const QString& name, const QString& description);
+// description, and the note, scope, foot note and check mark the open
+// description file `tmp` holds for it (empty, and "_Checked=0", where it
+// holds none), so that saving the section over the file loses nothing.
+void WriteDescSection(QStringList& lines, const QString& name, const QString& description,
+                      const DescFile* tmp = nullptr);
 
 // The description cache `dl`: descriptions read from the database, as
 // "name=value" lines, looked up by name without regard to case; the first

@@ -109,6 +109,10 @@ QString Connection::connectionString() const {
 
 void Connection::close() { m_catalogue.reset(); }
 
+bool Connection::isSnapshot() const {
+    return dynamic_cast<const SnapshotCatalogue*>(m_catalogue.get()) != nullptr;
+}
+
 QString Connection::databaseName() const {
     const QString field = paramValue(m_params, QStringLiteral("Database"));
     if (const auto* snapshot = dynamic_cast<const SnapshotCatalogue*>(m_catalogue.get()))

@@ -1,0 +1,59 @@
+#include "OpenFiles.h"
+
+#include "Error.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+
+namespace {
+
+// The same file, however the two paths spell it.
+bool sameFile(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QFileInfo fa(a), fb(b);
+    const QString ca = fa.canonicalFilePath(), cb = fb.canonicalFilePath();
+    return !ca.isEmpty() && !cb.isEmpty() ? ca == cb : fa.absoluteFilePath() == fb.absoluteFilePath();
+}
+
+} // namespace
+
+QString absolutePath(const QString& path) {
+    return path.trimmed().isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+}
+
+OpenFiles::OpenFiles(QObject* parent) : QObject(parent), m_watcher(new QFileSystemWatcher(this)) {
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this](const QString& path) {
+        // An editor that saves by replacing the file ends the watch: watch
+        // the new file again.
+        if (QFileInfo::exists(path) && !m_watcher->files().contains(path))
+            m_watcher->addPath(path);
+        if (descriptionFileChanged)
+            descriptionFileChanged();
+    });
+}
+
+void OpenFiles::setSnapshot(const QString& path) { m_snapshot = path; }
+void OpenFiles::setStyleSheet(const QString& path) { m_styleSheet = path; }
+
+void OpenFiles::setDescriptionFile(const QString& path) {
+    if (!m_watcher->files().isEmpty())
+        m_watcher->removePaths(m_watcher->files());
+    m_descriptionFile = path;
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        m_watcher->addPath(path);
+}
+
+void OpenFiles::refuseOverwrite(const QString& path, const QString& allowed) const {
+    const std::pair<const QString*, const char*> open[] = {
+        {&m_snapshot, "catalogue snapshot"},
+        {&m_descriptionFile, "description file"},
+        {&m_styleSheet, "style sheet"},
+    };
+    for (const auto& [file, what] : open)
+        if (sameFile(path, *file) && !sameFile(path, allowed))
+            throw dox::Error(QStringLiteral("\"%1\" is the open %2; it is not overwritten. "
+                                            "Choose another name.")
+                                 .arg(QDir::toNativeSeparators(path), QLatin1String(what)));
+}
