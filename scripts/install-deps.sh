@@ -9,6 +9,7 @@ packages=(
   qt6-webengine-dev qt6-webengine-dev-tools
   libqscintilla2-qt6-dev
   qtkeychain-qt6-dev
+  libgraphviz-dev
   unixodbc unixodbc-dev tdsodbc freetds-bin
   python3
   fp-compiler

@@ -195,6 +195,19 @@ private slots:
                  qPrintable(inSql));
     }
 
+    // --diagram heads the page with the diagram and writes it beside the
+    // other outputs; without it there is no diagram.
+    void diagramOutput() {
+        QTemporaryDir dir;
+        const Result r = cli({"document", "-q", "-d", kShop, "--all", "--diagram", "-o", dir.path()});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(filesIn(dir.path()),
+                 (QStringList{"Shop.html", "Shop.ini", "Shop.pas", "Shop.sql", "Shop.svg"}));
+        const QByteArray svg = readAll(dir.filePath(QStringLiteral("Shop.svg")));
+        QVERIFY(svg.startsWith("<?xml") && svg.contains("<svg") && svg.contains("xlink:href=\"#Orders\""));
+        QVERIFY(readAll(dir.filePath(QStringLiteral("Shop.html"))).contains("<h3 class=\"\">Diagram</h3>"));
+    }
+
     // A snapshot is named after its own database (after its file when it
     // names none); a .json path that names no file is no server name.
     void snapshotNames_data() {

@@ -1187,6 +1187,39 @@ private slots:
         QVERIFY(w.minimumSize().height() > 0 && w.minimumSize().width() >= 900);
     }
 
+    // With "Include Diagram" on, the page opens with the diagram; a click on
+    // a box jumps to the object's section.  The switch is remembered.
+    void diagramInPreview() {
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.resize(1100, 750);
+        w.cbxDiagram->setChecked(true);
+        QVERIFY(showShop(h));
+        w.bStart->click();
+        QCOMPARE(h.prompter->errors, QStringList());
+        QVERIFY(w.Memo->text().contains(QStringLiteral("<h3 class=\"\">Diagram</h3>")));
+        PreviewView* view = w.WebBrowser;
+        QTRY_VERIFY(!view->isLoading());
+        view->evaluate(QStringLiteral("window.scrollTo(0, 0)"));
+        const QVariantList box = view->evaluate(QStringLiteral(
+            "(function() { var links = document.querySelectorAll('svg a');"
+            "  for (var i = 0; i < links.length; ++i)"
+            "    if (links[i].getAttributeNS('http://www.w3.org/1999/xlink', 'href') == '#Orders') {"
+            "      var r = links[i].getBoundingClientRect();"
+            "      return [r.left + r.width / 2, r.top + 6]; }"
+            "  return []; })()")).toList();
+        QCOMPARE(box.size(), 2);
+        QWidget* target = view->focusProxy() ? view->focusProxy() : view;
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(box.at(0).toInt(), box.at(1).toInt()));
+        QTRY_VERIFY(view->evaluate(QStringLiteral("window.scrollY")).toInt() > 0);
+        const int top = view->evaluate(QStringLiteral(
+            "document.getElementsByName('Orders')[0].getBoundingClientRect().top")).toInt();
+        QVERIFY2(qAbs(top) < 5, QByteArray::number(top).constData());
+        w.close();
+        QCOMPARE(fx.raw().value(QStringLiteral("MSSQL/IncludeDiagram")).toInt(), 1);
+    }
+
     // Create with nothing to do.
     void createWithNothingToDo() {
         Harness h(programPath());

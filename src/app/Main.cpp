@@ -357,6 +357,11 @@ QWidget* Twnd_Main::buildToolPanel() {
     cbxIdx = makeSwitch("cbxIdx", true, idxHint);
     lIdx = makeLabel(QStringLiteral("Include Indices in Tables"), "lIdx");
     lIdx->setToolTip(idxHint);
+    const QString diagramHint =
+        QStringLiteral("Heads the documentation with a diagram of the tables, views and their keys");
+    cbxDiagram = makeSwitch("cbxDiagram", false, diagramHint);
+    lDiagram = makeLabel(QStringLiteral("Include Diagram"), "lDiagram");
+    lDiagram->setToolTip(diagramHint);
     eDEP = makeDropDown(
         "eDEP", 2,
         QStringLiteral("Extended property name containing description for database objects"));
@@ -387,7 +392,8 @@ QWidget* Twnd_Main::buildToolPanel() {
     grid->addWidget(panel9, 2, 1, 1, 5);
 
     // Panel7: the switch row.
-    auto* panel7 = row({cbxGetServers, lDom, nullptr, cbxIdx, lIdx, nullptr,
+    auto* panel7 = row({cbxGetServers, lDom, nullptr, cbxIdx, lIdx, nullptr, cbxDiagram, lDiagram,
+                        nullptr,
                         makeLabel(QStringLiteral("Description ext.property name:")), eDEP},
                        "Panel7");
     grid->addWidget(panel7, 3, 1, 1, 5);
@@ -626,6 +632,7 @@ void Twnd_Main::LoadSet() {
     s.osAuth = cbxOSAuth->isChecked();
     s.listServers = cbxGetServers->isChecked();
     s.includeIndices = cbxIdx->isChecked();
+    s.includeDiagram = cbxDiagram->isChecked();
     s.servers = itemsOf(eServer);
     s.databases = itemsOf(eDB);
     s.styleSheets = itemsOf(eCSS);
@@ -646,6 +653,7 @@ void Twnd_Main::LoadSet() {
     cbxOSAuth->setChecked(s.osAuth);
     cbxGetServers->setChecked(s.listServers);
     cbxIdx->setChecked(s.includeIndices);
+    cbxDiagram->setChecked(s.includeDiagram);
     if (s.leftPanelWidth)
         m_leftPanelWidth = *s.leftPanelWidth;
     setItems(eServer, s.servers);
@@ -668,6 +676,7 @@ void Twnd_Main::SaveSet() {
     s.osAuth = cbxOSAuth->isChecked();
     s.listServers = cbxGetServers->isChecked();
     s.includeIndices = cbxIdx->isChecked();
+    s.includeDiagram = cbxDiagram->isChecked();
     s.leftPanelWidth = m_leftPanelWidth;
     std::tie(s.loginTimeout, s.queryTimeout) = m_storedTimeouts;
     // A maximised window is stored as a normal window of that size.
@@ -1053,6 +1062,7 @@ void Twnd_Main::bStartClick() {
     settings.schema = cbSchema->currentText();
     settings.property = descriptionProperty();
     settings.includeIndices = cbxIdx->isChecked();
+    settings.includeDiagram = cbxDiagram->isChecked();
     settings.database = databaseName();
     dox::Panes panes;
     dox::Documenter documenter(m_connection.catalogue(), m_session, m_tmp.get(), settings, panes);

@@ -181,6 +181,8 @@ public:
     QLabel* lDom = nullptr;
     OnOffSwitch* cbxIdx = nullptr;
     QLabel* lIdx = nullptr;
+    OnOffSwitch* cbxDiagram = nullptr;
+    QLabel* lDiagram = nullptr;
     QComboBox* eDEP = nullptr;
     QWidget* LeftPanel = nullptr;
     QSplitter* Splitter1 = nullptr;

@@ -163,6 +163,9 @@ int document(const QStringList& args) {
          QStringLiteral("Extended property holding descriptions (default MS_Description)."),
          QStringLiteral("name")},
         {QStringLiteral("no-indices"), QStringLiteral("Leave the index tables out.")},
+        {QStringLiteral("diagram"),
+         QStringLiteral("Head the page with the relationship diagram of the documented tables and "
+                        "views; also write it as <database>.svg.")},
         {QStringLiteral("all"), QStringLiteral("Document every object of the schema.")},
         {QStringLiteral("object"),
          QStringLiteral("Document the objects whose names match this wildcard (* and ?, "
@@ -186,6 +189,7 @@ int document(const QStringList& args) {
     options.schema = p.value(QStringLiteral("schema"));
     options.property = p.value(QStringLiteral("property"));
     options.includeIndices = !p.isSet(QStringLiteral("no-indices"));
+    options.includeDiagram = p.isSet(QStringLiteral("diagram"));
     options.descFile = p.value(QStringLiteral("desc-file"));
     options.css = p.value(QStringLiteral("css"));
     options.all = p.isSet(QStringLiteral("all"));
@@ -207,9 +211,15 @@ int document(const QStringList& args) {
     // Each output is written as it is made, and replaces an older file only
     // once the run has succeeded.
     dox::JobOutputs outputs(p.value(QStringLiteral("output")), options.database);
-    dox::runJob(connection.catalogue(), options, say,
-                [&](dox::Panes& panes) { outputs.take(panes); });
-    const QStringList paths = outputs.commit();
+    const dox::Panes rest = dox::runJob(connection.catalogue(), options, say,
+                                        [&](dox::Panes& panes) { outputs.take(panes); });
+    QStringList paths = outputs.commit();
+    if (!rest.Diagram.isEmpty()) {
+        const QString svg = dox::withExtension(paths.first(), QStringLiteral(".svg"));
+        dox::writeFileWhole(svg, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n" +
+                                     rest.Diagram.toUtf8() + '\n');
+        paths << svg;
+    }
     for (const QString& path : paths)
         say(QStringLiteral("Wrote %1").arg(QDir::toNativeSeparators(path)));
     if (p.isSet(QStringLiteral("pdf"))) {

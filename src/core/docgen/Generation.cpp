@@ -5,6 +5,7 @@
 #include "codegen/DescriptionScripts.h"
 #include "codegen/RoutineCode.h"
 #include "codegen/TableCode.h"
+#include "diagram/Diagram.h"
 #include "db/Catalogue.h"
 #include "docgen/HtmlBlocks.h"
 #include "docgen/StyleSheet.h"
@@ -264,6 +265,18 @@ void Documenter::DocumentRoutine(const QString& name, int kind) {
     p.Template << QString();
 }
 
+void Documenter::WriteDiagram(const QStringList& tables, const QStringList& views) {
+    if (!m_settings.includeDiagram)
+        return;
+    QList<DiagramObject> objects;
+    QList<DiagramKey> keys;
+    readDiagram(m_catalogue, m_settings.schema, tables, views, objects, keys);
+    m_panes.Diagram = renderDiagram(objects, keys, diagramColours(m_session.sl));
+    m_panes.Memo << QStringLiteral("<h3 class=\"\">Diagram</h3>");
+    m_panes.Memo += m_panes.Diagram.split(QLatin1Char('\n'));
+    m_panes.Memo << QString();
+}
+
 void Documenter::beginBatch(const QStringList& objects) {
     m_catalogue.beginBatch(m_settings.schema, m_settings.property, objects);
 }
@@ -305,6 +318,14 @@ RunOutcome runGeneration(const ObjectTree& tree, Documenter& documenter, Session
                    << QStringLiteral("; use @@name@@ for hypertext link") << QString();
     panes.Code << QStringLiteral("type");
     WriteHtmlHeader(panes.Memo, session.sl);
+    QStringList tables, views;
+    for (const auto& [caption, into] : {std::pair<const char*, QStringList*>{"Tables", &tables},
+                                        {"Views", &views}})
+        if (const auto category = tree.FindCategoryNode(QLatin1String(caption), true))
+            for (const TreeObject& o : tree.categories.at(category->category).children)
+                if (o.state == Checked)
+                    *into << o.caption;
+    documenter.WriteDiagram(tables, views);
 
     int done = 0;
     for (const char* caption : {"Tables", "Views", "Stored Procedures", "Functions"}) {

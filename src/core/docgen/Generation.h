@@ -17,6 +17,7 @@ struct Panes {
     QStringList Template; // descriptions
     QStringList Code;     // Pascal
     QStringList SQL;
+    QString Diagram; // the relationship diagram as SVG, when the run drew one
 };
 
 // What a run reads from the window's fields.
@@ -24,6 +25,7 @@ struct RunSettings {
     QString schema;
     QString property = QStringLiteral("MS_Description"); // "" counts as MS_Description
     bool includeIndices = true;
+    bool includeDiagram = false; // the relationship diagram heads the page
     QString database; // the database field: a name or a snapshot's path
 };
 
@@ -45,6 +47,10 @@ public:
     void DocumentTable(const QString& name, int kind);
     // A stored procedure (kind 2) or a function (kind 3).
     void DocumentRoutine(const QString& name, int kind);
+
+    // The relationship diagram of these documented tables and views, under
+    // the heading "Diagram", when the settings ask for it.
+    void WriteDiagram(const QStringList& tables, const QStringList& views);
 
     // Lets the catalogue read the details of these objects at once, until
     // the batch ends.

@@ -101,6 +101,7 @@ Panes runJob(Catalogue& catalogue, const JobOptions& options, const JobProgress&
     settings.schema = source.schema;
     settings.property = source.property;
     settings.includeIndices = options.includeIndices;
+    settings.includeDiagram = options.includeDiagram;
     settings.database = options.database;
     Panes panes;
     Documenter documenter(catalogue, session, tmp.get(), settings, panes);

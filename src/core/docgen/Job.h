@@ -19,6 +19,7 @@ struct JobOptions {
     QString schema;         // empty: "dbo" when the database has it, else the first
     QString property;       // extended property of descriptions ("" = MS_Description)
     bool includeIndices = true;
+    bool includeDiagram = false; // the relationship diagram heads the page
     QString descFile;       // the description file; empty: none
     QString css;            // the style sheet; empty: the default one
     bool all = false;       // every object of the schema

@@ -27,6 +27,7 @@ const SwitchSetting kSwitches[] = {
     {"OSAuth", &StoredSettings::osAuth},
     {"ListServers", &StoredSettings::listServers},
     {"IncludeIndices", &StoredSettings::includeIndices},
+    {"IncludeDiagram", &StoredSettings::includeDiagram},
 };
 
 struct NumberSetting {

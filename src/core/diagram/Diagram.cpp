@@ -1,0 +1,244 @@
+#include "diagram/Diagram.h"
+
+#include "Error.h"
+#include "db/Catalogue.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <graphviz/cgraph.h>
+#include <graphviz/gvc.h>
+
+namespace dox {
+
+namespace {
+
+constexpr int kMaxLines = 20;   // a box stays under this many lines
+constexpr int kPackAbove = 300; // larger diagrams are laid out group by group
+
+// Text inside a Graphviz HTML-like label.
+QString labelText(const QString& text) {
+    QString out = text;
+    out.replace(QLatin1Char('&'), QLatin1String("&amp;"))
+        .replace(QLatin1Char('<'), QLatin1String("&lt;"))
+        .replace(QLatin1Char('>'), QLatin1String("&gt;"))
+        .replace(QLatin1Char('"'), QLatin1String("&quot;"));
+    return out;
+}
+
+// A DOT string literal; Graphviz reads "\\" in it as one backslash.
+QString dotString(const QString& text) {
+    QString out = text;
+    out.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+    return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
+// The value of `property` in the first rule for `selector` of the sheet.
+QString cssValue(const QStringList& sheet, const QString& selector, const QString& property) {
+    const QRegularExpression rule(QStringLiteral("^\\s*%1\\s*\\{([^}]*)\\}")
+                                      .arg(QRegularExpression::escape(selector)),
+                                  QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression declaration(
+        QStringLiteral("(?:^|;)\\s*%1\\s*:\\s*([^;]+)").arg(QRegularExpression::escape(property)),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QString& line : sheet) {
+        const auto r = rule.match(line);
+        if (!r.hasMatch())
+            continue;
+        const auto d = declaration.match(r.captured(1));
+        if (d.hasMatch())
+            return d.captured(1).trimmed();
+    }
+    return QString();
+}
+
+QString row(const QString& mark, const QString& column, const QString& colour) {
+    const QString cell = QStringLiteral("<TD ALIGN=\"LEFT\"><FONT COLOR=\"%1\">%2</FONT></TD>");
+    return QStringLiteral("<TR>%1%2</TR>")
+        .arg(mark.isEmpty() ? QStringLiteral("<TD></TD>") : cell.arg(labelText(colour), mark),
+             cell.arg(labelText(colour), labelText(column)));
+}
+
+// Graphviz reports problems through a callback; they are gathered here
+// instead of printed, and end the drawing with an error.
+QString graphvizErrors;
+int gatherError(char* message) {
+    graphvizErrors += QString::fromLocal8Bit(message);
+    return 0;
+}
+
+} // namespace
+
+DiagramColours diagramColours(const QStringList& styleSheet) {
+    DiagramColours c;
+    const auto take = [&](QString& into, const char* selector, const char* property) {
+        const QString v = cssValue(styleSheet, QLatin1String(selector), QLatin1String(property));
+        if (!v.isEmpty())
+            into = v;
+    };
+    take(c.headerBackground, "td.title", "background-color");
+    take(c.headerText, "td.title", "color");
+    take(c.viewBackground, "td.header", "background-color");
+    take(c.viewText, "td.header", "color");
+    take(c.bodyBackground, "td", "background-color");
+    take(c.bodyText, "td", "color");
+    return c;
+}
+
+void readDiagram(Catalogue& catalogue, const QString& schema, const QStringList& tables,
+                 const QStringList& views, QList<DiagramObject>& objects, QList<DiagramKey>& keys) {
+    for (const QStringList* list : {&tables, &views})
+        for (const QString& name : *list) {
+            DiagramObject o;
+            o.name = name;
+            o.view = list == &views;
+            o.keyColumns = catalogue.keyColumns(schema, name);
+            for (const ForeignKeyRow& fk : catalogue.foreignKeys(schema, name)) {
+                DiagramKey key{fk.FKEY_NAME, name, fk.PKEY_TABLE_NAME, {}};
+                for (const ForeignKeyField& f : fk.fields) {
+                    key.pairs.append({f.COLUMN_NAME, f.PKEY_COLUMN_NAME});
+                    if (!o.foreignKeyColumns.contains(f.COLUMN_NAME, Qt::CaseInsensitive) &&
+                        !o.keyColumns.contains(f.COLUMN_NAME, Qt::CaseInsensitive))
+                        o.foreignKeyColumns << f.COLUMN_NAME;
+                }
+                keys << key;
+            }
+            for (const ColumnRow& c : catalogue.columns(schema, name))
+                if (!o.keyColumns.contains(c.COLUMN_NAME, Qt::CaseInsensitive) &&
+                    !o.foreignKeyColumns.contains(c.COLUMN_NAME, Qt::CaseInsensitive))
+                    o.otherColumns << c.COLUMN_NAME;
+            objects << o;
+        }
+}
+
+QString diagramDot(const QList<DiagramObject>& objects, const QList<DiagramKey>& keys,
+                   const DiagramColours& colours) {
+    QStringList dot;
+    dot << QStringLiteral("digraph doxtera {")
+        << QStringLiteral("  graph [rankdir=LR, nodesep=0.25, ranksep=0.5, fontname=\"Helvetica\"%1];")
+               .arg(objects.size() > kPackAbove
+                        ? QStringLiteral(", pack=24, packmode=\"array_u\"")
+                        : QString())
+        << QStringLiteral("  node [shape=plaintext, fontname=\"Helvetica\", fontsize=9];")
+        << QStringLiteral("  edge [fontname=\"Helvetica\", fontsize=8, arrowsize=0.7, color=%1, fontcolor=%1];")
+               .arg(dotString(colours.bodyText));
+    QHash<QString, QString> ids; // case-folded name -> node id
+    for (int i = 0; i < objects.size(); ++i) {
+        const DiagramObject& o = objects.at(i);
+        const QString id = QStringLiteral("o%1").arg(i);
+        ids.insert(o.name.toCaseFolded(), id);
+        const QString& head = o.view ? colours.viewBackground : colours.headerBackground;
+        const QString& headText = o.view ? colours.viewText : colours.headerText;
+        QString label = QStringLiteral("<TABLE BORDER=\"1\" CELLBORDER=\"0\" CELLSPACING=\"0\" "
+                                       "CELLPADDING=\"2\" COLOR=%1 BGCOLOR=%2>")
+                            .arg(dotString(colours.bodyText), dotString(colours.bodyBackground));
+        label += QStringLiteral("<TR><TD COLSPAN=\"2\" BGCOLOR=%1><FONT COLOR=%2><B>%3</B></FONT></TD></TR>")
+                     .arg(dotString(head), dotString(headText), labelText(o.name));
+        for (const QString& c : o.keyColumns)
+            label += row(QStringLiteral("PK"), c, colours.bodyText);
+        for (const QString& c : o.foreignKeyColumns)
+            label += row(QStringLiteral("FK"), c, colours.bodyText);
+        const int lines = 1 + int(o.keyColumns.size() + o.foreignKeyColumns.size() + o.otherColumns.size());
+        if (lines < kMaxLines) {
+            for (const QString& c : o.otherColumns)
+                label += row(QString(), c, colours.bodyText);
+        } else if (!o.otherColumns.isEmpty()) {
+            label += QStringLiteral("<TR><TD COLSPAN=\"2\" ALIGN=\"LEFT\"><FONT COLOR=%1>\u2026 %2 more</FONT></TD></TR>")
+                         .arg(dotString(colours.bodyText))
+                         .arg(o.otherColumns.size());
+        }
+        label += QStringLiteral("</TABLE>");
+        // The link names the node; renderDiagram puts the section's name in
+        // its place, escaped as XML wants it.
+        dot << QStringLiteral("  %1 [URL=\"#%1\", tooltip=%2, label=<%3>];")
+                   .arg(id, dotString(o.name), label);
+    }
+    QHash<QString, QString> outside; // keys leaving the run end at a stub
+    for (const DiagramKey& k : keys) {
+        const QString from = ids.value(k.from.toCaseFolded());
+        QString to = ids.value(k.to.toCaseFolded());
+        if (from.isEmpty())
+            continue;
+        if (to.isEmpty()) {
+            to = outside.value(k.to.toCaseFolded());
+            if (to.isEmpty()) {
+                to = QStringLiteral("x%1").arg(outside.size());
+                outside.insert(k.to.toCaseFolded(), to);
+                dot << QStringLiteral("  %1 [shape=box, style=dashed, fontsize=8, height=0.2, "
+                                      "color=%2, fontcolor=%2, label=%3, tooltip=%3];")
+                           .arg(to, dotString(colours.bodyText), dotString(k.to));
+            }
+        }
+        QStringList differing;
+        for (const auto& [column, referenced] : k.pairs)
+            if (column.compare(referenced, Qt::CaseInsensitive) != 0)
+                differing << column + QStringLiteral(" \u2192 ") + referenced;
+        dot << QStringLiteral("  %1 -> %2 [tooltip=%3%4];")
+                   .arg(from, to, dotString(k.name),
+                        differing.isEmpty()
+                            ? QString()
+                            : QStringLiteral(", label=%1").arg(dotString(differing.join(QLatin1String("\\n")))));
+    }
+    dot << QStringLiteral("}");
+    return dot.join(QLatin1Char('\n'));
+}
+
+QString renderDiagram(const QList<DiagramObject>& objects, const QList<DiagramKey>& keys,
+                      const DiagramColours& colours) {
+    const QByteArray dot = diagramDot(objects, keys, colours).toUtf8();
+    graphvizErrors.clear();
+    agseterrf(gatherError);
+    agseterr(AGERR);
+    GVC_t* gvc = gvContext();
+    Agraph_t* graph = agmemread(dot.constData());
+    if (!graph) {
+        gvFreeContext(gvc);
+        throw Error(QStringLiteral("The diagram could not be built."));
+    }
+    struct Release {
+        GVC_t* gvc;
+        Agraph_t* graph;
+        bool laidOut = false;
+        ~Release() {
+            if (laidOut)
+                gvFreeLayout(gvc, graph);
+            agclose(graph);
+            gvFreeContext(gvc);
+        }
+    } release{gvc, graph};
+    if (gvLayout(gvc, graph, "dot") != 0)
+        throw Error(QStringLiteral("The diagram could not be laid out."));
+    release.laidOut = true;
+    char* data = nullptr;
+    unsigned int length = 0;
+    if (gvRenderData(gvc, graph, "svg", &data, &length) != 0 || !data)
+        throw Error(QStringLiteral("The diagram could not be drawn."));
+    if (!graphvizErrors.trimmed().isEmpty()) {
+        gvFreeRenderData(data);
+        throw Error(QStringLiteral("The diagram could not be drawn: %1").arg(graphvizErrors.trimmed()));
+    }
+    QString svg = QString::fromUtf8(data, int(length));
+    gvFreeRenderData(data);
+    // One pass over the drawing: each node's link gets its section's name.
+    static const QRegularExpression link(QStringLiteral("xlink:href=\"#o(\\d+)\""));
+    QString linked;
+    linked.reserve(svg.size() + svg.size() / 8);
+    qsizetype done = 0;
+    for (auto it = link.globalMatch(svg); it.hasNext();) {
+        const auto m = it.next();
+        linked += QStringView(svg).mid(done, m.capturedStart() - done);
+        const int index = m.captured(1).toInt();
+        linked += index < objects.size()
+                      ? QStringLiteral("xlink:href=\"#%1\"").arg(labelText(objects.at(index).name))
+                      : m.captured();
+        done = m.capturedEnd();
+    }
+    linked += QStringView(svg).mid(done);
+    svg = linked;
+    // Inline in the page: from the <svg> element on.
+    const int start = int(svg.indexOf(QLatin1String("<svg")));
+    return start > 0 ? svg.mid(start).trimmed() : svg.trimmed();
+}
+
+} // namespace dox

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace dox {
+
+class Catalogue;
+
+// One documented table or view as the diagram shows it.
+struct DiagramObject {
+    QString name;
+    bool view = false;
+    QStringList keyColumns;         // primary key, in order
+    QStringList foreignKeyColumns;  // columns of this object's foreign keys
+    QStringList otherColumns;       // the rest, in column order
+};
+
+// A foreign key between two objects: its column pairs (referencing,
+// referenced), in key order.
+struct DiagramKey {
+    QString name, from, to;
+    QList<QPair<QString, QString>> pairs;
+};
+
+struct DiagramColours {
+    QString headerBackground = QStringLiteral("black"), headerText = QStringLiteral("white");
+    QString viewBackground = QStringLiteral("silver"), viewText = QStringLiteral("black");
+    QString bodyBackground = QStringLiteral("white"), bodyText = QStringLiteral("black");
+};
+
+// The diagram's colours from the page's style sheet: a table's header from
+// "td.title", a view's from "td.header", the body from "td"; the defaults
+// where the sheet has no such rule.
+DiagramColours diagramColours(const QStringList& styleSheet);
+
+// Reads what the diagram needs of `tables` and `views` (documented objects)
+// from the catalogue: columns, key columns, foreign keys.
+void readDiagram(Catalogue& catalogue, const QString& schema, const QStringList& tables,
+                 const QStringList& views, QList<DiagramObject>& objects,
+                 QList<DiagramKey>& keys);
+
+// The diagram in Graphviz's DOT language: a box per object (its link
+// "#o<index>" stands for the object's section, see renderDiagram), an arrow per key from the referencing object to the
+// referenced one (labelled with its column pairs where their names differ),
+// a small dashed box for a key's target outside the run.  A box lists its
+// key columns (marked), its foreign-key columns (marked) and, while it stays
+// under twenty lines, the others, else "… n more".
+QString diagramDot(const QList<DiagramObject>& objects, const QList<DiagramKey>& keys,
+                   const DiagramColours& colours);
+
+// The diagram laid out by Graphviz and rendered as SVG text (no XML
+// prolog).  Throws Error when Graphviz fails.  Larger diagrams are laid out
+// group by group (connected objects together) and the groups packed.
+QString renderDiagram(const QList<DiagramObject>& objects, const QList<DiagramKey>& keys,
+                      const DiagramColours& colours);
+
+} // namespace dox

@@ -1,0 +1,193 @@
+// The relationship diagram: what it draws, its links, its text as XML, and
+// its place in the page.
+#include "MaskGuids.h"
+#include "db/SnapshotCatalogue.h"
+#include "diagram/Diagram.h"
+#include "docgen/Job.h"
+
+#include <QTest>
+#include <QXmlStreamReader>
+
+using namespace dox;
+
+namespace {
+
+const QString kShop = QStringLiteral(DOXTERA_SOURCE_DIR "/samples/shop.json");
+
+// What an SVG drawing holds, read as XML.
+struct Drawing {
+    QString error;          // empty: the text is well-formed XML
+    QStringList links;      // every link's target
+    QStringList dashedText; // the text of the dashed boxes
+    int edges = 0;
+    QStringList edgeText;   // the labels on the arrows
+
+    explicit Drawing(const QString& svg) {
+        QXmlStreamReader xml(svg);
+        const QString xlink = QStringLiteral("http://www.w3.org/1999/xlink");
+        QString group; // the class of the node or edge group being read
+        bool dashed = false;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement())
+                continue;
+            const auto name = xml.name();
+            const auto a = xml.attributes();
+            if (name == QLatin1String("g") && a.hasAttribute(QStringLiteral("class"))) {
+                group = a.value(QStringLiteral("class")).toString();
+                dashed = false;
+                edges += group == QLatin1String("edge");
+            } else if (name == QLatin1String("a") && a.hasAttribute(xlink, QStringLiteral("href"))) {
+                if (group == QLatin1String("node"))
+                    links << a.value(xlink, QStringLiteral("href")).toString();
+            } else if (a.hasAttribute(QStringLiteral("stroke-dasharray")) && group == QLatin1String("node")) {
+                dashed = true;
+            } else if (name == QLatin1String("text")) {
+                const QString text = xml.readElementText();
+                if (group == QLatin1String("edge"))
+                    edgeText << text;
+                else if (dashed)
+                    dashedText << text;
+            }
+        }
+        if (xml.hasError())
+            error = xml.errorString();
+    }
+};
+
+QString drawn(const QStringList& tables, const QStringList& views, const QStringList& sheet = {}) {
+    SnapshotCatalogue shop(kShop);
+    QList<DiagramObject> objects;
+    QList<DiagramKey> keys;
+    readDiagram(shop, QStringLiteral("dbo"), tables, views, objects, keys);
+    return renderDiagram(objects, keys, diagramColours(sheet));
+}
+
+QStringList anchors(const QStringList& names) {
+    QStringList out;
+    for (const QString& n : names)
+        out << QLatin1Char('#') + n;
+    return out;
+}
+
+} // namespace
+
+class TestDiagram : public QObject {
+    Q_OBJECT
+private slots:
+    // A box per documented table and view, linked to its section; an arrow
+    // per key among them, a two-column key once, labelled only where the
+    // column names differ.
+    void wholeSchema() {
+        const QStringList tables{"AuditLog", "Clients", "Customers", "Order Notes", "OrderLines",
+                                 "Orders", "Products"};
+        const QStringList views{"vActiveCustomers", "vOrderTotals"};
+        const Drawing d(drawn(tables, views));
+        QCOMPARE(d.error, QString());
+        QStringList links = d.links;
+        links.sort();
+        QStringList expected = anchors(tables + views);
+        expected.sort();
+        QCOMPARE(links, expected);
+        QCOMPARE(d.edges, 4);
+        QCOMPARE(d.dashedText, QStringList());
+        QStringList labels = d.edgeText;
+        labels.sort();
+        QCOMPARE(labels, (QStringList{"CustomerId \u2192 Id", "OrderId \u2192 Id", "OrderId \u2192 Id",
+                                      "ProductCode \u2192 Code"}));
+    }
+
+    // A key to a table the run leaves out ends at a small dashed box.
+    void keysLeavingTheRun() {
+        const Drawing d(drawn({"OrderLines", "Orders"}, {}));
+        QCOMPARE(d.error, QString());
+        QCOMPARE(d.links, anchors({"OrderLines", "Orders"}));
+        QCOMPARE(d.edges, 3); // lines -> orders, lines -> products, orders -> customers
+        QStringList stubs = d.dashedText;
+        stubs.sort();
+        QCOMPARE(stubs, (QStringList{"Customers", "Products"}));
+    }
+
+    // A box lists key and foreign-key columns, and the rest while it stays
+    // under twenty lines.
+    void boxLines() {
+        DiagramObject wide{QStringLiteral("Wide"), false, {"Id"}, {"RefId"}, {}};
+        for (int i = 0; i < 30; ++i)
+            wide.otherColumns << QStringLiteral("Col%1").arg(i);
+        DiagramObject narrow{QStringLiteral("Narrow"), true, {"Id"}, {}, {"A", "B"}};
+        const QString dot = diagramDot({wide, narrow}, {}, DiagramColours());
+        QVERIFY(dot.contains(QStringLiteral("\u2026 30 more")));
+        QVERIFY(!dot.contains(QStringLiteral(">Col0<")));
+        QVERIFY(dot.contains(QStringLiteral(">A<")) && dot.contains(QStringLiteral(">B<")));
+        QCOMPARE(dot.count(QStringLiteral(">PK<")), 2);
+        QCOMPARE(dot.count(QStringLiteral(">FK<")), 1);
+    }
+
+    // Names with a blank, quotes, "<" or "&" come out as well-formed XML and
+    // their links name the section exactly.
+    void oddNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("blank") << "Order Notes";
+        QTest::newRow("quotes") << "Say \"hi\" 'there'";
+        QTest::newRow("angle and ampersand") << "A<B & C>D";
+        QTest::newRow("backslash") << "dom\\user";
+    }
+    void oddNames() {
+        QFETCH(QString, name);
+        const QList<DiagramObject> objects{{name, false, {"Id"}, {"RefId"}, {"Note"}},
+                                           {QStringLiteral("Plain"), false, {"Id"}, {}, {}}};
+        const QList<DiagramKey> keys{{QStringLiteral("FK"), name, QStringLiteral("Plain"),
+                                      {{QStringLiteral("RefId"), QStringLiteral("Id")}}}};
+        const Drawing d(renderDiagram(objects, keys, DiagramColours()));
+        QCOMPARE(d.error, QString());
+        QCOMPARE(d.links, anchors({name, "Plain"}));
+        QCOMPARE(d.edges, 1);
+    }
+
+    // The page's style sheet colours the boxes.
+    void coloursFromStyleSheet() {
+        const QStringList sheet{"td {border-style: solid; background-color: #fafafa}",
+                                "td.title {background-color: #123456; color: #abcdef}",
+                                "td.header {background-color: #654321; color: black}"};
+        const DiagramColours c = diagramColours(sheet);
+        QCOMPARE(c.headerBackground, QStringLiteral("#123456"));
+        QCOMPARE(c.headerText, QStringLiteral("#abcdef"));
+        QCOMPARE(c.viewBackground, QStringLiteral("#654321"));
+        QCOMPARE(c.bodyBackground, QStringLiteral("#fafafa"));
+        const QString svg = drawn({"Customers"}, {"vOrderTotals"}, sheet);
+        QVERIFY(svg.contains(QStringLiteral("fill=\"#123456\"")));
+        QVERIFY(svg.contains(QStringLiteral("fill=\"#654321\"")));
+        QVERIFY(svg.contains(QStringLiteral("fill=\"#abcdef\"")));
+    }
+
+    // With the switch the page gets the diagram after its head, under a
+    // heading, and stays one document; without it nothing changes.
+    void inThePage() {
+        SnapshotCatalogue shop(kShop);
+        JobOptions options;
+        options.database = QStringLiteral("Shop");
+        options.all = true;
+        const Panes plain = runJob(shop, options);
+        QCOMPARE(plain.Diagram, QString());
+        options.includeDiagram = true;
+        const Panes withDiagram = runJob(shop, options);
+        const int head = int(withDiagram.Memo.indexOf(QStringLiteral("</head><body>")));
+        QVERIFY(head > 0);
+        QCOMPARE(withDiagram.Memo.mid(0, head + 2), plain.Memo.mid(0, head + 2));
+        QCOMPARE(withDiagram.Memo.value(head + 2), QStringLiteral("<h3 class=\"\">Diagram</h3>"));
+        QVERIFY(withDiagram.Memo.value(head + 3).startsWith(QStringLiteral("<svg")));
+        // Everything after the diagram is the page without it.
+        const int after = int(withDiagram.Memo.indexOf(QStringLiteral("</svg>"))) + 2;
+        QCOMPARE(withDiagram.Memo.mid(after), plain.Memo.mid(head + 2));
+        const QString page = withDiagram.Memo.join(QLatin1Char('\n'));
+        for (const char* tag : {"<html", "</html>", "<head>", "</head>", "<body", "</body>"})
+            QCOMPARE(page.count(QLatin1String(tag)), 1);
+        QCOMPARE(Drawing(withDiagram.Diagram).error, QString());
+        QCOMPARE(maskGuids(plain.Code), maskGuids(withDiagram.Code));
+        QCOMPARE(plain.SQL, withDiagram.SQL);
+        QCOMPARE(plain.Template, withDiagram.Template);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDiagram)
+#include "test_diagram.moc"
