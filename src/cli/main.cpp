@@ -6,7 +6,10 @@
 #include "db/Connection.h"
 #include "db/OdbcCatalogue.h"
 #include "db/SnapshotCatalogue.h"
+#include "catalogue/Coverage.h"
+#include "catalogue/DescriptionFile.h"
 #include "docgen/Job.h"
+#include "sync/Sync.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -26,6 +29,8 @@ const char* const kUsage =
     "Commands:\n"
     "  document   document a database's objects: <database>.html, .ini, .pas and .sql\n"
     "  snapshot   write a database's catalogue to a JSON snapshot file\n"
+    "  coverage   how much of a schema is described\n"
+    "  sync       compare the description file with the database; push, apply or pull\n"
     "\n"
     "Run 'doxtera-cli COMMAND --help' for a command's options.\n";
 
@@ -230,6 +235,139 @@ int document(const QStringList& args) {
     return 0;
 }
 
+// The options of the commands that read one schema's descriptions.
+void addSchemaOptions(QCommandLineParser& p) {
+    addConnectionOptions(p);
+    p.addOptions({
+        {QStringLiteral("schema"), QStringLiteral("Schema (default dbo, else the first)."),
+         QStringLiteral("name")},
+        {QStringLiteral("desc-file"), QStringLiteral("Description file (.ini)."),
+         QStringLiteral("file")},
+        {QStringLiteral("property"),
+         QStringLiteral("Extended property holding descriptions (default MS_Description)."),
+         QStringLiteral("name"), QStringLiteral("MS_Description")},
+    });
+}
+
+// The schema's descriptions as the options name them.
+struct SchemaDescriptions {
+    dox::Connection connection;
+    QString schema, property, descFile;
+    QList<dox::DescribedObject> inventory;
+};
+
+void readSchema(const QCommandLineParser& p, SchemaDescriptions& s, bool descFileMayBeMissing) {
+    if (!p.isSet(QStringLiteral("database")))
+        throw dox::Error(QStringLiteral("--database is needed."));
+    openConnection(p, s.connection);
+    s.schema = dox::chooseSchema(s.connection.catalogue(), p.value(QStringLiteral("schema")));
+    s.property = p.value(QStringLiteral("property"));
+    s.descFile = p.value(QStringLiteral("desc-file"));
+    std::unique_ptr<dox::DescFile> tmp;
+    if (!s.descFile.isEmpty()) {
+        tmp = dox::OpenDescFile(s.descFile);
+        if (!tmp && !descFileMayBeMissing)
+            throw dox::Error(QStringLiteral("Cannot open file \"%1\".").arg(s.descFile));
+    }
+    s.inventory = dox::describeSchema(s.connection.catalogue(), s.schema, s.property, tmp.get());
+}
+
+int coverage(const QStringList& args) {
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral(
+        "Reports how much of a schema is described: per object, whether it has a description "
+        "(from the description file, else the database) and how many of its columns or "
+        "parameters have one; totals per kind and for the schema last."));
+    p.addHelpOption();
+    addSchemaOptions(p);
+    p.addOptions({
+        {QStringLiteral("format"), QStringLiteral("text (default) or json."), QStringLiteral("format"),
+         QStringLiteral("text")},
+        {QStringLiteral("fail-under"),
+         QStringLiteral("Exit with code 2 when the schema's members are described below this "
+                        "percentage."),
+         QStringLiteral("percent")},
+    });
+    p.process(QStringList{QStringLiteral("doxtera-cli coverage")} + args);
+    const QString format = p.value(QStringLiteral("format"));
+    if (format != QLatin1String("text") && format != QLatin1String("json"))
+        throw dox::Error(QStringLiteral("--format takes text or json."));
+    double failUnder = -1;
+    if (p.isSet(QStringLiteral("fail-under"))) {
+        bool ok = false;
+        failUnder = p.value(QStringLiteral("fail-under")).toDouble(&ok);
+        if (!ok || failUnder < 0 || failUnder > 100)
+            throw dox::Error(QStringLiteral("--fail-under takes a percentage from 0 to 100."));
+    }
+    SchemaDescriptions s;
+    readSchema(p, s, false);
+    const dox::CoverageReport report = dox::measureCoverage(s.inventory);
+    QTextStream out(stdout);
+    if (format == QLatin1String("json"))
+        out << dox::coverageJson(report, s.schema);
+    else
+        out << dox::coverageTable(report, s.schema).join(QLatin1Char('\n')) << '\n';
+    out.flush();
+    return failUnder >= 0 && report.schema.memberPercent() < failUnder ? 2 : 0;
+}
+
+int sync(const QStringList& args) {
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral(
+        "Compares the description file with the database's extended property and lists the "
+        "differences; writes the T-SQL that brings the database in step (--push-script), runs "
+        "it in one transaction (--apply), or fills the file from the database (--pull)."));
+    p.addHelpOption();
+    addSchemaOptions(p);
+    p.addOptions({
+        {QStringLiteral("push-script"), QStringLiteral("Write the push script to this file."),
+         QStringLiteral("file")},
+        {QStringLiteral("apply"), QStringLiteral("Run the push on the server, all or nothing.")},
+        {QStringLiteral("drop-missing"),
+         QStringLiteral("Pushing also drops properties that only the database holds.")},
+        {QStringLiteral("pull"), QStringLiteral("Fill the description file from the database.")},
+        {QStringLiteral("overwrite"),
+         QStringLiteral("Pulling also replaces values of the file that differ.")},
+        {{QStringLiteral("q"), QStringLiteral("quiet")}, QStringLiteral("No progress messages.")},
+    });
+    p.process(QStringList{QStringLiteral("doxtera-cli sync")} + args);
+    const bool pull = p.isSet(QStringLiteral("pull"));
+    if (!p.isSet(QStringLiteral("desc-file")))
+        throw dox::Error(QStringLiteral("sync needs --desc-file."));
+    if (pull && (p.isSet(QStringLiteral("apply")) || p.isSet(QStringLiteral("push-script"))))
+        throw dox::Error(QStringLiteral("--pull goes the other way than --apply and --push-script."));
+    SchemaDescriptions s;
+    readSchema(p, s, pull);
+    const QList<dox::SyncItem> items = dox::compareDescriptions(s.inventory);
+    const bool dropMissing = p.isSet(QStringLiteral("drop-missing"));
+    QTextStream out(stdout);
+    out << dox::syncTable(items, dropMissing).join(QLatin1Char('\n')) << '\n';
+    out.flush();
+    QTextStream err(stderr);
+    const bool quiet = p.isSet(QStringLiteral("quiet"));
+    const QStringList statements = dox::pushStatements(items, s.schema, s.property, dropMissing);
+    if (p.isSet(QStringLiteral("push-script")))
+        dox::writeTextLines(p.value(QStringLiteral("push-script")), dox::pushScript(statements),
+                            dox::FinalBreak::Yes);
+    if (p.isSet(QStringLiteral("apply"))) {
+        auto* live = dynamic_cast<dox::OdbcCatalogue*>(&s.connection.catalogue());
+        if (!live)
+            throw dox::Error(QStringLiteral("--apply needs a live server, not a snapshot."));
+        dox::applyStatements(*live, statements, [&](int done, int total) {
+            if (!quiet && done < total)
+                err << "doxtera-cli: statement " << done + 1 << " of " << total << Qt::endl;
+        });
+        if (!quiet)
+            err << "doxtera-cli: applied " << statements.size() << " statements" << Qt::endl;
+    }
+    if (pull) {
+        const int filled = dox::pullIntoFile(s.descFile, items, p.isSet(QStringLiteral("overwrite")));
+        if (!quiet)
+            err << "doxtera-cli: filled " << filled << " values of " << s.descFile << Qt::endl;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -254,6 +392,10 @@ int main(int argc, char* argv[]) {
             return snapshot(args.mid(1));
         if (command == QLatin1String("document"))
             return document(args.mid(1));
+        if (command == QLatin1String("coverage"))
+            return coverage(args.mid(1));
+        if (command == QLatin1String("sync"))
+            return sync(args.mid(1));
         err << (command.isEmpty() ? QString()
                                   : QStringLiteral("doxtera-cli: unknown command \"%1\"\n").arg(command))
             << kUsage;

@@ -12,8 +12,6 @@
 
 namespace dox {
 
-namespace {
-
 QString chooseSchema(Catalogue& catalogue, const QString& wanted) {
     const QStringList schemas = catalogue.schemas();
     if (wanted.isEmpty()) {
@@ -27,6 +25,8 @@ QString chooseSchema(Catalogue& catalogue, const QString& wanted) {
         throw Error(QStringLiteral("The database has no schema \"%1\".").arg(wanted));
     return wanted;
 }
+
+namespace {
 
 // Checks the objects whose names match one of the wildcards (ASCII case
 // ignored) and no other; every pattern must match something.

@@ -27,6 +27,10 @@ struct JobOptions {
     // Neither `all` nor patterns: the objects the description file checks.
 };
 
+// The schema named (Error when the database has none of that name), or
+// without a name "dbo" when the database has it, else the first.
+QString chooseSchema(Catalogue& catalogue, const QString& wanted);
+
 // Progress of a job: what it is doing, for a person to read.
 using JobProgress = std::function<void(const QString&)>;
 

@@ -1,0 +1,129 @@
+#include "catalogue/Coverage.h"
+
+#include "catalogue/ObjectTree.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace dox {
+
+double CoverageCount::memberPercent() const {
+    return members == 0 ? 100.0 : 100.0 * membersDescribed / members;
+}
+
+void CoverageCount::add(const CoverageCount& other) {
+    objects += other.objects;
+    objectsDescribed += other.objectsDescribed;
+    members += other.members;
+    membersDescribed += other.membersDescribed;
+}
+
+QString kindName(int kind) {
+    switch (kind) {
+    case KindView: return QStringLiteral("view");
+    case KindProcedure: return QStringLiteral("procedure");
+    case KindFunction: return QStringLiteral("function");
+    default: return QStringLiteral("table");
+    }
+}
+
+namespace {
+
+QString percent(const CoverageCount& c) {
+    return QString::number(c.memberPercent(), 'f', 1) + QLatin1Char('%');
+}
+
+QJsonObject countJson(const CoverageCount& c) {
+    return QJsonObject{{"objects", c.objects},
+                       {"objectsDescribed", c.objectsDescribed},
+                       {"members", c.members},
+                       {"membersDescribed", c.membersDescribed},
+                       {"memberPercent", qRound(c.memberPercent() * 10) / 10.0}};
+}
+
+} // namespace
+
+QStringList coverageTable(const CoverageReport& report, const QString& schema) {
+    QList<QStringList> rows{{"Object", "Kind", "Described", "Members", "Percent"}};
+    for (const ObjectCoverage& o : report.objects)
+        rows << QStringList{schema + QLatin1Char('.') + o.name, kindName(o.kind),
+                            o.described ? QStringLiteral("yes") : QStringLiteral("no"),
+                            QStringLiteral("%1/%2").arg(o.count.membersDescribed).arg(o.count.members),
+                            percent(o.count)};
+    const auto total = [&](const QString& what, const CoverageCount& c) {
+        rows << QStringList{what, QString(),
+                            QStringLiteral("%1/%2").arg(c.objectsDescribed).arg(c.objects),
+                            QStringLiteral("%1/%2").arg(c.membersDescribed).arg(c.members), percent(c)};
+    };
+    const int firstTotal = int(rows.size());
+    for (auto it = report.kinds.cbegin(); it != report.kinds.cend(); ++it)
+        total(QStringLiteral("Total %1s").arg(kindName(it.key())), it.value());
+    total(QStringLiteral("Total schema %1").arg(schema), report.schema);
+    QList<int> widths(5, 0);
+    for (const QStringList& r : rows)
+        for (int i = 0; i < r.size(); ++i)
+            widths[i] = qMax(widths[i], int(r.at(i).size()));
+    QStringList lines;
+    for (int n = 0; n < rows.size(); ++n) {
+        if (n == 1 || n == firstTotal) {
+            QStringList rule;
+            for (const int w : widths)
+                rule << QString(w, QLatin1Char('-'));
+            lines << rule.join(QStringLiteral("  "));
+        }
+        QStringList cells;
+        for (int i = 0; i < rows[n].size(); ++i)
+            cells << (i >= 3 ? rows[n][i].rightJustified(widths[i]) : rows[n][i].leftJustified(widths[i]));
+        QString line = cells.join(QStringLiteral("  "));
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
+        lines << line;
+    }
+    return lines;
+}
+
+QString coverageJson(const CoverageReport& report, const QString& schema) {
+    QJsonArray objects;
+    for (const ObjectCoverage& o : report.objects) {
+        QJsonObject j = countJson(o.count);
+        j.remove(QStringLiteral("objects"));
+        j.remove(QStringLiteral("objectsDescribed"));
+        j.insert(QStringLiteral("name"), o.name);
+        j.insert(QStringLiteral("kind"), kindName(o.kind));
+        j.insert(QStringLiteral("described"), o.described);
+        j.insert(QStringLiteral("undescribed"), QJsonArray::fromStringList(o.undescribed));
+        objects << j;
+    }
+    QJsonObject kinds;
+    for (auto it = report.kinds.cbegin(); it != report.kinds.cend(); ++it)
+        kinds.insert(kindName(it.key()), countJson(it.value()));
+    const QJsonObject top{{"schema", schema}, {"objects", objects}, {"kinds", kinds},
+                          {"total", countJson(report.schema)}};
+    return QString::fromUtf8(QJsonDocument(top).toJson(QJsonDocument::Indented));
+}
+
+CoverageReport measureCoverage(const QList<DescribedObject>& inventory) {
+    CoverageReport report;
+    for (const DescribedObject& o : inventory) {
+        ObjectCoverage c;
+        c.name = o.name;
+        c.kind = o.kind;
+        c.described = !o.file.isEmpty() || !o.database.isEmpty();
+        c.count.objects = 1;
+        c.count.objectsDescribed = c.described ? 1 : 0;
+        for (const DescribedMember& m : o.members) {
+            ++c.count.members;
+            if (!m.file.isEmpty() || !m.database.isEmpty())
+                ++c.count.membersDescribed;
+            else
+                c.undescribed << m.name;
+        }
+        report.kinds[o.kind].add(c.count);
+        report.schema.add(c.count);
+        report.objects << c;
+    }
+    return report;
+}
+
+} // namespace dox

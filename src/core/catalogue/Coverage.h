@@ -1,0 +1,46 @@
+#pragma once
+
+#include "catalogue/DescriptionInventory.h"
+
+#include <QMap>
+#include <QStringList>
+
+namespace dox {
+
+// How much of an object, a kind or a schema is described.
+struct CoverageCount {
+    int objects = 0, objectsDescribed = 0;
+    int members = 0, membersDescribed = 0;
+    // Members described in percent; 100 where there is no member.
+    double memberPercent() const;
+    void add(const CoverageCount& other);
+};
+
+struct ObjectCoverage {
+    QString name;
+    int kind = 0;
+    bool described = false;  // its own description, from the file else the database
+    CoverageCount count;     // one object; its columns or parameters
+    QStringList undescribed; // members with no description
+};
+
+struct CoverageReport {
+    QList<ObjectCoverage> objects;
+    QMap<int, CoverageCount> kinds; // by the tree's object kind
+    CoverageCount schema;
+};
+
+// Coverage as a run decides descriptions: the description file's, else the
+// database's property.
+CoverageReport measureCoverage(const QList<DescribedObject>& inventory);
+
+// The caption of a kind in reports: "table", "view", "procedure", "function".
+QString kindName(int kind);
+
+// The report as a table to read: object, kind, description yes/no, members
+// described/total, percent; then totals per kind and for the schema.
+QStringList coverageTable(const CoverageReport& report, const QString& schema);
+// The report as JSON for tools.
+QString coverageJson(const CoverageReport& report, const QString& schema);
+
+} // namespace dox

@@ -1,0 +1,61 @@
+#include "catalogue/DescriptionInventory.h"
+
+#include "catalogue/DescriptionFile.h"
+#include "catalogue/ObjectTree.h"
+#include "codegen/DescriptionScripts.h"
+#include "db/Catalogue.h"
+
+namespace dox {
+
+QList<DescribedObject> describeSchema(Catalogue& catalogue, const QString& schema,
+                                      const QString& property, const DescFile* tmp) {
+    QList<DescribedObject> out;
+    const auto add = [&](const QString& name, int kind) {
+        DescribedObject o;
+        o.name = name;
+        o.kind = kind;
+        out << o;
+    };
+    for (const QString& t : catalogue.objectNames(schema, ObjectKind::TablesAndSynonyms))
+        add(t, KindTable);
+    for (const QString& v : catalogue.objectNames(schema, ObjectKind::Views))
+        add(v, KindView);
+    for (const RoutineRow& r : catalogue.routines(schema))
+        add(r.SPECIFIC_NAME, r.ROUTINE_TYPE.compare(QLatin1String("FUNCTION"), Qt::CaseInsensitive) == 0
+                                 ? KindFunction
+                                 : KindProcedure);
+    QStringList names;
+    for (const DescribedObject& o : out)
+        names << o.name;
+    catalogue.beginBatch(schema, property, names);
+    struct EndBatch {
+        Catalogue& c;
+        ~EndBatch() { c.endBatch(); }
+    } endBatch{catalogue};
+
+    const DescriptionMap objectTexts = catalogue.objectDescriptions(schema, property);
+    const auto fileValue = [&](const QString& section, const QString& key) {
+        return tmp ? tmp->value(section, key) : QString();
+    };
+    for (DescribedObject& o : out) {
+        o.levelType = propertyLevelType(o.kind, catalogue.kindText(schema, o.name));
+        o.file = fileValue(o.name, QStringLiteral("_Description"));
+        o.database = objectTexts.value(o.name);
+        if (o.kind == KindTable || o.kind == KindView) {
+            const DescriptionMap texts = catalogue.columnDescriptions(schema, o.name, property);
+            for (const ColumnRow& c : catalogue.columns(schema, o.name))
+                o.members.append({QStringLiteral("column"), c.COLUMN_NAME,
+                                  fileValue(o.name, c.COLUMN_NAME), texts.value(c.COLUMN_NAME)});
+        } else {
+            const QHash<int, QString> texts = catalogue.parameterDescriptions(schema, o.name, property);
+            for (const ArgumentRow& a : catalogue.arguments(schema, o.name))
+                if (a.PARAM_TYPE != codes::ParamResult)
+                    o.members.append({QStringLiteral("parameter"), a.PARAM_NAME,
+                                      fileValue(o.name, a.PARAM_NAME),
+                                      texts.value(a.PARAM_POSITION - 1)});
+        }
+    }
+    return out;
+}
+
+} // namespace dox

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace dox {
+
+class Catalogue;
+class DescFile;
+
+// One column or parameter and its description in the description file and
+// in the database's extended property.
+struct DescribedMember {
+    QString type; // "column" or "parameter"
+    QString name;
+    QString file, database; // as stored: "\n" marks, "@@" links
+};
+
+// One table, view, procedure or function and its descriptions.
+struct DescribedObject {
+    QString name;
+    int kind = 0;      // the tree's object kind
+    QString levelType; // "table", "view", "synonym", "procedure", "function"
+    QString file, database;
+    QList<DescribedMember> members;
+};
+
+// Every object of `schema` with its own and its members' descriptions: from
+// the description file `tmp` (may be none) and from the database's property.
+// A live catalogue answers it in a few statements.
+QList<DescribedObject> describeSchema(Catalogue& catalogue, const QString& schema,
+                                      const QString& property, const DescFile* tmp);
+
+} // namespace dox

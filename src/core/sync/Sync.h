@@ -1,0 +1,66 @@
+#pragma once
+
+#include "catalogue/DescriptionInventory.h"
+
+#include <QStringList>
+#include <functional>
+
+namespace dox {
+
+class OdbcCatalogue;
+
+// How a description in the description file stands to the database's.
+enum class SyncState { Same, OnlyInFile, OnlyInDatabase, Different };
+
+struct SyncItem {
+    QString object;
+    QString levelType; // of the object: "table", "view", "synonym", "procedure", "function"
+    QString memberType; // "column", "parameter"; empty for the object itself
+    QString member;
+    QString file, database; // as stored
+    SyncState state = SyncState::Same;
+};
+
+// The text as the database would store it: the "\n" mark a line break, "@@"
+// marks dropped, trailing blanks ignored.
+QString storedForm(const QString& text);
+
+// Every object and member of the inventory, classified.
+QList<SyncItem> compareDescriptions(const QList<DescribedObject>& inventory);
+
+// A state as a report names it: "same", "only in file", "only in database",
+// "different".
+QString stateName(SyncState state);
+// The differences as a table to read: object, member, state, file text,
+// database text, push action.
+QStringList syncTable(const QList<SyncItem>& items, bool dropMissing);
+
+// What a push does with an item: "update or add", "drop", or nothing.
+QString pushAction(const SyncItem& item, bool dropMissing);
+
+// The T-SQL that brings the database's property in step with the file, one
+// statement per item that differs or is only in the file: the property is
+// updated where it exists and added where it does not, so running it twice
+// changes nothing the second time.  With `dropMissing`, properties only in
+// the database are dropped.
+QStringList pushStatements(const QList<SyncItem>& items, const QString& schema,
+                           const QString& property, bool dropMissing);
+// The statements as a script file: all or nothing in one transaction.
+QStringList pushScript(const QStringList& statements);
+
+// Runs the statements on the live server in one transaction; a failure
+// rolls it back and throws Error naming the statement that failed.
+// `progress` hears (statements done, statements).
+void applyStatements(OdbcCatalogue& catalogue, const QStringList& statements,
+                     const std::function<void(int, int)>& progress = {});
+
+// The description file's lines with the database's values filled in where
+// the file has none (and, with `overwrite`, where they differ): new keys in
+// an object's section, new sections in the file's own shape for objects it
+// has none for.  Every other line stays as it is.
+QStringList pullIntoLines(const QStringList& lines, const QList<SyncItem>& items, bool overwrite);
+// Pulls into the file at `path` (created when missing); the file is
+// replaced only once the new text is complete.  Returns the values filled.
+int pullIntoFile(const QString& path, const QList<SyncItem>& items, bool overwrite);
+
+} // namespace dox
