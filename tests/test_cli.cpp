@@ -208,6 +208,30 @@ private slots:
         QVERIFY(readAll(dir.filePath(QStringLiteral("Shop.html"))).contains("<h3 class=\"\">Diagram</h3>"));
     }
 
+    // coverage: a table or JSON; --fail-under ends with 2 below the
+    // threshold, 0 at or above it, and 1 stays for errors.
+    void coverageExitCodes_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("output");
+        QTest::newRow("table") << QStringList{} << 0 << QByteArray("Total schema dbo");
+        QTest::newRow("json") << QStringList{"--format", "json"} << 0 << QByteArray("\"memberPercent\"");
+        QTest::newRow("under the threshold") << QStringList{"--fail-under", "90"} << 2
+                                             << QByteArray("Total schema dbo");
+        QTest::newRow("over the threshold") << QStringList{"--fail-under", "10"} << 0
+                                            << QByteArray("Total schema dbo");
+        QTest::newRow("bad threshold") << QStringList{"--fail-under", "x"} << 1 << QByteArray();
+        QTest::newRow("unknown schema") << QStringList{"--schema", "nope"} << 1 << QByteArray();
+    }
+    void coverageExitCodes() {
+        QFETCH(QStringList, options);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, output);
+        const Result r = cli(QStringList{"coverage", "-d", kShop, "--desc-file", kShopIni} + options);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2(r.out.contains(output), r.out.constData());
+    }
+
     // A snapshot is named after its own database (after its file when it
     // names none); a .json path that names no file is no server name.
     void snapshotNames_data() {

@@ -7,6 +7,10 @@
 #include "db/SnapshotCatalogue.h"
 #include "CatalogueCompare.h"
 #include "docgen/Job.h"
+#include "TextFile.h"
+#include "catalogue/DescriptionFile.h"
+#include "catalogue/DescriptionInventory.h"
+#include "sync/Sync.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -188,6 +192,82 @@ private slots:
                      tables);
         }
         QCOMPARE(trips.at(1), trips.at(0));
+    }
+
+    // A push runs in one transaction: an error in the third statement rolls
+    // it back, names the statement, and nothing is committed.
+    void applyRollsBack() {
+        QJsonObject s = script();
+        s.insert("responses",
+                 QJsonArray{QJsonObject{{"match", "N'Third'"},
+                                        {"error", QJsonObject{{"number", 15135},
+                                                              {"message", "Object is invalid."}}}}});
+        TdsPeer peer(s);
+        auto c = connectTo(peer);
+        auto* live = dynamic_cast<OdbcCatalogue*>(&c->catalogue());
+        QVERIFY(live);
+        QList<SyncItem> items;
+        for (const char* name : {"First", "Second", "Third", "Fourth"})
+            items.append({QLatin1String(name), "table", "", "", "text", "", SyncState::OnlyInFile});
+        const QStringList statements = pushStatements(items, "dbo", "MS_Description", false);
+        const int before = int(peer.log().size());
+        try {
+            applyStatements(*live, statements);
+            QFAIL("the failure was not reported");
+        } catch (const Error& e) {
+            QVERIFY2(e.message().startsWith("Statement 3 of 4 failed; nothing was changed."),
+                     qPrintable(e.message()));
+            QVERIFY(e.message().contains("N'Third'") && e.message().contains("Object is invalid."));
+        }
+        QStringList sent;
+        for (const QJsonObject& entry : peer.log().mid(before))
+            sent << entry.value("sql").toString().section(QLatin1Char('\n'), 0, 0);
+        QCOMPARE(sent.size(), 5);
+        QCOMPARE(sent.first(), QStringLiteral("BEGIN TRANSACTION"));
+        QVERIFY(sent.at(1).contains("N'First'") && sent.at(3).contains("N'Third'"));
+        QCOMPARE(sent.last(), QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION"));
+    }
+
+    // From an empty description file to a database in step with it: pull,
+    // edit one value, push, compare again: no difference is left.
+    void pullEditPushSync() {
+        QJsonObject s = script();
+        s.insert("catalogue", QJsonObject{{"tables", 6}, {"columns", 5}, {"routines", 4}});
+        TdsPeer peer(s);
+        auto c = connectTo(peer);
+        auto* live = dynamic_cast<OdbcCatalogue*>(&c->catalogue());
+        QVERIFY(live);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("Shop.ini"));
+        const QString property = QStringLiteral("MS_Description");
+        const auto compare = [&] {
+            const auto file = OpenDescFile(ini);
+            return compareDescriptions(describeSchema(*live, "dbo", property, file.get()));
+        };
+        const auto differences = [](const QList<SyncItem>& items) {
+            int n = 0;
+            for (const SyncItem& i : items)
+                n += i.state != SyncState::Same;
+            return n;
+        };
+        QList<SyncItem> items = compare();
+        QVERIFY(differences(items) > 10); // everything is only in the database
+        QVERIFY(pullIntoFile(ini, items, false) > 10);
+        QCOMPARE(differences(compare()), 0);
+
+        QStringList lines = readTextLines(ini);
+        const int at = int(lines.indexOf(QStringLiteral("Col01=Column 1 of table 2.")));
+        QVERIFY(at > 0);
+        lines[at] = QStringLiteral("Col01=Edited in the file,\\nover two lines.");
+        lines.insert(at + 1, QStringLiteral("Col02=New here")); // undescribed in the database
+        writeTextLines(ini, lines);
+        items = compare();
+        QCOMPARE(differences(items), 2);
+        applyStatements(*live, pushStatements(items, "dbo", property, false));
+        QCOMPARE(differences(compare()), 0);
+        // The database holds the line break as CR LF.
+        QCOMPARE(live->columnDescriptions("dbo", "Table0002", property).value("Col01"),
+                 QStringLiteral("Edited in the file,\\nover two lines."));
     }
 
     void serverErrorReachesCaller() {

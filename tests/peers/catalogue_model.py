@@ -185,6 +185,8 @@ class Catalogue:
             (r"^SELECT fk\.parent_object_id", self.batch_fks),
             (r"^SELECT p\.object_id, p\.parameter_id", self.batch_parameters),
             (r"^SELECT ep\.class, ep\.major_id", self.batch_descriptions),
+            (r"^IF EXISTS \(SELECT 1 FROM sys\.fn_listextendedproperty", self.set_property),
+            (r"^(BEGIN|COMMIT) TRANSACTION", self.nothing),
         ]
         self.compiled = [(re.compile(p), h) for p, h in self.handlers]
 
@@ -338,6 +340,40 @@ class Catalogue:
         rows = [[c["name"], c["default"]] for c in self.columns.get(o["object_id"], [])
                 if c["default"]] if o else []
         return [("name", NVARCHAR), ("definition", NVARCHAR)], rows
+
+    # -- writing descriptions -------------------------------------------
+    LITERAL = re.compile(r"N'((?:[^']|'')*)'|NULL")
+
+    def nothing(self, sql, params):
+        return [], []
+
+    def set_property(self, sql, params):
+        """A push statement: the property is set (added or updated) or,
+        for sp_dropextendedproperty, removed."""
+        call = sql[sql.index("EXEC "):].split(";")[0]
+        args = [None if m.group(0) == "NULL" else m.group(1).replace("''", "'")
+                for m in self.LITERAL.finditer(call)]
+        drop = "sp_dropextendedproperty" in call
+        name, value = args[0], None if drop else args[1]
+        levels = args[1:] if drop else args[2:]
+        obj = self.find(levels[1], levels[3])
+        if obj is None:
+            raise ServerError(15135, "Object is invalid. Extended properties are not permitted.")
+        klass, minor = 1, 0
+        if levels[4] == "column":
+            minor = next(c["column_id"] for c in self.columns[obj["object_id"]]
+                         if fold(c["name"]) == fold(levels[5]))
+        elif levels[4] == "parameter":
+            klass = 2
+            minor = next(p["parameter_id"] for p in self.params[obj["object_id"]]
+                         if fold(p["name"]) == fold(levels[5]))
+        self.props = [p for p in self.props
+                      if not (p["class"] == klass and p["major_id"] == obj["object_id"]
+                              and p["minor_id"] == minor and fold(p["name"]) == fold(name))]
+        if not drop:
+            self.props.append({"class": klass, "major_id": obj["object_id"], "minor_id": minor,
+                               "name": name, "value": value})
+        return [], []
 
     # -- a whole schema at once -------------------------------------------
     def batch_objects(self, sql, params):

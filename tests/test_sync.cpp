@@ -1,0 +1,194 @@
+// Coverage and sync of descriptions between the description file and the
+// database.
+#include "catalogue/Coverage.h"
+#include "catalogue/DescriptionFile.h"
+#include "catalogue/ObjectTree.h"
+#include "db/SnapshotCatalogue.h"
+#include "sync/Sync.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace dox;
+
+namespace {
+
+const QString kShop = QStringLiteral(DOXTERA_SOURCE_DIR "/samples/shop.json");
+
+QString writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestSync : public QObject {
+    Q_OBJECT
+private slots:
+    // Coverage on the sample: an object described only in the database
+    // counts, members described only in the file count, and the totals add
+    // up per kind and for the schema.
+    void coverageOfTheSample() {
+        SnapshotCatalogue shop(kShop);
+        QTemporaryDir dir;
+        const auto file = OpenDescFile(writeFile(
+            dir.filePath("d.ini"), "[Customers]\nName=from the file\nNotes=from the file too\n"
+                                   "[Products]\n_Description=Things we sell\n"));
+        const CoverageReport r = measureCoverage(describeSchema(shop, "dbo", "MS_Description", file.get()));
+        const auto find = [&](const QString& name) {
+            for (const ObjectCoverage& o : r.objects)
+                if (o.name == name)
+                    return o;
+            return ObjectCoverage();
+        };
+        const ObjectCoverage customers = find("Customers");
+        QVERIFY(customers.described); // in the database only
+        QCOMPARE(customers.count.members, 7);
+        // Id, Name, Email and Phone in the database; Notes from the file.
+        QCOMPARE(customers.count.membersDescribed, 5);
+        QCOMPARE(customers.undescribed, (QStringList{"CreatedAt", "IsActive"}));
+        QVERIFY(find("Products").described);
+        const ObjectCoverage balance = find("CustomerBalance");
+        QCOMPARE(balance.count.members, 1); // the result row is no member
+        QCOMPARE(balance.kind, int(KindFunction));
+        CoverageCount sum;
+        for (const CoverageCount& k : r.kinds)
+            sum.add(k);
+        QCOMPARE(sum.members, r.schema.members);
+        QCOMPARE(sum.membersDescribed, r.schema.membersDescribed);
+        QCOMPARE(r.schema.objects, 13);
+        QCOMPARE(r.kinds.value(KindView).objects, 2);
+        const QStringList table = coverageTable(r, "dbo");
+        QVERIFY(table.first().startsWith("Object"));
+        QVERIFY(table.last().startsWith("Total schema dbo"));
+        QVERIFY(table.contains(QStringLiteral("dbo.Customers         table      yes            5/7    71.4%")));
+    }
+
+    // The comparison takes the text as the database would store it.
+    void classification_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<int>("state");
+        QTest::newRow("same") << "Orders" << "Orders" << int(SyncState::Same);
+        QTest::newRow("both empty") << "" << "" << int(SyncState::Same);
+        QTest::newRow("break mark is a line break") << "a\\nb" << "a\\nb" << int(SyncState::Same);
+        QTest::newRow("break mark in capitals") << "a\\Nb" << "a\\nb" << int(SyncState::Same);
+        QTest::newRow("link equals the plain name") << "see @@Orders@@" << "see Orders" << int(SyncState::Same);
+        QTest::newRow("trailing blanks ignored") << "Orders  " << "Orders" << int(SyncState::Same);
+        QTest::newRow("leading blanks count") << " Orders" << "Orders" << int(SyncState::Different);
+        QTest::newRow("letter case counts") << "orders" << "Orders" << int(SyncState::Different);
+        QTest::newRow("only in the file") << "x" << "" << int(SyncState::OnlyInFile);
+        QTest::newRow("only in the database") << "" << "x" << int(SyncState::OnlyInDatabase);
+        QTest::newRow("blanks only in the file") << "   " << "x" << int(SyncState::OnlyInDatabase);
+    }
+    void classification() {
+        QFETCH(QString, file);
+        QFETCH(QString, database);
+        QFETCH(int, state);
+        DescribedObject o{"T", KindTable, "table", file, database, {}};
+        const QList<SyncItem> items = compareDescriptions({o});
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(int(items.first().state), state);
+    }
+
+    // The push script for every level type: update where the property
+    // exists, add where not; names and values quoted as the description
+    // scripts quote them, line breaks as CR LF; drops only when asked.
+    void pushStatementsPerLevel() {
+        const QList<SyncItem> items{
+            {"Orders", "table", "", "", "It's new", "", SyncState::OnlyInFile},
+            {"Orders", "table", "column", "Note", "a\\nb @@Orders@@", "old", SyncState::Different},
+            {"vTotals", "view", "column", "Total", "", "gone", SyncState::OnlyInDatabase},
+            {"Clients", "synonym", "", "", "Old name", "", SyncState::OnlyInFile},
+            {"AddOrder", "procedure", "parameter", "@Id", "The id", "", SyncState::OnlyInFile},
+            {"Balance", "function", "", "", "same", "same", SyncState::Same},
+        };
+        const QString exists = "IF EXISTS (SELECT 1 FROM sys.fn_listextendedproperty(N'CAP''TION', ";
+        const auto upsert = [&](const QString& value, const QString& levels) {
+            const QString args = "N'CAP''TION', " + value + ", " + levels;
+            return exists + levels + "))\r\n    EXEC sp_updateextendedproperty " + args +
+                   ";\r\nELSE\r\n    EXEC sp_addextendedproperty " + args + ";";
+        };
+        const QStringList expected{
+            upsert("N'It''s new'", "N'schema', N'dbo', N'table', N'Orders', NULL, NULL"),
+            upsert("N'a\r\nb Orders'", "N'schema', N'dbo', N'table', N'Orders', N'column', N'Note'"),
+            upsert("N'Old name'", "N'schema', N'dbo', N'synonym', N'Clients', NULL, NULL"),
+            upsert("N'The id'", "N'schema', N'dbo', N'procedure', N'AddOrder', N'parameter', N'@Id'"),
+        };
+        QCOMPARE(pushStatements(items, "dbo", "CAP'TION", false), expected);
+        const QStringList withDrop = pushStatements(items, "dbo", "CAP'TION", true);
+        QCOMPARE(withDrop.size(), 5);
+        QCOMPARE(withDrop.at(2),
+                 exists + "N'schema', N'dbo', N'view', N'vTotals', N'column', N'Total'))\r\n"
+                          "    EXEC sp_dropextendedproperty N'CAP''TION', N'schema', N'dbo', N'view', "
+                          "N'vTotals', N'column', N'Total';");
+        const QStringList script = pushScript(expected.mid(0, 1));
+        QCOMPARE(script.first(), QStringLiteral("SET XACT_ABORT ON;"));
+        QCOMPARE(script.last(), QStringLiteral("COMMIT TRANSACTION;"));
+    }
+
+    // A pull fills what the file lacks and keeps every other line of a
+    // hand-written file as it was: comments, order, blank lines, other keys
+    // and ticks; objects without a section get one in the file's shape.
+    void pullKeepsTheFile() {
+        QTemporaryDir dir;
+        const QByteArray handWritten =
+            "; our own notes\r\n"
+            "\r\n"
+            "[Orders]\r\n"
+            "; keep this comment\r\n"
+            "_Checked=1\r\n"
+            "Status=hand written\r\n"
+            "Custom=other key\r\n"
+            "Total=\r\n"
+            "\r\n"
+            "\r\n"
+            "[Customers]\r\n"
+            "_Description=Ours\r\n";
+        const QString path = writeFile(dir.filePath("d.ini"), handWritten);
+        const QList<SyncItem> items{
+            {"Orders", "table", "", "", "", "Orders placed", SyncState::OnlyInDatabase},
+            {"Orders", "table", "column", "Status", "hand written", "db status", SyncState::Different},
+            {"Orders", "table", "column", "total", "", "Sum\\nwith tax", SyncState::OnlyInDatabase},
+            {"Customers", "table", "", "", "Ours", "Ours", SyncState::Same},
+            {"Products", "table", "", "", "", "Things", SyncState::OnlyInDatabase},
+            {"Products", "table", "column", "Code", "", "The code", SyncState::OnlyInDatabase},
+        };
+        QCOMPARE(pullIntoFile(path, items, false), 4);
+        QCOMPARE(readFile(path),
+                 QByteArray("; our own notes\r\n"
+                            "\r\n"
+                            "[Orders]\r\n"
+                            "; keep this comment\r\n"
+                            "_Checked=1\r\n"
+                            "Status=hand written\r\n"
+                            "Custom=other key\r\n"
+                            "Total=Sum\\nwith tax\r\n"
+                            "_Description=Orders placed\r\n"
+                            "\r\n"
+                            "\r\n"
+                            "[Customers]\r\n"
+                            "_Description=Ours\r\n"
+                            "\r\n"
+                            "[Products]\r\n"
+                            "_Description=Things\r\n"
+                            "_Note=\r\n"
+                            "_Scope=\r\n"
+                            "_FootNote=\r\n"
+                            "_Checked=0\r\n"
+                            "Code=The code\r\n"));
+        // With --overwrite the differing value follows the database too.
+        QCOMPARE(pullIntoFile(path, items, true), 5);
+        QVERIFY(readFile(path).contains("Status=db status\r\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSync)
+#include "test_sync.moc"
