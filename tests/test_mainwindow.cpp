@@ -2,6 +2,7 @@
 #include "MaskGuids.h"
 #include "TestKey.h"
 #include "Main.h"
+#include "SyncDialog.h"
 #include "output/Preview.h"
 #include "OnOffSwitch.h"
 #include "SettingsFixture.h"
@@ -1218,6 +1219,73 @@ private slots:
         QVERIFY2(qAbs(top) < 5, QByteArray::number(top).constData());
         w.close();
         QCOMPARE(fx.raw().value(QStringLiteral("MSSQL/IncludeDiagram")).toInt(), 1);
+    }
+
+    // The tree shows how much of each object is described, and the panel
+    // under it lists the selected object's undescribed members.
+    void coverageInTheTree() {
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(showShop(h));
+        QTreeWidgetItem* customers = w.Tree->topLevelItem(0)->child(2);
+        QCOMPARE(customers->text(0), QStringLiteral("Customers")); // the caption stays
+        QCOMPARE(customers->text(1), QStringLiteral("4/7"));
+        auto* missing = h.find<QLabel>(QStringLiteral("lMissing"));
+        QVERIFY(missing);
+        w.Tree->setCurrentItem(customers);
+        QCOMPARE(missing->text(), QStringLiteral(" Not described: CreatedAt, IsActive, Notes"));
+        w.Tree->setCurrentItem(w.Tree->topLevelItem(0)); // a category lists nothing
+        QVERIFY(missing->isHidden());
+        // In schema sales, Regions has no description at all: marked.
+        w.cbSchema->setCurrentIndex(w.cbSchema->findText(QStringLiteral("sales")));
+        emit w.cbSchema->activated(w.cbSchema->currentIndex());
+        const auto regions = w.Tree->findItems(QStringLiteral("Regions"), Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(regions.size(), 1);
+        QCOMPARE(regions.first()->foreground(1).color(), QColor(192, 0, 0));
+        QCOMPARE(regions.first()->toolTip(1), QStringLiteral("No description"));
+    }
+
+    // Sync… lists the differences; a pull of the checked rows fills the
+    // description file and refreshes the tree.
+    void syncDialogPulls() {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("shop.ini"));
+        QVERIFY(QFile::copy(kShopIni, ini));
+        QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.eDB->setEditText(kShop);
+        w.eTemp->setEditText(ini);
+        w.bConnect->click();
+        QCOMPARE(w.Tree->topLevelItem(0)->child(2)->text(1), QStringLiteral("4/7"));
+        w.bSync->click();
+        auto* dialog = w.findChild<SyncDialog*>();
+        QVERIFY(dialog);
+        QTreeWidget* list = dialog->list();
+        QCOMPARE(list->topLevelItemCount(), 23);
+        int phone = -1;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* row = list->topLevelItem(i);
+            const bool wanted = row->text(0) == QLatin1String("Customers") &&
+                                row->text(1) == QLatin1String("Phone");
+            row->setCheckState(0, wanted ? Qt::Checked : Qt::Unchecked);
+            if (wanted)
+                phone = i;
+        }
+        QVERIFY(phone >= 0);
+        QCOMPARE(list->topLevelItem(phone)->text(4), QStringLiteral("pull"));
+        QVERIFY(!dialog->findChild<QPushButton*>(QStringLiteral("bApplyPush"))->isEnabled()); // a snapshot
+        dialog->findChild<QPushButton*>(QStringLiteral("bPull"))->click();
+        QCOMPARE(h.prompter->errors, QStringList());
+        const auto file = dox::OpenDescFile(ini);
+        QCOMPARE(file->value(QStringLiteral("Customers"), QStringLiteral("Phone")),
+                 QStringLiteral("Alias type Phone (varchar(20))."));
+        QCOMPARE(file->value(QStringLiteral("Orders"), QStringLiteral("CustomerId")), QString());
+        QCOMPARE(w.Tree->topLevelItem(0)->child(2)->text(1), QStringLiteral("4/7")); // Phone was described already
+        QVERIFY(w.bRefresh->icon().isNull()); // refreshed after the pull
+        dialog->close();
     }
 
     // Create with nothing to do.

@@ -8,7 +8,11 @@
 #include "docgen/Generation.h"
 #include "docgen/StyleSheet.h"
 #include "output/Preview.h"
+#include "CoverageColumn.h"
 #include "OpenFiles.h"
+#include "SyncDialog.h"
+#include "catalogue/DescriptionInventory.h"
+#include "db/OdbcCatalogue.h"
 #include "RunControl.h"
 
 #include <QApplication>
@@ -257,7 +261,11 @@ Twnd_Main::Twnd_Main(MainServices services, QWidget* parent)
     guarded([this] { FormCreate(); });
 }
 
-Twnd_Main::~Twnd_Main() = default;
+Twnd_Main::~Twnd_Main() {
+    // The tree's items ask the open description file how to look; they go
+    // while it is still there.
+    Tree->clear();
+}
 
 // ---------------------------------------------------------------- layout
 
@@ -429,7 +437,7 @@ QWidget* Twnd_Main::buildLeftPanel() {
 
     Tree = new QTreeWidget;
     Tree->setObjectName(QStringLiteral("Tree"));
-    Tree->setHeaderHidden(true);
+    Tree->setHeaderHidden(false); // "Object" and "Described"
     Tree->setIndentation(19);
     Tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     Tree->setAllColumnsShowFocus(true);
@@ -460,10 +468,15 @@ QWidget* Twnd_Main::buildLeftPanel() {
                                        "Word.\nDescriptions for selected objects are created as "
                                        "well."));
 
+    m_coverage = std::make_unique<CoverageColumn>(Tree);
+    bSync = makeButton("bSync", QStringLiteral("Sync..."),
+                       QStringLiteral("Compares the description file with the database and brings "
+                                      "them in step"));
     layout->addWidget(header);
     layout->addWidget(Tree, 1);
     layout->addWidget(pDesc);
-    m_startBar = bottomBar({bRefresh}, {}); // Cancel and Create follow
+    layout->addWidget(m_coverage->missingLabel());
+    m_startBar = bottomBar({bRefresh, bSync}, {}); // Cancel and Create follow
     layout->addWidget(m_startBar);
     return LeftPanel;
 }
@@ -531,6 +544,7 @@ void Twnd_Main::wireEvents() {
     on(bEditDesc, &QToolButton::clicked, [this] { bEditDescClick(); });
     on(cbSchema, &QComboBox::activated, [this] { cbSchemaChange(); });
     on(bRefresh, &QPushButton::clicked, [this] { bRefreshClick(); });
+    on(bSync, &QPushButton::clicked, [this] { bSyncClick(); });
     on(Tree, &QTreeWidget::currentItemChanged,
        [this](QTreeWidgetItem* current, QTreeWidgetItem*) { TreeChange(current); });
     on(Tree, &QTreeWidget::itemClicked, [this](QTreeWidgetItem* node, int) { TreeClick(node); });
@@ -850,7 +864,29 @@ void Twnd_Main::RefreshObjects() {
     source.property = descriptionProperty();
     source.tmp = m_tmp.get();
     source.FDA = m_session.FDA;
+    m_report = dox::CoverageReport();
     dox::buildObjectTree(m_connection.catalogue(), source, m_session.dl, m_tree);
+    m_report = dox::measureCoverage(
+        dox::describeSchema(m_connection.catalogue(), source.schema, source.property, m_tmp.get()));
+}
+
+void Twnd_Main::bSyncClick() {
+    if (!m_connection.isOpen())
+        return;
+    WaitCursor wait;
+    const QString schema = cbSchema->currentText();
+    SyncDialog::Context context;
+    context.schema = schema;
+    context.property = descriptionProperty();
+    context.descriptionFile = eTemp->currentText().trimmed();
+    context.live = dynamic_cast<dox::OdbcCatalogue*>(&m_connection.catalogue());
+    context.prompter = m_services.prompter.get();
+    context.refresh = [this] { guarded([this] { bRefreshClick(); }); };
+    QList<dox::SyncItem> items = dox::compareDescriptions(
+        dox::describeSchema(m_connection.catalogue(), schema, context.property, m_tmp.get()));
+    auto* dialog = new SyncDialog(std::move(items), std::move(context), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 void Twnd_Main::showTree() {
@@ -872,6 +908,7 @@ void Twnd_Main::showTree() {
         showStates(c);
     }
     Tree->expandAll();
+    m_coverage->show(m_report);
 }
 
 void Twnd_Main::showStates(int category) {
@@ -908,6 +945,7 @@ void Twnd_Main::ToggleSelected() {
 void Twnd_Main::TreeChange(QTreeWidgetItem* node) {
     if (!node)
         return;
+    m_coverage->select(node->parent() ? node->text(0) : QString());
     const QString description = dox::objectDescription(m_tmp.get(), m_session.dl, node->text(0));
     pDesc->setText(QLatin1Char(' ') + description);
     pDesc->setToolTip(description);

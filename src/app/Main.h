@@ -2,6 +2,7 @@
 
 #include "Prompter.h"
 #include "Session.h"
+#include "catalogue/Coverage.h"
 #include "catalogue/DescriptionFile.h"
 #include "catalogue/ObjectTree.h"
 #include "db/Connection.h"
@@ -29,6 +30,7 @@ class QTreeWidgetItem;
 class PreviewView;
 class RunControl;
 class OpenFiles;
+class CoverageColumn;
 class OnOffSwitch;
 class TextPane;
 
@@ -95,6 +97,7 @@ private:
     void bEditDescClick();
     void cbSchemaChange();
     void bRefreshClick();
+    void bSyncClick();
     void TreeChange(QTreeWidgetItem* node);
     void TreeClick(QTreeWidgetItem* node);
     void TreeDblClick(QTreeWidgetItem* node);
@@ -159,6 +162,8 @@ private:
     bool m_keyringNoted = false;
     RunControl* m_run = nullptr;
     OpenFiles* m_files = nullptr;
+    std::unique_ptr<CoverageColumn> m_coverage;
+    dox::CoverageReport m_report; // of the schema the tree shows
     QString m_derivedFrom; // the database text the description file was last derived from
     QWidget* m_startBar = nullptr; // Refresh, Cancel and Create
 
@@ -190,6 +195,7 @@ public:
     QTreeWidget* Tree = nullptr;
     QLabel* pDesc = nullptr;
     QPushButton* bRefresh = nullptr;
+    QPushButton* bSync = nullptr;
     QPushButton* bStart = nullptr;
     QTabWidget* pcOut = nullptr;
     TextPane* Memo = nullptr;
