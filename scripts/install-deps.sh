@@ -13,6 +13,7 @@ packages=(
   unixodbc unixodbc-dev tdsodbc freetds-bin
   python3
   fp-compiler
+  dpkg-dev lintian desktop-file-utils file
   xvfb xauth
   fonts-dejavu-core
 )

@@ -34,6 +34,7 @@
 #include <QTreeWidget>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
 
 namespace {
@@ -398,6 +399,21 @@ private slots:
         QVERIFY(h.prompter->errors.isEmpty());
     }
 
+    // The sheet installed with the package is the default sheet.
+    void installedStyleSheet() {
+        QCOMPARE(dox::readTextLines(QStringLiteral(DOXTERA_SOURCE_DIR "/data/doxtera.css")),
+                 kDefaultSheet);
+    }
+
+    // The version and the build's revision show in the status bar.
+    void versionInStatusBar() {
+        Harness h(programPath());
+        auto* version = h.find<QLabel>(QStringLiteral("sbVersion"));
+        QVERIFY(version);
+        QCOMPARE(version->text(), QStringLiteral("Doxtera ") + dox::versionText());
+        QVERIFY(version->text().startsWith(QStringLiteral("Doxtera 0.")));
+    }
+
     // A remembered sheet stays selectable; the field starts on the default.
     void rememberedStyleSheet() {
         fx.write("[MSSQL/MRU]\nCSS1=/srv/styles/corporate.css\n");
@@ -406,15 +422,19 @@ private slots:
         QCOMPARE(h.window->eCSS->currentText(), cssPath());
     }
 
-    // The program's folder cannot take the default sheet: the error is shown
-    // and the window still opens.
+    // The program's folder cannot take the default sheet (an installed
+    // program's): it goes to the user's configuration folder instead.
     void unwritableProgramFolder() {
         const QString path = programDir.filePath(QStringLiteral("missing/folder/doxtera"));
+        const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                               QStringLiteral("/Varnost/doxtera.css");
+        QFile::remove(config);
         Harness h(path);
-        QCOMPARE(h.prompter->errors.size(), 1);
-        QVERIFY2(h.prompter->errors.first().contains(QStringLiteral("missing/folder/doxtera.css")),
-                 qPrintable(h.prompter->errors.first()));
+        QCOMPARE(h.prompter->errors, QStringList());
+        QCOMPARE(h.window->session().CSS, config);
+        QCOMPARE(dox::readTextLines(config), kDefaultSheet);
         QCOMPARE(h.window->session().sl, kDefaultSheet);
+        QFile::remove(config);
         h.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
     }

@@ -308,6 +308,9 @@ void Twnd_Main::buildUi() {
     sbPanel1->setFixedWidth(500);
     sb->addWidget(sbPanel0);
     sb->addWidget(sbPanel1);
+    sbVersion = new QLabel;
+    sbVersion->setObjectName(QStringLiteral("sbVersion"));
+    sb->addPermanentWidget(sbVersion);
     setStatusBar(sb);
     m_run = new RunControl(this, sbPanel1, {toolPanel, cbSchema, Tree, bRefresh, bStart});
     m_files = new OpenFiles(this);
@@ -595,6 +598,7 @@ bool Twnd_Main::eventFilter(QObject* watched, QEvent* event) {
 
 void Twnd_Main::FormCreate() {
     sbPanel0->setText(QLatin1String(dox::kCopyright));
+    sbVersion->setText(QStringLiteral("Doxtera ") + dox::versionText());
     pcOut->setCurrentIndex(0);
     Icon->setPixmap(QIcon(QStringLiteral(":/icons/doxtera.svg")).pixmap(32, 32));
     LoadSet();

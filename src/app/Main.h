@@ -217,6 +217,7 @@ public:
     QPushButton* bSaveSQL = nullptr;
     QLabel* sbPanel0 = nullptr; // status bar panel 0: the copyright text
     QLabel* sbPanel1 = nullptr; // status bar panel 1: progress messages
+    QLabel* sbVersion = nullptr; // the version and the build's revision
 
     // The window's file dialogs.
     static const FileDialogSpec sd, sdd, sdc, sds, sdimg, sdpdf;

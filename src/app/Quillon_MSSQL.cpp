@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <cstdio>
+
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QLatin1String(dox::kCompany));
@@ -16,6 +18,11 @@ int main(int argc, char* argv[]) {
     // The application title: message boxes carry it.
     QApplication::setApplicationName(QLatin1String(dox::kApplicationTitle));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/doxtera.svg")));
+    QApplication::setDesktopFileName(QStringLiteral("doxtera"));
+    if (app.arguments().contains(QLatin1String("--version"))) {
+        std::printf("doxtera %s\n", qPrintable(dox::versionText()));
+        return 0;
+    }
 
     WidgetPrompter startupPrompter;
     const QString styleProblem = applyInterfaceStyle(app, kInterfaceStyle);

@@ -381,7 +381,7 @@ int main(int argc, char* argv[]) {
     const QString command = args.value(0);
     try {
         if (command == QLatin1String("--version")) {
-            out << "doxtera-cli " << dox::kVersion << '\n';
+            out << "doxtera-cli " << dox::versionText() << '\n';
             return 0;
         }
         if (command == QLatin1String("--help")) {

@@ -2,7 +2,11 @@
 
 #include "TextFile.h"
 
+#include "Version.h"
+
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace dox {
 
@@ -26,11 +30,18 @@ const QStringList& DefaultStyleSheetLines() {
 
 QString DefaultStyleSheetPath(const QString& programPath) {
     const QFileInfo info(programPath);
-    const QString suffix = info.suffix();
-    QString base = info.absoluteFilePath();
-    if (!suffix.isEmpty())
-        base.chop(suffix.size() + 1);
-    return base + QStringLiteral(".css");
+    const QFileInfo folder(info.absolutePath());
+    if (folder.isDir() && folder.isWritable()) {
+        const QString suffix = info.suffix();
+        QString base = info.absoluteFilePath();
+        if (!suffix.isEmpty())
+            base.chop(suffix.size() + 1);
+        return base + QStringLiteral(".css");
+    }
+    // An installed program's folder (/usr/bin) takes no file of the user's.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QLatin1Char('/') + QLatin1String(kCompany) + QLatin1Char('/') +
+           info.completeBaseName() + QStringLiteral(".css");
 }
 
 bool LoadStyleSheet(const QString& path, QStringList& lines) {
@@ -43,6 +54,7 @@ bool LoadStyleSheet(const QString& path, QStringList& lines) {
 void LoadOrCreateStyleSheet(const QString& path, QStringList& lines) {
     LoadStyleSheet(path, lines);
     if (lines.isEmpty()) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
         lines = DefaultStyleSheetLines();
         writeTextLines(path, lines, FinalBreak::Yes);
     }

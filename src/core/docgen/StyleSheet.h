@@ -9,7 +9,9 @@ namespace dox {
 const QStringList& DefaultStyleSheetLines();
 
 // The style sheet that belongs to a program file: its path with the
-// extension changed to ".css".
+// extension changed to ".css" where the program's folder is writable (a
+// build folder), else the same name in the user's configuration folder
+// (~/.config/Varnost/).
 QString DefaultStyleSheetPath(const QString& programPath);
 
 // Replaces `lines` with the file's lines when the file exists; otherwise

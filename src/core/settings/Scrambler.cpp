@@ -4,6 +4,7 @@
 #include "Version.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -110,7 +111,9 @@ QString ScrambleKey::installedPath() {
     const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
     if (QFileInfo::exists(beside))
         return beside;
-    return QLatin1String(kInstallDataDir) + QLatin1Char('/') + name;
+    // Installed: <prefix>/bin and <prefix>/share/doxtera, under any prefix.
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                           QLatin1String(kDataDirFromPrograms) + QLatin1Char('/') + name);
 }
 
 std::optional<ScrambleKey> ScrambleKey::installed() {

@@ -1,0 +1,32 @@
+# bash completion for doxtera-cli
+_doxtera_cli() {
+    local cur prev words cword
+    _init_completion || return
+    local commands="document snapshot coverage sync --version --help"
+    local connection="-S --server -d --database -U --user --password-stdin --os-auth --odbc-driver --login-timeout --query-timeout --help"
+    if [[ $cword -eq 1 ]]; then
+        COMPREPLY=($(compgen -W "$commands" -- "$cur"))
+        return
+    fi
+    case $prev in
+        -d|--database) _filedir json; return ;;
+        --desc-file) _filedir ini; return ;;
+        --css) _filedir css; return ;;
+        --push-script) _filedir sql; return ;;
+        -o|--output)
+            if [[ ${words[1]} == snapshot ]]; then _filedir json; else _filedir -d; fi
+            return ;;
+        --format) COMPREPLY=($(compgen -W "text json" -- "$cur")); return ;;
+        -S|--server|-U|--user|--odbc-driver|--login-timeout|--query-timeout|--schema|--property|--object|--fail-under|-p)
+            return ;;
+    esac
+    local options
+    case ${words[1]} in
+        document) options="$connection --schema --desc-file --css --property --no-indices --diagram --all --object -o --output --per-object-reads --pdf -q --quiet" ;;
+        snapshot) options="$connection -p --property -o --output" ;;
+        coverage) options="$connection --schema --desc-file --property --format --fail-under" ;;
+        sync) options="$connection --schema --desc-file --property --push-script --apply --drop-missing --pull --overwrite -q --quiet" ;;
+    esac
+    COMPREPLY=($(compgen -W "$options" -- "$cur"))
+}
+complete -F _doxtera_cli doxtera-cli
