@@ -152,6 +152,19 @@ bool connectAndTickTables(Harness& h, const QString& snapshot) {
            dox::checkRun(w.objectTree()) == dox::RunOutcome::Done;
 }
 
+// Connects the window to the shop sample with a writable copy of its
+// description file in `dir`; returns the copy's path (empty on failure).
+QString connectWithOwnDescriptionFile(Harness& h, const QTemporaryDir& dir) {
+    const QString ini = dir.filePath(QStringLiteral("shop.ini"));
+    if (!QFile::copy(kShopIni, ini))
+        return QString();
+    QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
+    h.window->eDB->setEditText(kShop);
+    h.window->eTemp->setEditText(ini);
+    h.window->bConnect->click();
+    return h.prompter->errors.isEmpty() ? ini : QString();
+}
+
 // Works in another folder for its lifetime, whatever way the test ends.
 class CurrentFolder {
 public:
@@ -1118,14 +1131,10 @@ private slots:
     // The description file changed outside the program marks Refresh.
     void outsideEditMarksRefresh() {
         QTemporaryDir dir;
-        const QString ini = dir.filePath(QStringLiteral("shop.ini"));
-        QVERIFY(QFile::copy(kShopIni, ini));
-        QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        w.eDB->setEditText(kShop);
-        w.eTemp->setEditText(ini);
-        w.bConnect->click();
+        const QString ini = connectWithOwnDescriptionFile(h, dir);
+        QVERIFY(!ini.isEmpty());
         QVERIFY(w.bRefresh->icon().isNull());
         QFile f(ini);
         QVERIFY(f.open(QIODevice::Append));
@@ -1271,14 +1280,10 @@ private slots:
     // description file and refreshes the tree.
     void syncDialogPulls() {
         QTemporaryDir dir;
-        const QString ini = dir.filePath(QStringLiteral("shop.ini"));
-        QVERIFY(QFile::copy(kShopIni, ini));
-        QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        w.eDB->setEditText(kShop);
-        w.eTemp->setEditText(ini);
-        w.bConnect->click();
+        const QString ini = connectWithOwnDescriptionFile(h, dir);
+        QVERIFY(!ini.isEmpty());
         QCOMPARE(w.Tree->topLevelItem(0)->child(2)->text(1), QStringLiteral("4/7"));
         w.bSync->click();
         auto* dialog = w.findChild<SyncDialog*>();
