@@ -12,7 +12,6 @@
 #include "OpenFiles.h"
 #include "SyncDialog.h"
 #include "catalogue/DescriptionInventory.h"
-#include "db/OdbcCatalogue.h"
 #include "RunControl.h"
 
 #include <QApplication>
@@ -878,19 +877,11 @@ void Twnd_Main::bSyncClick() {
     if (!m_connection.isOpen())
         return;
     WaitCursor wait;
-    const QString schema = cbSchema->currentText();
-    SyncDialog::Context context;
-    context.schema = schema;
-    context.property = descriptionProperty();
-    context.descriptionFile = eTemp->currentText().trimmed();
-    context.live = dynamic_cast<dox::OdbcCatalogue*>(&m_connection.catalogue());
-    context.prompter = m_services.prompter.get();
-    context.refresh = [this] { guarded([this] { bRefreshClick(); }); };
-    QList<dox::SyncItem> items = dox::compareDescriptions(
-        dox::describeSchema(m_connection.catalogue(), schema, context.property, m_tmp.get()));
-    auto* dialog = new SyncDialog(std::move(items), std::move(context), this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    SyncDialog::showFor(m_connection.catalogue(), m_tmp.get(),
+                        {cbSchema->currentText(), descriptionProperty(),
+                         eTemp->currentText().trimmed(), nullptr, m_services.prompter.get(),
+                         [this] { guarded([this] { bRefreshClick(); }); }},
+                        this);
 }
 
 void Twnd_Main::showTree() {

@@ -71,6 +71,17 @@ SyncDialog::SyncDialog(QList<dox::SyncItem> items, Context context, QWidget* par
     layout->addWidget(buttons);
 }
 
+SyncDialog* SyncDialog::showFor(dox::Catalogue& catalogue, const dox::DescFile* tmp,
+                                Context context, QWidget* parent) {
+    context.live = dynamic_cast<dox::OdbcCatalogue*>(&catalogue);
+    QList<dox::SyncItem> items = dox::compareDescriptions(
+        dox::describeSchema(catalogue, context.schema, context.property, tmp));
+    auto* dialog = new SyncDialog(std::move(items), std::move(context), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    return dialog;
+}
+
 QList<dox::SyncItem> SyncDialog::chosen() const {
     QList<dox::SyncItem> out;
     for (int i = 0; i < m_list->topLevelItemCount(); ++i)

@@ -10,8 +10,10 @@ class QPushButton;
 class QTreeWidget;
 class Prompter;
 namespace dox {
+class Catalogue;
+class DescFile;
 class OdbcCatalogue;
-}
+} // namespace dox
 
 // The differences between the description file and the database's
 // property as a checkable list, with the ways to bring them in step: save
@@ -27,6 +29,12 @@ public:
         std::function<void()> refresh; // after the file or the database changed
     };
     SyncDialog(QList<dox::SyncItem> items, Context context, QWidget* parent = nullptr);
+
+    // Compares the schema's descriptions in `tmp` and the catalogue and opens
+    // the dialog (not modal; it deletes itself when closed).  Apply is
+    // offered when the catalogue is a live server.
+    static SyncDialog* showFor(dox::Catalogue& catalogue, const dox::DescFile* tmp,
+                               Context context, QWidget* parent);
 
     QTreeWidget* list() const { return m_list; }
     // The checked rows.
