@@ -1020,6 +1020,23 @@ private slots:
         QCOMPARE(lines.mid(open + 1, close - open - 1), sheet);
     }
 
+    // The timeouts of the settings file reach the connection, and saving the
+    // settings keeps them; without them the defaults hold (15 s, 120 s).
+    void timeoutSettings() {
+        {
+            Harness h(programPath());
+            QCOMPARE(h.window->connection().timeouts().loginSeconds, 15);
+            QCOMPARE(h.window->connection().timeouts().querySeconds, 120);
+        }
+        fx.write("[MSSQL]\nLoginTimeout=3\nQueryTimeout=7\n");
+        Harness h(programPath());
+        QCOMPARE(h.window->connection().timeouts().loginSeconds, 3);
+        QCOMPARE(h.window->connection().timeouts().querySeconds, 7);
+        h.window->SaveSet();
+        QCOMPARE(fx.raw().value(QStringLiteral("MSSQL/LoginTimeout")).toInt(), 3);
+        QCOMPARE(fx.raw().value(QStringLiteral("MSSQL/QueryTimeout")).toInt(), 7);
+    }
+
     // The ODBC driver of the settings file is the one the window signs in
     // with, and its brace rule is applied: "}" doubled for a driver other
     // than FreeTDS.

@@ -46,10 +46,16 @@ void CoverageColumn::clear() {
     m_missing->hide();
 }
 
-void CoverageColumn::show(const dox::CoverageReport& report) {
+void CoverageColumn::measure(dox::Catalogue& catalogue, const QString& schema,
+                             const QString& property, const dox::DescFile* tmp) {
     clear();
+    const dox::CoverageReport report =
+        dox::measureCoverage(dox::describeSchema(catalogue, schema, property, tmp));
     for (const dox::ObjectCoverage& o : report.objects)
         m_objects.insert(keyOf(o.kind, o.name), o);
+}
+
+void CoverageColumn::show() {
     for (int c = 0; c < m_tree->topLevelItemCount(); ++c) {
         QTreeWidgetItem* category = m_tree->topLevelItem(c);
         for (int i = 0; i < category->childCount(); ++i) {

@@ -5,6 +5,10 @@
 #include <QHash>
 
 class QLabel;
+namespace dox {
+class Catalogue;
+class DescFile;
+} // namespace dox
 class QTreeWidget;
 
 // How much of each object is described, beside its name in the object tree
@@ -18,9 +22,12 @@ public:
     // The label that lists the selected object's undescribed members.
     QLabel* missingLabel() const { return m_missing; }
 
-    // Shows the report in the tree's second column; the tree's items are
+    // Measures the coverage of a schema, as the tree shows it next.
+    void measure(dox::Catalogue& catalogue, const QString& schema, const QString& property,
+                 const dox::DescFile* tmp);
+    // Shows the coverage in the tree's second column; the tree's items are
     // matched by category (top-level item) and caption.
-    void show(const dox::CoverageReport& report);
+    void show();
     void clear();
     // Lists the undescribed members of the object with this caption.
     void select(const QString& caption);

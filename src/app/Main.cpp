@@ -11,11 +11,9 @@
 #include "CoverageColumn.h"
 #include "OpenFiles.h"
 #include "SyncDialog.h"
-#include "catalogue/DescriptionInventory.h"
 #include "RunControl.h"
 
 #include <QApplication>
-#include <tuple>
 #include <QBuffer>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -660,8 +658,7 @@ void Twnd_Main::LoadSet() {
 
     m_odbcDriver = s.odbcDriver;
     m_connection.setOdbcDriver(m_odbcDriver);
-    dox::Timeouts timeouts;
-    m_storedTimeouts = {s.loginTimeout, s.queryTimeout};
+    dox::Timeouts timeouts; // unless the settings file names others
     timeouts.loginSeconds = s.loginTimeout.value_or(timeouts.loginSeconds);
     timeouts.querySeconds = s.queryTimeout.value_or(timeouts.querySeconds);
     m_connection.setTimeouts(timeouts);
@@ -695,7 +692,6 @@ void Twnd_Main::SaveSet() {
     s.includeIndices = cbxIdx->isChecked();
     s.includeDiagram = cbxDiagram->isChecked();
     s.leftPanelWidth = m_leftPanelWidth;
-    std::tie(s.loginTimeout, s.queryTimeout) = m_storedTimeouts;
     // A maximised window is stored as a normal window of that size.
     const QRect outer = frameGeometry();
     s.left = outer.left();
@@ -748,14 +744,10 @@ void Twnd_Main::bConnectClick() {
         pane->clear();
     pcOut->setCurrentIndex(0);
     SetConnectionParams();
-    m_run->say(QStringLiteral("Connecting\u2026"));
-    try {
+    {
+        const RunControl::Status connecting(*m_run, QStringLiteral("Connecting\u2026"));
         m_connection.open();
-    } catch (...) {
-        sbPanel1->clear();
-        throw;
     }
-    sbPanel1->clear();
     try {
         m_session.FDA = true;
         for (QComboBox* box : {eServer, eDEP})
@@ -779,13 +771,8 @@ void Twnd_Main::bConnectClick() {
 
 void Twnd_Main::FindServers() {
     WaitCursor wait;
-    struct ClearStatus { // on every path, failures included
-        QLabel* panel;
-        ~ClearStatus() { panel->clear(); }
-    } clearStatus{sbPanel1};
     const QStringList kept = itemsOf(eServer);
-    sbPanel1->setText(QStringLiteral("Looking for servers...please wait"));
-    sbPanel1->repaint();
+    const RunControl::Status looking(*m_run, QStringLiteral("Looking for servers...please wait"));
     const QStringList found = dox::findServers(m_services.serverSearch);
     setItems(eServer, found.isEmpty() ? kept : found);
 }
@@ -867,10 +854,9 @@ void Twnd_Main::RefreshObjects() {
     source.property = descriptionProperty();
     source.tmp = m_tmp.get();
     source.FDA = m_session.FDA;
-    m_report = dox::CoverageReport();
+    m_coverage->clear();
     dox::buildObjectTree(m_connection.catalogue(), source, m_session.dl, m_tree);
-    m_report = dox::measureCoverage(
-        dox::describeSchema(m_connection.catalogue(), source.schema, source.property, m_tmp.get()));
+    m_coverage->measure(m_connection.catalogue(), source.schema, source.property, m_tmp.get());
 }
 
 void Twnd_Main::bSyncClick() {
@@ -903,7 +889,7 @@ void Twnd_Main::showTree() {
         showStates(c);
     }
     Tree->expandAll();
-    m_coverage->show(m_report);
+    m_coverage->show();
 }
 
 void Twnd_Main::showStates(int category) {
@@ -1104,13 +1090,11 @@ void Twnd_Main::bStartClick() {
     RunControl::Scope running(*m_run);
     pcOut->hide();
     pcOut->setCurrentIndex(0);
-    enum class End { Failed, Cancelled, Finished } end = End::Failed;
-    int done = 0, total = 0;
+    bool finished = false;
     struct Restore { // on every way out, failures included
         Twnd_Main* w;
         dox::Panes& panes;
-        const End& end;
-        const int &done, &total;
+        const bool& finished;
         ~Restore() {
             const QString html = panes.Memo.join(QStringLiteral("\r\n"));
             w->Template->setText(panes.Template.join(QStringLiteral("\r\n")));
@@ -1118,33 +1102,24 @@ void Twnd_Main::bStartClick() {
             w->Code->setText(panes.Code.join(QStringLiteral("\r\n")));
             w->SQL->setText(panes.SQL.join(QStringLiteral("\r\n")));
             w->sbPanel1->clear();
-            if (end == End::Finished) {
+            if (finished) {
                 w->MemoStatusChange();
                 w->TemplateStatusChange();
                 const QSignalBlocker quiet(w->pcOut);
                 w->pcOut->setCurrentIndex(1);
-                w->m_run->say(QStringLiteral("Showing the page\u2026"));
+                const RunControl::Status showing(*w->m_run, QStringLiteral("Showing the page\u2026"));
                 w->showPage(html);
-                w->sbPanel1->clear();
             }
             w->pcOut->show();
             if (QTreeWidgetItem* node = w->Tree->currentItem())
                 w->WebBrowser->ScrollPreviewTo(node->text(0), false);
-            if (end == End::Cancelled)
-                w->sbPanel1->setText(QStringLiteral("Cancelled after %1 of %2 objects.").arg(done).arg(total));
+            w->m_run->reportCancelled();
         }
-    } restore{this, panes, end, done, total};
+    } restore{this, panes, finished};
 
-    try {
-        dox::runGeneration(m_tree, documenter, m_session, panes, [&](int n, int of) {
-            done = n;
-            total = of;
-            m_run->step(QStringLiteral("Documenting %1 of %2").arg(n).arg(of));
-        });
-        end = End::Finished;
-    } catch (const dox::Cancelled&) {
-        end = End::Cancelled; // what was written stays, as after a failure
-    }
+    finished = m_run->run([&](const RunControl::Progress& progress) {
+        dox::runGeneration(m_tree, documenter, m_session, panes, progress);
+    });
 }
 
 // ---------------------------------------------------------------- saving and copying

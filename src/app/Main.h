@@ -2,7 +2,6 @@
 
 #include "Prompter.h"
 #include "Session.h"
-#include "catalogue/Coverage.h"
 #include "catalogue/DescriptionFile.h"
 #include "catalogue/ObjectTree.h"
 #include "db/Connection.h"
@@ -151,7 +150,6 @@ private:
     dox::Session m_session;
     dox::Connection m_connection;
     QString m_odbcDriver;
-    std::pair<std::optional<int>, std::optional<int>> m_storedTimeouts; // as read: kept on saving
     std::unique_ptr<dox::DescFile> m_tmp; // the open description file
     dox::ObjectTree m_tree;
     QPoint m_treePress; // where the last mouse press in the tree landed
@@ -163,7 +161,6 @@ private:
     RunControl* m_run = nullptr;
     OpenFiles* m_files = nullptr;
     std::unique_ptr<CoverageColumn> m_coverage;
-    dox::CoverageReport m_report; // of the schema the tree shows
     QString m_derivedFrom; // the database text the description file was last derived from
     QWidget* m_startBar = nullptr; // Refresh, Cancel and Create
 

@@ -50,20 +50,40 @@ RunControl::Scope::~Scope() {
         QTimer::singleShot(0, m_control.m_window, &QWidget::close);
 }
 
-void RunControl::say(const QString& text) {
-    m_status->setText(text);
-    m_status->repaint();
+RunControl::Status::Status(RunControl& control, const QString& text) : m_control(control) {
+    control.m_status->setText(text);
+    control.m_status->repaint();
 }
 
-void RunControl::step(const QString& text) {
-    m_status->setText(text);
-    // Often enough to feel alive, seldom enough to cost nothing.
-    if (m_sinceEvents.elapsed() >= 40) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        m_sinceEvents.restart();
+RunControl::Status::~Status() { m_control.m_status->clear(); }
+
+bool RunControl::run(const std::function<void(const Progress&)>& body) {
+    m_done = m_total = 0;
+    m_stopped = false;
+    try {
+        body([this](int done, int total) {
+            m_done = done;
+            m_total = total;
+            m_status->setText(QStringLiteral("Documenting %1 of %2").arg(done).arg(total));
+            // Often enough to feel alive, seldom enough to cost nothing.
+            if (m_sinceEvents.elapsed() >= 40) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+                m_sinceEvents.restart();
+            }
+            if (m_cancelled)
+                throw dox::Cancelled();
+        });
+        return true;
+    } catch (const dox::Cancelled&) {
+        m_stopped = true; // what was written stays, as after a failure
+        return false;
     }
-    if (m_cancelled)
-        throw dox::Cancelled();
+}
+
+void RunControl::reportCancelled() {
+    if (m_stopped)
+        m_status->setText(
+            QStringLiteral("Cancelled after %1 of %2 objects.").arg(m_done).arg(m_total));
 }
 
 void RunControl::cancel() {

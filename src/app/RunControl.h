@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidgetList>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -36,11 +37,27 @@ public:
         RunControl& m_control;
     };
 
-    // Shows `text` and lets the window repaint and hear Cancel now and
-    // then; throws dox::Cancelled once Cancel was asked for.
-    void step(const QString& text);
-    // Shows `text` and repaints the status bar at once.
-    void say(const QString& text);
+    // A message in the status bar for the object's lifetime, shown at once.
+    class Status {
+    public:
+        Status(RunControl& control, const QString& text);
+        ~Status();
+        Status(const Status&) = delete;
+        Status& operator=(const Status&) = delete;
+
+    private:
+        RunControl& m_control;
+    };
+
+    // The progress of a run: (objects done, objects).
+    using Progress = std::function<void(int, int)>;
+    // Runs `body` with a progress callback that shows "Documenting n of m",
+    // lets the window repaint and hear Cancel now and then, and stops the
+    // body before its next object once Cancel was asked for.  Returns
+    // whether the body ran to its end.
+    bool run(const std::function<void(const Progress&)>& body);
+    // After a run that Cancel stopped: says how far it came.
+    void reportCancelled();
     void cancel();
 
 protected:
@@ -55,4 +72,6 @@ private:
     bool m_running = false;
     bool m_cancelled = false;
     bool m_closeAfter = false;
+    int m_done = 0, m_total = 0;
+    bool m_stopped = false; // the last run was cancelled
 };
