@@ -753,7 +753,7 @@ void Twnd_Main::bConnectClick() {
         for (QComboBox* box : {eServer, eDEP})
             rememberEntry(box);
         // A snapshot is a file; a database name stays as typed.
-        rememberEntry(eDB, m_connection.isSnapshot());
+        rememberEntry(eDB, !m_connection.snapshotPath().isEmpty());
         for (QComboBox* box : {eCSS, eTemp})
             rememberEntry(box, true);
         SaveSet();
@@ -830,7 +830,7 @@ void Twnd_Main::RefreshObjects() {
     m_session.dl.clear();
     m_files->setStyleSheet(m_session.CSS);
     m_files->setDescriptionFile(m_tmp ? m_tmp->path() : QString());
-    m_files->setSnapshot(m_connection.isSnapshot() ? eDB->currentText() : QString());
+    m_files->setSnapshot(m_connection.snapshotPath());
 
     const QString selected = Tree->currentItem() ? Tree->currentItem()->text(0) : QString();
     m_tree = dox::ObjectTree();
@@ -1038,12 +1038,12 @@ void Twnd_Main::bSaveDescClick() {
     if (!m_connection.isOpen())
         return;
     const QString database = dox::databaseTitle(databaseName());
-    const QString path = m_services.prompter->askSaveFile(
-        sdd, database.isEmpty() ? QString() : withIniExtension(database));
+    // It may go over its own description file: the pane's sections keep it whole.
+    const QString path = m_files->askSavePath(
+        *m_services.prompter, sdd, database.isEmpty() ? QString() : withIniExtension(database),
+        QString(), m_tmp ? m_tmp->path() : QString());
     if (path.isEmpty())
         return;
-    // Over its own description file, which the pane's sections keep whole.
-    m_files->refuseOverwrite(path, m_tmp ? m_tmp->path() : QString());
     dox::writeTextLines(path, Template->lineList());
 }
 
@@ -1128,24 +1128,21 @@ void Twnd_Main::bSaveClick() {
     const QString preset = dox::presetFileName(databaseName(), QStringLiteral(".html"));
     if (Memo->length() == 0)
         return;
-    const QString path = m_services.prompter->askSaveFile(sd, preset);
+    const QString path =
+        m_files->askSavePath(*m_services.prompter, sd, preset, QStringLiteral(".html"));
     if (path.isEmpty())
         return;
-    const QString html = dox::withExtension(path, QStringLiteral(".html"));
-    m_files->refuseOverwrite(html);
     WaitCursor wait;
-    dox::writeTextLines(html, Memo->lineList());
+    dox::writeTextLines(path, Memo->lineList());
 }
 
 void Twnd_Main::savePane(TextPane* pane, const FileDialogSpec& spec, const QString& extension) {
     const QString preset = dox::presetFileName(databaseName(), extension);
     if (!m_connection.isOpen())
         return;
-    const QString path = m_services.prompter->askSaveFile(spec, preset);
-    if (path.isEmpty())
-        return;
-    m_files->refuseOverwrite(path);
-    dox::writeTextLines(path, pane->lineList());
+    const QString path = m_files->askSavePath(*m_services.prompter, spec, preset);
+    if (!path.isEmpty())
+        dox::writeTextLines(path, pane->lineList());
 }
 
 void Twnd_Main::bSaveCodeClick() { savePane(Code, sdc, QStringLiteral(".pas")); }
@@ -1165,11 +1162,10 @@ QImage Twnd_Main::capturePreview() {
 void Twnd_Main::bSaveImageClick() {
     if (!pageReady())
         return;
-    const QString path = m_services.prompter->askSaveFile(
-        sdimg, dox::presetFileName(databaseName(), QStringLiteral(".jpg")));
+    const QString path = m_files->askSavePath(
+        *m_services.prompter, sdimg, dox::presetFileName(databaseName(), QStringLiteral(".jpg")));
     if (path.isEmpty())
         return;
-    m_files->refuseOverwrite(path);
     WaitCursor wait;
     QBuffer jpeg;
     jpeg.open(QIODevice::WriteOnly);
@@ -1196,11 +1192,10 @@ void Twnd_Main::bCopyHTMLClick() {
 void Twnd_Main::bSavePDFClick() {
     if (!pageReady())
         return;
-    const QString path = m_services.prompter->askSaveFile(
-        sdpdf, dox::presetFileName(databaseName(), QStringLiteral(".pdf")));
+    const QString path = m_files->askSavePath(
+        *m_services.prompter, sdpdf, dox::presetFileName(databaseName(), QStringLiteral(".pdf")));
     if (path.isEmpty())
         return;
-    m_files->refuseOverwrite(path);
     WaitCursor wait;
     const QByteArray pdf = WebBrowser->printPdf();
     if (pdf.isEmpty())

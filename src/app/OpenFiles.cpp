@@ -1,6 +1,8 @@
 #include "OpenFiles.h"
 
 #include "Error.h"
+#include "Prompter.h"
+#include "TextFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -45,7 +47,14 @@ void OpenFiles::setDescriptionFile(const QString& path) {
         m_watcher->addPath(path);
 }
 
-void OpenFiles::refuseOverwrite(const QString& path, const QString& allowed) const {
+QString OpenFiles::askSavePath(Prompter& prompter, const FileDialogSpec& spec,
+                               const QString& preset, const QString& extension,
+                               const QString& allowed) const {
+    QString path = prompter.askSaveFile(spec, preset);
+    if (path.isEmpty())
+        return path;
+    if (!extension.isEmpty())
+        path = dox::withExtension(path, extension);
     const std::pair<const QString*, const char*> open[] = {
         {&m_snapshot, "catalogue snapshot"},
         {&m_descriptionFile, "description file"},
@@ -56,4 +65,5 @@ void OpenFiles::refuseOverwrite(const QString& path, const QString& allowed) con
             throw dox::Error(QStringLiteral("\"%1\" is the open %2; it is not overwritten. "
                                             "Choose another name.")
                                  .arg(QDir::toNativeSeparators(path), QLatin1String(what)));
+    return path;
 }

@@ -5,6 +5,8 @@
 #include <functional>
 
 class QFileSystemWatcher;
+class Prompter;
+struct FileDialogSpec;
 
 // The user's own files the window has open: the snapshot it is connected
 // to, the description file and the style sheet.  No save button writes over
@@ -20,9 +22,13 @@ public:
     void setStyleSheet(const QString& path);
     void setDescriptionFile(const QString& path); // watched from now on
 
-    // Throws Error when `path` is one of the open files, other than
-    // `allowed` (the description pane may be saved over its own file).
-    void refuseOverwrite(const QString& path, const QString& allowed = QString()) const;
+    // Asks where to save (starting at `preset`); empty when the user
+    // cancels.  `extension` (with its dot), when given, replaces the chosen
+    // name's.  Throws Error when the path is one of the open files, other
+    // than `allowed` (the description pane may go over its own file).
+    QString askSavePath(Prompter& prompter, const FileDialogSpec& spec, const QString& preset,
+                        const QString& extension = QString(),
+                        const QString& allowed = QString()) const;
 
     // Called when the description file changes on disk.
     std::function<void()> descriptionFileChanged;

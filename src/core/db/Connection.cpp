@@ -109,8 +109,10 @@ QString Connection::connectionString() const {
 
 void Connection::close() { m_catalogue.reset(); }
 
-bool Connection::isSnapshot() const {
-    return dynamic_cast<const SnapshotCatalogue*>(m_catalogue.get()) != nullptr;
+QString Connection::snapshotPath() const {
+    return dynamic_cast<const SnapshotCatalogue*>(m_catalogue.get())
+               ? paramValue(m_params, QStringLiteral("Database"))
+               : QString();
 }
 
 QString Connection::databaseName() const {

@@ -59,7 +59,8 @@ public:
     void open();
     void close();
     bool isOpen() const { return bool(m_catalogue); }
-    bool isSnapshot() const;
+    // The open snapshot's file; empty for a server or when closed.
+    QString snapshotPath() const;
     // The database as code comments and file names name it: an open
     // snapshot's own database name (its path when it names none), else the
     // Database parameter.
