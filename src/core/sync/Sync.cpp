@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QMap>
 #include <QRegularExpression>
 
 namespace dox {
@@ -168,64 +169,65 @@ void applyStatements(OdbcCatalogue& catalogue, const QStringList& statements,
 
 QStringList pullIntoLines(const QStringList& lines, const QList<SyncItem>& items, bool overwrite) {
     QStringList out = lines;
-    // The sections of the file: name (case folded) -> first header line.
+    // The first header line of each section, by case-folded name.
     static const QRegularExpression header(QStringLiteral("^\\s*\\[(.*)\\]\\s*$"));
-    const auto sections = [&] {
-        QHash<QString, int> at;
-        for (int i = 0; i < out.size(); ++i) {
-            const auto m = header.match(out.at(i));
-            if (m.hasMatch() && !at.contains(m.captured(1).trimmed().toCaseFolded()))
-                at.insert(m.captured(1).trimmed().toCaseFolded(), i);
-        }
-        return at;
-    };
-    const auto sectionEnd = [&](int start) {
-        int end = start + 1;
-        while (end < out.size() && !header.match(out.at(end)).hasMatch())
-            ++end;
-        return end;
-    };
-
-    // Objects that need a section of their own, in the order met.
+    QHash<QString, int> sections;
+    for (int i = 0; i < out.size(); ++i) {
+        const auto m = header.match(out.at(i));
+        const QString name = m.captured(1).trimmed().toCaseFolded();
+        if (m.hasMatch() && !sections.contains(name)) // a repeated section is not read
+            sections.insert(name, i);
+    }
+    // What to fill, by the section it goes to; objects without a section
+    // get one at the end, in the order met.
+    QMap<int, QList<const SyncItem*>> known; // by header line
     QStringList newSections;
     QHash<QString, QList<const SyncItem*>> forNew;
-    QHash<QString, int> known = sections();
     for (const SyncItem& item : items) {
         if (!pulls(item, overwrite))
             continue;
         const QString folded = item.object.toCaseFolded();
-        const auto section = known.constFind(folded);
-        if (section == known.constEnd()) {
+        if (sections.contains(folded)) {
+            known[sections.value(folded)] << &item;
+        } else {
             if (!forNew.contains(folded))
                 newSections << item.object;
             forNew[folded] << &item;
-            continue;
         }
-        const int start = *section, end = sectionEnd(start);
-        const QString key = keyOf(item);
-        int lastKey = start;
-        bool done = false;
-        for (int i = start + 1; i < end && !done; ++i) {
-            const QString line = out.at(i);
-            const int eq = int(line.indexOf(QLatin1Char('=')));
-            if (eq < 0 || line.trimmed().startsWith(QLatin1Char(';')))
-                continue;
-            lastKey = i;
-            if (line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
-                out[i] = line.left(eq + 1) + item.database; // the key as the file spells it
-                done = true;
+    }
+    // Last section first, so that lines added to one leave the places of
+    // those before it as they are.
+    for (auto it = known.end(); it != known.begin();) {
+        --it;
+        const int start = it.key();
+        int end = start + 1;
+        while (end < out.size() && !header.match(out.at(end)).hasMatch())
+            ++end;
+        for (const SyncItem* item : it.value()) {
+            const QString key = keyOf(*item);
+            int lastKey = start, found = -1;
+            for (int i = start + 1; i < end && found < 0; ++i) {
+                const QString& line = out.at(i);
+                const int eq = int(line.indexOf(QLatin1Char('=')));
+                if (eq < 0 || line.trimmed().startsWith(QLatin1Char(';')))
+                    continue;
+                lastKey = i;
+                if (line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+                    found = i;
             }
-        }
-        if (!done) {
-            out.insert(lastKey + 1, key + QLatin1Char('=') + item.database);
-            known = sections();
+            if (found >= 0) {
+                const QString& line = out.at(found);
+                out[found] = line.left(line.indexOf(QLatin1Char('=')) + 1) + item->database;
+            } else {
+                out.insert(lastKey + 1, key + QLatin1Char('=') + item->database);
+                ++end;
+            }
         }
     }
     for (const QString& object : newSections) {
-        const QList<const SyncItem*>& own = forNew.value(object.toCaseFolded());
         QString description;
         QStringList members;
-        for (const SyncItem* item : own) {
+        for (const SyncItem* item : forNew.value(object.toCaseFolded())) {
             if (item->memberType.isEmpty())
                 description = item->database;
             else
