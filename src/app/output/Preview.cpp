@@ -61,6 +61,13 @@ protected:
     QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
 };
 
+// A text as a JavaScript string expression (a JSON array's one element), so
+// that no character of it can change the script.
+QString scriptString(const QString& text) {
+    return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)) +
+           QStringLiteral("[0]");
+}
+
 // What a wait shares with the engine's callback.  The callback holds its own
 // share, so an answer that arrives after the wait has given up lands here
 // and is dropped; the wait's event loop is reached only while it runs.
@@ -134,11 +141,8 @@ bool PreviewView::showHtml(const QByteArray& html, int timeoutMs, WaitFor waitFo
     QTimer probe;
     probe.setInterval(100);
     auto asking = std::make_shared<bool>(false);
-    const QString script =
-        QStringLiteral("location.href === %1 && document.anchors.length > 0")
-            .arg(QString::fromUtf8(QJsonDocument(QJsonArray{preview->expected.toString()})
-                                       .toJson(QJsonDocument::Compact)) +
-                 QStringLiteral("[0]"));
+    const QString script = QStringLiteral("location.href === %1 && document.anchors.length > 0")
+                               .arg(scriptString(preview->expected.toString()));
     connect(&probe, &QTimer::timeout, this, [preview, shown, asking, script] {
         if (*asking)
             return;
@@ -199,9 +203,7 @@ bool PreviewView::ScrollPreviewTo(const QString& name, bool partial) {
         return false;
     }
     // ASCII letters folded for the exact test; the partial test is
-    // case-sensitive.  The name travels as a JSON string literal.
-    const QString quoted = QString::fromUtf8(
-        QJsonDocument(QJsonArray{name}).toJson(QJsonDocument::Compact));
+    // case-sensitive.
     const QString script = QStringLiteral(
         "(function(wanted, partial) {"
         "  var fold = function(s) { return s.replace(/[a-z]/g, function(c) { return c.toUpperCase(); }); };"
@@ -213,8 +215,8 @@ bool PreviewView::ScrollPreviewTo(const QString& name, bool partial) {
         "    if (anchors[j].name.indexOf(wanted) >= 0) pick = anchors[j];"
         "  if (pick) pick.scrollIntoView(true);"
         "  return pick !== null;"
-        "})(%1[0], %2)")
-                               .arg(quoted, partial ? QStringLiteral("true") : QStringLiteral("false"));
+        "})(%1, %2)")
+                               .arg(scriptString(name), partial ? QStringLiteral("true") : QStringLiteral("false"));
     return evaluate(script).toBool();
 }
 

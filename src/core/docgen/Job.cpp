@@ -138,11 +138,4 @@ QStringList JobOutputs::commit() {
     return m_paths;
 }
 
-QStringList writeJobOutputs(const Panes& panes, const QString& folder, const QString& database) {
-    JobOutputs outputs(folder, database);
-    Panes copy = panes;
-    outputs.take(copy);
-    return outputs.commit();
-}
-
 } // namespace dox

@@ -61,7 +61,5 @@ private:
     std::vector<std::unique_ptr<LineFileWriter>> m_files;
 };
 
-// Writes the four outputs whole; returns their paths.
-QStringList writeJobOutputs(const Panes& panes, const QString& folder, const QString& database);
 
 } // namespace dox
