@@ -47,10 +47,11 @@ void CoverageColumn::clear() {
 }
 
 void CoverageColumn::measure(dox::Catalogue& catalogue, const QString& schema,
-                             const QString& property, const dox::DescFile* tmp) {
+                             const QString& property, const dox::DescFile* tmp,
+                             const dox::ObjectTree& tree) {
     clear();
     const dox::CoverageReport report =
-        dox::measureCoverage(dox::describeSchema(catalogue, schema, property, tmp));
+        dox::measureCoverage(dox::describeSchema(catalogue, schema, property, tmp, &tree));
     for (const dox::ObjectCoverage& o : report.objects)
         m_objects.insert(keyOf(o.kind, o.name), o);
 }

@@ -8,6 +8,7 @@ class QLabel;
 namespace dox {
 class Catalogue;
 class DescFile;
+class ObjectTree;
 } // namespace dox
 class QTreeWidget;
 
@@ -22,9 +23,10 @@ public:
     // The label that lists the selected object's undescribed members.
     QLabel* missingLabel() const { return m_missing; }
 
-    // Measures the coverage of a schema, as the tree shows it next.
+    // Measures the coverage of the objects of `tree`, as the tree shows it
+    // next.
     void measure(dox::Catalogue& catalogue, const QString& schema, const QString& property,
-                 const dox::DescFile* tmp);
+                 const dox::DescFile* tmp, const dox::ObjectTree& tree);
     // Shows the coverage in the tree's second column; the tree's items are
     // matched by category (top-level item) and caption.
     void show();

@@ -856,7 +856,8 @@ void Twnd_Main::RefreshObjects() {
     source.FDA = m_session.FDA;
     m_coverage->clear();
     dox::buildObjectTree(m_connection.catalogue(), source, m_session.dl, m_tree);
-    m_coverage->measure(m_connection.catalogue(), source.schema, source.property, m_tmp.get());
+    m_coverage->measure(m_connection.catalogue(), source.schema, source.property, m_tmp.get(),
+                        m_tree);
 }
 
 void Twnd_Main::bSyncClick() {

@@ -8,7 +8,8 @@
 namespace dox {
 
 QList<DescribedObject> describeSchema(Catalogue& catalogue, const QString& schema,
-                                      const QString& property, const DescFile* tmp) {
+                                      const QString& property, const DescFile* tmp,
+                                      const ObjectTree* tree) {
     QList<DescribedObject> out;
     const auto add = [&](const QString& name, int kind) {
         DescribedObject o;
@@ -16,14 +17,21 @@ QList<DescribedObject> describeSchema(Catalogue& catalogue, const QString& schem
         o.kind = kind;
         out << o;
     };
-    for (const QString& t : catalogue.objectNames(schema, ObjectKind::TablesAndSynonyms))
-        add(t, KindTable);
-    for (const QString& v : catalogue.objectNames(schema, ObjectKind::Views))
-        add(v, KindView);
-    for (const RoutineRow& r : catalogue.routines(schema))
-        add(r.SPECIFIC_NAME, r.ROUTINE_TYPE.compare(QLatin1String("FUNCTION"), Qt::CaseInsensitive) == 0
-                                 ? KindFunction
-                                 : KindProcedure);
+    if (tree) {
+        for (const TreeCategory& c : tree->categories)
+            for (const TreeObject& o : c.children)
+                add(o.caption, o.kind);
+    } else {
+        for (const QString& t : catalogue.objectNames(schema, ObjectKind::TablesAndSynonyms))
+            add(t, KindTable);
+        for (const QString& v : catalogue.objectNames(schema, ObjectKind::Views))
+            add(v, KindView);
+        for (const RoutineRow& r : catalogue.routines(schema))
+            add(r.SPECIFIC_NAME,
+                r.ROUTINE_TYPE.compare(QLatin1String("FUNCTION"), Qt::CaseInsensitive) == 0
+                    ? KindFunction
+                    : KindProcedure);
+    }
     QStringList names;
     for (const DescribedObject& o : out)
         names << o.name;

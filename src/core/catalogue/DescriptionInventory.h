@@ -7,6 +7,7 @@ namespace dox {
 
 class Catalogue;
 class DescFile;
+class ObjectTree;
 
 // One column or parameter and its description in the description file and
 // in the database's extended property.
@@ -27,8 +28,10 @@ struct DescribedObject {
 
 // Every object of `schema` with its own and its members' descriptions: from
 // the description file `tmp` (may be none) and from the database's property.
-// A live catalogue answers it in a few statements.
+// A live catalogue answers it in a few statements.  `tree`, when given, is
+// the schema's object tree already read, so its objects are not listed again.
 QList<DescribedObject> describeSchema(Catalogue& catalogue, const QString& schema,
-                                      const QString& property, const DescFile* tmp);
+                                      const QString& property, const DescFile* tmp,
+                                      const ObjectTree* tree = nullptr);
 
 } // namespace dox
