@@ -158,13 +158,27 @@ private slots:
     }
     void pascalMemberRepeats() {
         QList<ColumnRow> columns;
-        for (const char* n : {"Net Amount", "Net-Amount", "net_amount", "Id", "ID"}) {
+        for (const char* n : {"Net Amount", "Net-Amount", "net_amount", "Id", "ID", "Get_X", "X",
+                              "set_y", "Y"}) {
             ColumnRow c;
             c.COLUMN_NAME = QLatin1String(n);
             columns << c;
         }
+        // A member's getter and setter clash with a member named like them.
         QCOMPARE(pascalMemberNames(columns),
-                 (QStringList{"Net_Amount", "Net_Amount_2", "net_amount_3", "Id", "ID_2"}));
+                 (QStringList{"Net_Amount", "Net_Amount_2", "net_amount_3", "Id", "ID_2", "Get_X",
+                              "X_2", "set_y", "Y_2"}));
+    }
+    // Names declared at the top of the code pane: each once, prefixed
+    // names that are reserved words escaped.
+    void pascalUnitNames() {
+        PascalUnit unit;
+        QCOMPARE(unit.declare(QStringLiteral("T"), QStringLiteral("A B")), QStringLiteral("TA_B"));
+        QCOMPARE(unit.declare(QStringLiteral("T"), QStringLiteral("A_B")), QStringLiteral("TA_B_2"));
+        QCOMPARE(unit.declare(QStringLiteral("T"), QStringLiteral("a-b")), QStringLiteral("Ta_b_3"));
+        QCOMPARE(unit.declare(QStringLiteral("T"), QStringLiteral("o")), QStringLiteral("&To"));
+        QCOMPARE(unit.declare(QStringLiteral("I"), QStringLiteral("f")), QStringLiteral("&If"));
+        QCOMPARE(unit.declare(QStringLiteral("I"), QStringLiteral("A B")), QStringLiteral("IA_B"));
     }
 
     // The code pane of a one-table run compiles as a unit, whatever the
@@ -175,6 +189,14 @@ private slots:
         QTest::newRow("leading digits, reserved columns") << "2024Sales";
         QTest::newRow("reserved name, repeated columns") << "Type";
         QTest::newRow("plain") << "Plain";
+        QTest::newRow("prefixed reserved words, accessor clashes") << "o";
+        QTest::newRow("setter clash") << "f";
+        QTest::newRow("no key") << "Heap";
+        // The whole pane of a run: a "type" before each table's record
+        // after the constants of the one before, names that map to the same
+        // identifier kept apart, routines after tables.
+        QTest::newRow("whole run") << "*";
+        QTest::newRow("routines only") << "Get*";
     }
     void pascalCompiles() {
         QFETCH(QString, table);
@@ -186,7 +208,8 @@ private slots:
         options.database = QStringLiteral("Names");
         options.patterns << table;
         const Panes panes = runJob(catalogue, options);
-        QVERIFY(panes.SQL.join(QLatin1Char('\n')).contains(QStringLiteral("[dbo].[%1]").arg(table)));
+        if (!table.contains(QLatin1Char('*')))
+            QVERIFY(panes.SQL.join(QLatin1Char('\n')).contains(QStringLiteral("[dbo].[%1]").arg(table)));
         QTemporaryDir dir;
         const QString unit = dir.filePath(QStringLiteral("generated.pas"));
         writeTextLines(unit, QStringList{"unit generated;", "{$mode delphi}", "interface",
@@ -200,6 +223,33 @@ private slots:
         QVERIFY2(compiler.exitCode() == 0,
                  qPrintable(panes.Code.join(QLatin1Char('\n')) + QLatin1Char('\n') +
                             QString::fromLocal8Bit(compiler.readAll())));
+    }
+
+    // A statement that writes one row needs the key to name it: an object
+    // without one gets SELECT and INSERT only, in both panes.
+    void writingStatementsNeedAKey_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("statements"); // the constants' prefixes
+        QTest::newRow("key") << "Plain" << QStringList{"sqlSel_", "sqlIns_", "sqlUpd_", "sqlDel_"};
+        QTest::newRow("no key") << "Heap" << QStringList{"sqlSel_", "sqlIns_"};
+    }
+    void writingStatementsNeedAKey() {
+        QFETCH(QString, table);
+        QFETCH(QStringList, statements);
+        SnapshotCatalogue catalogue(kFixtures + QStringLiteral("/pascal_names.json"));
+        JobOptions options;
+        options.database = QStringLiteral("Names");
+        options.patterns << table;
+        const Panes panes = runJob(catalogue, options);
+        QStringList constants;
+        for (const QString& line : panes.Code)
+            if (line.startsWith(QLatin1String("  sql")))
+                constants << line.mid(2, line.indexOf(QLatin1Char('_')) - 1);
+        QCOMPARE(constants, statements);
+        const QString sql = panes.SQL.join(QLatin1Char('\n'));
+        QCOMPARE(sql.contains(QLatin1String("UPDATE ")), statements.contains("sqlUpd_"));
+        QCOMPARE(sql.contains(QLatin1String("DELETE FROM ")), statements.contains("sqlDel_"));
+        QVERIFY(!sql.contains(QLatin1String("WHERE ;")));
     }
 
     // The statements of every kind, as they must run: INSERT and UPDATE
@@ -262,7 +312,7 @@ private slots:
         // A category checked from the keyboard with no object: head and end only.
         unchecked.tree.categories[0].state = Checked;
         QCOMPARE(unchecked.go(), RunOutcome::Done);
-        QCOMPARE(unchecked.panes.Code, QStringList{"type"});
+        QCOMPARE(unchecked.panes.Code, QStringList()); // no empty "type"
         QCOMPARE(unchecked.panes.Memo.last(), QStringLiteral("</body></html>"));
     }
 
@@ -392,7 +442,8 @@ private slots:
     // Names that would break the statements are quoted for their context.
     void quotingInStatements() {
         QStringList sql;
-        TableCode state;
+        PascalUnit unit;
+        TableCode state{unit};
         const QList<ColumnRow> columns{{"a]b", 1, codes::TypeInt32, "int", 0, 0, 0, 0},
                                        {"O'Neil", 2, codes::TypeWideString, "nvarchar", 0, 0, 0, 10}};
         WriteTableStatements(sql, state, "dbo", "T]x", columns, {"PPK=a]b"});
@@ -452,13 +503,27 @@ private slots:
             << QStringList{"SELECT * FROM [dbo].[Nothing] ();"};
         QTest::newRow("table-valued function")
             << "dbo" << "OrdersOf" << int(KindFunction)
-            << QStringList{"@TABLE_RETURN_VALUE|table|%s|5", "@CustomerId|int|%d|1",
+            << QStringList{"@TABLE_RETURN_VALUE|table|%s|4", "@CustomerId|int|%d|1",
                            "@Since|date|%s|1"}
             << QStringList{"const", "  sqlExec_OrdersOf = ",
                            "    'SELECT * FROM [dbo].[OrdersOf] ('+sLineBreak+",
                            "    '%d,'+sLineBreak+", "    '%s);';"}
             << QStringList{"SELECT * FROM [dbo].[OrdersOf] (", "  <@CustomerId, int>,",
                            "  <@Since, date>);"};
+        // The result row is found by its direction, wherever it stands;
+        // without one the function is table-valued and every row an
+        // argument.
+        QTest::newRow("function, input argument only")
+            << "dbo" << "OnlyArg" << int(KindFunction) << QStringList{"@Id|int|%d|1"}
+            << QStringList{"const", "  sqlExec_OnlyArg = ",
+                           "    'SELECT * FROM [dbo].[OnlyArg] ('+sLineBreak+", "    '%d);';"}
+            << QStringList{"SELECT * FROM [dbo].[OnlyArg] (", "  <@Id, int>);"};
+        QTest::newRow("scalar function, result row last")
+            << "dbo" << "Tax" << int(KindFunction)
+            << QStringList{"@Amount|money|%s|1", "@Rate|int|%d|1", "@RETURN_VALUE|money|%s|4"}
+            << QStringList{"const", "  sqlExec_Tax = ", "    'SELECT [dbo].[Tax] ('+sLineBreak+",
+                           "    '%s,'+sLineBreak+", "    '%d);';"}
+            << QStringList{"SELECT [dbo].[Tax] (", "  <@Amount, money>,", "  <@Rate, int>);"};
         QTest::newRow("quote and bracket in the schema")
             << "It's]x" << "P" << int(KindProcedure) << QStringList{"@A|int|%d|1"}
             << QStringList{"const", "  sqlExec_P = ", "    'DECLARE @A int'+sLineBreak+",
@@ -471,10 +536,11 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QStringList, rows);
         QStringList code, sql;
-        RoutineCall call(code, sql, schema, routine, kind);
-        for (int i = 0; i < rows.size(); ++i) {
-            const QStringList f = rows.at(i).split(QLatin1Char('|'));
-            call.argument(i, f.at(0), f.at(1), f.at(2), f.at(3).toInt());
+        PascalUnit unit;
+        RoutineCall call(code, unit, sql, schema, routine, kind);
+        for (const QString& row : rows) {
+            const QStringList f = row.split(QLatin1Char('|'));
+            call.argument(f.at(0), f.at(1), f.at(2), f.at(3).toInt());
         }
         call.close();
         QTEST(code, "code");

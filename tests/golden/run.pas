@@ -13,6 +13,7 @@ const
   sqlSel_Empty_Syn = 
     'SELECT'+sLineBreak+
     'FROM [dbo].[Empty Syn];';
+type
   // *** Shop.Orders ***
   TOrders = record
     Id: Integer;
@@ -92,6 +93,7 @@ const
     'WHERE [Id]=%d;';
   sqlDel_Orders = 
     'DELETE FROM [dbo].[Orders] WHERE [Id]=%d;';
+type
   // *** Shop.vTotals ***
   TvTotals = record
     CustomerId: Integer;
@@ -123,13 +125,6 @@ const
     ') VALUES('+sLineBreak+
     '  %d,%s'+sLineBreak+
     ');';
-  sqlUpd_vTotals = 
-    'UPDATE [dbo].[vTotals] SET'+sLineBreak+
-    '  [CustomerId]=%d,'+sLineBreak+
-    '  [Total]=%s'+sLineBreak+
-    'WHERE ;';
-  sqlDel_vTotals = 
-    'DELETE FROM [dbo].[vTotals] WHERE ;';
 const
   sqlExec_AddOrder = 
     'DECLARE @RC int'+sLineBreak+

@@ -58,11 +58,6 @@ INSERT INTO [dbo].[vTotals](
   :CustomerId,
   :Total
 );
-UPDATE [dbo].[vTotals] SET
-  [CustomerId]=:CustomerId,
-  [Total]=:Total
-WHERE ;
-DELETE FROM [dbo].[vTotals] WHERE ;
 
 
 DECLARE @RC int

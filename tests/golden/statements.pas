@@ -22,6 +22,7 @@ const
     'INSERT INTO [dbo].[Counter] DEFAULT VALUES;';
   sqlDel_Counter = 
     'DELETE FROM [dbo].[Counter] WHERE [Id]=%d;';
+type
   // *** Books.Ledger ***
   TLedger = record
     Id: Integer;
@@ -75,6 +76,7 @@ const
     'WHERE [Id]=%d;';
   sqlDel_Ledger = 
     'DELETE FROM [dbo].[Ledger] WHERE [Id]=%d;';
+type
   // *** Books.LedgerAlias ***
   TLedgerAlias = record
   end;
@@ -89,6 +91,7 @@ const
   sqlSel_LedgerAlias = 
     'SELECT'+sLineBreak+
     'FROM [dbo].[LedgerAlias];';
+type
   // *** Books.vBalance ***
   TvBalance = record
     Day: TDateTime;
@@ -120,13 +123,6 @@ const
     ') VALUES('+sLineBreak+
     '  %s,%s'+sLineBreak+
     ');';
-  sqlUpd_vBalance = 
-    'UPDATE [dbo].[vBalance] SET'+sLineBreak+
-    '  [Day]=%s,'+sLineBreak+
-    '  [Balance]=%s'+sLineBreak+
-    'WHERE ;';
-  sqlDel_vBalance = 
-    'DELETE FROM [dbo].[vBalance] WHERE ;';
 const
   sqlExec_Book = 
     'DECLARE @RC int'+sLineBreak+

@@ -44,11 +44,6 @@ INSERT INTO [dbo].[vBalance](
   :Day,
   :Balance
 );
-UPDATE [dbo].[vBalance] SET
-  [Day]=:Day,
-  [Balance]=:Balance
-WHERE ;
-DELETE FROM [dbo].[vBalance] WHERE ;
 
 EXEC sp_addextendedproperty 'CAPTION', N'Balance per day', N'schema', N'dbo', N'view', N'vBalance';
 EXEC sp_addextendedproperty 'CAPTION', N'End of day', N'schema', N'dbo', N'view', N'vBalance', N'column', N'Balance';

@@ -6,20 +6,21 @@
 
 namespace dox {
 
-RoutineCall::RoutineCall(QStringList& code, QStringList& sql, const QString& schema,
-                         const QString& routine, int kind)
+RoutineCall::RoutineCall(QStringList& code, PascalUnit& unit, QStringList& sql,
+                         const QString& schema, const QString& routine, int kind)
     : m_code(code), m_sql(sql), m_object(bracketed(schema) + QLatin1Char('.') + bracketed(routine)),
       m_function(kind == KindFunction) {
     m_code << QStringLiteral("const")
-           << QStringLiteral("  %1 = ").arg(pascalName(QStringLiteral("sqlExec_") + routine));
+           << QStringLiteral("  %1 = ").arg(unit.declare(QStringLiteral("sqlExec_"), routine));
 }
 
-void RoutineCall::argument(int index, const QString& name, const QString& type,
-                           const QString& placeholder, int direction) {
+void RoutineCall::argument(const QString& name, const QString& type, const QString& placeholder,
+                           int direction) {
     if (m_function) {
-        // The first row is the function's result: a table, or a value that
-        // takes no placeholder.
-        if (index == 0)
+        // The row whose direction is the return value is the function's
+        // result: a table, or a value that takes no placeholder.  Without
+        // one the function is table-valued.  The other rows are arguments.
+        if (direction == codes::ParamResult)
             m_tableFunction = type.compare(QLatin1String("table"), Qt::CaseInsensitive) == 0;
         else
             m_functionArgs.append({name, type, placeholder});

@@ -9,20 +9,23 @@ namespace {
 
 const QString kFour = QStringLiteral("    ");
 
-// Reserved words of Object Pascal, and the visibility words a record or an
-// interface does not take as member names.
+// The words Free Pascal reserves in its Delphi and ObjFPC modes, Delphi's
+// reserved words, and the visibility words a record or an interface does
+// not take as member names; each was tried in every place the code pane
+// declares a name.  "&" makes any of them an identifier.
 const QSet<QString>& reservedWords() {
     static const QSet<QString> words = [] {
         QSet<QString> set;
         for (const char* w :
-             {"and", "array", "as", "asm", "automated", "begin", "case", "class", "const",
-              "constructor", "destructor", "dispinterface", "div", "do", "downto", "else", "end",
-              "except", "exports", "file", "finalization", "finally", "for", "function", "goto",
-              "helper", "if", "implementation", "in", "inherited", "initialization", "inline",
-              "interface", "is", "label", "library", "mod", "nil", "not", "object", "of", "or",
-              "out", "packed", "private", "procedure", "program", "property", "protected",
-              "public", "published", "raise", "record", "repeat", "resourcestring", "set", "shl",
-              "shr", "strict", "string", "then", "threadvar", "to", "try", "type", "unit",
+             {"and", "array", "as", "asm", "automated", "begin", "bitpacked", "case", "class",
+              "const", "constructor", "cppclass", "destructor", "dispinterface", "div", "do",
+              "downto", "else", "end", "except", "exports", "file", "finalization", "finally",
+              "for", "function", "generic", "goto", "helper", "if", "implementation", "in",
+              "inherited", "initialization", "inline", "interface", "is", "label", "library",
+              "mod", "nil", "not", "object", "of", "operator", "or", "otherwise", "out",
+              "packed", "private", "procedure", "program", "property", "protected", "public",
+              "published", "raise", "record", "repeat", "resourcestring", "set", "shl", "shr",
+              "strict", "string", "system", "then", "threadvar", "to", "try", "type", "unit",
               "until", "uses", "var", "while", "with", "xor"})
             set.insert(QLatin1String(w));
         return set;
@@ -111,18 +114,42 @@ QString pascalStandalone(const QString& name) {
     return reservedWords().contains(name.toLower()) ? QLatin1Char('&') + name : name;
 }
 
+namespace {
+
+// `base`, or `base` numbered "_2", "_3", … until `taken` refuses none of it.
+template <typename Taken> QString firstFree(const QString& base, Taken taken) {
+    QString name = base;
+    for (int n = 2; taken(name.toLower()); ++n)
+        name = QStringLiteral("%1_%2").arg(base).arg(n);
+    return name;
+}
+
+} // namespace
+
 QStringList pascalMemberNames(const QList<ColumnRow>& columns) {
+    // A member declares itself, its getter and its setter in the interface.
+    static const QString accessors[] = {QString(), QStringLiteral("get_"), QStringLiteral("set_")};
     QStringList names;
     QSet<QString> used; // lower-cased
     for (const ColumnRow& c : columns) {
-        const QString base = pascalName(c.COLUMN_NAME);
-        QString name = base;
-        for (int n = 2; used.contains(name.toLower()); ++n)
-            name = QStringLiteral("%1_%2").arg(base).arg(n);
-        used.insert(name.toLower());
+        const QString name = firstFree(pascalName(c.COLUMN_NAME), [&](const QString& lower) {
+            for (const QString& a : accessors)
+                if (used.contains(a + lower))
+                    return true;
+            return false;
+        });
+        for (const QString& a : accessors)
+            used.insert(a + name.toLower());
         names << name;
     }
     return names;
+}
+
+QString PascalUnit::declare(const QString& prefix, const QString& name) {
+    const QString identifier = firstFree(pascalName(prefix + name),
+                                         [&](const QString& lower) { return m_names.contains(lower); });
+    m_names.insert(identifier.toLower());
+    return pascalStandalone(identifier);
 }
 
 bool serverFilled(const ColumnRow& column) {
@@ -134,10 +161,11 @@ bool serverFilled(const ColumnRow& column) {
 
 QString NewGuidText() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
 
-void WriteRecordType(QStringList& code, const QString& database, const QString& table,
-                     const QList<ColumnRow>& columns) {
+void WriteRecordType(QStringList& code, PascalUnit& unit, const QString& database,
+                     const QString& table, const QList<ColumnRow>& columns) {
+    code << QStringLiteral("type");
     code << QStringLiteral("  // *** %1.%2 ***").arg(database, table)
-         << QStringLiteral("  %1 = record").arg(pascalName(QLatin1Char('T') + table));
+         << QStringLiteral("  %1 = record").arg(unit.declare(QStringLiteral("T"), table));
     const QStringList members = pascalMemberNames(columns);
     for (int i = 0; i < columns.size(); ++i)
         code << QStringLiteral("    %1: %2;").arg(pascalStandalone(members.at(i)),
@@ -145,9 +173,10 @@ void WriteRecordType(QStringList& code, const QString& database, const QString& 
     code << QStringLiteral("  end;") << QString();
 }
 
-void WriteInterfaceHead(QStringList& code, const QString& database, const QString& table) {
+void WriteInterfaceHead(QStringList& code, PascalUnit& unit, const QString& database,
+                        const QString& table) {
     code << QStringLiteral("  // *** %1.%2 ***").arg(database, table)
-         << QStringLiteral("  %1 = interface").arg(pascalName(QLatin1Char('I') + table))
+         << QStringLiteral("  %1 = interface").arg(unit.declare(QStringLiteral("I"), table))
          << QStringLiteral("  ['%1']").arg(NewGuidText());
 }
 
@@ -194,9 +223,9 @@ void WriteTableStatements(QStringList& sql, TableCode& state, const QString& sch
     sql << QStringLiteral("FROM %1;").arg(object);
     QStringList& k = state.constLines;
     const auto constant = [&](const char* prefix) {
-        return QStringLiteral("  %1 = ").arg(pascalName(QLatin1String(prefix) + table));
+        return QStringLiteral("  %1 = ").arg(state.unit.declare(QLatin1String(prefix), table));
     };
-    k << QStringLiteral("const") << constant("sqlSel_") << QStringLiteral("    'SELECT'+sLineBreak+");
+    k << constant("sqlSel_") << QStringLiteral("    'SELECT'+sLineBreak+");
     listLines(k, state.cl, QStringLiteral("  %1%2"), true);
     k << QStringLiteral("    'FROM %1;';").arg(objectText);
     if (columns.isEmpty())
@@ -222,6 +251,9 @@ void WriteTableStatements(QStringList& sql, TableCode& state, const QString& sch
                  QStringLiteral("'+sLineBreak+")
           << kFour + QStringLiteral("');';");
     }
+    // Without a key no statement can name one row: no UPDATE, no DELETE.
+    if (byParameter.isEmpty())
+        return;
     if (!updated.isEmpty()) {
         sql << QStringLiteral("UPDATE %1 SET").arg(object);
         for (int i = 0; i < updated.size(); ++i)
@@ -249,10 +281,11 @@ void WriteColumnAccessors(QStringList& code, TableCode& state, const QString& me
                     .arg(pascalStandalone(member), type, member);
 }
 
-void WriteInterfaceTail(QStringList& code, const TableCode& state) {
+void WriteInterfaceTail(QStringList& code, TableCode& state) {
     code << QString();
     code += state.pl;
     code << QStringLiteral("  end;") << QString();
+    code << QStringLiteral("const");
     code += state.constLines;
 }
 

@@ -2,6 +2,7 @@
 
 #include "db/Catalogue.h"
 
+#include <QSet>
 #include <QStringList>
 
 namespace dox {
@@ -23,31 +24,45 @@ QString pascalText(const QString& text);
 // `pascalStandalone`: a name used on its own, with the "&" escape when it
 // is a reserved word.  `pascalMemberNames`: the names of one record's or
 // interface's members, later repeats (case ignored, as Pascal compares)
-// numbered "_2", "_3", ….
+// numbered "_2", "_3", …, so that no member, nor its getter "Get_" or
+// setter "Set_", repeats another member's name.
 QString pascalName(const QString& name);
 QString pascalStandalone(const QString& name);
 QStringList pascalMemberNames(const QList<ColumnRow>& columns);
+
+// The names one code pane declares at the top level.
+class PascalUnit {
+public:
+    // `prefix` + `name` made a valid identifier, numbered "_2", "_3", … when
+    // the pane declares it already (case ignored), escaped when reserved.
+    QString declare(const QString& prefix, const QString& name);
+
+private:
+    QSet<QString> m_names; // lower-cased
+};
 
 // A new GUID as "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
 QString NewGuidText();
 
 // The state that passes from one operation to the next for one table.
 struct TableCode {
+    PascalUnit& unit;
     QStringList cl;         // "column=placeholder", in column order
     QStringList pkl;        // key columns, from the primary-key index entry
     QStringList pl;         // property lines
-    QStringList constLines; // the constant section
+    QStringList constLines; // the constants, written after the interface
 };
 
-void WriteRecordType(QStringList& code, const QString& database, const QString& table,
-                     const QList<ColumnRow>& columns);
-void WriteInterfaceHead(QStringList& code, const QString& database, const QString& table);
+void WriteRecordType(QStringList& code, PascalUnit& unit, const QString& database,
+                     const QString& table, const QList<ColumnRow>& columns);
+void WriteInterfaceHead(QStringList& code, PascalUnit& unit, const QString& database,
+                        const QString& table);
 void WriteTableStatements(QStringList& sql, TableCode& state, const QString& schema,
                           const QString& table, const QList<ColumnRow>& columns,
                           const QStringList& indexEntries);
 // `member`: the column's name among pascalMemberNames.
 void WriteColumnAccessors(QStringList& code, TableCode& state, const QString& member,
                           const QString& type);
-void WriteInterfaceTail(QStringList& code, const TableCode& state);
+void WriteInterfaceTail(QStringList& code, TableCode& state);
 
 } // namespace dox

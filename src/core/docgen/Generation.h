@@ -2,6 +2,7 @@
 
 #include "Session.h"
 #include "catalogue/ObjectTree.h"
+#include "codegen/TableCode.h"
 
 #include <QStringList>
 #include <functional>
@@ -18,6 +19,7 @@ struct Panes {
     QStringList Code;     // Pascal
     QStringList SQL;
     QString Diagram; // the relationship diagram as SVG, when the run drew one
+    PascalUnit pascal; // the names the code pane declares
 };
 
 // What a run reads from the window's fields.
