@@ -28,6 +28,7 @@ public:
     void showWarning(const QString& t) override { std::fprintf(stderr, "warning: %s\n", qPrintable(t)); }
     QString askOpenFile(const FileDialogSpec&, const QString&) override { return {}; }
     QString askSaveFile(const FileDialogSpec&, const QString&) override { return {}; }
+    bool askYesNo(const QString&) override { return false; }
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "catalogue/DescriptionFile.h"
+#include "catalogue/DescriptionFileEdit.h"
 #include "catalogue/ObjectTree.h"
 #include "db/SnapshotCatalogue.h"
 
@@ -55,7 +56,7 @@ private slots:
         QTest::newRow("comment line") << "Orders" << ";Hidden" << "";
         QTest::newRow("line without equals sign") << "Orders" << "Stray line" << "";
         QTest::newRow("before the first section") << "" << "Loose" << "";
-        QTest::newRow("2047 characters kept") << "Long" << "Text" << QString(2047, QLatin1Char('x'));
+        QTest::newRow("long value kept whole") << "Long" << "Text" << QString(7002, QLatin1Char('x'));
         QTest::newRow("marks stay raw") << "Long" << "Marks" << "a\\nb @@c@@";
     }
     void reader() {
@@ -70,7 +71,7 @@ private slots:
             "Spaced =   a  b   \r\n"
             "Quoted=\" kept blanks \"\r\nSingle='it'\r\nHalf=\"open\r\n"
             "Empty=\r\nExpr=a=b=c\r\n;Hidden=x\r\nStray line\r\n"
-            "[Long]\r\nText=" + QByteArray(3000, 'x') + "\r\nMarks=a\\nb @@c@@\r\n"
+            "[Long]\r\nText=" + QByteArray(7002, 'x') + "\r\nMarks=a\\nb @@c@@\r\n"
             "[Orders]\r\nLate=never\r\n");
         DescFile file(path);
         QTEST(file.value(section, key), "value");
@@ -315,6 +316,68 @@ private slots:
         buildObjectTree(c, TreeSource{QStringLiteral("s")}, dl, tree);
         QCOMPARE(captions(tree.categories.at(2)), (QStringList{"Alpha", "zeta"}));
         QCOMPARE(captions(tree.categories.at(3)), (QStringList{"F2", "F1"}));
+    }
+
+    // Saving the description pane over its own file: the pane's sections
+    // update the file's, everything else of the file stays as it was.
+    void mergePane_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("pane");
+        QTest::addColumn<QByteArray>("merged");
+        const QStringList pane{"; use \\n for line break", "; use @@name@@ for hypertext link", "",
+                               "[Orders]", "_Description=New text", "_Note=", "_Checked=1",
+                               "Id=Key", "", "[Fresh]", "_Description=Added", "_Checked=0", ""};
+        QTest::newRow("comments, other sections, keys, LF, BOM, final break")
+            << QByteArray("\xEF\xBB\xBF; my notes\n[Pulled]\n_Description=From the database\n"
+                          "[orders]\n; keep me\n_description=Old text\nOld=kept\n\n[Tail]\nx=1\n")
+            << pane
+            << QByteArray("\xEF\xBB\xBF; my notes\n[Pulled]\n_Description=From the database\n"
+                          "[orders]\n; keep me\n_description=New text\nOld=kept\n_Note=\n"
+                          "_Checked=1\nId=Key\n\n[Tail]\nx=1\n\n[Fresh]\n_Description=Added\n"
+                          "_Checked=0\n");
+        QTest::newRow("CR LF, no final break")
+            << QByteArray("[Orders]\r\n_Description=Old\r\n_Checked=0") << pane
+            << QByteArray("[Orders]\r\n_Description=New text\r\n_Checked=1\r\n_Note=\r\n"
+                          "Id=Key\r\n\r\n[Fresh]\r\n_Description=Added\r\n_Checked=0");
+        QTest::newRow("only the first of a repeated section")
+            << QByteArray("[Orders]\n_Description=Old\n[Orders]\n_Description=Second\n") << pane
+            << QByteArray("[Orders]\n_Description=New text\n_Note=\n_Checked=1\nId=Key\n"
+                          "[Orders]\n_Description=Second\n\n[Fresh]\n_Description=Added\n"
+                          "_Checked=0\n");
+    }
+    void mergePane() {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, pane);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir.filePath("d.ini"), file);
+        QCOMPARE(mergeDescriptionPane(path, pane), 2);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QTEST(f.readAll(), "merged");
+    }
+
+    // Names the file cannot hold as keys are written as a comment that says
+    // so, never as a line that reads back as another key.
+    void memberLines_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("plain") << "Qty" << "Qty=text";
+        QTest::newRow("equals sign") << "qty;=x" << "; \"qty;=x\" cannot be a key of this file: text";
+        QTest::newRow("leading semicolon") << ";qty" << "; \";qty\" cannot be a key of this file: text";
+        QTest::newRow("leading bracket") << "[qty" << "; \"[qty\" cannot be a key of this file: text";
+        QTest::newRow("line break") << "a\r\nb" << "; \"a\\nb\" cannot be a key of this file: text";
+        QTest::newRow("padded") << " qty" << "; \" qty\" cannot be a key of this file: text";
+    }
+    void memberLines() {
+        QFETCH(QString, name);
+        QTEST(memberLine(name, QStringLiteral("text")), "line");
+        // What the file holds reads back under the name, or not at all.
+        QTemporaryDir dir;
+        const QString path = writeFile(dir.filePath("d.ini"),
+                                       ("[T]\r\n" + memberLine(name, QStringLiteral("text"))).toUtf8());
+        DescFile file(path);
+        QCOMPARE(file.value(QStringLiteral("T"), name).isEmpty(), !fileCanHoldKey(name));
+        QCOMPARE(file.value(QStringLiteral("T"), QStringLiteral("qty;")), QString());
     }
 };
 

@@ -5,6 +5,7 @@
 #include "diagram/Diagram.h"
 #include "docgen/Job.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <QXmlStreamReader>
 
@@ -175,7 +176,10 @@ private slots:
         QVERIFY(head > 0);
         QCOMPARE(withDiagram.Memo.mid(0, head + 2), plain.Memo.mid(0, head + 2));
         QCOMPARE(withDiagram.Memo.value(head + 2), QStringLiteral("<h3 class=\"\">Diagram</h3>"));
-        QVERIFY(withDiagram.Memo.value(head + 3).startsWith(QStringLiteral("<svg")));
+        // Printed, the drawing is scaled to the page's width.
+        QCOMPARE(withDiagram.Memo.value(head + 3),
+                 QStringLiteral("<style>@media print { svg { max-width: 100%; height: auto; } }</style>"));
+        QVERIFY(withDiagram.Memo.value(head + 4).startsWith(QStringLiteral("<svg")));
         // Everything after the diagram is the page without it.
         const int after = int(withDiagram.Memo.indexOf(QStringLiteral("</svg>"))) + 2;
         QCOMPARE(withDiagram.Memo.mid(after), plain.Memo.mid(head + 2));
@@ -186,6 +190,29 @@ private slots:
         QCOMPARE(maskGuids(plain.Code), maskGuids(withDiagram.Code));
         QCOMPARE(plain.SQL, withDiagram.SQL);
         QCOMPARE(plain.Template, withDiagram.Template);
+    }
+
+    // A long chain of references (each table pointing at the one before)
+    // is not one strip far wider than a page: every box is there, and the
+    // drawing is at most four times as wide as it is high.
+    void longChainKeepsThePageShape() {
+        QList<DiagramObject> objects;
+        QList<DiagramKey> keys;
+        for (int i = 0; i < 60; ++i) {
+            objects.append({QStringLiteral("T%1").arg(i), false, {"Id"}, {"PrevId"}, {"Name"}});
+            if (i > 0)
+                keys.append({QStringLiteral("FK%1").arg(i), QStringLiteral("T%1").arg(i),
+                             QStringLiteral("T%1").arg(i - 1), {{"PrevId", "Id"}}});
+        }
+        const QString svg = renderDiagram(objects, keys, DiagramColours());
+        const Drawing drawing(svg);
+        QCOMPARE(drawing.error, QString());
+        QCOMPARE(drawing.links.size(), 60);
+        static const QRegularExpression size(QStringLiteral("<svg width=\"(\\d+)pt\" height=\"(\\d+)pt\""));
+        const auto m = size.match(svg);
+        QVERIFY(m.hasMatch());
+        const double width = m.captured(1).toDouble(), height = m.captured(2).toDouble();
+        QVERIFY2(width <= 4 * height, qPrintable(QStringLiteral("%1 x %2 pt").arg(width).arg(height)));
     }
 };
 

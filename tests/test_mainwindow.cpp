@@ -58,8 +58,13 @@ public:
         saveFilters << spec.filter;
         return saveAnswer;
     }
-    QStringList openFilters, saveFilters, saveStarts;
+    bool askYesNo(const QString& text) override {
+        questions << text;
+        return yesAnswer;
+    }
+    QStringList openFilters, saveFilters, saveStarts, questions;
     QString openAnswer, saveAnswer;
+    bool yesAnswer = false;
 };
 
 
@@ -196,6 +201,11 @@ class TestMainWindow : public QObject {
     QString cssPath() const { return programDir.filePath(QStringLiteral("doxtera.css")); }
 
 private slots:
+    void initTestCase() {
+        // The program's folder is a build folder: the key file lies beside it.
+        QFile key(programDir.filePath(QStringLiteral("doxtera-key.ini")));
+        QVERIFY(key.open(QIODevice::WriteOnly));
+    }
     void init() {
         fx.clear();
         QFile::remove(cssPath());
@@ -435,10 +445,18 @@ private slots:
         QCOMPARE(h.window->eCSS->currentText(), cssPath());
     }
 
-    // The program's folder cannot take the default sheet (an installed
-    // program's): it goes to the user's configuration folder instead.
+    // An installed program's folder never takes the default sheet, even
+    // where it could be written (run as root): it goes to the user's
+    // configuration folder instead.
+    void unwritableProgramFolder_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("folder that cannot be written") << "missing/folder";
+        QTest::newRow("writable, no key file: installed") << "installed/bin";
+    }
     void unwritableProgramFolder() {
-        const QString path = programDir.filePath(QStringLiteral("missing/folder/doxtera"));
+        QFETCH(QString, folder);
+        QVERIFY(QDir(programDir.path()).mkpath(QStringLiteral("installed/bin")));
+        const QString path = programDir.filePath(folder + QStringLiteral("/doxtera"));
         const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                                QStringLiteral("/Varnost/doxtera.css");
         QFile::remove(config);
@@ -448,6 +466,7 @@ private slots:
         QCOMPARE(dox::readTextLines(config), kDefaultSheet);
         QCOMPARE(h.window->session().sl, kDefaultSheet);
         QFile::remove(config);
+        QVERIFY(!QFile::exists(programDir.filePath(folder + QStringLiteral("/doxtera.css"))));
         h.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
     }

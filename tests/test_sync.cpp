@@ -2,6 +2,7 @@
 // database.
 #include "catalogue/Coverage.h"
 #include "catalogue/DescriptionFile.h"
+#include "catalogue/DescriptionInventory.h"
 #include "catalogue/ObjectTree.h"
 #include "db/SnapshotCatalogue.h"
 #include "sync/Sync.h"
@@ -82,7 +83,8 @@ private slots:
         QTest::newRow("break mark in capitals") << "a\\Nb" << "a\\nb" << int(SyncState::Same);
         QTest::newRow("link equals the plain name") << "see @@Orders@@" << "see Orders" << int(SyncState::Same);
         QTest::newRow("trailing blanks ignored") << "Orders  " << "Orders" << int(SyncState::Same);
-        QTest::newRow("leading blanks count") << " Orders" << "Orders" << int(SyncState::Different);
+        QTest::newRow("leading blanks and tabs ignored") << " \tOrders" << "Orders" << int(SyncState::Same);
+        QTest::newRow("blanks only in the database") << "" << " \t " << int(SyncState::Same);
         QTest::newRow("letter case counts") << "orders" << "Orders" << int(SyncState::Different);
         QTest::newRow("only in the file") << "x" << "" << int(SyncState::OnlyInFile);
         QTest::newRow("only in the database") << "" << "x" << int(SyncState::OnlyInDatabase);
@@ -187,6 +189,57 @@ private slots:
         // With --overwrite the differing value follows the database too.
         QCOMPARE(pullIntoFile(path, items, true), 5);
         QVERIFY(readFile(path).contains("Status=db status\r\n"));
+    }
+
+    // A description from the database goes into the file by a pull, is
+    // read back, and then compares the same: nothing to push, nothing lost,
+    // and coverage agrees.  Blank is undescribed everywhere.
+    void valuesSurviveThePull_data() {
+        QTest::addColumn<QString>("value"); // as the catalogue gives it: breaks marked
+        QTest::addColumn<bool>("described");
+        QTest::newRow("7,002 characters") << QString(7000, QLatin1Char('x')) + "YZ" << true;
+        QTest::newRow("padded") << "  padded  " << true;
+        QTest::newRow("tabs") << "\tTabbed\t" << true;
+        QTest::newRow("line breaks") << "first\\nsecond\\n" << true;
+        QTest::newRow("markup") << "<b>bold</b> & <i>x</i>" << true;
+        QTest::newRow("quotes") << "\"quoted\" and 'single'" << true;
+        QTest::newRow("enclosing quotes") << "'kept'" << true;
+        QTest::newRow("non-Latin") << QString::fromUtf8("Grüße € 日本") << true;
+        QTest::newRow("blank") << "   " << false;
+        QTest::newRow("break marks only") << " \\n " << false;
+    }
+    void valuesSurviveThePull() {
+        QFETCH(QString, value);
+        QFETCH(bool, described);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir.filePath("d.ini"), "[T]\r\n_Checked=1\r\n");
+        const QList<SyncItem> before = compareDescriptions(
+            {{"T", KindTable, "table", "", "", {{"column", "C", "", value}}}});
+        QCOMPARE(before.at(1).state, described ? SyncState::OnlyInDatabase : SyncState::Same);
+        QCOMPARE(pullIntoFile(path, before, false), described ? 1 : 0);
+        const auto file = OpenDescFile(path);
+        const QString read = file->value("T", "C");
+        const QList<SyncItem> after = compareDescriptions(
+            {{"T", KindTable, "table", "", "", {{"column", "C", read, value}}}});
+        QCOMPARE(after.at(1).state, SyncState::Same);
+        QVERIFY(pushStatements(after, "dbo", "MS_Description", false).isEmpty());
+        QCOMPARE(isDescribed(read, value), described);
+        QCOMPARE(isDescribed(QString(), value), described);
+    }
+
+    // A name the file cannot hold as a key is left out of the pull, and
+    // said so, instead of written as a line that reads back as another key.
+    void pullSkipsNamesTheFileCannotHold() {
+        QTemporaryDir dir;
+        const QString path = writeFile(dir.filePath("d.ini"), "[T]\r\n_Checked=1\r\n");
+        const QList<SyncItem> items{
+            {"T", "table", "column", "qty;=x", "", "Quantity", SyncState::OnlyInDatabase},
+            {"T", "table", "column", "Price", "", "Price", SyncState::OnlyInDatabase},
+            {"a]b", "table", "", "", "", "Odd table", SyncState::OnlyInDatabase},
+        };
+        QCOMPARE(unpullable(items, false), (QStringList{"T.qty;=x", "a]b"}));
+        QCOMPARE(pullIntoFile(path, items, false), 1);
+        QCOMPARE(readFile(path), QByteArray("[T]\r\n_Checked=1\r\nPrice=Price\r\n"));
     }
 };
 

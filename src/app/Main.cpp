@@ -5,8 +5,10 @@
 #include "TextPane.h"
 #include "Version.h"
 #include "TextFile.h"
+#include "catalogue/DescriptionFileEdit.h"
 #include "docgen/Generation.h"
 #include "docgen/StyleSheet.h"
+#include "output/PageImages.h"
 #include "output/Preview.h"
 #include "CoverageColumn.h"
 #include "OpenFiles.h"
@@ -14,7 +16,6 @@
 #include "RunControl.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
@@ -27,7 +28,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -740,8 +740,15 @@ void Twnd_Main::SetConnectionParams() {
 
 void Twnd_Main::bConnectClick() {
     WaitCursor wait;
+    // Nothing of the database connected before stays, whether or not this
+    // connection opens.
     for (TextPane* pane : {Memo, Template, Code, SQL})
         pane->clear();
+    WebBrowser->blank();
+    pDesc->clear();
+    cbSchema->clear();
+    m_tree = dox::ObjectTree();
+    showTree();
     pcOut->setCurrentIndex(0);
     SetConnectionParams();
     {
@@ -767,6 +774,14 @@ void Twnd_Main::bConnectClick() {
         m_connection.close();
         throw;
     }
+}
+
+void Twnd_Main::openFiles(const QString& snapshot, const QString& descriptionFile) {
+    eTemp->setCurrentText(descriptionFile);
+    if (snapshot.isEmpty())
+        return;
+    eDB->setCurrentText(snapshot);
+    guarded([this] { bConnectClick(); });
 }
 
 void Twnd_Main::FindServers() {
@@ -1045,6 +1060,15 @@ void Twnd_Main::bSaveDescClick() {
         QString(), m_tmp ? m_tmp->path() : QString());
     if (path.isEmpty())
         return;
+    if (m_tmp && sameFile(path, m_tmp->path())) {
+        // Over the open file the pane's sections update the file's; its
+        // other sections, comments and line ends stay.
+        const int sections = dox::mergeDescriptionPane(path, Template->lineList());
+        sbPanel1->setText(QStringLiteral("Updated %1 section(s) of %2.")
+                              .arg(sections)
+                              .arg(QDir::toNativeSeparators(path)));
+        return;
+    }
     dox::writeTextLines(path, Template->lineList());
 }
 
@@ -1115,6 +1139,9 @@ void Twnd_Main::bStartClick() {
             if (QTreeWidgetItem* node = w->Tree->currentItem())
                 w->WebBrowser->ScrollPreviewTo(node->text(0), false);
             w->m_run->reportCancelled();
+            const QStringList warnings = w->m_connection.catalogue().takeWarnings();
+            if (!warnings.isEmpty())
+                w->m_run->showMessage(warnings.join(QLatin1Char(' ')));
         }
     } restore{this, panes, finished};
 
@@ -1156,8 +1183,9 @@ bool Twnd_Main::pageReady() {
     return false;
 }
 
-QImage Twnd_Main::capturePreview() {
-    return WebBrowser->CapturePreview(style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+PageImages Twnd_Main::pageImages() {
+    return PageImages(*WebBrowser, *m_run, *m_services.prompter,
+                      style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
 void Twnd_Main::bSaveImageClick() {
@@ -1165,22 +1193,13 @@ void Twnd_Main::bSaveImageClick() {
         return;
     const QString path = m_files->askSavePath(
         *m_services.prompter, sdimg, dox::presetFileName(databaseName(), QStringLiteral(".jpg")));
-    if (path.isEmpty())
-        return;
-    WaitCursor wait;
-    QBuffer jpeg;
-    jpeg.open(QIODevice::WriteOnly);
-    QImageWriter writer(&jpeg, "jpeg");
-    if (!writer.write(capturePreview()))
-        throw dox::Error(QStringLiteral("Cannot write the image. %1").arg(writer.errorString()));
-    dox::writeFileWhole(path, jpeg.data());
+    if (!path.isEmpty())
+        pageImages().save(path);
 }
 
 void Twnd_Main::bCopyImageClick() {
-    if (!pageReady())
-        return;
-    WaitCursor wait;
-    QGuiApplication::clipboard()->setImage(capturePreview());
+    if (pageReady())
+        pageImages().copy();
 }
 
 void Twnd_Main::bCopyHTMLClick() {

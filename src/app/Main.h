@@ -26,6 +26,7 @@ class QTabWidget;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class PageImages;
 class PreviewView;
 class RunControl;
 class OpenFiles;
@@ -65,6 +66,8 @@ public:
     void RefreshObjects();
     // Shows the HTML pane's text in the preview; returns once it has loaded.
     void Preview();
+    // Opens the snapshot (when given) with the description file, as Connect does.
+    void openFiles(const QString& snapshot, const QString& descriptionFile);
 
     const dox::ObjectTree& objectTree() const { return m_tree; }
     const dox::DescFile* descFile() const { return m_tmp.get(); }
@@ -139,7 +142,7 @@ private:
     QString databaseName() const;
     void ToggleSelected();
     void savePane(TextPane* pane, const FileDialogSpec& spec, const QString& extension);
-    QImage capturePreview();
+    PageImages pageImages();
     void showPage(const QString& html);
     // Whether the preview's page has loaded; says so in the status bar
     // when not.

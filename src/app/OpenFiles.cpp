@@ -8,9 +8,6 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 
-namespace {
-
-// The same file, however the two paths spell it.
 bool sameFile(const QString& a, const QString& b) {
     if (a.isEmpty() || b.isEmpty())
         return false;
@@ -18,8 +15,6 @@ bool sameFile(const QString& a, const QString& b) {
     const QString ca = fa.canonicalFilePath(), cb = fb.canonicalFilePath();
     return !ca.isEmpty() && !cb.isEmpty() ? ca == cb : fa.absoluteFilePath() == fb.absoluteFilePath();
 }
-
-} // namespace
 
 QString absolutePath(const QString& path) {
     return path.trimmed().isEmpty() ? path : QFileInfo(path).absoluteFilePath();

@@ -38,6 +38,9 @@ private:
     QFileSystemWatcher* m_watcher;
 };
 
+// Whether the two paths name the same file, however they spell it.
+bool sameFile(const QString& a, const QString& b);
+
 // `path` made absolute against the working folder, for remembering: a
 // relative path would name another file once the program starts elsewhere.
 QString absolutePath(const QString& path);

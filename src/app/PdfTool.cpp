@@ -2,6 +2,7 @@
 // doxtera-cli, which itself has no web engine.  Usage: doxtera-pdf IN OUT.
 
 #include "Error.h"
+#include "Startup.h"
 #include "TextFile.h"
 #include "output/Preview.h"
 
@@ -10,6 +11,13 @@
 #include <QTextStream>
 
 int main(int argc, char* argv[]) {
+    const int answered = startup::answerWithoutDisplay(
+        argc, argv, "doxtera-pdf",
+        "Usage: doxtera-pdf INPUT.html OUTPUT.pdf\n"
+        "Prints an HTML file to PDF (A4) with the preview's web engine.\n");
+    if (answered >= 0)
+        return answered;
+    startup::allowWebEngineAsRoot("doxtera-pdf");
     QApplication app(argc, argv);
     QTextStream err(stderr);
     const QStringList args = app.arguments().mid(1);

@@ -28,6 +28,12 @@ void WidgetPrompter::showWarning(const QString& text) {
     QMessageBox::warning(m_parent, QLatin1String(dox::kApplicationTitle), text);
 }
 
+bool WidgetPrompter::askYesNo(const QString& text) {
+    return QMessageBox::question(m_parent, QLatin1String(dox::kApplicationTitle), text,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
 QString WidgetPrompter::askSaveFile(const FileDialogSpec& spec, const QString& start) {
     QFileDialog dialog(m_parent, QString(), start, qtFileFilter(spec.filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);

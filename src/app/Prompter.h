@@ -24,6 +24,8 @@ public:
     // dialog asks before overwriting and needs an existing folder.
     virtual QString askSaveFile(const FileDialogSpec& spec, const QString& start) = 0;
     virtual QString askOpenFile(const FileDialogSpec& spec, const QString& start) = 0;
+    // A question; whether the user answered Yes.
+    virtual bool askYesNo(const QString& text) = 0;
 };
 
 // Turns "HTML|*.htm;*.html|All files|*.*" into Qt's "HTML (*.htm *.html);;…".
@@ -40,6 +42,7 @@ public:
     void showWarning(const QString& text) override;
     QString askSaveFile(const FileDialogSpec& spec, const QString& start) override;
     QString askOpenFile(const FileDialogSpec& spec, const QString& start) override;
+    bool askYesNo(const QString& text) override;
 
 private:
     QWidget* m_parent;

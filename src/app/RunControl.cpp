@@ -57,14 +57,14 @@ RunControl::Status::Status(RunControl& control, const QString& text) : m_control
 
 RunControl::Status::~Status() { m_control.m_status->clear(); }
 
-bool RunControl::run(const std::function<void(const Progress&)>& body) {
+bool RunControl::run(const std::function<void(const Progress&)>& body, const QString& format) {
     m_done = m_total = 0;
     m_stopped = false;
     try {
-        body([this](int done, int total) {
+        body([this, &format](int done, int total) {
             m_done = done;
             m_total = total;
-            m_status->setText(QStringLiteral("Documenting %1 of %2").arg(done).arg(total));
+            m_status->setText(format.arg(done).arg(total));
             // Often enough to feel alive, seldom enough to cost nothing.
             if (m_sinceEvents.elapsed() >= 40) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -79,6 +79,8 @@ bool RunControl::run(const std::function<void(const Progress&)>& body) {
         return false;
     }
 }
+
+void RunControl::showMessage(const QString& text) { m_status->setText(text); }
 
 void RunControl::reportCancelled() {
     if (m_stopped)

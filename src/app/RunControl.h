@@ -55,7 +55,11 @@ public:
     // lets the window repaint and hear Cancel now and then, and stops the
     // body before its next object once Cancel was asked for.  Returns
     // whether the body ran to its end.
-    bool run(const std::function<void(const Progress&)>& body);
+    // `format` words the progress: "%1" the done, "%2" the whole.
+    bool run(const std::function<void(const Progress&)>& body,
+             const QString& format = QStringLiteral("Documenting %1 of %2"));
+    // A message in the status bar until the next one.
+    void showMessage(const QString& text);
     // After a run that Cancel stopped: says how far it came.
     void reportCancelled();
     void cancel();

@@ -118,8 +118,14 @@ void SyncDialog::applyPush() {
 void SyncDialog::pull() {
     if (m_context.descriptionFile.isEmpty())
         throw dox::Error(QStringLiteral("No description file is named."));
-    const int filled = dox::pullIntoFile(m_context.descriptionFile, chosen(), false);
-    m_status->setText(QStringLiteral("%1 values filled into %2.").arg(filled).arg(m_context.descriptionFile));
+    const QList<dox::SyncItem> items = chosen();
+    const int filled = dox::pullIntoFile(m_context.descriptionFile, items, false);
+    QString text = QStringLiteral("%1 values filled into %2.").arg(filled).arg(m_context.descriptionFile);
+    const QStringList skipped = dox::unpullable(items, false);
+    if (!skipped.isEmpty())
+        text += QStringLiteral(" Skipped, the file cannot hold the name: %1.")
+                    .arg(skipped.join(QStringLiteral(", ")));
+    m_status->setText(text);
     if (m_context.refresh)
         m_context.refresh();
 }

@@ -218,6 +218,8 @@ int document(const QStringList& args) {
     dox::JobOutputs outputs(p.value(QStringLiteral("output")), options.database);
     const dox::Panes rest = dox::runJob(connection.catalogue(), options, say,
                                         [&](dox::Panes& panes) { outputs.take(panes); });
+    for (const QString& warning : connection.catalogue().takeWarnings())
+        err << "doxtera-cli: " << warning << Qt::endl;
     QStringList paths = outputs.commit();
     if (!rest.Diagram.isEmpty()) {
         const QString svg = dox::withExtension(paths.first(), QStringLiteral(".svg"));
@@ -361,7 +363,11 @@ int sync(const QStringList& args) {
             err << "doxtera-cli: applied " << statements.size() << " statements" << Qt::endl;
     }
     if (pull) {
-        const int filled = dox::pullIntoFile(s.descFile, items, p.isSet(QStringLiteral("overwrite")));
+        const bool overwrite = p.isSet(QStringLiteral("overwrite"));
+        for (const QString& name : dox::unpullable(items, overwrite))
+            err << "doxtera-cli: skipped \"" << name
+                << "\": the description file cannot hold that name" << Qt::endl;
+        const int filled = dox::pullIntoFile(s.descFile, items, overwrite);
         if (!quiet)
             err << "doxtera-cli: filled " << filled << " values of " << s.descFile << Qt::endl;
     }

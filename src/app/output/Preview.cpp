@@ -1,5 +1,8 @@
 #include "Preview.h"
 
+#include <limits>
+
+#include "Error.h"
 #include "TextFile.h"
 
 #include <QFile>
@@ -250,60 +253,121 @@ QList<int> tileStarts(int page, int view) {
 
 } // namespace
 
-QImage PreviewView::CapturePreview(int cutRight) {
-    if (m_loading || url().adjusted(QUrl::RemoveFragment) !=
-                          static_cast<PreviewPage*>(page())->expected)
-        return QImage();
-    const QString overflow = evaluate(QStringLiteral(
-        "var s = document.body ? document.body.style : null;"
-        "var was = s ? [s.overflowX, s.overflowY] : null;"
-        "if (s) { s.overflowX = 'hidden'; s.overflowY = 'hidden'; }"
-        "window.scrollTo(0, 0); JSON.stringify(was)")).toString();
-    // A page shorter than the viewer is as high as its content; one wider
-    // than the viewer is captured to its right edge.
-    const QVariantList size = evaluate(QStringLiteral(
-        "(function() {"
-        "  var e = document.documentElement, b = document.body;"
-        "  var height = e.scrollHeight;"
-        "  if (e.scrollHeight <= e.clientHeight && b) {"
-        "    var r = document.createRange(); r.selectNodeContents(b);"
-        "    var s = getComputedStyle(b);"
-        "    var bottom = r.getBoundingClientRect().bottom + parseFloat(s.paddingBottom) +"
-        "                 parseFloat(s.marginBottom);"
-        "    height = Math.min(e.scrollHeight, Math.ceil(bottom));"
-        "  }"
-        "  return [e.scrollWidth, height];"
-        "})()")).toList();
+namespace {
+
+// The page's size as the capture sees it: a page shorter than the viewer is
+// as high as its content; one wider than the viewer is taken to its right
+// edge.
+const char* const kMeasure =
+    "(function() {"
+    "  var e = document.documentElement, b = document.body;"
+    "  var height = e.scrollHeight;"
+    "  if (e.scrollHeight <= e.clientHeight && b) {"
+    "    var r = document.createRange(); r.selectNodeContents(b);"
+    "    var s = getComputedStyle(b);"
+    "    var bottom = r.getBoundingClientRect().bottom + parseFloat(s.paddingBottom) +"
+    "                 parseFloat(s.marginBottom);"
+    "    height = Math.min(e.scrollHeight, Math.ceil(bottom));"
+    "  }"
+    "  return [e.scrollWidth, height];"
+    "})()";
+
+} // namespace
+
+// The page without scroll bars, scrolled to the top, for as long as it
+// lives; then back to the top with the scroll bars it had.
+class PreviewView::Unscrolled {
+public:
+    explicit Unscrolled(PreviewView& view) : m_view(view) {
+        m_overflow = view.evaluate(QStringLiteral(
+            "var s = document.body ? document.body.style : null;"
+            "var was = s ? [s.overflowX, s.overflowY] : null;"
+            "if (s) { s.overflowX = 'hidden'; s.overflowY = 'hidden'; }"
+            "window.scrollTo(0, 0); JSON.stringify(was)")).toString();
+    }
+    ~Unscrolled() {
+        m_view.evaluate(QStringLiteral("(function(was) {"
+                                       "  if (was && document.body) {"
+                                       "    document.body.style.overflowX = was[0];"
+                                       "    document.body.style.overflowY = was[1]; }"
+                                       "  window.scrollTo(0, 0); })(%1)")
+                            .arg(m_overflow.isEmpty() ? QStringLiteral("null") : m_overflow));
+    }
+
+private:
+    PreviewView& m_view;
+    QString m_overflow;
+};
+
+bool PreviewView::hasShownPage() const {
+    return !m_loading && url().adjusted(QUrl::RemoveFragment) ==
+                             static_cast<const PreviewPage*>(page())->expected;
+}
+
+QSize PreviewView::measurePage(int cutRight) {
+    const QVariantList size = evaluate(QLatin1String(kMeasure)).toList();
     const int viewWidth = width();
-    const int strip = height();
     const int pageWidth = size.value(0).toInt() > viewWidth ? size.value(0).toInt()
                                                            : viewWidth - cutRight;
-    const int pageHeight = size.value(1).toInt();
-    if (pageHeight <= 0 || pageWidth <= 0 || strip <= 0)
-        return QImage();
+    return QSize(pageWidth, size.value(1).toInt());
+}
 
-    QImage image(pageWidth, pageHeight, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    for (const int y : tileStarts(pageHeight, strip))
-        for (const int x : tileStarts(pageWidth, viewWidth)) {
-            evaluate(QStringLiteral("window.scrollTo(%1, %2)").arg(x).arg(y));
-            waitForFrame();
-            // The view shows the page from where it could scroll to.
-            const QVariantList shown = evaluate(QStringLiteral("[window.scrollX, window.scrollY]")).toList();
-            painter.drawImage(QPoint(shown.value(0).toInt(), shown.value(1).toInt()),
-                              grab(QRect(0, 0, viewWidth, strip)).toImage());
-        }
-    painter.end();
+QSize PreviewView::pageSize(int cutRight) {
+    if (!hasShownPage())
+        return QSize();
+    const Unscrolled unscrolled(*this);
+    return measurePage(cutRight);
+}
 
-    // Back to the top, with the scroll bars the page had.
-    evaluate(QStringLiteral("(function(was) {"
-                            "  if (was && document.body) {"
-                            "    document.body.style.overflowX = was[0];"
-                            "    document.body.style.overflowY = was[1]; }"
-                            "  window.scrollTo(0, 0); })(%1)")
-                 .arg(overflow.isEmpty() ? QStringLiteral("null") : overflow));
-    return image;
+bool PreviewView::capturePage(int cutRight, int maxSide,
+                              const std::function<void(const QImage&)>& part,
+                              const std::function<bool(int, int)>& progress) {
+    if (!hasShownPage())
+        return false;
+    const Unscrolled unscrolled(*this);
+    const QSize page = measurePage(cutRight);
+    const int viewWidth = width();
+    const int strip = height();
+    if (page.isEmpty() || strip <= 0)
+        return false;
+    const int pageWidth = qMin(page.width(), maxSide); // wider pages are cut
+    const QList<int> columns = tileStarts(pageWidth, viewWidth);
+    int done = 0;
+    const int total = int(columns.size()) * int(tileStarts(page.height(), strip).size());
+    for (int top = 0; top < page.height(); top += maxSide) {
+        const int partHeight = qMin(maxSide, page.height() - top);
+        QImage image(pageWidth, partHeight, QImage::Format_RGB32);
+        if (image.isNull())
+            throw dox::Error(QStringLiteral("There is not enough memory for a picture of %1 x %2 px.")
+                                 .arg(pageWidth)
+                                 .arg(partHeight));
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        for (const int y : tileStarts(partHeight, qMin(strip, partHeight)))
+            for (const int x : columns) {
+                if (progress && !progress(done, total))
+                    return false;
+                ++done;
+                evaluate(QStringLiteral("window.scrollTo(%1, %2)").arg(x).arg(top + y));
+                waitForFrame();
+                // The view shows the page from where it could scroll to.
+                const QVariantList shown =
+                    evaluate(QStringLiteral("[window.scrollX, window.scrollY]")).toList();
+                painter.drawImage(QPoint(shown.value(0).toInt(), shown.value(1).toInt() - top),
+                                  grab(QRect(0, 0, viewWidth, strip)).toImage());
+            }
+        painter.end();
+        part(image);
+    }
+    if (progress)
+        progress(total, total);
+    return true;
+}
+
+QImage PreviewView::CapturePreview(int cutRight) {
+    QImage whole;
+    capturePage(cutRight, std::numeric_limits<int>::max(), [&](const QImage& image) { whole = image; });
+    return whole;
 }
 
 void PreviewView::copyAsWebPage() {

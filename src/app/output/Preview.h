@@ -2,6 +2,7 @@
 
 #include <QTemporaryDir>
 #include <QWebEngineView>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -46,6 +47,16 @@ public:
     // the last strip is aligned to the page's bottom.  Null without a page
     // or while it is still loading.
     QImage CapturePreview(int cutRight);
+    // The size CapturePreview would take; empty without a page or while it
+    // is still loading.
+    QSize pageSize(int cutRight);
+    // The page as CapturePreview takes it, in parts of at most `maxSide`
+    // pixels a side: each part, top to bottom, goes to `part` (a page wider
+    // than `maxSide` is cut at that width).  `progress` hears (strips done,
+    // strips) before each strip and stops the capture by returning false.
+    // Returns whether the whole page was taken.
+    bool capturePage(int cutRight, int maxSide, const std::function<void(const QImage&)>& part,
+                     const std::function<bool(int, int)>& progress = {});
     // Puts the whole page on the clipboard as the viewer copies it (HTML
     // and text).
     void copyAsWebPage();
@@ -62,6 +73,9 @@ private:
     std::optional<std::pair<QString, bool>> m_pendingScroll;
 
     void pageLoaded(bool ok);
+    class Unscrolled;
+    bool hasShownPage() const;
+    QSize measurePage(int cutRight);
 
     void waitForFrame();
 };

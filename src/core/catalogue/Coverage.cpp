@@ -109,12 +109,12 @@ CoverageReport measureCoverage(const QList<DescribedObject>& inventory) {
         ObjectCoverage c;
         c.name = o.name;
         c.kind = o.kind;
-        c.described = !o.file.isEmpty() || !o.database.isEmpty();
+        c.described = isDescribed(o.file, o.database);
         c.count.objects = 1;
         c.count.objectsDescribed = c.described ? 1 : 0;
         for (const DescribedMember& m : o.members) {
             ++c.count.members;
-            if (!m.file.isEmpty() || !m.database.isEmpty())
+            if (isDescribed(m.file, m.database))
                 ++c.count.membersDescribed;
             else
                 c.undescribed << m.name;

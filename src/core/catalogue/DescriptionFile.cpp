@@ -7,15 +7,13 @@ namespace dox {
 
 namespace {
 
-constexpr int kMaxValueLength = 2047;
-
 QString unquoted(QString value) {
     if (value.size() >= 2) {
         const QChar first = value.front();
         if ((first == QLatin1Char('"') || first == QLatin1Char('\'')) && value.back() == first)
             value = value.mid(1, value.size() - 2);
     }
-    return value.left(kMaxValueLength);
+    return value;
 }
 
 } // namespace
@@ -74,6 +72,40 @@ QString DescFile::value(const QString& section, const QString& key) const {
 bool DescFile::hasSection(const QString& name) const {
     refresh();
     return !m_sections.value(name.toLower()).isEmpty();
+}
+
+namespace {
+
+bool holdable(const QString& name) {
+    return !name.isEmpty() && name == name.trimmed() && !name.contains(QLatin1Char('\n')) &&
+           !name.contains(QLatin1Char('\r'));
+}
+
+} // namespace
+
+bool fileCanHoldKey(const QString& name) {
+    return holdable(name) && !name.contains(QLatin1Char('=')) &&
+           !name.startsWith(QLatin1Char(';')) && !name.startsWith(QLatin1Char('['));
+}
+
+bool fileCanHoldSection(const QString& name) {
+    return holdable(name) && !name.contains(QLatin1Char(']'));
+}
+
+QString memberLine(const QString& name, const QString& value) {
+    if (fileCanHoldKey(name))
+        return name + QLatin1Char('=') + value;
+    QString shown = name;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"))
+        .replace(QLatin1Char('\r'), QStringLiteral("\\n"))
+        .replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    return QStringLiteral("; \"%1\" cannot be a key of this file: %2").arg(shown, value);
+}
+
+QString fileValue(const QString& value) {
+    const bool quoted = value.size() >= 2 && value.front() == value.back() &&
+                        (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''));
+    return quoted || value != value.trimmed() ? QLatin1Char('"') + value + QLatin1Char('"') : value;
 }
 
 std::unique_ptr<DescFile> OpenDescFile(const QString& path) {

@@ -17,8 +17,8 @@ namespace dox {
 //  - Section names and keys match without regard to case; where one occurs
 //    twice, the first occurrence counts (a repeated section is not read).
 //  - Blanks around key and value are dropped, one pair of enclosing single or
-//    double quotes is removed, values are cut at 2047 characters, and an
-//    empty value is absent.  A section counts only with at least one key.
+//    double quotes is removed, values are read whole, and an empty value is
+//    absent.  A section counts only with at least one key.
 // Every lookup sees the file as it is on disk: it is read again whenever its
 // size or modification time has changed.  A file that cannot be read has no
 // sections.
@@ -40,6 +40,21 @@ private:
     mutable qint64 m_size = -1;
     mutable QHash<QString, Section> m_sections; // lower-cased name -> keys
 };
+
+// Whether a name reads back as itself from the file: as a key (no "=", no
+// line break, no leading ";" or "[", no blanks at either end, not empty),
+// or as a section name (no "]", no line break, no blanks at either end, not
+// empty).
+bool fileCanHoldKey(const QString& name);
+bool fileCanHoldSection(const QString& name);
+// The line of a member's description in a description file: "name=value",
+// or, for a name the file cannot hold as a key, a comment that says so and
+// keeps the text.
+QString memberLine(const QString& name, const QString& value);
+
+// A value as the file must hold it to read back as itself: in double
+// quotes when it has blanks at either end or is itself enclosed in quotes.
+QString fileValue(const QString& value);
 
 // Opens the description file at `path` (taken as it is) when a file exists
 // there; none otherwise.

@@ -7,6 +7,12 @@
 
 namespace dox {
 
+bool isBlankDescription(const QString& text) {
+    return QString(text).replace(QStringLiteral("\\n"), QStringLiteral(" "), Qt::CaseInsensitive)
+        .trimmed()
+        .isEmpty();
+}
+
 QList<DescribedObject> describeSchema(Catalogue& catalogue, const QString& schema,
                                       const QString& property, const DescFile* tmp,
                                       const ObjectTree* tree) {

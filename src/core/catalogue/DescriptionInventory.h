@@ -26,6 +26,15 @@ struct DescribedObject {
     QList<DescribedMember> members;
 };
 
+// Whether a description holds anything: blanks and line-break marks alone
+// do not describe.
+bool isBlankDescription(const QString& text);
+// Whether an item counts as described: the file or the database holds a
+// description that is not blank.
+inline bool isDescribed(const QString& file, const QString& database) {
+    return !isBlankDescription(file) || !isBlankDescription(database);
+}
+
 // Every object of `schema` with its own and its members' descriptions: from
 // the description file `tmp` (may be none) and from the database's property.
 // A live catalogue answers it in a few statements.  `tree`, when given, is

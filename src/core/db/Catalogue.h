@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <utility>
 #include <tuple>
 
 namespace dox {
@@ -143,11 +144,26 @@ public:
     virtual void beginBatch(const QString& /*schema*/, const QString& /*property*/,
                             const QStringList& /*objects*/) {}
     virtual void endBatch() {}
+    // While `on`, descriptions and defaults come as the server stores them,
+    // their line breaks unmarked (a snapshot keeps them so); otherwise
+    // marked by markLineBreaks.  Catalogues that cannot tell keep marking.
+    virtual void keepLineBreaks(bool /*on*/) {}
 
     // Database information; a property the server gives as null is empty.
     virtual QString databaseCollation(const QString& database) = 0;
     virtual QString databaseStatus(const QString& database) = 0;
     virtual QString serverVersion() = 0;
+
+    // What the reads could not do and went on without since the last call
+    // (an object whose details its name does not reach, say), one message
+    // each.
+    QStringList takeWarnings() { return std::exchange(m_warnings, {}); }
+
+protected:
+    void warn(const QString& text) { m_warnings << text; }
+
+private:
+    QStringList m_warnings;
 };
 
 // The line-break mark of descriptions: every line break (CR LF, a lone LF,

@@ -215,7 +215,7 @@ const QString kBatchArguments = QStringLiteral(
 // Every description of the property: of columns (class 1) and parameters
 // (class 2).
 const QString kBatchDescriptions = QStringLiteral(
-    "SELECT ep.class, ep.major_id, ep.minor_id, CAST(ep.value AS nvarchar(4000)) FROM "
+    "SELECT ep.class, ep.major_id, ep.minor_id, CAST(ep.value AS nvarchar(max)) FROM "
     "sys.extended_properties ep JOIN sys.objects o ON o.object_id = ep.major_id "
     "JOIN sys.schemas s ON s.schema_id = o.schema_id WHERE ep.class IN (1, 2) AND "
     "ep.minor_id > 0 AND ep.name = ? AND s.name = ?");
@@ -390,7 +390,7 @@ void OdbcCatalogue::beginBatch(const QString& schema, const QString& property,
                        return;
                    o->columns << columnFrom(r, 1);
                    if (r.value(4).toInt() != 0 && !r.value(13).isNull())
-                       o->defaults.insert(text(r.value(1)), markLineBreaks(text(r.value(13))));
+                       o->defaults.insert(text(r.value(1)), asRead(text(r.value(13))));
                });
     forEachRow(kBatchIndexes.arg(kSchemaFilter), {schema}, [&](const QVariantList& r) {
         if (BatchObject* o = objectOf(r.value(0)))
@@ -413,7 +413,7 @@ void OdbcCatalogue::beginBatch(const QString& schema, const QString& property,
         if (!o || r.value(3).isNull())
             return;
         const int minor = r.value(2).toInt();
-        const QString description = markLineBreaks(text(r.value(3)));
+        const QString description = asRead(text(r.value(3)));
         if (r.value(0).toInt() == 2) {
             o->parameterDescriptions.insert(minor, description);
             return;
@@ -499,7 +499,21 @@ QList<ColumnRow> OdbcCatalogue::columns(const QString& schema, const QString& ob
                    .arg(kTypeColumns.arg(QLatin1String("c")), kTypeJoins.arg(QLatin1String("c")),
                         kObjectId),
                {schema, object}, [&](const QVariantList& r) { out << columnFrom(r, 0); });
+    if (out.isEmpty())
+        checkReachable(schema, object);
     return out;
+}
+
+void OdbcCatalogue::checkReachable(const QString& schema, const QString& object) {
+    // A synonym has no columns; an object the server names with characters
+    // it cannot match again (replacement marks) has none by that name.
+    if (rows(QStringLiteral("SELECT 1 FROM sys.objects so JOIN sys.schemas ss ON ss.schema_id = "
+                            "so.schema_id WHERE ss.name = ? AND so.name = ?"),
+             {schema, object})
+            .isEmpty())
+        warn(QStringLiteral("The details of \"%1.%2\" cannot be read by its name; it is "
+                            "documented without them.")
+                 .arg(schema, object));
 }
 
 QList<ArgumentRow> OdbcCatalogue::arguments(const QString& schema, const QString& routine) {
@@ -509,8 +523,10 @@ QList<ArgumentRow> OdbcCatalogue::arguments(const QString& schema, const QString
                                           "sys.objects so JOIN sys.schemas ss ON ss.schema_id = "
                                           "so.schema_id WHERE ss.name = ? AND so.name = ?"),
                            {schema, routine});
-    if (head.isEmpty())
+    if (head.isEmpty()) {
+        checkReachable(schema, routine);
         return {};
+    }
     const RoutineShape shape = routineShape(text(head.first().value(0)), text(head.first().value(1)));
     QList<ArgumentRow> out = argumentsHead(shape);
     forEachRow(QStringLiteral("SELECT p.parameter_id, p.name, p.is_output, p.has_default_value, "
@@ -525,14 +541,14 @@ QList<ArgumentRow> OdbcCatalogue::arguments(const QString& schema, const QString
 
 DescriptionMap OdbcCatalogue::objectDescriptions(const QString& schema, const QString& property) {
     DescriptionMap out;
-    for (const auto& r : rows(QStringLiteral("SELECT o.name, CAST(ep.value AS nvarchar(4000)) "
+    for (const auto& r : rows(QStringLiteral("SELECT o.name, CAST(ep.value AS nvarchar(max)) "
                                              "FROM sys.extended_properties ep JOIN sys.objects o "
                                              "ON o.object_id = ep.major_id JOIN sys.schemas s ON "
                                              "s.schema_id = o.schema_id WHERE ep.class = 1 AND "
                                              "ep.minor_id = 0 AND ep.name = ? AND s.name = ?"),
                               {property, schema}))
         if (!r.value(1).isNull())
-            out.insert(text(r.value(0)), markLineBreaks(text(r.value(1))));
+            out.insert(text(r.value(0)), asRead(text(r.value(1))));
     return out;
 }
 
@@ -541,7 +557,7 @@ DescriptionMap OdbcCatalogue::columnDescriptions(const QString& schema, const QS
     if (const BatchObject* o = batched(schema, object); o && property == m_batch->property)
         return o->columnDescriptions;
     DescriptionMap out;
-    for (const auto& r : rows(QStringLiteral("SELECT c.name, CAST(ep.value AS nvarchar(4000)) "
+    for (const auto& r : rows(QStringLiteral("SELECT c.name, CAST(ep.value AS nvarchar(max)) "
                                              "FROM sys.extended_properties ep JOIN sys.columns c "
                                              "ON c.object_id = ep.major_id AND c.column_id = "
                                              "ep.minor_id WHERE ep.class = 1 AND ep.name = ? AND "
@@ -549,7 +565,7 @@ DescriptionMap OdbcCatalogue::columnDescriptions(const QString& schema, const QS
                                   .arg(kObjectId),
                               {property, schema, object}))
         if (!r.value(1).isNull())
-            out.insert(text(r.value(0)), markLineBreaks(text(r.value(1))));
+            out.insert(text(r.value(0)), asRead(text(r.value(1))));
     return out;
 }
 
@@ -560,13 +576,13 @@ QHash<int, QString> OdbcCatalogue::parameterDescriptions(const QString& schema,
         return o->parameterDescriptions;
     QHash<int, QString> out;
     for (const auto& r : rows(QStringLiteral("SELECT ep.minor_id, CAST(ep.value AS "
-                                             "nvarchar(4000)) FROM sys.extended_properties ep "
+                                             "nvarchar(max)) FROM sys.extended_properties ep "
                                              "WHERE ep.class = 2 AND ep.name = ? AND ep.major_id "
                                              "= %1")
                                   .arg(kObjectId),
                               {property, schema, routine}))
         if (!r.value(1).isNull())
-            out.insert(r.value(0).toInt(), markLineBreaks(text(r.value(1))));
+            out.insert(r.value(0).toInt(), asRead(text(r.value(1))));
     return out;
 }
 
@@ -580,7 +596,7 @@ DescriptionMap OdbcCatalogue::columnDefaults(const QString& schema, const QStrin
                                   .arg(kObjectId),
                               {schema, table}))
         if (!r.value(1).isNull())
-            out.insert(text(r.value(0)), markLineBreaks(text(r.value(1))));
+            out.insert(text(r.value(0)), asRead(text(r.value(1))));
     return out;
 }
 

@@ -44,6 +44,7 @@ public:
     void beginBatch(const QString& schema, const QString& property,
                     const QStringList& objects) override;
     void endBatch() override;
+    void keepLineBreaks(bool on) override { m_keepLineBreaks = on; }
 
     // Off: every detail is asked per object, as without batches (for
     // comparison).
@@ -57,6 +58,13 @@ public:
                     const std::function<void(const QVariantList&)>& take);
 
 private:
+    // A description or default as read: marked unless kept as stored.
+    QString asRead(const QString& text) const {
+        return m_keepLineBreaks ? text : markLineBreaks(text);
+    }
+    bool m_keepLineBreaks = false;
+    // Warns when no object of that name is found.
+    void checkReachable(const QString& schema, const QString& object);
     struct Batch;
     // The batch's entry for an object of `schema`, or none when no batch
     // covers it (then the server is asked).

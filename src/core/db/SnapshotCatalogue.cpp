@@ -577,6 +577,12 @@ QJsonObject routineJson(Catalogue& c, const QString& schema, const RoutineRow& r
 
 void writeSnapshot(Catalogue& source, const QString& server, const QString& database,
                    const QStringList& properties, const QString& path) {
+    // Texts as the server stores them; reading the snapshot marks them.
+    source.keepLineBreaks(true);
+    struct Marking {
+        Catalogue& c;
+        ~Marking() { c.keepLineBreaks(false); }
+    } marking{source};
     QJsonObject top;
     top.insert(QStringLiteral("format"), kFormat);
     top.insert(QStringLiteral("version"), kVersion);

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kMaxLines = 20;   // a box stays under this many lines
 constexpr int kPackAbove = 300; // larger diagrams are laid out group by group
+constexpr double kWidestAspect = 4.0; // width / height beyond which it turns top to bottom
 
 // Text inside a Graphviz HTML-like label.
 QString labelText(const QString& text) {
@@ -210,6 +211,18 @@ QString renderDiagram(const QList<DiagramObject>& objects, const QList<DiagramKe
     if (gvLayout(gvc, graph, "dot") != 0)
         throw Error(QStringLiteral("The diagram could not be laid out."));
     release.laidOut = true;
+    // A long chain of references laid out left to right is one strip far
+    // wider than any page: top to bottom it keeps the page's width.
+    const boxf box = GD_bb(graph);
+    if (box.UR.x - box.LL.x > kWidestAspect * qMax(1.0, box.UR.y - box.LL.y)) {
+        gvFreeLayout(gvc, graph);
+        release.laidOut = false;
+        agsafeset(graph, const_cast<char*>("rankdir"), const_cast<char*>("TB"),
+                  const_cast<char*>(""));
+        if (gvLayout(gvc, graph, "dot") != 0)
+            throw Error(QStringLiteral("The diagram could not be laid out."));
+        release.laidOut = true;
+    }
     char* data = nullptr;
     unsigned int length = 0;
     if (gvRenderData(gvc, graph, "svg", &data, &length) != 0 || !data)

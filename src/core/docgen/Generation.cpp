@@ -46,6 +46,15 @@ QString htmlEntry(const QString& entry) {
            (entry.startsWith(QLatin1Char('F')) ? value : htmlEscape(value));
 }
 
+// A column default on the page: server text like a name, so escaped; its
+// line-break marks become breaks.
+QString formatDefault(const QString& definition) {
+    if (definition.isEmpty())
+        return FormatDescription(definition);
+    return htmlEscape(definition).replace(QStringLiteral("\\n"), QStringLiteral("<br/>"),
+                                          Qt::CaseInsensitive);
+}
+
 } // namespace
 
 QString databaseTitle(const QString& databaseField) {
@@ -132,9 +141,9 @@ void Documenter::DocumentTable(const QString& name, int kind) {
     WriteDescSection(p.Template, name, description, m_tmp);
 
     const QString database = databaseTitle(m_settings.database);
-    TableCode code;
-    WriteRecordType(p.Code, database, name, columns);
-    WriteInterfaceHead(p.Code, database, name);
+    TableCode code{p.pascal};
+    WriteRecordType(p.Code, p.pascal, database, name, columns);
+    WriteInterfaceHead(p.Code, p.pascal, database, name);
     WriteTableStatements(p.SQL, code, schema, name, columns, ilx);
     p.SQL << QString();
     const QString levelType = propertyLevelType(kind, kind_);
@@ -161,10 +170,10 @@ void Documenter::DocumentTable(const QString& name, int kind) {
                       fl.contains(c.COLUMN_NAME, Qt::CaseInsensitive),
                       il.contains(c.COLUMN_NAME, Qt::CaseInsensitive), notNull,
                       htmlEscape(c.COLUMN_NAME), htmlEscape(columnTypeText(c)),
-                      FormatDescription(defaults.value(c.COLUMN_NAME)),
+                      formatDefault(defaults.value(c.COLUMN_NAME)),
                       FormatDescription(columnDescription), i == columns.size() - 1);
         WriteColumnAccessors(p.Code, code, members.at(i), pascalType(c.COLUMN_DATATYPE));
-        p.Template << c.COLUMN_NAME + QLatin1Char('=') + columnDescription;
+        p.Template << memberLine(c.COLUMN_NAME, columnDescription);
         if (!columnDescription.isEmpty())
             p.SQL << descriptionScriptLine(property, columnDescription, schema, levelType, name,
                                            QStringLiteral("column"), c.COLUMN_NAME);
@@ -232,13 +241,13 @@ void Documenter::DocumentRoutine(const QString& name, int kind) {
                           readFormatted(m_tmp, name, QStringLiteral("_Note")),
                           readFormatted(m_tmp, name, QStringLiteral("_Scope")));
 
-    RoutineCall call(p.Code, p.SQL, schema, name, kind);
+    RoutineCall call(p.Code, p.pascal, p.SQL, schema, name, kind);
     std::optional<QHash<int, QString>> fromDatabase;
     for (int i = 0; i < args.size(); ++i) {
         const ArgumentRow& a = args.at(i);
         const QString type = argumentTypeText(a);
         const bool integer = a.PARAM_DATATYPE >= codes::TypeInt8 && a.PARAM_DATATYPE <= codes::TypeUInt64;
-        call.argument(i, a.PARAM_NAME, type, integer ? QStringLiteral("%d") : QStringLiteral("%s"),
+        call.argument(a.PARAM_NAME, type, integer ? QStringLiteral("%d") : QStringLiteral("%s"),
                       a.PARAM_TYPE);
         const QString parameterDescription = memberDescription(
             m_tmp, m_session.dl, m_session.FDA, name, a.PARAM_NAME, [&] {
@@ -250,7 +259,7 @@ void Documenter::DocumentRoutine(const QString& name, int kind) {
         WriteParamRow(p.Memo, directionText(a.PARAM_TYPE), htmlEscape(a.PARAM_NAME),
                       htmlEscape(type), FormatDescription(parameterDescription), a.PARAM_ATTRIBUTES,
                       i == args.size() - 1);
-        p.Template << a.PARAM_NAME + QLatin1Char('=') + parameterDescription;
+        p.Template << memberLine(a.PARAM_NAME, parameterDescription);
         if (!parameterDescription.isEmpty())
             scripts << descriptionScriptLine(property, parameterDescription, schema, levelType,
                                              name, QStringLiteral("parameter"), a.PARAM_NAME);
@@ -272,7 +281,8 @@ void Documenter::WriteDiagram(const QStringList& tables, const QStringList& view
     QList<DiagramKey> keys;
     readDiagram(m_catalogue, m_settings.schema, tables, views, objects, keys);
     m_panes.Diagram = renderDiagram(objects, keys, diagramColours(m_session.sl));
-    m_panes.Memo << QStringLiteral("<h3 class=\"\">Diagram</h3>");
+    m_panes.Memo << QStringLiteral("<h3 class=\"\">Diagram</h3>")
+                 << QStringLiteral("<style>@media print { svg { max-width: 100%; height: auto; } }</style>");
     m_panes.Memo += m_panes.Diagram.split(QLatin1Char('\n'));
     m_panes.Memo << QString();
 }
@@ -316,7 +326,6 @@ RunOutcome runGeneration(const ObjectTree& tree, Documenter& documenter, Session
     LoadStyleSheet(session.CSS, session.sl);
     panes.Template << QStringLiteral("; use \\n for line break")
                    << QStringLiteral("; use @@name@@ for hypertext link") << QString();
-    panes.Code << QStringLiteral("type");
     WriteHtmlHeader(panes.Memo, session.sl);
     QStringList tables, views;
     for (const auto& [caption, into] : {std::pair<const char*, QStringList*>{"Tables", &tables},

@@ -31,14 +31,17 @@ const QStringList& DefaultStyleSheetLines() {
 QString DefaultStyleSheetPath(const QString& programPath) {
     const QFileInfo info(programPath);
     const QFileInfo folder(info.absolutePath());
-    if (folder.isDir() && folder.isWritable()) {
+    // A program run from its build folder (the key file lies beside it)
+    // keeps the sheet beside itself; an installed one never writes there,
+    // whoever runs it.
+    const bool buildFolder = QFileInfo::exists(info.absolutePath() + QStringLiteral("/doxtera-key.ini"));
+    if (buildFolder && folder.isDir() && folder.isWritable()) {
         const QString suffix = info.suffix();
         QString base = info.absoluteFilePath();
         if (!suffix.isEmpty())
             base.chop(suffix.size() + 1);
         return base + QStringLiteral(".css");
     }
-    // An installed program's folder (/usr/bin) takes no file of the user's.
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QLatin1Char('/') + QLatin1String(kCompany) + QLatin1Char('/') +
            info.completeBaseName() + QStringLiteral(".css");

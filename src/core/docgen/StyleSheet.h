@@ -9,8 +9,9 @@ namespace dox {
 const QStringList& DefaultStyleSheetLines();
 
 // The style sheet that belongs to a program file: its path with the
-// extension changed to ".css" where the program's folder is writable (a
-// build folder), else the same name in the user's configuration folder
+// extension changed to ".css" where the program runs from its build folder
+// (the key file doxtera-key.ini lies beside it) and that folder is
+// writable, else the same name in the user's configuration folder
 // (~/.config/Varnost/).
 QString DefaultStyleSheetPath(const QString& programPath);
 

@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "TextFile.h"
 #include "catalogue/DescriptionFile.h"
+#include "catalogue/DescriptionFileEdit.h"
 #include "catalogue/TextConversions.h"
 #include "db/OdbcCatalogue.h"
 
@@ -27,9 +28,20 @@ QString levels(const SyncItem& item, const QString& schema) {
     return out;
 }
 
-bool pulls(const SyncItem& item, bool overwrite) {
+bool wouldPull(const SyncItem& item, bool overwrite) {
     return item.state == SyncState::OnlyInDatabase ||
            (overwrite && item.state == SyncState::Different);
+}
+
+// Whether the file can hold the item: its object as a section name, its
+// member as a key.
+bool holdable(const SyncItem& item) {
+    return fileCanHoldSection(item.object) &&
+           (item.memberType.isEmpty() || fileCanHoldKey(item.member));
+}
+
+bool pulls(const SyncItem& item, bool overwrite) {
+    return wouldPull(item, overwrite) && holdable(item);
 }
 
 QString keyOf(const SyncItem& item) {
@@ -42,9 +54,8 @@ QString storedForm(const QString& text) {
     QString out = text;
     out.replace(QStringLiteral("\\n"), QStringLiteral("\n"), Qt::CaseInsensitive);
     out.remove(QStringLiteral("@@"));
-    while (!out.isEmpty() && out.back().isSpace())
-        out.chop(1);
-    return out;
+    // Blanks at either end do not count: the description file drops them.
+    return out.trimmed();
 }
 
 QList<SyncItem> compareDescriptions(const QList<DescribedObject>& inventory) {
@@ -168,77 +179,43 @@ void applyStatements(OdbcCatalogue& catalogue, const QStringList& statements,
 }
 
 QStringList pullIntoLines(const QStringList& lines, const QList<SyncItem>& items, bool overwrite) {
-    QStringList out = lines;
-    // The first header line of each section, by case-folded name.
-    static const QRegularExpression header(QStringLiteral("^\\s*\\[(.*)\\]\\s*$"));
-    QHash<QString, int> sections;
-    for (int i = 0; i < out.size(); ++i) {
-        const auto m = header.match(out.at(i));
-        const QString name = m.captured(1).trimmed().toCaseFolded();
-        if (m.hasMatch() && !sections.contains(name)) // a repeated section is not read
-            sections.insert(name, i);
-    }
-    // What to fill, by the section it goes to; objects without a section
-    // get one at the end, in the order met.
-    QMap<int, QList<const SyncItem*>> known; // by header line
-    QStringList newSections;
-    QHash<QString, QList<const SyncItem*>> forNew;
+    // The values to fill by section, in the order the objects come.
+    QList<SectionKeys> edits;
+    QHash<QString, qsizetype> editOf; // case-folded object -> its edit
     for (const SyncItem& item : items) {
         if (!pulls(item, overwrite))
             continue;
         const QString folded = item.object.toCaseFolded();
-        if (sections.contains(folded)) {
-            known[sections.value(folded)] << &item;
-        } else {
-            if (!forNew.contains(folded))
-                newSections << item.object;
-            forNew[folded] << &item;
+        if (!editOf.contains(folded)) {
+            editOf.insert(folded, edits.size());
+            edits.append({item.object, {}, {}});
         }
+        edits[editOf.value(folded)].keys.append({keyOf(item), fileValue(item.database)});
     }
-    // Last section first, so that lines added to one leave the places of
-    // those before it as they are.
-    for (auto it = known.end(); it != known.begin();) {
-        --it;
-        const int start = it.key();
-        int end = start + 1;
-        while (end < out.size() && !header.match(out.at(end)).hasMatch())
-            ++end;
-        for (const SyncItem* item : it.value()) {
-            const QString key = keyOf(*item);
-            int lastKey = start, found = -1;
-            for (int i = start + 1; i < end && found < 0; ++i) {
-                const QString& line = out.at(i);
-                const int eq = int(line.indexOf(QLatin1Char('=')));
-                if (eq < 0 || line.trimmed().startsWith(QLatin1Char(';')))
-                    continue;
-                lastKey = i;
-                if (line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
-                    found = i;
-            }
-            if (found >= 0) {
-                const QString& line = out.at(found);
-                out[found] = line.left(line.indexOf(QLatin1Char('=')) + 1) + item->database;
-            } else {
-                out.insert(lastKey + 1, key + QLatin1Char('=') + item->database);
-                ++end;
-            }
-        }
-    }
-    for (const QString& object : newSections) {
+    // A new section in the file's own shape: its description and the note,
+    // scope, foot note and tick lines first, then the members.
+    for (SectionKeys& edit : edits) {
         QString description;
         QStringList members;
-        for (const SyncItem* item : forNew.value(object.toCaseFolded())) {
-            if (item->memberType.isEmpty())
-                description = item->database;
+        for (const auto& [key, value] : edit.keys) {
+            if (key == QLatin1String("_Description"))
+                description = value;
             else
-                members << item->member + QLatin1Char('=') + item->database;
+                members << key + QLatin1Char('=') + value;
         }
-        if (!out.isEmpty() && !out.last().trimmed().isEmpty())
-            out << QString();
-        WriteDescSection(out, object, description);
-        out += members;
+        WriteDescSection(edit.newLines, edit.section, description);
+        edit.newLines += members;
     }
-    return out;
+    return setSectionKeys(lines, edits);
+}
+
+QStringList unpullable(const QList<SyncItem>& items, bool overwrite) {
+    QStringList names;
+    for (const SyncItem& item : items)
+        if (wouldPull(item, overwrite) && !holdable(item))
+            names << (item.memberType.isEmpty() ? item.object
+                                                : item.object + QLatin1Char('.') + item.member);
+    return names;
 }
 
 int pullIntoFile(const QString& path, const QList<SyncItem>& items, bool overwrite) {
@@ -247,26 +224,9 @@ int pullIntoFile(const QString& path, const QList<SyncItem>& items, bool overwri
         filled += pulls(item, overwrite);
     if (filled == 0)
         return 0;
-    QByteArray bytes;
-    QFile f(path);
-    if (f.exists()) {
-        if (!f.open(QIODevice::ReadOnly))
-            throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()));
-        bytes = f.readAll();
-    }
-    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
-    QString text = QString::fromUtf8(bom ? bytes.mid(3) : bytes);
-    const bool crlf = text.contains(QStringLiteral("\r\n")) || text.isEmpty();
-    const bool finalBreak = text.endsWith(QLatin1Char('\n'));
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (finalBreak)
-        text.chop(1);
-    const QStringList lines = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-    QString result = pullIntoLines(lines, items, overwrite).join(crlf ? QStringLiteral("\r\n")
-                                                                      : QStringLiteral("\n"));
-    if (finalBreak)
-        result += crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    writeFileWhole(path, (bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + result.toUtf8());
+    TextShape shape;
+    const QStringList lines = readLinesWithShape(path, shape);
+    writeLinesWithShape(path, pullIntoLines(lines, items, overwrite), shape);
     return filled;
 }
 

@@ -22,7 +22,8 @@ struct SyncItem {
 };
 
 // The text as the database would store it: the "\n" mark a line break, "@@"
-// marks dropped, trailing blanks ignored.
+// marks dropped, blanks at either end ignored (the description file reads
+// values without them).
 QString storedForm(const QString& text);
 
 // Every object and member of the inventory, classified.
@@ -59,6 +60,10 @@ void applyStatements(OdbcCatalogue& catalogue, const QStringList& statements,
 // an object's section, new sections in the file's own shape for objects it
 // has none for.  Every other line stays as it is.
 QStringList pullIntoLines(const QStringList& lines, const QList<SyncItem>& items, bool overwrite);
+// The items a pull leaves out because the file cannot hold their names (an
+// object that cannot be a section name, a member that cannot be a key), as
+// "object" or "object.member".
+QStringList unpullable(const QList<SyncItem>& items, bool overwrite);
 // Pulls into the file at `path` (created when missing); the file is
 // replaced only once the new text is complete.  Returns the values filled.
 int pullIntoFile(const QString& path, const QList<SyncItem>& items, bool overwrite);

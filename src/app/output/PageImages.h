@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QImage;
+
+class PreviewView;
+class Prompter;
+class RunControl;
+
+// The preview's page as JPEG pictures.  A JPEG holds at most 65,535 pixels
+// a side: a taller page is saved in parts when the user agrees (a wider one
+// is cut at that width), the capture shows its progress and Cancel stops it.
+class PageImages {
+public:
+    static constexpr int kMaxSide = 65535;
+
+    PageImages(PreviewView& view, RunControl& run, Prompter& prompter, int cutRight);
+
+    // The parts' paths: "Shop.jpg" in 3 parts gives "Shop-1.jpg" … "Shop-3.jpg";
+    // one part keeps the path.
+    static QStringList partPaths(const QString& path, int parts);
+    static int partCount(int height) { return (height + kMaxSide - 1) / kMaxSide; }
+
+    // Saves the page at `path` (in parts where it must).  Returns whether
+    // it did: the user may decline the parts or cancel.
+    bool save(const QString& path);
+    // Puts the page on the clipboard; a page too large for one picture is
+    // refused with a message.
+    bool copy();
+
+private:
+    // Runs the capture with progress and Cancel; whether it ran to its end.
+    bool capture(const std::function<void(const QImage&)>& part);
+
+    PreviewView& m_view;
+    RunControl& m_run;
+    Prompter& m_prompter;
+    int m_cutRight;
+};
