@@ -40,12 +40,12 @@ CREATE TABLE dbo.Products (
 );
 CREATE TABLE dbo.OrderLines (
     OrderId int NOT NULL CONSTRAINT FK_OrderLines_Orders REFERENCES dbo.Orders (Id),
-    LineNo smallint NOT NULL,
+    [LineNo] smallint NOT NULL,
     ProductCode char(10) NOT NULL,
     Variant char(4) NOT NULL,
     Quantity smallint NOT NULL DEFAULT ((1)),
     Price money NOT NULL,
-    CONSTRAINT PK_OrderLines PRIMARY KEY (OrderId, LineNo),
+    CONSTRAINT PK_OrderLines PRIMARY KEY (OrderId, [LineNo]),
     CONSTRAINT FK_OrderLines_Products FOREIGN KEY (ProductCode, Variant)
         REFERENCES dbo.Products (Code, Variant)
 );
@@ -62,7 +62,9 @@ CREATE TABLE dbo.AuditLog (
     Payload xml NULL,
     Extra sql_variant NULL
 );
-CREATE SYNONYM dbo.Clients FOR dbo.Customers;
+-- CREATE SYNONYM is not supported by Babelfish (and fails the whole batch at compile time there).
+IF @@VERSION NOT LIKE 'Babelfish%'
+    EXEC (N'CREATE SYNONYM dbo.Clients FOR dbo.Customers');
 GO
 CREATE VIEW dbo.vActiveCustomers AS
     SELECT Id, Name FROM dbo.Customers WHERE IsActive = 1;
@@ -122,7 +124,8 @@ DECLARE @nl nchar(2) = NCHAR(13) + NCHAR(10);
 DECLARE @d nvarchar(400);
 SET @d = N'Change log written by triggers.' + @nl + N'Has no primary key on purpose.';
 EXEC sp_addextendedproperty N'MS_Description', @d, N'SCHEMA', N'dbo', N'TABLE', N'AuditLog';
-EXEC sp_addextendedproperty N'MS_Description', N'Synonym for @@Customers@@ kept for old reports.', N'SCHEMA', N'dbo', N'SYNONYM', N'Clients';
+IF @@VERSION NOT LIKE 'Babelfish%'
+    EXEC sp_addextendedproperty N'MS_Description', N'Synonym for @@Customers@@ kept for old reports.', N'SCHEMA', N'dbo', N'SYNONYM', N'Clients';
 SET @d = N'Customers of the shop.' + @nl + N'One row per buyer; see @@Orders@@.';
 EXEC sp_addextendedproperty N'MS_Description', @d, N'SCHEMA', N'dbo', N'TABLE', N'Customers';
 EXEC sp_addextendedproperty N'CAPTION', N'Customers', N'SCHEMA', N'dbo', N'TABLE', N'Customers';
@@ -145,13 +148,17 @@ EXEC sp_addextendedproperty N'MS_Description', N'Products; the key has two colum
 EXEC sp_addextendedproperty N'MS_Description', N'Customers with IsActive = 1.', N'SCHEMA', N'dbo', N'VIEW', N'vActiveCustomers';
 EXEC sp_addextendedproperty N'MS_Description', N'Order count and sum per customer.', N'SCHEMA', N'dbo', N'VIEW', N'vOrderTotals';
 EXEC sp_addextendedproperty N'MS_Description', N'Orders of one customer in a date range.', N'SCHEMA', N'dbo', N'PROCEDURE', N'GetOrders';
-EXEC sp_addextendedproperty N'MS_Description', N'The buyer.', N'SCHEMA', N'dbo', N'PROCEDURE', N'GetOrders', N'PARAMETER', N'@CustomerId';
+IF @@VERSION NOT LIKE 'Babelfish%'
+    EXEC sp_addextendedproperty N'MS_Description', N'The buyer.', N'SCHEMA', N'dbo', N'PROCEDURE', N'GetOrders', N'PARAMETER', N'@CustomerId';
 EXEC sp_addextendedproperty N'MS_Description', N'Open balance of a customer.', N'SCHEMA', N'dbo', N'FUNCTION', N'CustomerBalance';
 EXEC sp_addextendedproperty N'MS_Description', N'Places an order and returns its Id.', N'SCHEMA', N'dbo', N'PROCEDURE', N'AddOrder';
-EXEC sp_addextendedproperty N'MS_Description', N'Buyer, see @@Customers@@.', N'SCHEMA', N'dbo', N'PROCEDURE', N'AddOrder', N'PARAMETER', N'@CustomerId';
+IF @@VERSION NOT LIKE 'Babelfish%'
+    EXEC sp_addextendedproperty N'MS_Description', N'Buyer, see @@Customers@@.', N'SCHEMA', N'dbo', N'PROCEDURE', N'AddOrder', N'PARAMETER', N'@CustomerId';
 SET @d = N'Optional note.' + @nl + N'Stored in @@Order Notes@@.';
-EXEC sp_addextendedproperty N'MS_Description', @d, N'SCHEMA', N'dbo', N'PROCEDURE', N'AddOrder', N'PARAMETER', N'@Note';
-EXEC sp_addextendedproperty N'MS_Description', N'The new order''s Id.', N'SCHEMA', N'dbo', N'PROCEDURE', N'AddOrder', N'PARAMETER', N'@OrderId';
+IF @@VERSION NOT LIKE 'Babelfish%'
+    EXEC sp_addextendedproperty N'MS_Description', @d, N'SCHEMA', N'dbo', N'PROCEDURE', N'AddOrder', N'PARAMETER', N'@Note';
+IF @@VERSION NOT LIKE 'Babelfish%'
+    EXEC sp_addextendedproperty N'MS_Description', N'The new order''s Id.', N'SCHEMA', N'dbo', N'PROCEDURE', N'AddOrder', N'PARAMETER', N'@OrderId';
 EXEC sp_addextendedproperty N'MS_Description', N'Orders of a customer as a table.', N'SCHEMA', N'dbo', N'FUNCTION', N'OrdersOfCustomer';
 EXEC sp_addextendedproperty N'MS_Description', N'Orders of the regional shops (same name as dbo.Orders).', N'SCHEMA', N'sales', N'TABLE', N'Orders';
 EXEC sp_addextendedproperty N'MS_Description', N'Amount in the region''s currency.', N'SCHEMA', N'sales', N'TABLE', N'Orders', N'COLUMN', N'Amount';

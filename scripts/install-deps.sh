@@ -15,6 +15,8 @@ packages=(
   fp-compiler
   dpkg-dev lintian desktop-file-utils file
   xvfb xauth
+  # the SQL Server-compatible test engine in ../shared/babelfish (test_engine)
+  libantlr4-runtime4.9 libossp-uuid16 libicu72 libxml2 libssl3 libreadline8 xz-utils
   fonts-dejavu-core
 )
 

@@ -107,6 +107,7 @@ private slots:
         row("sql_variant", "sql_variant", "sql_variant", false, 8016, 0, 0, 40, "sql_variant", 0, 0, 0);
         row("alias of varchar", "varchar", "Phone", false, 20, 0, 0, 23, "Phone", 20, 0, 0);
         row("sysname", "nvarchar", "sysname", false, 256, 0, 0, 24, "sysname", 128, 0, 0);
+        row("sysname as its own base", "sysname", "sysname", false, 256, 0, 0, 24, "sysname", 128, 0, 0);
         row("alias of nvarchar(max)", "nvarchar", "LongText", false, -1, 0, 0, 28, "LongText", 0, 0, 0);
         row("alias of decimal", "decimal", "Amount", false, 9, 12, 4, 14, "Amount", 0, 12, 4);
     }

@@ -27,6 +27,10 @@ QString errorText(const QSqlError& e) {
     return parts.isEmpty() ? e.text() : parts.join(QLatin1Char('\n'));
 }
 
+// Long texts (definitions, defaults, descriptions) are read as ntext, whole:
+// Qt's ODBC driver over FreeTDS reads an nvarchar(max) value of more than a
+// few hundred characters as null, and nvarchar(4000) would cut it.
+
 // The object_id of a named object in a named schema (two bound values).
 const QString kObjectId = QStringLiteral(
     "(SELECT so.object_id FROM sys.objects so JOIN sys.schemas ss ON ss.schema_id = so.schema_id "
@@ -184,7 +188,7 @@ const QString kSchemaFilter = QStringLiteral(
     "JOIN sys.schemas s ON s.schema_id = o.schema_id WHERE s.name = ? ");
 const QString kBatchObjects = QStringLiteral(
     "SELECT o.object_id, o.name, o.type, o.type_desc, CASE WHEN o.type IN ('P', 'PC', 'X', "
-    "'RF', 'FN', 'IF', 'TF', 'FS', 'FT') THEN OBJECT_DEFINITION(o.object_id) END FROM "
+    "'RF', 'FN', 'IF', 'TF', 'FS', 'FT') THEN CAST(OBJECT_DEFINITION(o.object_id) AS ntext) END FROM "
     "sys.objects o %1AND o.type IN ('U', 'S', 'SN', 'V', 'P', 'PC', 'X', 'RF', 'FN', 'IF', "
     "'TF', 'FS', 'FT', 'AF')");
 // Defaults come from a join, not OBJECT_DEFINITION per column, and key
@@ -192,7 +196,7 @@ const QString kBatchObjects = QStringLiteral(
 // far cheaper on servers that emulate its catalogue views.
 const QString kBatchColumns = QStringLiteral(
     "SELECT c.object_id, c.name, c.column_id, c.is_nullable, c.default_object_id, %1, "
-    "c.is_identity, c.is_computed, dc.definition FROM sys.columns c JOIN sys.objects o ON o.object_id = c.object_id "
+    "c.is_identity, c.is_computed, CAST(dc.definition AS ntext) FROM sys.columns c JOIN sys.objects o ON o.object_id = c.object_id "
     "LEFT JOIN sys.default_constraints dc ON dc.object_id = c.default_object_id "
     "%2%3ORDER BY c.object_id, c.column_id");
 const QString kBatchIndexes = QStringLiteral(
@@ -215,7 +219,7 @@ const QString kBatchArguments = QStringLiteral(
 // Every description of the property: of columns (class 1) and parameters
 // (class 2).
 const QString kBatchDescriptions = QStringLiteral(
-    "SELECT ep.class, ep.major_id, ep.minor_id, CAST(ep.value AS nvarchar(max)) FROM "
+    "SELECT ep.class, ep.major_id, ep.minor_id, CAST(CAST(ep.value AS nvarchar(max)) AS ntext) FROM "
     "sys.extended_properties ep JOIN sys.objects o ON o.object_id = ep.major_id "
     "JOIN sys.schemas s ON s.schema_id = o.schema_id WHERE ep.class IN (1, 2) AND "
     "ep.minor_id > 0 AND ep.name = ? AND s.name = ?");
@@ -519,7 +523,7 @@ void OdbcCatalogue::checkReachable(const QString& schema, const QString& object)
 QList<ArgumentRow> OdbcCatalogue::arguments(const QString& schema, const QString& routine) {
     if (const BatchObject* o = batched(schema, routine))
         return o->arguments;
-    const auto head = rows(QStringLiteral("SELECT so.type, OBJECT_DEFINITION(so.object_id) FROM "
+    const auto head = rows(QStringLiteral("SELECT so.type, CAST(OBJECT_DEFINITION(so.object_id) AS ntext) FROM "
                                           "sys.objects so JOIN sys.schemas ss ON ss.schema_id = "
                                           "so.schema_id WHERE ss.name = ? AND so.name = ?"),
                            {schema, routine});
@@ -541,7 +545,7 @@ QList<ArgumentRow> OdbcCatalogue::arguments(const QString& schema, const QString
 
 DescriptionMap OdbcCatalogue::objectDescriptions(const QString& schema, const QString& property) {
     DescriptionMap out;
-    for (const auto& r : rows(QStringLiteral("SELECT o.name, CAST(ep.value AS nvarchar(max)) "
+    for (const auto& r : rows(QStringLiteral("SELECT o.name, CAST(CAST(ep.value AS nvarchar(max)) AS ntext) "
                                              "FROM sys.extended_properties ep JOIN sys.objects o "
                                              "ON o.object_id = ep.major_id JOIN sys.schemas s ON "
                                              "s.schema_id = o.schema_id WHERE ep.class = 1 AND "
@@ -557,7 +561,7 @@ DescriptionMap OdbcCatalogue::columnDescriptions(const QString& schema, const QS
     if (const BatchObject* o = batched(schema, object); o && property == m_batch->property)
         return o->columnDescriptions;
     DescriptionMap out;
-    for (const auto& r : rows(QStringLiteral("SELECT c.name, CAST(ep.value AS nvarchar(max)) "
+    for (const auto& r : rows(QStringLiteral("SELECT c.name, CAST(CAST(ep.value AS nvarchar(max)) AS ntext) "
                                              "FROM sys.extended_properties ep JOIN sys.columns c "
                                              "ON c.object_id = ep.major_id AND c.column_id = "
                                              "ep.minor_id WHERE ep.class = 1 AND ep.name = ? AND "
@@ -575,8 +579,8 @@ QHash<int, QString> OdbcCatalogue::parameterDescriptions(const QString& schema,
     if (const BatchObject* o = batched(schema, routine); o && property == m_batch->property)
         return o->parameterDescriptions;
     QHash<int, QString> out;
-    for (const auto& r : rows(QStringLiteral("SELECT ep.minor_id, CAST(ep.value AS "
-                                             "nvarchar(max)) FROM sys.extended_properties ep "
+    for (const auto& r : rows(QStringLiteral("SELECT ep.minor_id, CAST(CAST(ep.value AS "
+                                             "nvarchar(max)) AS ntext) FROM sys.extended_properties ep "
                                              "WHERE ep.class = 2 AND ep.name = ? AND ep.major_id "
                                              "= %1")
                                   .arg(kObjectId),
@@ -590,7 +594,7 @@ DescriptionMap OdbcCatalogue::columnDefaults(const QString& schema, const QStrin
     if (const BatchObject* o = batched(schema, table))
         return o->defaults;
     DescriptionMap out;
-    for (const auto& r : rows(QStringLiteral("SELECT c.name, OBJECT_DEFINITION(c.default_object_id) "
+    for (const auto& r : rows(QStringLiteral("SELECT c.name, CAST(OBJECT_DEFINITION(c.default_object_id) AS ntext) "
                                              "FROM sys.columns c WHERE c.object_id = %1 AND "
                                              "c.default_object_id <> 0")
                                   .arg(kObjectId),

@@ -58,7 +58,8 @@ ClientType mapServerType(const ServerType& type) {
         out.dataType = isMax ? TypeMemo : TypeAnsiString;
         sizedByMax = isMax;
         out.length = isMax ? 0 : type.maxLength;
-    } else if (base == QLatin1String("nchar") || base == QLatin1String("nvarchar")) {
+    } else if (base == QLatin1String("nchar") || base == QLatin1String("nvarchar") ||
+               base == QLatin1String("sysname")) { // some servers give sysname as its own base
         out.dataType = isMax ? TypeWideMemo : TypeWideString;
         sizedByMax = isMax;
         out.length = isMax ? 0 : type.maxLength / 2;
