@@ -7,6 +7,9 @@
 #include <QTcpServer>
 #include <QJsonArray>
 #include <QProcess>
+#include <QFileInfo>
+
+#include <unistd.h>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,11 +26,11 @@ struct Result {
     QByteArray out, err;
 };
 
-Result cli(const QStringList& args, const QByteArray& input = {},
+Result run(const QString& program, const QStringList& args, const QByteArray& input = {},
            const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(DOXTERA_CLI), args);
+    p.start(program, args);
     p.write(input);
     p.closeWriteChannel();
     Result r;
@@ -37,6 +40,19 @@ Result cli(const QStringList& args, const QByteArray& input = {},
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();
     return r;
+}
+
+Result cli(const QStringList& args, const QByteArray& input = {},
+           const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+    return run(QStringLiteral(DOXTERA_CLI), args, input, env);
+}
+
+// The environment without any display.
+QProcessEnvironment withoutDisplay() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QLatin1String(name));
+    return env;
 }
 
 QByteArray readAll(const QString& path) {
@@ -265,19 +281,59 @@ private slots:
     }
 
     // --pdf prints the HTML beside the other outputs.
+    // As root the web engine's sandbox is turned off by the tool itself,
+    // which says so; the variable still works as before.
+    void pdfOutput_data() {
+        QTest::addColumn<bool>("sandboxVariable");
+        QTest::newRow("sandbox variable set") << true;
+        QTest::newRow("no variable") << false;
+    }
     void pdfOutput() {
+        QFETCH(bool, sandboxVariable);
+        if (!sandboxVariable && geteuid() != 0)
+            QSKIP("Only as root: a user's sandbox works.");
         QTemporaryDir dir;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1")); // tests run as root
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the tool chooses off-screen itself
+        QProcessEnvironment env = withoutDisplay(); // the tool chooses off-screen itself
+        env.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
+        if (sandboxVariable)
+            env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
         const Result r = cli({"document", "-d", kShop, "--all", "--pdf", "-o", dir.path()}, {}, env);
         QVERIFY2(r.exitCode == 0, r.err.constData());
+        // The printing tool says in one line what it did.
+        const Result printed = run(QStringLiteral(DOXTERA_PDF),
+                               {dir.filePath(QStringLiteral("Shop.html")), dir.filePath(QStringLiteral("again.pdf"))},
+                               {}, env);
+        QVERIFY2(printed.exitCode == 0, printed.err.constData());
+        QCOMPARE(printed.err.contains("doxtera-pdf: running as root, so the web engine's sandbox is off.\n"),
+                 !sandboxVariable);
+        QFile::remove(dir.filePath(QStringLiteral("again.pdf")));
         QCOMPARE(filesIn(dir.path()),
                  (QStringList{"Shop.html", "Shop.ini", "Shop.pas", "Shop.pdf", "Shop.sql"}));
         const QByteArray pdf = readAll(dir.filePath(QStringLiteral("Shop.pdf")));
         QVERIFY(pdf.startsWith("%PDF-"));
         QVERIFY(QString::fromLatin1(pdf).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))) >= 1);
+    }
+
+    // --version and --help answer without a display, in every program.
+    void answersWithoutDisplay_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QByteArray>("starts");
+        for (const char* program : {DOXTERA_APP, DOXTERA_PDF, DOXTERA_CLI}) {
+            const QString name = QFileInfo(QLatin1String(program)).fileName();
+            QTest::addRow("%s --version", qPrintable(name))
+                << QString::fromLatin1(program) << "--version" << (name + QLatin1Char(' ')).toUtf8();
+            QTest::addRow("%s --help", qPrintable(name))
+                << QString::fromLatin1(program) << "--help" << QByteArray("Usage: ");
+        }
+    }
+    void answersWithoutDisplay() {
+        QFETCH(QString, program);
+        QFETCH(QString, option);
+        QFETCH(QByteArray, starts);
+        const Result r = run(program, {option}, {}, withoutDisplay());
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QVERIFY2(r.out.startsWith(starts), r.out.constData());
     }
 
     // An output folder that cannot be made is an error, not a success.

@@ -270,6 +270,28 @@ private slots:
                  QStringLiteral("Edited in the file,\\nover two lines."));
     }
 
+    // Per-object reads that find nothing by an object's name (a name the
+    // server reports with replacement marks) say so, naming the object; a
+    // synonym, which has no columns, is found and passes quietly.
+    void unreachableObjectsReported() {
+        TdsPeer peer(script(R"([{"match": "^SELECT 1 FROM sys\\.objects so", "params": ["dbo", "Syn"],
+                                 "columns": [["x", "int"]], "rows": [[1]]}])"));
+        auto c = connectTo(peer);
+        auto* live = dynamic_cast<OdbcCatalogue*>(&c->catalogue());
+        QVERIFY(live);
+        live->setSetBased(false);
+        QVERIFY(live->columns("dbo", "Syn").isEmpty());
+        QCOMPARE(live->takeWarnings(), QStringList());
+        QVERIFY(live->columns("dbo", "T?x").isEmpty());
+        QVERIFY(live->arguments("dbo", "P?").isEmpty());
+        QCOMPARE(live->takeWarnings(),
+                 (QStringList{"The details of \"dbo.T?x\" cannot be read by its name; it is "
+                              "documented without them.",
+                              "The details of \"dbo.P?\" cannot be read by its name; it is "
+                              "documented without them."}));
+        QCOMPARE(live->takeWarnings(), QStringList());
+    }
+
     void serverErrorReachesCaller() {
         TdsPeer peer(script(kErrorScript));
         auto c = connectTo(peer);

@@ -2,6 +2,7 @@
 #include "MaskGuids.h"
 #include "TestKey.h"
 #include "Main.h"
+#include "Startup.h"
 #include "SyncDialog.h"
 #include "output/Preview.h"
 #include "OnOffSwitch.h"
@@ -1493,6 +1494,95 @@ private slots:
         w.bCopyHTML->click();
         QTRY_VERIFY(QGuiApplication::clipboard()->mimeData() &&
                     QGuiApplication::clipboard()->mimeData()->html().contains(QStringLiteral("Customers")));
+    }
+
+    // The description pane saved over its own file: the pane's sections
+    // update the file's; the file's comments, the sections of objects this
+    // run did not document, its other keys and its LF line ends stay.
+    void saveDescriptionPaneOverItsFile() {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("shop.ini"));
+        QFile source(kShopIni);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QByteArray text = source.readAll().replace("\r\n", "\n");
+        text = "; our notes\n" + text + "\n[Pulled]\n_Description=From the database\n";
+        QFile copy(ini);
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write(text);
+        copy.close();
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.eDB->setEditText(kShop);
+        w.eTemp->setEditText(ini);
+        w.bConnect->click();
+        QCOMPARE(h.prompter->errors, QStringList());
+        w.bStart->click();
+        QVERIFY(w.Template->text().contains(QStringLiteral("[Customers]")));
+        QVERIFY(!w.Template->text().contains(QStringLiteral("[Pulled]")));
+        // An edit of a documented object's description in the pane.
+        w.Template->setText(w.Template->text().replace(QStringLiteral("[Customers]\r\n_Description="),
+                                                       QStringLiteral("[Customers]\r\n_Description=Edited. ")));
+        h.prompter->saveAnswer = dir.filePath(QStringLiteral("./shop.ini")); // another spelling
+        w.bSaveDesc->click();
+        QCOMPARE(h.prompter->errors, QStringList());
+        QFile saved(ini);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray merged = saved.readAll();
+        QVERIFY(merged.startsWith("; our notes\n"));
+        QVERIFY(merged.contains("[Pulled]\n_Description=From the database\n"));
+        QVERIFY(merged.contains("\n_Description=Edited. "));
+        QVERIFY(!merged.contains('\r'));
+        QVERIFY(w.sbPanel1->text().startsWith(QStringLiteral("Updated ")));
+        // To another file the pane is written as it is.
+        h.prompter->saveAnswer = dir.filePath(QStringLiteral("other.ini"));
+        w.bSaveDesc->click();
+        QFile other(dir.filePath(QStringLiteral("other.ini")));
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        QCOMPARE(other.readAll(), w.Template->lineList().join(QStringLiteral("\r\n")).toUtf8());
+    }
+
+    // A failed Connect leaves nothing of the database connected before:
+    // no tree, no schemas, no description under the tree, no page.
+    void failedConnectForgetsTheOldDatabase() {
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        QVERIFY(showShop(h));
+        w.Tree->setCurrentItem(w.Tree->topLevelItem(0)->child(2)); // Customers
+        QVERIFY(!w.pDesc->text().isEmpty());
+        w.bStart->click();
+        QTRY_VERIFY(!w.WebBrowser->isLoading());
+        w.eDB->setEditText(QStringLiteral("/no/such/snapshot.json"));
+        w.bConnect->click();
+        QCOMPARE(h.prompter->errors.size(), 1);
+        QVERIFY(!w.connection().isOpen());
+        QCOMPARE(w.Tree->topLevelItemCount(), 0);
+        QCOMPARE(w.cbSchema->count(), 0);
+        QCOMPARE(w.pDesc->text(), QString());
+        QCOMPARE(w.Memo->text(), QString());
+        QTRY_COMPARE(w.WebBrowser->url().toString(), QStringLiteral("about:blank"));
+        w.bStart->click(); // nothing to do, and nothing said
+        QCOMPARE(h.prompter->warnings, QStringList());
+        QCOMPARE(h.prompter->errors.size(), 1);
+    }
+
+    // A snapshot given to the program opens as Connect opens it, with the
+    // description file of the same name beside it.
+    void opensTheFileItIsGiven() {
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const startup::OpenedFiles open = startup::filesToOpen(kShopIni);
+        QCOMPARE(open.snapshot, kShop);
+        QCOMPARE(open.descriptionFile, kShopIni);
+        QCOMPARE(startup::filesToOpen(kShop).descriptionFile, kShopIni);
+        w.openFiles(open.snapshot, open.descriptionFile);
+        QCOMPARE(h.prompter->errors, QStringList());
+        QVERIFY(w.connection().isOpen());
+        QCOMPARE(w.eTemp->currentText(), kShopIni);
+        QVERIFY(w.Tree->topLevelItemCount() > 0);
     }
 
     void interfaceStyle() {

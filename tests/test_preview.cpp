@@ -1,6 +1,10 @@
 // The preview: what it shows, what it refuses, where it scrolls.
 #include "output/Preview.h"
 
+#include "Prompter.h"
+#include "RunControl.h"
+#include "output/PageImages.h"
+
 #include "TextFile.h"
 #include "db/SnapshotCatalogue.h"
 #include "docgen/HtmlBlocks.h"
@@ -9,6 +13,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QLabel>
+#include <QTimer>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -36,6 +43,34 @@ QByteArray sectionsPage(const QStringList& names) {
                 "</h2><div style=\"height:900px\">x</div>\n";
     return page(body);
 }
+
+// A page of coloured bands 40 px high, `height` px in all.
+QByteArray bandsPage(int height, const QStringList& colours) {
+    QByteArray bands;
+    for (int top = 0; top < height; top += 40)
+        bands += "<div style=\"height:" + QByteArray::number(qMin(40, height - top)) +
+                 "px;background:" + colours.at((top / 40) % colours.size()).toLatin1() + "\"></div>";
+    return "<html><body style=\"margin:0\">" + bands + "</body></html>";
+}
+
+const QStringList kColours{"#ff0000", "#00ff00", "#0000ff", "#ffff00",
+                           "#00ffff", "#ff00ff", "#000000", "#808080"};
+
+// Answers questions as told and remembers them.
+class AnsweringPrompter : public Prompter {
+public:
+    bool yes = false;
+    QStringList questions, warnings;
+    void showError(const QString&) override {}
+    void showInformation(const QString&) override {}
+    void showWarning(const QString& text) override { warnings << text; }
+    QString askSaveFile(const FileDialogSpec&, const QString&) override { return {}; }
+    QString askOpenFile(const FileDialogSpec&, const QString&) override { return {}; }
+    bool askYesNo(const QString& text) override {
+        questions << text;
+        return yes;
+    }
+};
 
 } // namespace
 
@@ -196,6 +231,74 @@ private slots:
         // The page is back at its top with its scroll bars.
         QCOMPARE(scrollY(), 0);
         QCOMPARE(view->evaluate(QStringLiteral("document.body.style.overflowY")).toString(), QString());
+    }
+
+    // A page taller than one picture may hold is taken in parts, top to
+    // bottom, each band in its place across the cuts.
+    void captureInParts() {
+        const int pageHeight = 1500;
+        QVERIFY(view->showHtml(bandsPage(pageHeight, kColours)));
+        QList<QImage> parts;
+        QVERIFY(view->capturePage(15, 700, [&](const QImage& part) { parts << part; }));
+        QCOMPARE(parts.size(), 3);
+        QCOMPARE(parts.at(0).height(), 700);
+        QCOMPARE(parts.at(1).height(), 700);
+        QCOMPARE(parts.at(2).height(), 100);
+        for (int y = 5; y < pageHeight; y += 20) {
+            if (y % 40 < 3 || y % 40 > 36)
+                continue;
+            QCOMPARE(parts.at(y / 700).pixelColor(100, y % 700).name(),
+                     kColours.at((y / 40) % kColours.size()));
+        }
+    }
+
+    // Saving a page too tall for one JPEG asks first: declined, nothing is
+    // written; agreed, the parts are; Cancel leaves no part behind; the
+    // clipboard refuses the page with a message.
+    void saveImageInParts() {
+        QVERIFY(view->showHtml(bandsPage(1500, kColours)));
+        QWidget window;
+        QLabel status;
+        RunControl run(&window, &status, {});
+        AnsweringPrompter prompter;
+        PageImages images(*view, run, prompter, 15, 700);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Shop.jpg"));
+        QVERIFY(!images.save(path));
+        QCOMPARE(prompter.questions.size(), 1);
+        QVERIFY2(prompter.questions.first().startsWith(
+                     QStringLiteral("The page is 1,500 px tall; a JPEG holds 700. Save as PDF, or "
+                                    "save the image in 3 parts?")),
+                 qPrintable(prompter.questions.first()));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+
+        prompter.yes = true;
+        QVERIFY(images.save(path));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+                 (QStringList{"Shop-1.jpg", "Shop-2.jpg", "Shop-3.jpg"}));
+        int height = 0;
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files)) {
+            QImage part;
+            QVERIFY(part.load(dir.filePath(name), "JPEG"));
+            height += part.height();
+        }
+        QCOMPARE(height, 1500);
+
+        QTemporaryDir other;
+        QTimer canceller; // Cancel, as soon as the capture runs
+        connect(&canceller, &QTimer::timeout, &run, &RunControl::cancel);
+        canceller.start(5);
+        QVERIFY(!images.save(other.filePath(QStringLiteral("Shop.jpg"))));
+        canceller.stop();
+        QCOMPARE(QDir(other.path()).entryList(QDir::Files), QStringList());
+        QCOMPARE(status.text(), QStringLiteral("The image was not saved."));
+
+        QGuiApplication::clipboard()->clear();
+        QVERIFY(!images.copy());
+        QCOMPARE(prompter.warnings.size(), 1);
+        QVERIFY(QGuiApplication::clipboard()->image().isNull());
+        QCOMPARE(PageImages::partPaths(QStringLiteral("/x/a.b.jpg"), 2),
+                 (QStringList{"/x/a.b-1.jpg", "/x/a.b-2.jpg"}));
     }
 
     // A page wider than the viewer is captured to its right edge: the

@@ -18,6 +18,7 @@ int main(int argc, char* argv[]) {
     if (answered >= 0)
         return answered;
     startup::allowWebEngineAsRoot("doxtera-pdf");
+    startup::offscreenWithoutDisplay();
     QApplication app(argc, argv);
     QTextStream err(stderr);
     const QStringList args = app.arguments().mid(1);

@@ -32,6 +32,12 @@ void allowWebEngineAsRoot(const char* program) {
     std::fprintf(stderr, "%s: running as root, so the web engine's sandbox is off.\n", program);
 }
 
+void offscreenWithoutDisplay() {
+    if (!qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY") &&
+        !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 OpenedFiles filesToOpen(const QString& path) {
     const QFileInfo info(path);
     const QString base = info.absolutePath() + QLatin1Char('/') + info.completeBaseName();

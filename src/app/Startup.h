@@ -13,6 +13,10 @@ int answerWithoutDisplay(int argc, char** argv, const char* program, const char*
 // the sandbox is turned off, and stderr says so in one line.
 void allowWebEngineAsRoot(const char* program);
 
+// A program that needs no window of its own (doxtera-pdf) renders off
+// screen where there is no display.
+void offscreenWithoutDisplay();
+
 // The snapshot and description file a program given `path` opens: a
 // snapshot (.json) with the .ini of the same name beside it, or a
 // description file (.ini) with the snapshot of the same name beside it.

@@ -126,16 +126,11 @@ int snapshot(const QStringList& args) {
     return 0;
 }
 
-// Prints the HTML file to PDF with doxtera-pdf from this program's folder;
-// without a display it renders off screen.
+// Prints the HTML file to PDF with doxtera-pdf from this program's folder
+// (without a display it renders off screen).
 void printPdf(const QString& html, const QString& pdf) {
     const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("doxtera-pdf"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")) && !env.contains(QStringLiteral("DISPLAY")) &&
-        !env.contains(QStringLiteral("WAYLAND_DISPLAY")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess printer;
-    printer.setProcessEnvironment(env);
     printer.start(tool, {html, pdf});
     if (!printer.waitForStarted())
         throw dox::Error(QStringLiteral("Cannot start \"%1\". %2").arg(tool, printer.errorString()));

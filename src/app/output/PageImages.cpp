@@ -20,8 +20,9 @@ QString pixels(int n) { return QLocale(QLocale::English).toString(n); }
 
 } // namespace
 
-PageImages::PageImages(PreviewView& view, RunControl& run, Prompter& prompter, int cutRight)
-    : m_view(view), m_run(run), m_prompter(prompter), m_cutRight(cutRight) {}
+PageImages::PageImages(PreviewView& view, RunControl& run, Prompter& prompter, int cutRight,
+                       int maxSide)
+    : m_view(view), m_run(run), m_prompter(prompter), m_cutRight(cutRight), m_maxSide(maxSide) {}
 
 QStringList PageImages::partPaths(const QString& path, int parts) {
     if (parts <= 1)
@@ -39,12 +40,12 @@ bool PageImages::save(const QString& path) {
     const QSize size = m_view.pageSize(m_cutRight);
     if (size.isEmpty())
         return false;
-    const int parts = partCount(size.height());
+    const int parts = (size.height() + m_maxSide - 1) / m_maxSide;
     if (parts > 1 &&
         !m_prompter.askYesNo(QStringLiteral("The page is %1 px tall; a JPEG holds %2. Save as PDF, "
                                             "or save the image in %3 parts?\n\n"
                                             "Yes saves %4 … %5.")
-                                 .arg(pixels(size.height()), pixels(kMaxSide))
+                                 .arg(pixels(size.height()), pixels(m_maxSide))
                                  .arg(parts)
                                  .arg(QFileInfo(partPaths(path, parts).first()).fileName(),
                                       QFileInfo(partPaths(path, parts).last()).fileName())))
@@ -71,7 +72,7 @@ bool PageImages::capture(const std::function<void(const QImage&)>& part) {
     RunControl::Scope running(m_run);
     return m_run.run(
         [&](const RunControl::Progress& progress) {
-            m_view.capturePage(m_cutRight, kMaxSide, part, [&](int done, int total) {
+            m_view.capturePage(m_cutRight, m_maxSide, part, [&](int done, int total) {
                 progress(done, total); // throws when Cancel was asked for
                 return true;
             });
@@ -83,11 +84,11 @@ bool PageImages::copy() {
     const QSize size = m_view.pageSize(m_cutRight);
     if (size.isEmpty())
         return false;
-    if (partCount(size.height()) > 1 || size.width() > kMaxSide) {
+    if (size.height() > m_maxSide || size.width() > m_maxSide) {
         m_prompter.showWarning(
             QStringLiteral("The page is %1 x %2 px; a picture on the clipboard holds at most %3 a "
                            "side. Save as PDF, or save the image in parts.")
-                .arg(pixels(size.width()), pixels(size.height()), pixels(kMaxSide)));
+                .arg(pixels(size.width()), pixels(size.height()), pixels(m_maxSide)));
         return false;
     }
     QImage whole;

@@ -17,12 +17,13 @@ class PageImages {
 public:
     static constexpr int kMaxSide = 65535;
 
-    PageImages(PreviewView& view, RunControl& run, Prompter& prompter, int cutRight);
+    // `maxSide`: the largest side of one picture.
+    PageImages(PreviewView& view, RunControl& run, Prompter& prompter, int cutRight,
+               int maxSide = kMaxSide);
 
     // The parts' paths: "Shop.jpg" in 3 parts gives "Shop-1.jpg" … "Shop-3.jpg";
     // one part keeps the path.
     static QStringList partPaths(const QString& path, int parts);
-    static int partCount(int height) { return (height + kMaxSide - 1) / kMaxSide; }
 
     // Saves the page at `path` (in parts where it must).  Returns whether
     // it did: the user may decline the parts or cancel.
@@ -39,4 +40,5 @@ private:
     RunControl& m_run;
     Prompter& m_prompter;
     int m_cutRight;
+    int m_maxSide;
 };
