@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""Documents a generated database (default 300 tables of 12 columns, each
+with a foreign key to the one before, and a description per table) on a
+real SQL Server-compatible server with doxtera-cli end to end: once reading
+the schema in a few statements, once per object.  The server is the one
+DOXTERA_TEST_SERVER names ("host,port user password"), else the engine of
+the kit in ../shared/babelfish, started on its own port and stopped after.
+Prints round trips (requests the driver sent, from its protocol trace),
+wall time and peak memory of each."""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from measure import run_measured  # noqa: E402
+
+KIT = os.path.join(HERE, "..", "..", "shared", "babelfish")
+PORT = 14380
+DATABASE = "DoxteraBench"
+
+
+def tsql(server, user, password, script):
+    host, port = server.split(",")
+    subprocess.run(["tsql", "-H", host, "-p", port, "-U", user, "-P", password, "-o", "q"],
+                   input=script, text=True, check=True, stdout=subprocess.DEVNULL,
+                   env=dict(os.environ, TDSVER="7.4"))
+
+
+def generated(tables, columns):
+    lines = ["IF DB_ID(N'%s') IS NOT NULL DROP DATABASE %s" % (DATABASE, DATABASE), "go",
+             "CREATE DATABASE %s" % DATABASE, "go", "USE %s" % DATABASE, "go"]
+    for t in range(tables):
+        cols = ["Id int NOT NULL PRIMARY KEY"]
+        if t:
+            cols.append("PrevId int NULL REFERENCES dbo.T%04d (Id)" % (t - 1))
+        cols += ["C%02d nvarchar(40) NULL" % c for c in range(columns - len(cols))]
+        lines += ["CREATE TABLE dbo.T%04d (%s)" % (t, ", ".join(cols)),
+                  "EXEC sp_addextendedproperty N'MS_Description', N'Table %d', N'schema', "
+                  "N'dbo', N'table', N'T%04d'" % (t, t), "go"]
+    return "\n".join(lines) + "\n"
+
+
+def requests(trace):
+    # A request's last packet: SQL batch (1) or RPC (3) with the end-of-message bit.
+    pattern = re.compile(r"^0000 0[13] [0-9a-f][13579bdf] ")
+    with open(trace, encoding="latin-1") as f:
+        return sum(1 for line in f if pattern.match(line))
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__)
+    p.add_argument("--cli", default=os.path.join(HERE, "..", "build", "bin", "doxtera-cli"))
+    p.add_argument("--tables", type=int, default=300)
+    p.add_argument("--columns", type=int, default=12)
+    a = p.parse_args()
+    named = os.environ.get("DOXTERA_TEST_SERVER")
+    started = False
+    if named:
+        server, user, password = named.split()
+    else:
+        line = subprocess.run(["bash", os.path.join(KIT, "start.sh"), str(PORT)], check=True,
+                              capture_output=True, text=True).stdout.split()
+        server, user, password = line
+        started = True
+    try:
+        tsql(server, user, password, generated(a.tables, a.columns))
+        print("server: %s; %d tables of %d columns" % (server, a.tables, a.columns))
+        with tempfile.TemporaryDirectory() as work:
+            for title, extra in [("set-based", []), ("per object", ["--per-object-reads"])]:
+                trace = os.path.join(work, title.replace(" ", "-") + ".trace")
+                env = dict(os.environ, DOXTERA_PASSWORD=password, TDSDUMP=trace)
+                wall, peak = run_measured(
+                    [a.cli, "document", "-q", "-S", server, "-d", DATABASE, "-U", user, "--all",
+                     "-o", os.path.join(work, title.replace(" ", "-"))] + extra, env=env)
+                print("%-10s round trips: %6d   wall time: %7.2f s   peak memory: %6.1f MiB"
+                      % (title, requests(trace), wall, peak))
+        tsql(server, user, password, "DROP DATABASE %s\ngo\n" % DATABASE)
+    finally:
+        if started:
+            subprocess.run(["bash", os.path.join(KIT, "stop.sh"), str(PORT)], check=False)
+
+
+if __name__ == "__main__":
+    main()
