@@ -252,6 +252,19 @@ private slots:
         QVERIFY(!sql.contains(QLatin1String("WHERE ;")));
     }
 
+    // A default is server text like a name: the page shows it, escaped.
+    void defaultsEscaped() {
+        SnapshotCatalogue catalogue(kFixtures + QStringLiteral("/pascal_names.json"));
+        JobOptions options;
+        options.database = QStringLiteral("Names");
+        options.patterns << QStringLiteral("Heap");
+        const QString page = runJob(catalogue, options).Memo.join(QLatin1Char('\n'));
+        QVERIFY2(page.contains(QStringLiteral(
+                     "('&lt;contact&gt;&lt;name&gt;A &amp;amp; B&lt;/name&gt;&lt;/contact&gt;')")),
+                 qPrintable(page));
+        QVERIFY(!page.contains(QStringLiteral("<contact>")));
+    }
+
     // The statements of every kind, as they must run: INSERT and UPDATE
     // leave out the columns the server fills (identity, computed, row
     // version); a table of nothing but those inserts default values; a
