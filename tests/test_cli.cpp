@@ -6,6 +6,9 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QJsonArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QFileInfo>
 
@@ -230,22 +233,119 @@ private slots:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QByteArray>("output");
-        QTest::newRow("table") << QStringList{} << 0 << QByteArray("Total schema dbo");
-        QTest::newRow("json") << QStringList{"--format", "json"} << 0 << QByteArray("\"memberPercent\"");
+        QTest::addColumn<QByteArray>("error");
+        QTest::newRow("table") << QStringList{} << 0 << QByteArray("Total schema dbo") << QByteArray();
+        QTest::newRow("json") << QStringList{"--format", "json"} << 0
+                              << QByteArray("\"memberPercent\"") << QByteArray();
         QTest::newRow("under the threshold") << QStringList{"--fail-under", "90"} << 2
-                                             << QByteArray("Total schema dbo");
+                                             << QByteArray("Total schema dbo")
+                                             << QByteArray("Coverage 29.2 % is below 90 %\n");
+        // 14 of 48 members: 29.1666…
+        QTest::newRow("exactly at the threshold") << QStringList{"--fail-under", QString::number(1400.0 / 48, 'g', 17)}
+                                                  << 0 << QByteArray("Total schema dbo") << QByteArray();
         QTest::newRow("over the threshold") << QStringList{"--fail-under", "10"} << 0
-                                            << QByteArray("Total schema dbo");
-        QTest::newRow("bad threshold") << QStringList{"--fail-under", "x"} << 1 << QByteArray();
-        QTest::newRow("unknown schema") << QStringList{"--schema", "nope"} << 1 << QByteArray();
+                                            << QByteArray("Total schema dbo") << QByteArray();
+        QTest::newRow("bad threshold") << QStringList{"--fail-under", "x"} << 1 << QByteArray()
+                                       << QByteArray("doxtera-cli: --fail-under takes a percentage");
+        QTest::newRow("unknown schema") << QStringList{"--schema", "nope"} << 1 << QByteArray()
+                                        << QByteArray("doxtera-cli: The database has no schema");
     }
     void coverageExitCodes() {
         QFETCH(QStringList, options);
         QFETCH(int, exitCode);
         QFETCH(QByteArray, output);
+        QFETCH(QByteArray, error);
         const Result r = cli(QStringList{"coverage", "-d", kShop, "--desc-file", kShopIni} + options);
         QCOMPARE(r.exitCode, exitCode);
         QVERIFY2(r.out.contains(output), r.out.constData());
+        QVERIFY2(error.isEmpty() ? r.err.isEmpty() : r.err.startsWith(error), r.err.constData());
+    }
+
+    // Objects are listed by kind, then name, whatever order the server or
+    // snapshot gives them.
+    void listedByKindAndName() {
+        const Result r = cli({"coverage", "-d", kShop});
+        QCOMPARE(r.exitCode, 0);
+        QStringList objects;
+        for (const QByteArray& line : r.out.split('\n'))
+            if (line.startsWith("dbo."))
+                objects << QString::fromUtf8(line.split(' ').first());
+        QCOMPARE(objects, (QStringList{"dbo.AuditLog", "dbo.Clients", "dbo.Customers",
+                                       "dbo.Order", "dbo.OrderLines", "dbo.Orders", "dbo.Products",
+                                       "dbo.vActiveCustomers", "dbo.vOrderTotals", "dbo.AddOrder",
+                                       "dbo.GetOrders", "dbo.CustomerBalance",
+                                       "dbo.OrdersOfCustomer"}));
+    }
+
+    // sync on the sample: --check says 3 while the file and the database
+    // differ and 0 once a pull made them agree; JSON lists the same
+    // differences; the push script holds a statement per difference.
+    void syncForCi() {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("Shop.ini"));
+        QVERIFY(QFile::copy(kShopIni, ini));
+        const QStringList base{"sync", "-d", kShop, "--desc-file", ini};
+        const Result differ = cli(base + QStringList{"--check"});
+        QCOMPARE(differ.exitCode, 3);
+        QVERIFY2(differ.out.contains("only in database"), differ.out.constData());
+        const Result json = cli(base + QStringList{"--format", "json"});
+        QCOMPARE(json.exitCode, 0);
+        const QJsonObject report = QJsonDocument::fromJson(json.out).object();
+        QCOMPARE(report.value("schema").toString(), QStringLiteral("dbo"));
+        const QJsonArray differences = report.value("differences").toArray();
+        QCOMPARE(differences.size(), differ.out.count('\n') - 1);
+        QVERIFY(differences.first().toObject().contains("state"));
+        const QString script = dir.filePath(QStringLiteral("push.sql"));
+        QCOMPARE(cli(base + QStringList{"--push-script", script}).exitCode, 0);
+        QVERIFY(readAll(script).startsWith("SET XACT_ABORT ON;\r\nBEGIN TRANSACTION;"));
+        // A file filled from the database agrees with it.
+        const QString pulled = dir.filePath(QStringLiteral("Pulled.ini"));
+        const QStringList fresh{"sync", "-d", kShop, "--desc-file", pulled};
+        QCOMPARE(cli(fresh + QStringList{"--pull", "-q"}).exitCode, 0);
+        const Result agree = cli(fresh + QStringList{"--check"});
+        QCOMPARE(agree.exitCode, 0);
+        QVERIFY2(agree.out.startsWith("0 differences"), agree.out.constData());
+    }
+
+    // What a user must hear in words: no password, each command's own usage.
+    void plainMessages_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QByteArray>("err");
+        QTest::newRow("no password") << QStringList{"coverage", "-S", "127.0.0.1,9", "-d", "Shop", "-U", "x"}
+                                     << 1 << QByteArray()
+                                     << QByteArray("doxtera-cli: No password: set DOXTERA_PASSWORD or "
+                                                   "use --password-stdin\n");
+        for (const char* command : {"document", "snapshot", "coverage", "sync"})
+            QTest::addRow("%s --help", command)
+                << QStringList{command, "--help"} << 0
+                << QByteArray("Usage: doxtera-cli ") + command + " [options]\n" << QByteArray();
+        QTest::newRow("commands") << QStringList{"--help"} << 0
+                                  << QByteArray("Usage: doxtera-cli COMMAND [options]\n") << QByteArray();
+    }
+    void plainMessages() {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, out);
+        QFETCH(QByteArray, err);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DOXTERA_PASSWORD"));
+        const Result r = cli(args, {}, env);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2(r.out.startsWith(out), r.out.constData());
+        QCOMPARE(r.err, err);
+    }
+
+    // The description file a run writes ticks what it documented, so that
+    // reusing it in the window ticks the same objects.
+    void documentedObjectsTicked() {
+        QTemporaryDir dir;
+        QCOMPARE(cli({"document", "-q", "-d", kShop, "--object", "Order*", "-o", dir.path()}).exitCode, 0);
+        const QByteArray ini = readAll(dir.filePath(QStringLiteral("Shop.ini")));
+        // Order Notes, OrderLines, Orders, OrdersOfCustomer
+        QCOMPARE(ini.count("_Checked=1"), 4);
+        QCOMPARE(ini.count("_Checked="), 4);
     }
 
     // A snapshot is named after its own database (after its file when it

@@ -689,6 +689,38 @@ private slots:
                                "N'table', N'Products', N'column', N'Photo'"});
     }
 
+    // A server that cannot store properties of parameters (the engine) has
+    // them left out of the push, and the rest goes through.
+    void unsupportedParametersSkipped() {
+        auto c = m_server.connect(kDatabase);
+        auto& live = dynamic_cast<OdbcCatalogue&>(c->catalogue());
+        const bool refuses = live.serverVersion().startsWith(QLatin1String("Babelfish"));
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("d.ini"));
+        writeTextLines(ini, {"[GetOrders]", "_Description=Orders of one customer",
+                             "@CustomerId=The buyer, from the file."});
+        const QString property = QStringLiteral("DoxteraSkip");
+        const auto file = OpenDescFile(ini);
+        QList<SyncItem> items = compareDescriptions(describeSchema(live, "dbo", property, file.get()));
+        QCOMPARE(markUnsupported(items, live, "dbo"), refuses ? 1 : 0);
+        const QStringList statements = pushStatements(items, "dbo", property, false);
+        QCOMPARE(statements.size(), refuses ? 1 : 2);
+        try {
+            applyStatements(live, statements);
+        } catch (const std::exception& e) {
+            QFAIL(qPrintable(messageOf(e)));
+        }
+        const auto after = compareDescriptions(describeSchema(live, "dbo", property, file.get()));
+        for (const SyncItem& item : after)
+            if (item.memberType.isEmpty() && item.object.compare("GetOrders", Qt::CaseInsensitive) == 0)
+                QCOMPARE(item.state, SyncState::Same);
+        live.rows(QStringLiteral("EXEC sp_dropextendedproperty N'DoxteraSkip', N'schema', N'dbo', "
+                                 "N'procedure', N'GetOrders'"));
+        if (!refuses)
+            live.rows(QStringLiteral("EXEC sp_dropextendedproperty N'DoxteraSkip', N'schema', N'dbo', "
+                                     "N'procedure', N'GetOrders', N'parameter', N'@CustomerId'"));
+    }
+
     // The server stopped in the middle of a run: the command line ends
     // with a message instead of hanging, and writes no output file.
     void serverStoppedMidRun() {

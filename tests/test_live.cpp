@@ -270,6 +270,47 @@ private slots:
                  QStringLiteral("Edited in the file,\\nover two lines."));
     }
 
+    // A server that cannot store properties of parameters is found out once
+    // per connection; its parameter items are left out of the push, which
+    // then goes through.
+    void unsupportedParametersSkipped_data() {
+        QTest::addColumn<bool>("babelfish");
+        QTest::newRow("SQL Server") << false;
+        QTest::newRow("Babelfish") << true;
+    }
+    void unsupportedParametersSkipped() {
+        QFETCH(bool, babelfish);
+        QJsonObject s = script();
+        s.insert("catalogue", QJsonObject{{"tables", 2}, {"columns", 3}, {"routines", 4},
+                                          {"babelfish_server", babelfish}});
+        TdsPeer peer(s);
+        auto c = connectTo(peer);
+        auto* live = dynamic_cast<OdbcCatalogue*>(&c->catalogue());
+        QVERIFY(live);
+        QList<SyncItem> items = compareDescriptions(describeSchema(*live, "dbo", "MS_Description", nullptr));
+        int parameters = 0;
+        for (SyncItem& item : items)
+            if (item.memberType == QLatin1String("parameter")) {
+                ++parameters;
+                item.file = QStringLiteral("From the file");
+                item.state = SyncState::Different;
+            }
+        QVERIFY(parameters > 0);
+        QCOMPARE(markUnsupported(items, *live, "dbo"), babelfish ? parameters : 0);
+        const int trips = roundTrips(peer);
+        QList<SyncItem> again = items;
+        markUnsupported(again, *live, "dbo");
+        QCOMPARE(roundTrips(peer), trips); // asked once per connection
+        const QStringList statements = pushStatements(items, "dbo", "MS_Description", false);
+        QCOMPARE(statements.size(), babelfish ? 0 : parameters);
+        applyStatements(*live, statements);
+        QList<SyncItem> parameterItems;
+        for (const SyncItem& item : items)
+            if (item.memberType == QLatin1String("parameter"))
+                parameterItems << item;
+        QCOMPARE(differs(parameterItems), !babelfish); // what is left is not for this server
+    }
+
     // Per-object reads that find nothing by an object's name (a name the
     // server reports with replacement marks) say so, naming the object; a
     // synonym, which has no columns, is found and passes quietly.

@@ -34,6 +34,23 @@ const char* const kUsage =
     "\n"
     "Run 'doxtera-cli COMMAND --help' for a command's options.\n";
 
+// --help was answered: nothing else to do.
+struct HelpShown {};
+
+// Reads the command's options; --help prints the command's own usage.
+void parse(QCommandLineParser& p, const char* command, const QStringList& args) {
+    const QString name = QStringLiteral("doxtera-cli %1").arg(QLatin1String(command));
+    for (const QString& a : args)
+        if (a == QLatin1String("--help") || a == QLatin1String("-h") || a == QLatin1String("-?")) {
+            QString help = p.helpText();
+            help.replace(0, help.indexOf(QLatin1Char('\n')),
+                         QStringLiteral("Usage: %1 [options]").arg(name));
+            QTextStream(stdout) << help;
+            throw HelpShown();
+        }
+    p.process(QStringList{name} + args);
+}
+
 QString readPasswordFromStdin() {
     QTextStream in(stdin);
     return in.readLine();
@@ -79,6 +96,10 @@ void openConnection(const QCommandLineParser& p, dox::Connection& connection) {
     const QString password = p.isSet(QStringLiteral("password-stdin"))
                                  ? readPasswordFromStdin()
                                  : qEnvironmentVariable(kPasswordVariable);
+    const bool snapshot = p.value(QStringLiteral("database")).endsWith(QLatin1String(".json"), Qt::CaseInsensitive);
+    if (password.isEmpty() && !snapshot && !p.isSet(QStringLiteral("os-auth")))
+        throw dox::Error(QStringLiteral("No password: set %1 or use --password-stdin")
+                             .arg(QLatin1String(kPasswordVariable)));
     connection.setOdbcDriver(p.value(QStringLiteral("odbc-driver")));
     dox::Timeouts timeouts;
     timeouts.loginSeconds = seconds(p, QStringLiteral("login-timeout"));
@@ -106,7 +127,7 @@ int snapshot(const QStringList& args) {
         {{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("The snapshot file."),
          QStringLiteral("file")},
     });
-    p.process(QStringList{QStringLiteral("doxtera-cli snapshot")} + args);
+    parse(p, "snapshot", args);
     if (!p.isSet(QStringLiteral("database")) || !p.isSet(QStringLiteral("output")))
         throw dox::Error(QStringLiteral("snapshot needs --database and --output."));
     QStringList properties = p.values(QStringLiteral("property"));
@@ -179,7 +200,7 @@ int document(const QStringList& args) {
         {QStringLiteral("pdf"), QStringLiteral("Also write <database>.pdf, printed with doxtera-pdf.")},
         {{QStringLiteral("q"), QStringLiteral("quiet")}, QStringLiteral("No progress messages.")},
     });
-    p.process(QStringList{QStringLiteral("doxtera-cli document")} + args);
+    parse(p, "document", args);
     if (!p.isSet(QStringLiteral("database")) || !p.isSet(QStringLiteral("output")))
         throw dox::Error(QStringLiteral("document needs --database and --output."));
     if (p.isSet(QStringLiteral("all")) && p.isSet(QStringLiteral("object")))
@@ -194,6 +215,7 @@ int document(const QStringList& args) {
     options.css = p.value(QStringLiteral("css"));
     options.all = p.isSet(QStringLiteral("all"));
     options.patterns = p.values(QStringLiteral("object"));
+    options.tickDocumented = true; // reusing the .ini ticks what was documented
 
     QTextStream err(stderr);
     const bool quiet = p.isSet(QStringLiteral("quiet"));
@@ -285,7 +307,7 @@ int coverage(const QStringList& args) {
                         "percentage."),
          QStringLiteral("percent")},
     });
-    p.process(QStringList{QStringLiteral("doxtera-cli coverage")} + args);
+    parse(p, "coverage", args);
     const QString format = p.value(QStringLiteral("format"));
     if (format != QLatin1String("text") && format != QLatin1String("json"))
         throw dox::Error(QStringLiteral("--format takes text or json."));
@@ -305,7 +327,13 @@ int coverage(const QStringList& args) {
     else
         out << dox::coverageTable(report, s.schema).join(QLatin1Char('\n')) << '\n';
     out.flush();
-    return failUnder >= 0 && report.schema.memberPercent() < failUnder ? 2 : 0;
+    if (failUnder >= 0 && report.schema.memberPercent() < failUnder) {
+        QTextStream(stderr) << QStringLiteral("Coverage %1 % is below %2 %\n")
+                                   .arg(report.schema.memberPercent(), 0, 'f', 1)
+                                   .arg(failUnder);
+        return 2;
+    }
+    return 0;
 }
 
 int sync(const QStringList& args) {
@@ -325,23 +353,47 @@ int sync(const QStringList& args) {
         {QStringLiteral("pull"), QStringLiteral("Fill the description file from the database.")},
         {QStringLiteral("overwrite"),
          QStringLiteral("Pulling also replaces values of the file that differ.")},
+        {QStringLiteral("check"),
+         QStringLiteral("Exit with code 3 when the file and the database differ, 0 when they "
+                        "agree.")},
+        {QStringLiteral("format"), QStringLiteral("text (default) or json."), QStringLiteral("format"),
+         QStringLiteral("text")},
+        {QStringLiteral("skip-unsupported"),
+         QStringLiteral("Leave out what the server cannot store, such as properties of "
+                        "parameters on some servers (the default).")},
+        {QStringLiteral("no-skip-unsupported"),
+         QStringLiteral("Push what the server cannot store all the same (it then fails).")},
         {{QStringLiteral("q"), QStringLiteral("quiet")}, QStringLiteral("No progress messages.")},
     });
-    p.process(QStringList{QStringLiteral("doxtera-cli sync")} + args);
+    parse(p, "sync", args);
     const bool pull = p.isSet(QStringLiteral("pull"));
     if (!p.isSet(QStringLiteral("desc-file")))
         throw dox::Error(QStringLiteral("sync needs --desc-file."));
     if (pull && (p.isSet(QStringLiteral("apply")) || p.isSet(QStringLiteral("push-script"))))
         throw dox::Error(QStringLiteral("--pull goes the other way than --apply and --push-script."));
+    const QString format = p.value(QStringLiteral("format"));
+    if (format != QLatin1String("text") && format != QLatin1String("json"))
+        throw dox::Error(QStringLiteral("--format takes text or json."));
     SchemaDescriptions s;
     readSchema(p, s, pull);
-    const QList<dox::SyncItem> items = dox::compareDescriptions(s.inventory);
-    const bool dropMissing = p.isSet(QStringLiteral("drop-missing"));
-    QTextStream out(stdout);
-    out << dox::syncTable(items, dropMissing).join(QLatin1Char('\n')) << '\n';
-    out.flush();
+    QList<dox::SyncItem> items = dox::compareDescriptions(s.inventory);
     QTextStream err(stderr);
     const bool quiet = p.isSet(QStringLiteral("quiet"));
+    if (auto* live = dynamic_cast<dox::OdbcCatalogue*>(&s.connection.catalogue());
+        live && !p.isSet(QStringLiteral("no-skip-unsupported"))) {
+        const int skipped = dox::markUnsupported(items, *live, s.schema);
+        if (skipped > 0)
+            err << "doxtera-cli: skipped " << skipped
+                << " parameter descriptions: the server cannot store properties of parameters"
+                << Qt::endl;
+    }
+    const bool dropMissing = p.isSet(QStringLiteral("drop-missing"));
+    QTextStream out(stdout);
+    if (format == QLatin1String("json"))
+        out << dox::syncJson(items, s.schema, dropMissing);
+    else
+        out << dox::syncTable(items, dropMissing).join(QLatin1Char('\n')) << '\n';
+    out.flush();
     const QStringList statements = dox::pushStatements(items, s.schema, s.property, dropMissing);
     if (p.isSet(QStringLiteral("push-script")))
         dox::writeTextLines(p.value(QStringLiteral("push-script")), dox::pushScript(statements),
@@ -366,7 +418,7 @@ int sync(const QStringList& args) {
         if (!quiet)
             err << "doxtera-cli: filled " << filled << " values of " << s.descFile << Qt::endl;
     }
-    return 0;
+    return p.isSet(QStringLiteral("check")) && dox::differs(items) ? 3 : 0;
 }
 
 } // namespace
@@ -401,6 +453,8 @@ int main(int argc, char* argv[]) {
                                   : QStringLiteral("doxtera-cli: unknown command \"%1\"\n").arg(command))
             << kUsage;
         return 2;
+    } catch (const HelpShown&) {
+        return 0;
     } catch (const std::exception& e) {
         err << "doxtera-cli: " << dox::messageOf(e) << '\n';
         return 1;

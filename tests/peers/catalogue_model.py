@@ -202,6 +202,9 @@ class Catalogue:
         if self.babelfish:
             if re.search(r"\bsys\.parameters\b", sql):
                 raise ServerError(208, "Invalid object name 'sys.parameters'.")
+            if re.search(r"sp_(add|update)extendedproperty[^;]*N'parameter'", sql, re.IGNORECASE):
+                raise ServerError(33557097, "Extended properties for object type parameter are "
+                                            "not currently supported in Babelfish.")
             for pattern, why in self.SLOW_ON_BABELFISH:
                 if re.search(pattern, sql, re.DOTALL):
                     raise ServerError(50000, "Too slow on this server: %s." % why)

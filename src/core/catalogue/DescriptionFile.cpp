@@ -121,12 +121,13 @@ QString ReadDesc(const DescFile* tmp, const QString& section, const QString& key
 }
 
 void WriteDescSection(QStringList& lines, const QString& name, const QString& description,
-                      const DescFile* tmp) {
+                      const DescFile* tmp, bool ticked) {
     lines << QStringLiteral("[%1]").arg(name) << QStringLiteral("_Description=") + description;
     for (const char* key : {"_Note", "_Scope", "_FootNote"})
         lines << QLatin1String(key) + QLatin1Char('=') + ReadDesc(tmp, name, QLatin1String(key));
-    lines << QStringLiteral("_Checked=") + ReadDesc(tmp, name, QStringLiteral("_Checked"),
-                                                      QStringLiteral("0"));
+    lines << QStringLiteral("_Checked=") +
+                 (ticked ? QStringLiteral("1")
+                         : ReadDesc(tmp, name, QStringLiteral("_Checked"), QStringLiteral("0")));
 }
 
 DescriptionCache::DescriptionCache(std::initializer_list<QString> lines) {

@@ -69,8 +69,10 @@ QString ReadDesc(const DescFile* tmp, const QString& section, const QString& key
 // description, and the note, scope, foot note and check mark the open
 // description file `tmp` holds for it (empty, and "_Checked=0", where it
 // holds none), so that saving the section over the file loses nothing.
+// With `ticked` the section says "_Checked=1" whatever the file holds (a
+// run that documents the object from the command line ticks it).
 void WriteDescSection(QStringList& lines, const QString& name, const QString& description,
-                      const DescFile* tmp = nullptr);
+                      const DescFile* tmp = nullptr, bool ticked = false);
 
 // The description cache `dl`: descriptions read from the database, as
 // "name=value" lines, looked up by name without regard to case; the first

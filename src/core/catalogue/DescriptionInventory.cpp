@@ -1,5 +1,7 @@
 #include "catalogue/DescriptionInventory.h"
 
+#include <algorithm>
+
 #include "catalogue/DescriptionFile.h"
 #include "catalogue/ObjectTree.h"
 #include "codegen/DescriptionScripts.h"
@@ -69,6 +71,12 @@ QList<DescribedObject> describeSchema(Catalogue& catalogue, const QString& schem
                                       texts.value(a.PARAM_POSITION - 1)});
         }
     }
+    // By kind, then name: the same list whatever order the server gives.
+    std::stable_sort(out.begin(), out.end(), [](const DescribedObject& a, const DescribedObject& b) {
+        if (a.kind != b.kind)
+            return a.kind < b.kind;
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    });
     return out;
 }
 

@@ -36,7 +36,8 @@ inline bool isDescribed(const QString& file, const QString& database) {
 }
 
 // Every object of `schema` with its own and its members' descriptions: from
-// the description file `tmp` (may be none) and from the database's property.
+// the description file `tmp` (may be none) and from the database's property,
+// by kind (tables, views, procedures, functions), then name.
 // A live catalogue answers it in a few statements.  `tree`, when given, is
 // the schema's object tree already read, so its objects are not listed again.
 QList<DescribedObject> describeSchema(Catalogue& catalogue, const QString& schema,

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -18,13 +19,19 @@ namespace {
 
 QAtomicInt connectionCounter;
 
+// The server's and the driver's messages, each once: without the drivers'
+// "[FreeTDS][SQL Server]" prefixes and without Qt's own closing line
+// ("QODBC: Unable to connect"), which says nothing the others do not.
 QString errorText(const QSqlError& e) {
-    QStringList parts;
-    if (!e.databaseText().isEmpty())
-        parts << e.databaseText();
-    if (!e.driverText().isEmpty() && e.driverText() != e.databaseText())
-        parts << e.driverText();
-    return parts.isEmpty() ? e.text() : parts.join(QLatin1Char('\n'));
+    static const QRegularExpression prefixes(QStringLiteral("^(\\[[^\\]]*\\])+\\s*"));
+    QStringList lines;
+    for (const QString& text : {e.databaseText(), e.driverText()})
+        for (QString line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            line = line.remove(prefixes).trimmed();
+            if (!line.isEmpty() && !line.startsWith(QLatin1String("QODBC:")) && !lines.contains(line))
+                lines << line;
+        }
+    return lines.isEmpty() ? e.text() : lines.join(QLatin1Char('\n'));
 }
 
 // Long texts (definitions, defaults, descriptions) are read as ntext, whole:
@@ -506,6 +513,26 @@ QList<ColumnRow> OdbcCatalogue::columns(const QString& schema, const QString& ob
     if (out.isEmpty())
         checkReachable(schema, object);
     return out;
+}
+
+bool OdbcCatalogue::storesParameterProperties(const QString& schema, const QString& levelType,
+                                              const QString& routine, const QString& parameter) {
+    if (m_parameterProperties)
+        return *m_parameterProperties;
+    const auto quoted = [](const QString& text) {
+        return QStringLiteral("N'%1'").arg(QString(text).replace(QLatin1Char('\''), QStringLiteral("''")));
+    };
+    try {
+        // A property name of its own, so no property of the user's is met.
+        rows(QStringLiteral("BEGIN TRANSACTION; EXEC sp_addextendedproperty N'doxtera_probe', N'x', "
+                            "N'schema', %1, %2, %3, N'parameter', %4; ROLLBACK TRANSACTION;")
+                 .arg(quoted(schema), quoted(levelType), quoted(routine), quoted(parameter)));
+        m_parameterProperties = true;
+    } catch (const Error&) {
+        m_parameterProperties = false;
+    }
+    rows(QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION"));
+    return *m_parameterProperties;
 }
 
 void OdbcCatalogue::checkReachable(const QString& schema, const QString& object) {

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSqlQuery;
 
@@ -45,6 +46,12 @@ public:
                     const QStringList& objects) override;
     void endBatch() override;
     void keepLineBreaks(bool on) override { m_keepLineBreaks = on; }
+    // Whether the server stores extended properties of parameters: tried
+    // once per connection on the parameter named, in a transaction rolled
+    // back (some servers refuse them).
+    // `levelType`: "procedure" or "function".
+    bool storesParameterProperties(const QString& schema, const QString& levelType,
+                                   const QString& routine, const QString& parameter);
 
     // Off: every detail is asked per object, as without batches (for
     // comparison).
@@ -63,6 +70,7 @@ private:
         return m_keepLineBreaks ? text : markLineBreaks(text);
     }
     bool m_keepLineBreaks = false;
+    std::optional<bool> m_parameterProperties;
     // Warns when no object of that name is found.
     void checkReachable(const QString& schema, const QString& object);
     struct Batch;

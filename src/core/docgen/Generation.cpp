@@ -138,7 +138,7 @@ void Documenter::DocumentTable(const QString& name, int kind) {
     WriteFieldTableHeader(p.Memo, htmlEscape(caption), FormatDescription(description),
                           readFormatted(m_tmp, name, QStringLiteral("_Note")),
                           readFormatted(m_tmp, name, QStringLiteral("_Scope")));
-    WriteDescSection(p.Template, name, description, m_tmp);
+    WriteDescSection(p.Template, name, description, m_tmp, m_settings.tickDocumented);
 
     const QString database = databaseTitle(m_settings.database);
     TableCode code{p.pascal};
@@ -225,7 +225,7 @@ void Documenter::DocumentRoutine(const QString& name, int kind) {
     const QString& schema = m_settings.schema;
     Panes& p = m_panes;
     const QString description = objectDescription(m_tmp, m_session.dl, name);
-    WriteDescSection(p.Template, name, description, m_tmp);
+    WriteDescSection(p.Template, name, description, m_tmp, m_settings.tickDocumented);
     QStringList scripts; // written after the call code
     const QString kind_ = kindText(name, kind);
     const QString levelType = propertyLevelType(kind, kind_);

@@ -29,6 +29,7 @@ struct RunSettings {
     bool includeIndices = true;
     bool includeDiagram = false; // the relationship diagram heads the page
     QString database; // the database field: a name or a snapshot's path
+    bool tickDocumented = false; // the description pane ticks every documented object
 };
 
 // The database name the code comments carry: the field without its folder

@@ -103,6 +103,7 @@ Panes runJob(Catalogue& catalogue, const JobOptions& options, const JobProgress&
     settings.includeIndices = options.includeIndices;
     settings.includeDiagram = options.includeDiagram;
     settings.database = options.database;
+    settings.tickDocumented = options.tickDocumented;
     Panes panes;
     Documenter documenter(catalogue, session, tmp.get(), settings, panes);
     runGeneration(tree, documenter, session, panes, [&](int done, int total) {

@@ -24,6 +24,7 @@ struct JobOptions {
     QString css;            // the style sheet; empty: the default one
     bool all = false;       // every object of the schema
     QStringList patterns;   // objects whose names match one of these wildcards
+    bool tickDocumented = false; // the .ini ticks what was documented (_Checked=1)
     // Neither `all` nor patterns: the objects the description file checks.
 };
 

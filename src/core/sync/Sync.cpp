@@ -8,6 +8,10 @@
 #include "db/OdbcCatalogue.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
@@ -77,7 +81,70 @@ QList<SyncItem> compareDescriptions(const QList<DescribedObject>& inventory) {
             items << member;
         }
     }
+    for (SyncItem& item : items)
+        item.direction = defaultDirection(item.state);
     return items;
+}
+
+SyncDirection defaultDirection(SyncState state) {
+    switch (state) {
+    case SyncState::OnlyInFile: return SyncDirection::ToDatabase;
+    case SyncState::OnlyInDatabase: return SyncDirection::ToFile;
+    default: return SyncDirection::Skip;
+    }
+}
+
+QString directionName(SyncDirection direction) {
+    switch (direction) {
+    case SyncDirection::ToDatabase: return QStringLiteral("to database");
+    case SyncDirection::ToFile: return QStringLiteral("to file");
+    case SyncDirection::Skip: break;
+    }
+    return QStringLiteral("skip");
+}
+
+int markUnsupported(QList<SyncItem>& items, OdbcCatalogue& catalogue, const QString& schema) {
+    const auto parameter = std::find_if(items.cbegin(), items.cend(), [](const SyncItem& i) {
+        return i.memberType == QLatin1String("parameter");
+    });
+    if (parameter == items.cend() ||
+        catalogue.storesParameterProperties(schema, parameter->levelType, parameter->object,
+                                            parameter->member))
+        return 0;
+    int marked = 0;
+    for (SyncItem& item : items)
+        if (item.memberType == QLatin1String("parameter")) {
+            item.unsupported = true;
+            marked += item.state != SyncState::Same;
+        }
+    return marked;
+}
+
+bool differs(const QList<SyncItem>& items) {
+    return std::any_of(items.cbegin(), items.cend(), [](const SyncItem& i) {
+        return i.state != SyncState::Same && !i.unsupported;
+    });
+}
+
+QString syncJson(const QList<SyncItem>& items, const QString& schema, bool dropMissing) {
+    QJsonArray differences;
+    for (const SyncItem& item : items) {
+        if (item.state == SyncState::Same)
+            continue;
+        differences << QJsonObject{{"object", item.object},
+                                   {"levelType", item.levelType},
+                                   {"memberType", item.memberType},
+                                   {"member", item.member},
+                                   {"state", stateName(item.state)},
+                                   {"file", item.file},
+                                   {"database", item.database},
+                                   {"push", item.unsupported ? QString() : pushAction(item, dropMissing)},
+                                   {"unsupported", item.unsupported}};
+    }
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{"schema", schema},
+                                                       {"descriptions", int(items.size())},
+                                                       {"differences", differences}})
+                                 .toJson(QJsonDocument::Indented));
 }
 
 QString stateName(SyncState state) {
@@ -102,7 +169,9 @@ QStringList syncTable(const QList<SyncItem>& items, bool dropMissing) {
                      .arg(item.object,
                           item.member.isEmpty() ? QString() : QLatin1Char('.') + item.member,
                           stateName(item.state), item.file, item.database,
-                          action.isEmpty() ? QString() : QStringLiteral("; push: ") + action);
+                          item.unsupported   ? QStringLiteral("; not supported by this server")
+                          : action.isEmpty() ? QString()
+                                             : QStringLiteral("; push: ") + action);
     }
     lines << QStringLiteral("%1 difference%2 in %3 descriptions.")
                  .arg(differences)
@@ -112,6 +181,8 @@ QStringList syncTable(const QList<SyncItem>& items, bool dropMissing) {
 }
 
 QString pushAction(const SyncItem& item, bool dropMissing) {
+    if (item.unsupported)
+        return QString();
     switch (item.state) {
     case SyncState::OnlyInFile:
     case SyncState::Different: return QStringLiteral("update or add");

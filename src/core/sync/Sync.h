@@ -11,6 +11,8 @@ class OdbcCatalogue;
 
 // How a description in the description file stands to the database's.
 enum class SyncState { Same, OnlyInFile, OnlyInDatabase, Different };
+// Where a difference goes.
+enum class SyncDirection { Skip, ToDatabase, ToFile };
 
 struct SyncItem {
     QString object;
@@ -19,7 +21,30 @@ struct SyncItem {
     QString member;
     QString file, database; // as stored
     SyncState state = SyncState::Same;
+    // What the user chose; by default an item only on one side fills the
+    // other, and a conflict is skipped until someone decides.
+    SyncDirection direction = SyncDirection::Skip;
+    bool unsupported = false; // the server cannot store it
 };
+
+// The direction an item takes unless the user chooses another.
+SyncDirection defaultDirection(SyncState state);
+// What a direction is called: "to database", "to file", "skip".
+QString directionName(SyncDirection direction);
+
+// Marks the parameter items as unsupported when the server cannot store
+// properties of parameters (asked once per connection).  Returns how many
+// were marked.
+int markUnsupported(QList<SyncItem>& items, OdbcCatalogue& catalogue, const QString& schema);
+
+// Whether anything differs that a push or pull could change (unsupported
+// items aside).
+bool differs(const QList<SyncItem>& items);
+
+// The differences as JSON: {"schema", "differences": [{object, levelType,
+// memberType, member, state, file, database, push, unsupported}],
+// "descriptions"}.
+QString syncJson(const QList<SyncItem>& items, const QString& schema, bool dropMissing);
 
 // The text as the database would store it: the "\n" mark a line break, "@@"
 // marks dropped, blanks at either end ignored (the description file reads
@@ -36,7 +61,8 @@ QString stateName(SyncState state);
 // database text, push action.
 QStringList syncTable(const QList<SyncItem>& items, bool dropMissing);
 
-// What a push does with an item: "update or add", "drop", or nothing.
+// What a push does with an item: "update or add", "drop", or nothing (also
+// for what the server cannot store).
 QString pushAction(const SyncItem& item, bool dropMissing);
 
 // The T-SQL that brings the database's property in step with the file, one
