@@ -9,6 +9,7 @@
 #include "SettingsFixture.h"
 #include "TextPane.h"
 #include "Theme.h"
+#include "catalogue/DescriptionFileEdit.h"
 #include "docgen/Generation.h"
 #include "docgen/StyleSheet.h"
 #include "TextFile.h"
@@ -24,6 +25,7 @@
 #include <atomic>
 #include <thread>
 #include <QComboBox>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -1313,8 +1315,10 @@ private slots:
         QCOMPARE(regions.first()->toolTip(1), QStringLiteral("No description"));
     }
 
-    // Sync… lists the differences; a pull of the checked rows fills the
-    // description file and refreshes the tree.
+    // Sync… names each row's state; a row on one side only fills the other
+    // by default, a conflict is skipped and highlighted; a pull writes the
+    // rows set "to file", the list is compared again, and the tree is
+    // refreshed.
     void syncDialogPulls() {
         QTemporaryDir dir;
         Harness h(programPath());
@@ -1327,17 +1331,30 @@ private slots:
         QVERIFY(dialog);
         QTreeWidget* list = dialog->list();
         QCOMPARE(list->topLevelItemCount(), 23);
-        int phone = -1;
+        int phone = -1, conflicts = 0;
         for (int i = 0; i < list->topLevelItemCount(); ++i) {
             QTreeWidgetItem* row = list->topLevelItem(i);
+            QComboBox* direction = dialog->directionBox(i);
+            const QString state = row->text(2);
+            const QString expected = state == QLatin1String("only in file")       ? "to database"
+                                     : state == QLatin1String("only in database") ? "to file"
+                                                                                   : "skip";
+            QCOMPARE(direction->currentText(), expected);
+            if (state == QLatin1String("different")) {
+                ++conflicts;
+                QVERIFY(row->background(0).color().isValid());
+                QCOMPARE(row->toolTip(3), row->text(3)); // the whole text
+            }
             const bool wanted = row->text(0) == QLatin1String("Customers") &&
                                 row->text(1) == QLatin1String("Phone");
-            row->setCheckState(0, wanted ? Qt::Checked : Qt::Unchecked);
             if (wanted)
                 phone = i;
+            else
+                direction->setCurrentIndex(direction->findText(QStringLiteral("skip")));
         }
+        QVERIFY(conflicts > 0);
         QVERIFY(phone >= 0);
-        QCOMPARE(list->topLevelItem(phone)->text(4), QStringLiteral("pull"));
+        QCOMPARE(list->topLevelItem(phone)->text(2), QStringLiteral("only in database"));
         QVERIFY(!dialog->findChild<QPushButton*>(QStringLiteral("bApplyPush"))->isEnabled()); // a snapshot
         dialog->findChild<QPushButton*>(QStringLiteral("bPull"))->click();
         QCOMPARE(h.prompter->errors, QStringList());
@@ -1345,8 +1362,91 @@ private slots:
         QCOMPARE(file->value(QStringLiteral("Customers"), QStringLiteral("Phone")),
                  QStringLiteral("Alias type Phone (varchar(20))."));
         QCOMPARE(file->value(QStringLiteral("Orders"), QStringLiteral("CustomerId")), QString());
+        // Compared again: the pulled row is gone, the others stay.
+        QCOMPARE(list->topLevelItemCount(), 22);
+        QVERIFY(dialog->status()->text().startsWith(QStringLiteral("1 values filled into")));
         QCOMPARE(w.Tree->topLevelItem(0)->child(2)->text(1), QStringLiteral("4/7")); // Phone was described already
         QVERIFY(w.bRefresh->icon().isNull()); // refreshed after the pull
+        // The push script is offered beside the description file.
+        h.prompter->saveAnswer.clear();
+        dialog->findChild<QPushButton*>(QStringLiteral("bSavePush"))->click();
+        QCOMPARE(h.prompter->saveStarts.last(), dir.filePath(QStringLiteral("push.sql")));
+        dialog->close();
+    }
+
+    // Apply on a live server first says what it will change and asks; a
+    // server that cannot store properties of parameters has those rows
+    // marked and left out; after Apply the list is compared again.
+    void syncDialogApplies() {
+        QJsonObject script{{"database", "Shop"}, {"logins", QJsonObject{{"sa", "pw"}}},
+                           {"catalogue", QJsonObject{{"tables", 2}, {"columns", 3}, {"routines", 2},
+                                                     {"babelfish_server", true}}}};
+        TdsPeer peer(script);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("Shop.ini"));
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.eServer->setEditText(peer.server());
+        w.eDB->setEditText(QStringLiteral("Shop"));
+        w.eUser->setText(QStringLiteral("sa"));
+        w.ePwd->setText(QStringLiteral("pw"));
+        w.cbxOSAuth->setChecked(false);
+        w.bConnect->click();
+        QCOMPARE(h.prompter->errors, QStringList());
+        // No description file: the dialog asks for one to choose or create.
+        h.prompter->saveAnswer.clear();
+        w.bSync->click();
+        QVERIFY(!w.findChild<SyncDialog*>());
+        h.prompter->saveAnswer = ini;
+        w.bSync->click();
+        auto* dialog = w.findChild<SyncDialog*>();
+        QVERIFY(dialog);
+        QCOMPARE(w.eTemp->currentText(), QString()); // not yet: nothing written
+        // Pull everything, then edit a column and a parameter in the file.
+        dialog->findChild<QPushButton*>(QStringLiteral("bPull"))->click();
+        QCOMPARE(h.prompter->errors, QStringList());
+        QCOMPARE(w.eTemp->currentText(), ini);
+        dox::TextShape shape;
+        dox::writeLinesWithShape(
+            ini,
+            dox::setSectionKeys(dox::readLinesWithShape(ini, shape),
+                                {{"Table0001", {{"Col01", "Edited"}}, {}},
+                                 {"Proc0000", {{"@Name", "Given in the file"}}, {}}}),
+            shape);
+        dialog->close();
+        QTRY_VERIFY(!w.findChild<SyncDialog*>()); // deleted once closed
+        w.bSync->click();
+        dialog = w.findChild<SyncDialog*>();
+        QVERIFY(dialog);
+        QTreeWidget* list = dialog->list();
+        int unsupported = 0, toDatabase = 0;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const bool notSupported = list->topLevelItem(i)->text(2) == QLatin1String("not supported by this server");
+            unsupported += notSupported;
+            QComboBox* direction = dialog->directionBox(i);
+            QCOMPARE(direction->findText(QStringLiteral("to database")) >= 0, !notSupported);
+            if (!notSupported) { // conflicts too: the user chose the file's text
+                direction->setCurrentIndex(direction->findText(QStringLiteral("to database")));
+                ++toDatabase;
+            }
+        }
+        QCOMPARE(unsupported, 1);
+        QVERIFY(toDatabase >= 1);
+        h.prompter->yesAnswer = false;
+        dialog->findChild<QPushButton*>(QStringLiteral("bApplyPush"))->click();
+        QCOMPARE(h.prompter->questions.size(), 1);
+        QVERIFY2(h.prompter->questions.first().startsWith(
+                     QStringLiteral("Change %1 description").arg(toDatabase)),
+                 qPrintable(h.prompter->questions.first()));
+        QVERIFY(h.prompter->questions.first().contains(QStringLiteral("in database Shop on server ") + peer.server()));
+        QVERIFY(h.prompter->questions.first().contains(QStringLiteral(".Col01"), Qt::CaseInsensitive));
+        QCOMPARE(list->topLevelItemCount(), toDatabase + unsupported); // declined: nothing changed
+        h.prompter->yesAnswer = true;
+        dialog->findChild<QPushButton*>(QStringLiteral("bApplyPush"))->click();
+        QCOMPARE(h.prompter->errors, QStringList());
+        QCOMPARE(list->topLevelItemCount(), unsupported); // what is left
+        QVERIFY2(dialog->status()->text().contains(QStringLiteral("statements applied")),
+                 qPrintable(dialog->status()->text()));
         dialog->close();
     }
 

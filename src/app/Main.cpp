@@ -879,10 +879,13 @@ void Twnd_Main::bSyncClick() {
     if (!m_connection.isOpen())
         return;
     WaitCursor wait;
-    SyncDialog::showFor(m_connection.catalogue(), m_tmp.get(),
-                        {cbSchema->currentText(), descriptionProperty(),
-                         eTemp->currentText().trimmed(), nullptr, m_services.prompter.get(),
-                         [this] { guarded([this] { bRefreshClick(); }); }},
+    SyncDialog::showFor({cbSchema->currentText(), descriptionProperty(),
+                         eTemp->currentText().trimmed(), eServer->currentText(), databaseName(),
+                         &m_connection.catalogue(), m_services.prompter.get(),
+                         [this](const QString& file) {
+                             eTemp->setCurrentText(file);
+                             guarded([this] { bRefreshClick(); });
+                         }},
                         this);
 }
 

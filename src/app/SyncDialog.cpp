@@ -3,43 +3,44 @@
 #include "Error.h"
 #include "Prompter.h"
 #include "TextFile.h"
+#include "catalogue/DescriptionFile.h"
 #include "db/OdbcCatalogue.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-SyncDialog::SyncDialog(QList<dox::SyncItem> items, Context context, QWidget* parent)
+namespace {
+
+enum Column { ObjectColumn, MemberColumn, StateColumn, FileColumn, DatabaseColumn, DirectionColumn };
+
+const QColor kConflict(255, 236, 200);
+
+} // namespace
+
+SyncDialog::SyncDialog(Context context, QWidget* parent)
     : QDialog(parent), m_context(std::move(context)), m_list(new QTreeWidget),
       m_status(new QLabel) {
     setObjectName(QStringLiteral("SyncDialog"));
     setWindowTitle(QStringLiteral("Sync descriptions"));
-    resize(900, 480);
+    resize(1000, 520);
+    m_live = dynamic_cast<dox::OdbcCatalogue*>(m_context.catalogue);
     m_list->setObjectName(QStringLiteral("syncList"));
     m_list->setRootIsDecorated(false);
+    m_list->setTextElideMode(Qt::ElideMiddle);
     m_list->setHeaderLabels({QStringLiteral("Object"), QStringLiteral("Member"),
-                             QStringLiteral("File"), QStringLiteral("Database"),
-                             QStringLiteral("Action")});
-    for (const dox::SyncItem& item : items) {
-        if (item.state == dox::SyncState::Same)
-            continue;
-        const QString action = item.state == dox::SyncState::OnlyInDatabase
-                                   ? QStringLiteral("pull")
-                                   : QStringLiteral("push");
-        auto* row = new QTreeWidgetItem(m_list, {item.object, item.member, item.file, item.database,
-                                                 action});
-        row->setCheckState(0, Qt::Checked);
-        row->setToolTip(2, item.file);
-        row->setToolTip(3, item.database);
-        m_items << item;
-    }
-    m_list->header()->setSectionResizeMode(QHeaderView::Interactive);
+                             QStringLiteral("State"), QStringLiteral("File"),
+                             QStringLiteral("Database"), QStringLiteral("Direction")});
+    m_list->header()->setSectionResizeMode(QHeaderView::Stretch); // the columns share the width
+    m_list->header()->setStretchLastSection(false);
     m_status->setObjectName(QStringLiteral("syncStatus"));
-    m_status->setText(QStringLiteral("%1 difference%2.").arg(m_items.size())
-                          .arg(m_items.size() == 1 ? QString() : QStringLiteral("s")));
+    m_status->setWordWrap(true);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     auto* save = buttons->addButton(QStringLiteral("Save push script..."), QDialogButtonBox::ActionRole);
@@ -48,13 +49,18 @@ SyncDialog::SyncDialog(QList<dox::SyncItem> items, Context context, QWidget* par
     save->setObjectName(QStringLiteral("bSavePush"));
     apply->setObjectName(QStringLiteral("bApplyPush"));
     pullButton->setObjectName(QStringLiteral("bPull"));
-    apply->setEnabled(m_context.live != nullptr);
-    apply->setToolTip(m_context.live ? QString() : QStringLiteral("A snapshot cannot be changed"));
+    save->setToolTip(QStringLiteral("Saves the statements of the rows set \"to database\""));
+    apply->setEnabled(m_live != nullptr);
+    apply->setToolTip(m_live ? QStringLiteral("Runs the rows set \"to database\" on the server, all "
+                                              "or nothing")
+                             : QStringLiteral("A snapshot cannot be changed"));
+    pullButton->setToolTip(QStringLiteral("Writes the rows set \"to file\" into the description file"));
     const auto guarded = [this](void (SyncDialog::*action)()) {
         return [this, action] {
             try {
                 (this->*action)();
             } catch (const std::exception& e) {
+                m_status->setText(dox::messageOf(e)); // the rows keep their directions
                 if (m_context.prompter)
                     m_context.prompter->showError(dox::messageOf(e));
             }
@@ -69,63 +75,136 @@ SyncDialog::SyncDialog(QList<dox::SyncItem> items, Context context, QWidget* par
     layout->addWidget(m_list, 1);
     layout->addWidget(m_status);
     layout->addWidget(buttons);
+    compare();
 }
 
-SyncDialog* SyncDialog::showFor(dox::Catalogue& catalogue, const dox::DescFile* tmp,
-                                Context context, QWidget* parent) {
-    context.live = dynamic_cast<dox::OdbcCatalogue*>(&catalogue);
+void SyncDialog::compare() {
+    const auto file = dox::OpenDescFile(m_context.descriptionFile);
     QList<dox::SyncItem> items = dox::compareDescriptions(
-        dox::describeSchema(catalogue, context.schema, context.property, tmp));
-    auto* dialog = new SyncDialog(std::move(items), std::move(context), parent);
+        dox::describeSchema(*m_context.catalogue, m_context.schema, m_context.property, file.get()));
+    if (m_live)
+        dox::markUnsupported(items, *m_live, m_context.schema);
+    m_list->clear();
+    m_items.clear();
+    int unsupported = 0;
+    for (const dox::SyncItem& item : items) {
+        if (item.state == dox::SyncState::Same)
+            continue;
+        const QString state = item.unsupported ? QStringLiteral("not supported by this server")
+                                               : dox::stateName(item.state);
+        auto* row = new QTreeWidgetItem(m_list, {item.object, item.member, state, item.file,
+                                                 item.database, QString()});
+        for (int c = ObjectColumn; c <= DatabaseColumn; ++c)
+            row->setToolTip(c, row->text(c));
+        // What the server cannot store never goes to the database.
+        auto* direction = new QComboBox;
+        for (const auto d : {dox::SyncDirection::ToDatabase, dox::SyncDirection::ToFile,
+                             dox::SyncDirection::Skip})
+            if (!(item.unsupported && d == dox::SyncDirection::ToDatabase))
+                direction->addItem(dox::directionName(d), int(d));
+        direction->setCurrentIndex(qMax(0, direction->findData(int(item.direction))));
+        if (direction->currentData().toInt() != int(item.direction))
+            direction->setCurrentIndex(direction->findData(int(dox::SyncDirection::Skip)));
+        m_list->setItemWidget(row, DirectionColumn, direction);
+        if (item.state == dox::SyncState::Different && !item.unsupported)
+            for (int c = ObjectColumn; c <= DatabaseColumn; ++c)
+                row->setBackground(c, kConflict);
+        unsupported += item.unsupported;
+        m_items << item;
+    }
+    QString text = QStringLiteral("%1 difference%2.").arg(m_items.size())
+                       .arg(m_items.size() == 1 ? QString() : QStringLiteral("s"));
+    if (unsupported > 0)
+        text += QStringLiteral(" %1 not supported by this server.").arg(unsupported);
+    m_status->setText(text);
+}
+
+SyncDialog* SyncDialog::showFor(Context context, QWidget* parent) {
+    if (context.descriptionFile.isEmpty()) {
+        context.descriptionFile = context.prompter->askSaveFile(
+            {QStringLiteral("Description files|*.ini|All files|*.*"), QStringLiteral("ini")},
+            context.database.isEmpty() ? QString() : context.database + QStringLiteral(".ini"));
+        if (context.descriptionFile.isEmpty())
+            return nullptr;
+    }
+    auto* dialog = new SyncDialog(std::move(context), parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     return dialog;
 }
 
-QList<dox::SyncItem> SyncDialog::chosen() const {
+QComboBox* SyncDialog::directionBox(int row) const {
+    return qobject_cast<QComboBox*>(m_list->itemWidget(m_list->topLevelItem(row), DirectionColumn));
+}
+
+QList<dox::SyncItem> SyncDialog::rows() const {
+    QList<dox::SyncItem> out = m_items;
+    for (int i = 0; i < out.size(); ++i)
+        out[i].direction = dox::SyncDirection(directionBox(i)->currentData().toInt());
+    return out;
+}
+
+QList<dox::SyncItem> SyncDialog::going(dox::SyncDirection direction) const {
     QList<dox::SyncItem> out;
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
-        if (m_list->topLevelItem(i)->checkState(0) == Qt::Checked)
-            out << m_items.at(i);
+    for (const dox::SyncItem& item : rows())
+        if (item.direction == direction)
+            out << item;
     return out;
 }
 
 void SyncDialog::savePushScript() {
+    const QString besideFile =
+        QFileInfo(m_context.descriptionFile).absoluteDir().filePath(QStringLiteral("push.sql"));
     const QString path = m_context.prompter->askSaveFile(
-        {QStringLiteral("SQL scripts|*.sql|All files|*.*"), QString()}, QStringLiteral("push.sql"));
+        {QStringLiteral("SQL scripts|*.sql|All files|*.*"), QString()}, besideFile);
     if (path.isEmpty())
         return;
-    const QStringList statements =
-        dox::pushStatements(chosen(), m_context.schema, m_context.property, false);
+    const QStringList statements = dox::pushStatements(going(dox::SyncDirection::ToDatabase),
+                                                       m_context.schema, m_context.property, false);
     dox::writeTextLines(path, dox::pushScript(statements), dox::FinalBreak::Yes);
     m_status->setText(QStringLiteral("%1 statements saved to %2.").arg(statements.size()).arg(path));
 }
 
 void SyncDialog::applyPush() {
-    if (!m_context.live)
+    if (!m_live)
+        return;
+    const QList<dox::SyncItem> items = going(dox::SyncDirection::ToDatabase);
+    if (items.isEmpty()) {
+        m_status->setText(QStringLiteral("No row is set \"to database\"."));
+        return;
+    }
+    QStringList list;
+    for (const dox::SyncItem& item : items)
+        list << (item.member.isEmpty() ? item.object : item.object + QLatin1Char('.') + item.member);
+    if (!m_context.prompter->askYesNo(
+            QStringLiteral("Change %1 description%2 in database %3 on server %4?\n\n%5")
+                .arg(items.size())
+                .arg(items.size() == 1 ? QString() : QStringLiteral("s"))
+                .arg(m_context.database, m_context.server, list.join(QLatin1Char('\n')))))
         return;
     const QStringList statements =
-        dox::pushStatements(chosen(), m_context.schema, m_context.property, false);
-    dox::applyStatements(*m_context.live, statements, [this](int done, int total) {
+        dox::pushStatements(items, m_context.schema, m_context.property, false);
+    dox::applyStatements(*m_live, statements, [this](int done, int total) {
         m_status->setText(QStringLiteral("Applying %1 of %2").arg(done).arg(total));
         m_status->repaint();
     });
-    m_status->setText(QStringLiteral("%1 statements applied.").arg(statements.size()));
+    compare();
+    m_status->setText(QStringLiteral("%1 statements applied. ").arg(statements.size()) + m_status->text());
     if (m_context.refresh)
-        m_context.refresh();
+        m_context.refresh(m_context.descriptionFile);
 }
 
 void SyncDialog::pull() {
-    if (m_context.descriptionFile.isEmpty())
-        throw dox::Error(QStringLiteral("No description file is named."));
-    const QList<dox::SyncItem> items = chosen();
-    const int filled = dox::pullIntoFile(m_context.descriptionFile, items, false);
-    QString text = QStringLiteral("%1 values filled into %2.").arg(filled).arg(m_context.descriptionFile);
-    const QStringList skipped = dox::unpullable(items, false);
+    // A row set "to file" is written even where the file differs.
+    const QList<dox::SyncItem> items = going(dox::SyncDirection::ToFile);
+    const int filled = dox::pullIntoFile(m_context.descriptionFile, items, true);
+    const QStringList skipped = dox::unpullable(items, true);
+    compare();
+    QString text = QStringLiteral("%1 values filled into %2. ").arg(filled).arg(m_context.descriptionFile);
     if (!skipped.isEmpty())
-        text += QStringLiteral(" Skipped, the file cannot hold the name: %1.")
+        text += QStringLiteral("Skipped, the file cannot hold the name: %1. ")
                     .arg(skipped.join(QStringLiteral(", ")));
-    m_status->setText(text);
+    m_status->setText(text + m_status->text());
     if (m_context.refresh)
-        m_context.refresh();
+        m_context.refresh(m_context.descriptionFile);
 }

@@ -5,48 +5,63 @@
 #include <QDialog>
 #include <functional>
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class Prompter;
 namespace dox {
 class Catalogue;
-class DescFile;
 class OdbcCatalogue;
 } // namespace dox
 
 // The differences between the description file and the database's
-// property as a checkable list, with the ways to bring them in step: save
-// the push script, apply it on the server, or pull into the file.  Only the
-// checked rows take part.
+// property, each with its state and a direction the user sets (to the
+// database, to the file, or skip), and the ways to bring them in step: save
+// the push script, apply it on the server, or pull into the file.  A row on
+// one side only fills the other by default; a conflict ("different") is
+// skipped and highlighted until someone chooses.  After Apply or Pull the
+// list is compared again and shows what is left.
 class SyncDialog : public QDialog {
     Q_OBJECT
 public:
     struct Context {
         QString schema, property, descriptionFile;
-        dox::OdbcCatalogue* live = nullptr; // none: a snapshot (no apply)
+        QString server, database;            // named when Apply asks
+        dox::Catalogue* catalogue = nullptr; // compared again after a change
         Prompter* prompter = nullptr;
-        std::function<void()> refresh; // after the file or the database changed
+        // After the file or the database changed: the description file's path
+        // (one chosen in the dialog, too).
+        std::function<void(const QString&)> refresh;
     };
-    SyncDialog(QList<dox::SyncItem> items, Context context, QWidget* parent = nullptr);
+    explicit SyncDialog(Context context, QWidget* parent = nullptr);
 
-    // Compares the schema's descriptions in `tmp` and the catalogue and opens
-    // the dialog (not modal; it deletes itself when closed).  Apply is
-    // offered when the catalogue is a live server.
-    static SyncDialog* showFor(dox::Catalogue& catalogue, const dox::DescFile* tmp,
-                               Context context, QWidget* parent);
+    // Opens the dialog for the catalogue (not modal; it deletes itself when
+    // closed).  Without a description file it first asks for one to choose
+    // or create; none chosen, no dialog.  Apply is offered when the
+    // catalogue is a live server.
+    static SyncDialog* showFor(Context context, QWidget* parent);
 
     QTreeWidget* list() const { return m_list; }
-    // The checked rows.
-    QList<dox::SyncItem> chosen() const;
+    QLabel* status() const { return m_status; }
+    // The direction box of a row.
+    QComboBox* directionBox(int row) const;
+    // The rows with their directions as set.
+    QList<dox::SyncItem> rows() const;
 
     void savePushScript();
     void applyPush();
     void pull();
 
 private:
+    // Compares the file and the database again and lists the differences.
+    void compare();
+    QList<dox::SyncItem> going(dox::SyncDirection direction) const;
+
     QList<dox::SyncItem> m_items; // the rows, in list order
     Context m_context;
+    dox::OdbcCatalogue* m_live = nullptr;
     QTreeWidget* m_list;
     QLabel* m_status;
 };
