@@ -275,6 +275,13 @@ private slots:
                                        "dbo.vActiveCustomers", "dbo.vOrderTotals", "dbo.AddOrder",
                                        "dbo.GetOrders", "dbo.CustomerBalance",
                                        "dbo.OrdersOfCustomer"}));
+        // An object without columns or parameters is wholly described.
+        QVERIFY2(r.out.contains("dbo.Clients           table      yes            0/0   100.0%\n"),
+                 r.out.constData());
+        const Result json = cli({"coverage", "-d", kShop, "--format", "json"});
+        for (const QJsonValue& o : QJsonDocument::fromJson(json.out).object().value("objects").toArray())
+            if (o.toObject().value("name").toString() == QLatin1String("Clients"))
+                QCOMPARE(o.toObject().value("memberPercent").toDouble(), 100.0);
     }
 
     // sync on the sample: --check says 3 while the file and the database
@@ -539,8 +546,10 @@ private slots:
         env.insert(QStringLiteral("DOXTERA_PASSWORD"), QStringLiteral("pw"));
         QElapsedTimer took;
         took.start();
+        // The other timeout is far longer: only the one that belongs may end it.
         const Result r = cli({"document", "-S", server, "-d", "Shop", "-U", "sa", "--all", "-o",
-                              dir.path(), "--login-timeout", "2", "--query-timeout", "2"},
+                              dir.path(), "--login-timeout", atLogin ? "2" : "25",
+                              "--query-timeout", atLogin ? "25" : "2"},
                              {}, env);
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains("The server did not answer within 2 s."), r.err.constData());

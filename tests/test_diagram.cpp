@@ -107,6 +107,13 @@ private slots:
         QStringList stubs = d.dashedText;
         stubs.sort();
         QCOMPARE(stubs, (QStringList{"Customers", "Products"}));
+        // Two keys to the same table outside the run end at one box.
+        const QString dot = diagramDot(
+            {{"A", false, {"Id"}, {"X1", "X2"}, {}}},
+            {{"FK1", "A", "Outside", {{"X1", "Id"}}}, {"FK2", "A", "outside", {{"X2", "Id"}}}},
+            DiagramColours());
+        QCOMPARE(dot.count(QStringLiteral("style=dashed")), 1);
+        QCOMPARE(dot.count(QStringLiteral("-> x0")), 2);
     }
 
     // A box lists key and foreign-key columns, and the rest while it stays
@@ -147,18 +154,23 @@ private slots:
 
     // The page's style sheet colours the boxes.
     void coloursFromStyleSheet() {
-        const QStringList sheet{"td {border-style: solid; background-color: #fafafa}",
+        // Every colour differs from the defaults.
+        const QStringList sheet{"td {border-style: solid; background-color: #fafafa; color: #0a0b0c}",
                                 "td.title {background-color: #123456; color: #abcdef}",
-                                "td.header {background-color: #654321; color: black}"};
+                                "td.header {background-color: #654321; color: #fedcba}"};
         const DiagramColours c = diagramColours(sheet);
         QCOMPARE(c.headerBackground, QStringLiteral("#123456"));
         QCOMPARE(c.headerText, QStringLiteral("#abcdef"));
         QCOMPARE(c.viewBackground, QStringLiteral("#654321"));
+        QCOMPARE(c.viewText, QStringLiteral("#fedcba"));
         QCOMPARE(c.bodyBackground, QStringLiteral("#fafafa"));
+        QCOMPARE(c.bodyText, QStringLiteral("#0a0b0c"));
         const QString svg = drawn({"Customers"}, {"vOrderTotals"}, sheet);
         QVERIFY(svg.contains(QStringLiteral("fill=\"#123456\"")));
         QVERIFY(svg.contains(QStringLiteral("fill=\"#654321\"")));
         QVERIFY(svg.contains(QStringLiteral("fill=\"#abcdef\"")));
+        QVERIFY(svg.contains(QStringLiteral("fill=\"#fedcba\""))); // the view's heading text
+        QVERIFY(svg.contains(QStringLiteral("fill=\"#0a0b0c\""))); // the body's text
     }
 
     // With the switch the page gets the diagram after its head, under a

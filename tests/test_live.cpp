@@ -404,6 +404,12 @@ private slots:
                 QVERIFY2(batched.SQL.at(i + 1) != QLatin1String("  [Id],"), qPrintable(batched.SQL.at(i)));
         // The same for 5 tables as for 50: the run is fixed at this count.
         QCOMPARE(trips, kRunRoundTrips);
+        // A default over two lines comes out marked, on one line.
+        const QString page = batched.Memo.join(QLatin1Char('\n'));
+        QVERIFY(page.contains(QStringLiteral("N'line one' +<br/>N'line two'")));
+        for (const QStringList* pane : {&batched.Memo, &batched.Template, &batched.Code, &batched.SQL})
+            for (const QString& line : *pane)
+                QVERIFY2(!line.contains(QLatin1Char('\r')), qPrintable(line));
 
         live->setSetBased(false);
         const int perObjectBefore = roundTrips(peer);

@@ -241,6 +241,20 @@ private slots:
         QCOMPARE(pullIntoFile(path, items, false), 1);
         QCOMPARE(readFile(path), QByteArray("[T]\r\n_Checked=1\r\nPrice=Price\r\n"));
     }
+
+    // A pull that adds keys to two existing sections puts each value in its
+    // own section, whatever order the items come in.
+    void pullIntoTwoSections() {
+        const QStringList lines{"[A]", "x=1", "", "[B]", "y=2"};
+        const QList<SyncItem> items{
+            {"B", "table", "column", "b1", "", "to B", SyncState::OnlyInDatabase},
+            {"A", "table", "column", "a1", "", "to A", SyncState::OnlyInDatabase},
+            {"B", "table", "", "", "", "B itself", SyncState::OnlyInDatabase},
+        };
+        QCOMPARE(pullIntoLines(lines, items, false),
+                 (QStringList{"[A]", "x=1", "a1=to A", "", "[B]", "y=2", "b1=to B",
+                              "_Description=B itself"}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSync)

@@ -77,7 +77,8 @@ def generate(tables=10, columns=20, routines=0, babelfish_server=False):
         for c in range(columns):
             col_name = "Id" if c == 0 else "Col%02d" % c
             cols.append(column(oid, c + 1, col_name, 0 if c == 0 else c % len(TYPES), c >= 2,
-                               "((0))" if c % 5 == 3 else None))
+                               "((0))" if c % 5 == 3 else
+                               "(N'line one' +\r\nN'line two')" if c == 4 else None))
             cols[-1]["identity"] = int(c == 0)  # every table's Id
             if c % 2:
                 props.append((1, oid, c + 1, "Column %d of table %d." % (c, t)))
@@ -194,6 +195,10 @@ class Catalogue:
         (r"OBJECT_DEFINITION\(c\.default_object_id\)[^;]*FROM sys\.columns c JOIN sys\.objects",
          "OBJECT_DEFINITION per column in a schema-wide statement"),
         (r"^SELECT fk\.parent_object_id.*JOIN\s+sys\.columns", "the key statement joins sys.columns"),
+        # Any schema-wide key statement that reads sys.columns per key column,
+        # however it is spelt (COL_NAME and OBJECT_NAME are the fast form).
+        (r"^(?=.*\bsys\.foreign_key_columns\b)(?=.*\bsys\.(all_)?columns\b)(?!.*fk\.parent_object_id = \()",
+         "the key statement reads sys.columns"),
     ]
 
     def answer(self, sql, params):
