@@ -165,6 +165,11 @@ QJsonObject comparable(QJsonObject snapshot) {
     return QJsonObject{{"schemas", schemas}};
 }
 
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QJsonObject readJson(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -719,6 +724,68 @@ private slots:
         if (!refuses)
             live.rows(QStringLiteral("EXEC sp_dropextendedproperty N'DoxteraSkip', N'schema', N'dbo', "
                                      "N'procedure', N'GetOrders', N'parameter', N'@CustomerId'"));
+    }
+
+    // doxtera-cli sync end to end on the server: --apply commits (a second
+    // connection sees it), --push-script, --drop-missing, --pull --overwrite
+    // and --check.
+    void cliSyncEndToEnd() {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("d.ini"));
+        const QString property = QStringLiteral("DoxteraCli");
+        const auto sync = [&](const QStringList& extra) {
+            QProcess cli;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("DOXTERA_PASSWORD"), m_server.password);
+            cli.setProcessEnvironment(env);
+            cli.start(QStringLiteral(DOXTERA_CLI),
+                      QStringList{"sync", "-q", "-S", m_server.server, "-d", kDatabase, "-U",
+                                  m_server.user, "--property", property, "--desc-file", ini} + extra);
+            cli.waitForFinished(60000);
+            return std::make_pair(cli.exitCode(), cli.readAllStandardError() + cli.readAllStandardOutput());
+        };
+        // What a fresh connection reads.
+        const auto stored = [&](const QString& column) {
+            auto other = m_server.connect(kDatabase);
+            const auto texts = column.isEmpty()
+                                   ? other->catalogue().objectDescriptions("dbo", property)
+                                   : other->catalogue().columnDescriptions("dbo", "Customers", property);
+            for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+                if (it.key().compare(column.isEmpty() ? QStringLiteral("Customers") : column,
+                                     Qt::CaseInsensitive) == 0)
+                    return it.value();
+            return QString();
+        };
+        writeTextLines(ini, {"[Customers]", "_Description=Buyers", "Name=Their name"});
+        QCOMPARE(sync({"--check"}).first, 3);
+        auto r = sync({"--apply"});
+        QVERIFY2(r.first == 0, r.second.constData());
+        QCOMPARE(stored(QString()), QStringLiteral("Buyers"));
+        QCOMPARE(stored(QStringLiteral("Name")), QStringLiteral("Their name"));
+        QCOMPARE(sync({"--check"}).first, 0);
+
+        writeTextLines(ini, {"[Customers]", "_Description=Buyers", "Name=New name"});
+        const QString script = dir.filePath(QStringLiteral("push.sql"));
+        QCOMPARE(sync({"--push-script", script}).first, 0);
+        QCOMPARE(QString::fromUtf8(readFile(script)).count(QStringLiteral("sp_updateextendedproperty")), 1);
+
+        writeTextLines(ini, {"[Customers]", "_Description=Buyers"});
+        r = sync({"--apply", "--drop-missing"});
+        QVERIFY2(r.first == 0, r.second.constData());
+        QCOMPARE(stored(QStringLiteral("Name")), QString());
+
+        auto c = m_server.connect(kDatabase);
+        dynamic_cast<OdbcCatalogue&>(c->catalogue())
+            .rows(QStringLiteral("EXEC sp_updateextendedproperty N'DoxteraCli', N'From the database', "
+                                 "N'schema', N'dbo', N'table', N'Customers'"));
+        QCOMPARE(sync({"--pull"}).first, 0); // differing values stay without --overwrite
+        QCOMPARE(OpenDescFile(ini)->value("Customers", "_Description"), QStringLiteral("Buyers"));
+        QCOMPARE(sync({"--pull", "--overwrite"}).first, 0);
+        QCOMPARE(OpenDescFile(ini)->value("Customers", "_Description"), QStringLiteral("From the database"));
+        QCOMPARE(sync({"--check"}).first, 0);
+        dynamic_cast<OdbcCatalogue&>(c->catalogue())
+            .rows(QStringLiteral("EXEC sp_dropextendedproperty N'DoxteraCli', N'schema', N'dbo', "
+                                 "N'table', N'Customers'"));
     }
 
     // The server stopped in the middle of a run: the command line ends

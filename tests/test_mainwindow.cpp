@@ -23,6 +23,8 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 #include <atomic>
+#include <cstdio>
+#include <optional>
 #include <thread>
 #include <QComboBox>
 #include <QTreeWidget>
@@ -638,7 +640,16 @@ private slots:
         QVERIFY(responder.bind(QHostAddress::LocalHost, 0));
         std::atomic<bool> stop{false};
         std::atomic<int> asked{0};
-        std::thread thread([&] {
+        struct Joined { // also when a comparison fails and returns early
+            std::atomic<bool>& stop;
+            std::thread thread;
+            ~Joined() {
+                stop = true;
+                if (thread.joinable())
+                    thread.join();
+            }
+        } responding{stop, std::thread()};
+        responding.thread = std::thread([&] {
             QUdpSocket socket;
             socket.setSocketDescriptor(responder.socketDescriptor());
             while (!stop) {
@@ -660,8 +671,6 @@ private slots:
         // once a request has come in and the thread is free, it is over.
         QTRY_VERIFY_WITH_TIMEOUT(asked > 0, 5000);
         QCOMPARE(items(h.window->eServer), servers);
-        stop = true;
-        thread.join();
         QCOMPARE(h.window->sbPanel1->text(), QString()); // "Looking for servers…" is gone
         QCOMPARE(h.prompter->errors, QStringList());
     }
@@ -997,6 +1006,15 @@ private slots:
         QVERIFY(!cancel->isVisible());
         QVERIFY(w.bStart->isEnabled() && w.Tree->isEnabled());
         QVERIFY(w.isVisible());
+        // The next Create documents every ticked object.
+        w.bStart->click();
+        QCOMPARE(int(w.Memo->text().count(QStringLiteral("\r\n<a name=\"Table"))), 600);
+        QVERIFY(w.Memo->text().endsWith(QStringLiteral("</body></html>")));
+        // Closing the window during a run closes it once the run stops.
+        QTimer::singleShot(0, &w, [&] { w.close(); });
+        w.bStart->click();
+        QVERIFY(w.sbPanel1->text().startsWith(QStringLiteral("Cancelled after ")));
+        QTRY_VERIFY(!w.isVisible());
     }
 
     // The description property typed in the window steers the tree's
@@ -1085,17 +1103,23 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("target"); // snapshot, descriptions, css
         QTest::addColumn<bool>("written");
-        QTest::newRow("image over the snapshot") << "bSaveImage" << "snapshot" << false;
-        QTest::newRow("PDF over the style sheet") << "bSavePDF" << "css" << false;
-        QTest::newRow("code over the description file") << "bSaveCode" << "descriptions" << false;
-        QTest::newRow("SQL over the snapshot") << "bSaveSQL" << "snapshot" << false;
-        QTest::newRow("descriptions over the snapshot") << "bSaveDesc" << "snapshot" << false;
-        QTest::newRow("descriptions over their own file") << "bSaveDesc" << "descriptions" << true;
+        QTest::addColumn<QString>("spelling"); // how the dialog names the file
+        QTest::newRow("image over the snapshot") << "bSaveImage" << "snapshot" << false << "plain";
+        QTest::newRow("PDF over the style sheet") << "bSavePDF" << "css" << false << "plain";
+        QTest::newRow("code over the description file") << "bSaveCode" << "descriptions" << false << "plain";
+        QTest::newRow("SQL over the snapshot") << "bSaveSQL" << "snapshot" << false << "plain";
+        QTest::newRow("descriptions over the snapshot") << "bSaveDesc" << "snapshot" << false << "plain";
+        QTest::newRow("descriptions over their own file") << "bSaveDesc" << "descriptions" << true << "plain";
+        QTest::newRow("SQL over the snapshot, ./") << "bSaveSQL" << "snapshot" << false << "dot";
+        QTest::newRow("code over the style sheet, ..") << "bSaveCode" << "css" << false << "dotdot";
+        QTest::newRow("SQL over the description file, relative") << "bSaveSQL" << "descriptions" << false << "relative";
+        QTest::newRow("code over the snapshot, symbolic link") << "bSaveCode" << "snapshot" << false << "link";
     }
     void savesKeepOpenFiles() {
         QFETCH(QString, button);
         QFETCH(QString, target);
         QFETCH(bool, written);
+        QFETCH(QString, spelling);
         QTemporaryDir dir;
         const QString snapshot = dir.filePath(QStringLiteral("shop.json"));
         const QString ini = dir.filePath(QStringLiteral("shop.ini"));
@@ -1119,8 +1143,23 @@ private slots:
         QVERIFY(before.open(QIODevice::ReadOnly));
         const QByteArray bytes = before.readAll();
         before.close();
-        h.prompter->saveAnswer = path;
+        const QString name = QFileInfo(path).fileName();
+        std::optional<CurrentFolder> inside;
+        if (spelling == QLatin1String("dot"))
+            h.prompter->saveAnswer = dir.path() + QStringLiteral("/./") + name;
+        else if (spelling == QLatin1String("dotdot"))
+            h.prompter->saveAnswer = dir.path() + QStringLiteral("/nowhere/../") + name;
+        else if (spelling == QLatin1String("relative")) {
+            inside.emplace(dir.path());
+            h.prompter->saveAnswer = name;
+        } else if (spelling == QLatin1String("link")) {
+            h.prompter->saveAnswer = dir.filePath(QStringLiteral("link.out"));
+            QVERIFY(QFile::link(path, h.prompter->saveAnswer));
+        } else {
+            h.prompter->saveAnswer = path;
+        }
         h.find<QPushButton>(button)->click();
+        inside.reset();
         QFile after(path);
         QVERIFY(after.open(QIODevice::ReadOnly));
         QCOMPARE(after.readAll() != bytes, written);
@@ -1183,6 +1222,22 @@ private slots:
         w.bRefresh->click();
         QVERIFY(w.bRefresh->icon().isNull());
         QVERIFY(!w.isGrey(w.Tree->model()->index(6, 0, w.Tree->model()->index(0, 0)))); // Products
+        // A second outside save that replaces the file (a new file renamed
+        // over it, as editors save) marks Refresh again.
+        const QString fresh = dir.filePath(QStringLiteral("fresh.ini"));
+        QVERIFY(QFile::copy(ini, fresh));
+        QFile more(fresh);
+        QVERIFY(more.open(QIODevice::Append));
+        more.write("\r\n[Orders]\r\n_Checked=1\r\n");
+        more.close();
+        QVERIFY(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(ini).constData()) == 0);
+        QTRY_VERIFY(!w.bRefresh->icon().isNull());
+        w.bRefresh->click();
+        QVERIFY(w.bRefresh->icon().isNull());
+        // And once more, after the watch was renewed.
+        QVERIFY(QFile::copy(ini, fresh));
+        QVERIFY(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(ini).constData()) == 0);
+        QTRY_VERIFY(!w.bRefresh->icon().isNull());
     }
 
     // Passing through the Database field keeps the Desc. file the user
@@ -1246,11 +1301,12 @@ private slots:
         w.eDB->setEditText(kShop);
         w.eTemp->setEditText(ini);
         w.bConnect->click();
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents(); // the layout after Connect has run
         const int before = w.LeftPanel->width();
         w.Tree->setCurrentItem(w.Tree->topLevelItem(0)->child(2)); // Customers
         QVERIFY(w.pDesc->text().contains(QStringLiteral("xxxx")));
-        QTest::qWait(50);
+        // Once the layout has run the panel shows the whole wrapped text.
+        QTRY_VERIFY(w.pDesc->height() >= w.pDesc->heightForWidth(w.pDesc->width()));
         QCOMPARE(w.LeftPanel->width(), before);
         QVERIFY(w.pDesc->wordWrap());
         QVERIFY(w.minimumSize().height() > 0 && w.minimumSize().width() >= 900);
@@ -1587,13 +1643,31 @@ private slots:
         QGuiApplication::clipboard()->clear();
         w.pcOut->setCurrentIndex(0);
         w.bCopyHTML->click(); // from the source page: nothing
-        QTest::qWait(200);
+        // A round trip through the page comes back after any copy asked for
+        // before it.
+        w.WebBrowser->evaluate(QStringLiteral("1"));
+        QCoreApplication::processEvents();
         const QMimeData* none = QGuiApplication::clipboard()->mimeData();
         QVERIFY(!none || !none->hasHtml());
         w.pcOut->setCurrentIndex(1);
         w.bCopyHTML->click();
         QTRY_VERIFY(QGuiApplication::clipboard()->mimeData() &&
                     QGuiApplication::clipboard()->mimeData()->html().contains(QStringLiteral("Customers")));
+    }
+
+    // "Include Indices in Tables" reaches Create: off, the page has no
+    // index tables.
+    void indicesSwitchReachesCreate() {
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        QVERIFY(showShop(h));
+        w.cbxIdx->setChecked(true);
+        w.bStart->click();
+        QVERIFY(w.Memo->text().contains(QStringLiteral(">Indices (")));
+        w.cbxIdx->setChecked(false);
+        w.bStart->click();
+        QVERIFY(!w.Memo->text().contains(QStringLiteral(">Indices (")));
+        QVERIFY(w.Memo->text().contains(QStringLiteral("<a name=\"Orders\"></a>")));
     }
 
     // The description pane saved over its own file: the pane's sections

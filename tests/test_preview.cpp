@@ -24,7 +24,9 @@
 #include <QWebEngineSettings>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
@@ -71,6 +73,24 @@ public:
         return yes;
     }
 };
+
+// Whether nobody had connected to the server before now: a connection of
+// our own made now must be the first the server accepted.
+bool noneBefore(QTcpServer& server) {
+    QTcpSocket sentinel;
+    sentinel.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    if (!sentinel.waitForConnected(5000))
+        return false;
+    for (QElapsedTimer waited; !waited.isValid() || waited.elapsed() < 5000;) {
+        if (!waited.isValid())
+            waited.start();
+        if (server.hasPendingConnections())
+            break;
+        server.waitForNewConnection(100);
+    }
+    QTcpSocket* first = server.nextPendingConnection();
+    return first && first->peerPort() == sentinel.localPort();
+}
 
 } // namespace
 
@@ -121,12 +141,12 @@ private slots:
                                     "<div style=\"height:3000px\"></div><a name=\"b\"></a>b")));
         const QUrl shown = view->url();
         view->evaluate(QStringLiteral("document.getElementById('out').click()"));
-        QTest::qWait(300);
-        QCOMPARE(view->url(), shown);
-        QVERIFY(bodyText().startsWith(QStringLiteral("out")));
-
+        // The in-page link clicked after it is handled after it: once the
+        // page has jumped, the outside link has had its answer.
         view->evaluate(QStringLiteral("document.getElementById('in').click()"));
         QTRY_COMPARE(view->url().fragment(), QStringLiteral("b"));
+        QCOMPARE(view->url().adjusted(QUrl::RemoveFragment), shown.adjusted(QUrl::RemoveFragment));
+        QVERIFY(bodyText().startsWith(QStringLiteral("out")));
         QTRY_VERIFY(scrollY() > 0);
     }
 
@@ -139,13 +159,15 @@ private slots:
         QVERIFY(view->showHtml(page("<img src=\"" + url + "/a.png\">"
                                     "<link rel=\"stylesheet\" href=\"" + url + "/a.css\">"
                                     "<iframe src=\"" + url + "/f.html\"></iframe>")));
-        QTest::qWait(300);
-        QVERIFY(!server.hasPendingConnections());
+        QVERIFY(noneBefore(server));
     }
 
     void noNewWindows() {
         QVERIFY(view->showHtml(page("<a id=\"w\" target=\"_blank\" href=\"#x\" "
-                                    "style=\"position:absolute; left:20px; top:20px\">w</a>")));
+                                    "style=\"position:absolute; left:20px; top:20px\">w</a>"
+                                    "<a id=\"y\" href=\"#y\" "
+                                    "style=\"position:absolute; left:20px; top:80px\">y</a>"
+                                    "<a name=\"y\"></a>")));
         const auto windows = QApplication::topLevelWidgets().size();
         const auto pages = view->findChildren<QWebEnginePage*>().size();
         // Clicked as a user clicks it, so that the request reaches the page's
@@ -158,11 +180,17 @@ private slots:
         QWidget* target = view->focusProxy() ? view->focusProxy() : view;
         QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseClick(target, Qt::LeftButton, Qt::ControlModifier, at);
-        QTest::qWait(300);
+        // A plain in-page link clicked last is handled last: once the page
+        // has jumped, the clicks before it have had their answer.
+        const QVariantList last = view->evaluate(QStringLiteral(
+            "(function(r) { return [r.left + r.width / 2, r.top + r.height / 2]; })"
+            "(document.getElementById('y').getBoundingClientRect())")).toList();
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(last.value(0).toInt(), last.value(1).toInt()));
+        QTRY_COMPARE(view->url().fragment(), QStringLiteral("y"));
         // No window or page came of it and this page stays where it was.
         QCOMPARE(QApplication::topLevelWidgets().size(), windows);
         QCOMPARE(view->findChildren<QWebEnginePage*>().size(), pages);
-        QCOMPARE(view->url().fragment(), QString());
         QCOMPARE(view->contextMenuPolicy(), Qt::NoContextMenu);
     }
 
@@ -457,8 +485,7 @@ private slots:
         browser.load(QUrl::fromLocalFile(saved));
         // Loaded, or held up by the outside server, which never answers.
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() || outside.hasPendingConnections(), 20000);
-        QTest::qWait(500);
-        const bool requested = outside.hasPendingConnections();
+        const bool requested = !noneBefore(outside);
         QCOMPARE(browser.title() == QLatin1String("ran"), !withPolicy);
         QCOMPARE(requested, !withPolicy);
     }
