@@ -59,6 +59,17 @@ QString withoutParentheses(QString text) {
     return text;
 }
 
+QJsonArray byName(const QJsonArray& objects) {
+    QList<QJsonValue> list(objects.begin(), objects.end());
+    std::sort(list.begin(), list.end(), [](const QJsonValue& a, const QJsonValue& b) {
+        return a.toObject().value("name").toString() < b.toObject().value("name").toString();
+    });
+    QJsonArray out;
+    for (const QJsonValue& v : list)
+        out << v;
+    return out;
+}
+
 // A snapshot as the comparison sees it: names folded, descriptions marked,
 // the engine's differences (see above) taken out of both sides.
 QJsonObject comparable(QJsonObject snapshot) {
@@ -140,7 +151,7 @@ QJsonObject comparable(QJsonObject snapshot) {
                 o["foreign_keys"] = keys;
                 objects << o;
             }
-            schema[kind] = objects;
+            schema[kind] = byName(objects);
         }
         QJsonArray routines;
         for (const QJsonValue& rv : schema.value("routines").toArray()) {
@@ -159,7 +170,7 @@ QJsonObject comparable(QJsonObject snapshot) {
             r["arguments"] = arguments;
             routines << r;
         }
-        schema["routines"] = routines;
+        schema["routines"] = byName(routines); // the server's order is no fact
         schemas << schema;
     }
     return QJsonObject{{"schemas", schemas}};
