@@ -14,6 +14,7 @@
 #include "catalogue/TextConversions.h"
 #include "codegen/TableCode.h"
 #include "db/SnapshotCatalogue.h"
+#include "diff/CatalogueDiff.h"
 #include "docgen/Job.h"
 #include "sync/Sync.h"
 
@@ -797,6 +798,42 @@ private slots:
         dynamic_cast<OdbcCatalogue&>(c->catalogue())
             .rows(QStringLiteral("EXEC sp_dropextendedproperty N'DoxteraCli', N'schema', N'dbo', "
                                  "N'table', N'Customers'"));
+    }
+
+    // A migration (a column added, a type changed, an index dropped, a
+    // procedure added) between a snapshot and the live database: the change
+    // report lists exactly those.
+    void changeReportAfterMigration() {
+        QTemporaryDir dir;
+        const QString before = dir.filePath(QStringLiteral("before.json"));
+        auto c = m_server.connect(kDatabase);
+        auto& live = dynamic_cast<OdbcCatalogue&>(c->catalogue());
+        writeSnapshot(live, m_server.server, kDatabase, {"MS_Description"}, before);
+        const auto run = [&](const QString& script) {
+            try {
+                runScript(*c, script);
+            } catch (const std::exception& e) {
+                QFAIL(qPrintable(messageOf(e)));
+            }
+        };
+        run(QStringLiteral("ALTER TABLE dbo.Orders ADD Coupon nvarchar(20) NULL\nGO\n"
+                           "ALTER TABLE sales.Regions ALTER COLUMN Name nvarchar(80)\nGO\n"
+                           "DROP INDEX IX_Orders_Date ON dbo.Orders\nGO\n"
+                           "CREATE PROCEDURE dbo.Archive @Before date AS SELECT 1\nGO\n"));
+        SnapshotCatalogue old(before);
+        const DiffReport report = compareCatalogues({&old, nullptr, "before"}, {&live, nullptr, "after"}, {});
+        QStringList found;
+        for (const Change& ch : report.changes)
+            found << QStringLiteral("%1.%2 %3 %4").arg(ch.schema, ch.object, ch.part, ch.change).toLower() +
+                         (ch.name.isEmpty() ? QString() : QLatin1Char(' ') + ch.name.left(14).toLower());
+        found.sort();
+        QCOMPARE(found, (QStringList{"dbo.archive object added", "dbo.orders column added coupon",
+                                     "dbo.orders index removed ix_orders_date",
+                                     "sales.regions column changed name"}));
+        run(QStringLiteral("DROP PROCEDURE dbo.Archive\nGO\n"
+                           "CREATE INDEX IX_Orders_Date ON dbo.Orders (OrderDate, ShipDate)\nGO\n"
+                           "ALTER TABLE sales.Regions ALTER COLUMN Name nvarchar(50)\nGO\n"
+                           "ALTER TABLE dbo.Orders DROP COLUMN Coupon\nGO\n"));
     }
 
     // The server stopped in the middle of a run: the command line ends

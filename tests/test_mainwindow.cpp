@@ -17,6 +17,9 @@
 #include "TdsPeer.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QClipboard>
 #include <QMimeData>
 #include <QStyle>
@@ -1668,6 +1671,41 @@ private slots:
         w.bStart->click();
         QVERIFY(!w.Memo->text().contains(QStringLiteral(">Indices (")));
         QVERIFY(w.Memo->text().contains(QStringLiteral("<a name=\"Orders\"></a>")));
+    }
+
+    // Compare… shows in the preview what changed since the snapshot picked.
+    void compareShowsChangeReport() {
+        QTemporaryDir dir;
+        QFile sample(kShop);
+        QVERIFY(sample.open(QIODevice::ReadOnly));
+        QJsonObject old = QJsonDocument::fromJson(sample.readAll()).object();
+        QJsonArray schemas = old.value("schemas").toArray();
+        QJsonObject dbo = schemas.at(1).toObject();
+        QCOMPARE(dbo.value("name").toString(), QStringLiteral("dbo"));
+        QJsonArray tables = dbo.value("tables").toArray();
+        QCOMPARE(tables.first().toObject().value("name").toString(), QStringLiteral("AuditLog"));
+        tables.removeFirst(); // AuditLog came later
+        dbo["tables"] = tables;
+        schemas[1] = dbo;
+        old["schemas"] = schemas;
+        const QString before = dir.filePath(QStringLiteral("before.json"));
+        QFile out(before);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(QJsonDocument(old).toJson());
+        out.close();
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        QVERIFY(showShop(h));
+        h.prompter->openAnswer = before;
+        w.bCompare->click();
+        QCOMPARE(h.prompter->errors, QStringList());
+        QCOMPARE(h.prompter->openFilters.last(), QStringLiteral("Catalogue snapshots|*.json|All files|*.*"));
+        QCOMPARE(w.pcOut->currentIndex(), 1);
+        QTRY_VERIFY(!w.WebBrowser->isLoading());
+        const QString text = w.WebBrowser->evaluate(QStringLiteral("document.body.innerText")).toString();
+        QVERIFY2(text.contains(QStringLiteral("dbo.AuditLog")) && text.contains(QStringLiteral("added")),
+                 qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("1 structural change,")));
     }
 
     // The description pane saved over its own file: the pane's sections

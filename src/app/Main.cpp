@@ -10,6 +10,7 @@
 #include "docgen/StyleSheet.h"
 #include "output/PageImages.h"
 #include "output/Preview.h"
+#include "ChangeReport.h"
 #include "CoverageColumn.h"
 #include "OpenFiles.h"
 #include "SyncDialog.h"
@@ -514,7 +515,9 @@ QWidget* Twnd_Main::buildOutputPages() {
                            QStringLiteral("Copy preview to clipboard as web page"));
     bSavePDF = makeButton("bSavePDF", QStringLiteral("Save as PDF..."),
                           QStringLiteral("Saves preview to a PDF file"));
-    addPage(paneWithBar(WebBrowser, bottomBar({}, {bSavePDF, bSaveImage, bCopyImage, bCopyHTML})),
+    bCompare = makeButton("bCompare", QStringLiteral("Compare..."),
+                          QStringLiteral("Shows what changed since a catalogue snapshot"));
+    addPage(paneWithBar(WebBrowser, bottomBar({bCompare}, {bSavePDF, bSaveImage, bCopyImage, bCopyHTML})),
             "tsPreview", QStringLiteral(" Preview "));
 
     addPage(textPage(Template, TextPane::Kind::Ini, "Template", StatLabel1, "StatLabel1",
@@ -545,6 +548,7 @@ void Twnd_Main::wireEvents() {
     on(cbSchema, &QComboBox::activated, [this] { cbSchemaChange(); });
     on(bRefresh, &QPushButton::clicked, [this] { bRefreshClick(); });
     on(bSync, &QPushButton::clicked, [this] { bSyncClick(); });
+    on(bCompare, &QPushButton::clicked, [this] { bCompareClick(); });
     on(Tree, &QTreeWidget::currentItemChanged,
        [this](QTreeWidgetItem* current, QTreeWidgetItem*) { TreeChange(current); });
     on(Tree, &QTreeWidget::itemClicked, [this](QTreeWidgetItem* node, int) { TreeClick(node); });
@@ -887,6 +891,18 @@ void Twnd_Main::bSyncClick() {
                              guarded([this] { bRefreshClick(); });
                          }},
                         this);
+}
+
+void Twnd_Main::bCompareClick() {
+    if (!m_connection.isOpen())
+        return;
+    const QString page = changeReportPage(*m_services.prompter, m_connection.catalogue(),
+                                          databaseName(), m_session.sl);
+    if (page.isEmpty())
+        return;
+    const QSignalBlocker quiet(pcOut); // the preview shows the report, not the source page
+    pcOut->setCurrentIndex(1);
+    showPage(page);
 }
 
 void Twnd_Main::showTree() {

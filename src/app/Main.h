@@ -100,6 +100,7 @@ private:
     void cbSchemaChange();
     void bRefreshClick();
     void bSyncClick();
+    void bCompareClick();
     void TreeChange(QTreeWidgetItem* node);
     void TreeClick(QTreeWidgetItem* node);
     void TreeDblClick(QTreeWidgetItem* node);
@@ -196,6 +197,7 @@ public:
     QLabel* pDesc = nullptr;
     QPushButton* bRefresh = nullptr;
     QPushButton* bSync = nullptr;
+    QPushButton* bCompare = nullptr;
     QPushButton* bStart = nullptr;
     QTabWidget* pcOut = nullptr;
     TextPane* Memo = nullptr;

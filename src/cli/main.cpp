@@ -8,6 +8,8 @@
 #include "db/SnapshotCatalogue.h"
 #include "catalogue/Coverage.h"
 #include "catalogue/DescriptionFile.h"
+#include "diff/CatalogueDiff.h"
+#include "docgen/StyleSheet.h"
 #include "docgen/Job.h"
 #include "sync/Sync.h"
 
@@ -31,6 +33,7 @@ const char* const kUsage =
     "  snapshot   write a database's catalogue to a JSON snapshot file\n"
     "  coverage   how much of a schema is described\n"
     "  sync       compare the description file with the database; push, apply or pull\n"
+    "  diff       report what changed between two catalogues (snapshots or live databases)\n"
     "\n"
     "Run 'doxtera-cli COMMAND --help' for a command's options.\n";
 
@@ -421,6 +424,141 @@ int sync(const QStringList& args) {
     return p.isSet(QStringLiteral("check")) && dox::differs(items) ? 3 : 0;
 }
 
+// One side of a diff: a snapshot named on the command line, or the server
+// and database of the side's options.
+struct DiffInput {
+    dox::Connection connection;
+    std::unique_ptr<dox::DescFile> descriptions;
+    QString name;
+};
+
+void openDiffSide(const QCommandLineParser& p, const QString& side, const QString& snapshot,
+                  DiffInput& in) {
+    const QString server = p.value(side + QStringLiteral("-server"));
+    const QString database = p.value(side + QStringLiteral("-database"));
+    if (snapshot.isEmpty() == server.isEmpty())
+        throw dox::Error(QStringLiteral("The %1 side is a snapshot path or --%1-server with "
+                                        "--%1-database, one of them.")
+                             .arg(side));
+    if (!snapshot.isEmpty()) {
+        in.connection.SetConnectionParams(QString(), snapshot, QString(), QString(), false);
+        in.connection.open();
+        in.name = QDir::toNativeSeparators(snapshot);
+    } else {
+        if (database.isEmpty())
+            throw dox::Error(QStringLiteral("--%1-server needs --%1-database.").arg(side));
+        const QString password = p.isSet(QStringLiteral("password-stdin"))
+                                     ? readPasswordFromStdin()
+                                     : qEnvironmentVariable(kPasswordVariable);
+        if (password.isEmpty() && !p.isSet(QStringLiteral("os-auth")))
+            throw dox::Error(QStringLiteral("No password: set %1 or use --password-stdin")
+                                 .arg(QLatin1String(kPasswordVariable)));
+        in.connection.setOdbcDriver(p.value(QStringLiteral("odbc-driver")));
+        in.connection.SetConnectionParams(server, database, p.value(QStringLiteral("user")), password,
+                                          p.isSet(QStringLiteral("os-auth")));
+        in.connection.open();
+        in.name = server + QLatin1Char('/') + database;
+    }
+    const QString file = p.value(side + QStringLiteral("-desc-file"));
+    if (!file.isEmpty()) {
+        in.descriptions = dox::OpenDescFile(file);
+        if (!in.descriptions)
+            throw dox::Error(QStringLiteral("Cannot open file \"%1\".").arg(file));
+    }
+}
+
+int diff(const QStringList& args) {
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral(
+        "Reports what changed from OLD to NEW: objects, columns, keys, indexes, parameters and "
+        "descriptions.  Each side is a snapshot path, or a live database named by "
+        "--old-server/--old-database or --new-server/--new-database."));
+    p.addHelpOption();
+    p.addPositionalArgument(QStringLiteral("OLD"), QStringLiteral("The old snapshot (.json)."));
+    p.addPositionalArgument(QStringLiteral("NEW"), QStringLiteral("The new snapshot (.json)."));
+    for (const char* side : {"old", "new"}) {
+        const QString s = QLatin1String(side);
+        p.addOptions({
+            {s + QStringLiteral("-server"), QStringLiteral("The %1 side's server.").arg(s), QStringLiteral("server")},
+            {s + QStringLiteral("-database"), QStringLiteral("The %1 side's database.").arg(s),
+             QStringLiteral("database")},
+            {s + QStringLiteral("-desc-file"),
+             QStringLiteral("A description file whose descriptions win on the %1 side.").arg(s),
+             QStringLiteral("file")},
+        });
+    }
+    p.addOptions({
+        {{QStringLiteral("U"), QStringLiteral("user")}, QStringLiteral("SQL login name."),
+         QStringLiteral("user")},
+        {QStringLiteral("password-stdin"), QStringLiteral("Read the password from standard input.")},
+        {QStringLiteral("os-auth"), QStringLiteral("Sign in with the Kerberos ticket.")},
+        {QStringLiteral("odbc-driver"), QStringLiteral("ODBC driver name (default FreeTDS)."),
+         QStringLiteral("name"), QStringLiteral("FreeTDS")},
+        {QStringLiteral("schema"), QStringLiteral("Compare only this schema; may be repeated."),
+         QStringLiteral("name")},
+        {QStringLiteral("property"),
+         QStringLiteral("Extended property holding descriptions (default MS_Description)."),
+         QStringLiteral("name"), QStringLiteral("MS_Description")},
+        {QStringLiteral("format"), QStringLiteral("text (default), markdown, html or json."),
+         QStringLiteral("format"), QStringLiteral("text")},
+        {QStringLiteral("no-descriptions"), QStringLiteral("Leave description changes out.")},
+        {QStringLiteral("case-sensitive"), QStringLiteral("Compare names exactly.")},
+        {QStringLiteral("fail-on-change"),
+         QStringLiteral("Exit with code 3 when anything structural changed.")},
+        {QStringLiteral("css"), QStringLiteral("Style sheet of the HTML report."), QStringLiteral("file")},
+        {QStringLiteral("page"),
+         QStringLiteral("The documentation page the HTML report links its objects to."),
+         QStringLiteral("file")},
+        {{QStringLiteral("o"), QStringLiteral("output")},
+         QStringLiteral("Write the report to this file instead of standard output."),
+         QStringLiteral("file")},
+    });
+    parse(p, "diff", args);
+    const QString format = p.value(QStringLiteral("format"));
+    if (!QStringList{"text", "markdown", "html", "json"}.contains(format))
+        throw dox::Error(QStringLiteral("--format takes text, markdown, html or json."));
+    QStringList snapshots = p.positionalArguments();
+    if (snapshots.size() > 2)
+        throw dox::Error(QStringLiteral("diff takes at most two snapshots."));
+    // One snapshot stands for the side without a server.
+    const bool oldLive = p.isSet(QStringLiteral("old-server"));
+    QString oldSnapshot, newSnapshot;
+    if (snapshots.size() == 2) {
+        oldSnapshot = snapshots.at(0);
+        newSnapshot = snapshots.at(1);
+    } else if (snapshots.size() == 1) {
+        (oldLive ? newSnapshot : oldSnapshot) = snapshots.at(0);
+    }
+    DiffInput before, after;
+    openDiffSide(p, QStringLiteral("old"), oldSnapshot, before);
+    openDiffSide(p, QStringLiteral("new"), newSnapshot, after);
+    dox::DiffOptions options;
+    options.schemas = p.values(QStringLiteral("schema"));
+    options.caseSensitive = p.isSet(QStringLiteral("case-sensitive"));
+    options.descriptions = !p.isSet(QStringLiteral("no-descriptions"));
+    options.property = p.value(QStringLiteral("property"));
+    const dox::DiffReport report = dox::compareCatalogues(
+        {&before.connection.catalogue(), before.descriptions.get(), before.name},
+        {&after.connection.catalogue(), after.descriptions.get(), after.name}, options);
+    QString text;
+    if (format == QLatin1String("json"))
+        text = dox::diffJson(report);
+    else if (format == QLatin1String("markdown"))
+        text = dox::diffMarkdown(report);
+    else if (format == QLatin1String("html")) {
+        QStringList sheet = dox::DefaultStyleSheetLines();
+        if (p.isSet(QStringLiteral("css")) && !dox::LoadStyleSheet(p.value(QStringLiteral("css")), sheet))
+            throw dox::Error(QStringLiteral("Cannot open file \"%1\".").arg(p.value(QStringLiteral("css"))));
+        text = dox::diffHtml(report, sheet, p.value(QStringLiteral("page")));
+    } else
+        text = dox::diffText(report);
+    if (p.isSet(QStringLiteral("output")))
+        dox::writeFileWhole(p.value(QStringLiteral("output")), text.toUtf8());
+    else
+        QTextStream(stdout) << text;
+    return p.isSet(QStringLiteral("fail-on-change")) && report.structuralChanges() ? 3 : 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -449,6 +587,8 @@ int main(int argc, char* argv[]) {
             return coverage(args.mid(1));
         if (command == QLatin1String("sync"))
             return sync(args.mid(1));
+        if (command == QLatin1String("diff"))
+            return diff(args.mid(1));
         err << (command.isEmpty() ? QString()
                                   : QStringLiteral("doxtera-cli: unknown command \"%1\"\n").arg(command))
             << kUsage;

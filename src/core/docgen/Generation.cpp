@@ -21,22 +21,6 @@ QString readFormatted(const DescFile* tmp, const QString& section, const QString
     return FormatDescription(ReadDesc(tmp, section, key));
 }
 
-QString columnTypeText(const ColumnRow& c) {
-    switch (c.COLUMN_DATATYPE) {
-    case codes::TypeBCD:
-    case codes::TypeFmtBCD:
-        return QStringLiteral("%1(%2,%3)").arg(c.COLUMN_TYPENAME).arg(c.COLUMN_PRECISION).arg(c.COLUMN_SCALE);
-    case codes::TypeAnsiString:
-    case codes::TypeWideString:
-    case codes::TypeByteString:
-        return QStringLiteral("%1(%2)").arg(c.COLUMN_TYPENAME).arg(c.COLUMN_LENGTH);
-    case codes::TypeMemo:
-        return c.COLUMN_TYPENAME + QStringLiteral(" (TEXT)");
-    default:
-        return c.COLUMN_TYPENAME;
-    }
-}
-
 // An index-table entry for the page: names become HTML text.  Foreign-key
 // values are HTML already.
 QString htmlEntry(const QString& entry) {
@@ -56,6 +40,37 @@ QString formatDefault(const QString& definition) {
 }
 
 } // namespace
+
+QString columnTypeText(const ColumnRow& c) {
+    switch (c.COLUMN_DATATYPE) {
+    case codes::TypeBCD:
+    case codes::TypeFmtBCD:
+        return QStringLiteral("%1(%2,%3)").arg(c.COLUMN_TYPENAME).arg(c.COLUMN_PRECISION).arg(c.COLUMN_SCALE);
+    case codes::TypeAnsiString:
+    case codes::TypeWideString:
+    case codes::TypeByteString:
+        return QStringLiteral("%1(%2)").arg(c.COLUMN_TYPENAME).arg(c.COLUMN_LENGTH);
+    case codes::TypeMemo:
+        return c.COLUMN_TYPENAME + QStringLiteral(" (TEXT)");
+    default:
+        return c.COLUMN_TYPENAME;
+    }
+}
+
+QString argumentTypeText(const ArgumentRow& a) {
+    switch (a.PARAM_DATATYPE) {
+    case codes::TypeBCD:
+        return QStringLiteral("%1(%2,%3)").arg(a.PARAM_TYPENAME).arg(a.PARAM_PRECISION).arg(a.PARAM_SCALE);
+    case codes::TypeAnsiString:
+    case codes::TypeWideString:
+    case codes::TypeByteString:
+        return QStringLiteral("%1(%2)").arg(a.PARAM_TYPENAME).arg(a.PARAM_LENGTH);
+    case codes::TypeMemo:
+        return a.PARAM_TYPENAME + QStringLiteral(" (TEXT)");
+    default:
+        return a.PARAM_TYPENAME;
+    }
+}
 
 QString databaseTitle(const QString& databaseField) {
     QString name = databaseField;
@@ -201,21 +216,6 @@ QString directionText(int code) {
     case codes::ParamInputOutput: return QStringLiteral("IN/OUT");
     case codes::ParamResult: return QStringLiteral("RES");
     default: return QString();
-    }
-}
-
-QString argumentTypeText(const ArgumentRow& a) {
-    switch (a.PARAM_DATATYPE) {
-    case codes::TypeBCD:
-        return QStringLiteral("%1(%2,%3)").arg(a.PARAM_TYPENAME).arg(a.PARAM_PRECISION).arg(a.PARAM_SCALE);
-    case codes::TypeAnsiString:
-    case codes::TypeWideString:
-    case codes::TypeByteString:
-        return QStringLiteral("%1(%2)").arg(a.PARAM_TYPENAME).arg(a.PARAM_LENGTH);
-    case codes::TypeMemo:
-        return a.PARAM_TYPENAME + QStringLiteral(" (TEXT)");
-    default:
-        return a.PARAM_TYPENAME;
     }
 }
 

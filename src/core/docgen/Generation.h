@@ -11,6 +11,8 @@ namespace dox {
 
 class Catalogue;
 class DescFile;
+struct ColumnRow;
+struct ArgumentRow;
 
 // The four output texts of a run, as line lists.
 struct Panes {
@@ -31,6 +33,11 @@ struct RunSettings {
     QString database; // the database field: a name or a snapshot's path
     bool tickDocumented = false; // the description pane ticks every documented object
 };
+
+// A column's or an argument's type as the page shows it: "decimal(18,2)",
+// "nvarchar(100)", "text (TEXT)", "int".
+QString columnTypeText(const ColumnRow& column);
+QString argumentTypeText(const ArgumentRow& argument);
 
 // The database name the code comments carry: the field without its folder
 // and extension.

@@ -1,0 +1,401 @@
+#include "diff/CatalogueDiff.h"
+
+#include "catalogue/DescriptionInventory.h"
+#include "catalogue/ObjectTree.h"
+#include "db/Catalogue.h"
+#include "docgen/Generation.h"
+#include "docgen/HtmlBlocks.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QSet>
+#include <algorithm>
+#include <functional>
+
+namespace dox {
+
+namespace {
+
+// What one object holds, as far as a comparison looks.
+struct Facts {
+    QString name, kind;
+    QList<ColumnRow> columns;
+    DescriptionMap defaults;
+    QStringList keyColumns;
+    QList<IndexRow> indexes;
+    QList<ForeignKeyRow> keys;
+    QList<ArgumentRow> arguments; // without the result row
+    QString result;               // a function's result type
+    QString description;
+    QHash<QString, QString> memberDescriptions; // by folded member name
+};
+
+class Folding {
+public:
+    explicit Folding(bool caseSensitive) : m_caseSensitive(caseSensitive) {}
+    QString operator()(const QString& name) const {
+        return m_caseSensitive ? name : name.toCaseFolded();
+    }
+
+private:
+    bool m_caseSensitive;
+};
+
+// Every object of the schema, by folded name.
+QMap<QString, Facts> readSchema(const DiffSide& side, const QString& schema,
+                                const DiffOptions& options, const Folding& fold) {
+    Catalogue& c = *side.catalogue;
+    QMap<QString, Facts> out;
+    if (!c.schemas().contains(schema))
+        return out;
+    // The objects and their descriptions, the file's first, read at once.
+    const QList<DescribedObject> inventory =
+        describeSchema(c, schema, options.property, side.descriptions);
+    QStringList names;
+    for (const DescribedObject& o : inventory)
+        names << o.name;
+    c.beginBatch(schema, options.property, names);
+    struct EndBatch {
+        Catalogue& c;
+        ~EndBatch() { c.endBatch(); }
+    } endBatch{c};
+    for (const DescribedObject& o : inventory) {
+        Facts f;
+        f.name = o.name;
+        f.kind = o.levelType;
+        f.description = o.file.isEmpty() ? o.database : o.file;
+        for (const DescribedMember& m : o.members)
+            f.memberDescriptions.insert(fold(m.name), m.file.isEmpty() ? m.database : m.file);
+        if (o.kind == KindTable || o.kind == KindView) {
+            f.columns = c.columns(schema, o.name);
+            if (!f.columns.isEmpty())
+                f.defaults = c.columnDefaults(schema, o.name);
+            f.keyColumns = c.keyColumns(schema, o.name);
+            f.indexes = c.indexes(schema, o.name);
+            f.keys = c.foreignKeys(schema, o.name);
+        } else {
+            for (const ArgumentRow& a : c.arguments(schema, o.name)) {
+                if (a.PARAM_TYPE == codes::ParamResult)
+                    f.result = argumentTypeText(a);
+                else
+                    f.arguments << a;
+            }
+        }
+        out.insert(fold(o.name), f);
+    }
+    return out;
+}
+
+QString directionText(int code) {
+    switch (code) {
+    case codes::ParamInput: return QStringLiteral("in");
+    case codes::ParamOutput: return QStringLiteral("out");
+    case codes::ParamInputOutput: return QStringLiteral("in/out");
+    default: return QStringLiteral("?");
+    }
+}
+
+// A column as the report describes it.
+QString columnText(const ColumnRow& c, const QString& definition) {
+    QStringList parts{columnTypeText(c)};
+    parts << ((c.COLUMN_ATTRIBUTES & codes::AttrAllowsNull) ? QStringLiteral("null")
+                                                             : QStringLiteral("not null"));
+    if (c.COLUMN_ATTRIBUTES & codes::AttrAutoInc)
+        parts << QStringLiteral("identity");
+    if (c.COLUMN_ATTRIBUTES & codes::AttrCalculated)
+        parts << QStringLiteral("computed");
+    if (!definition.isEmpty())
+        parts << QStringLiteral("default ") + definition;
+    return parts.join(QStringLiteral(", "));
+}
+
+QString parameterText(const ArgumentRow& a) {
+    QStringList parts{argumentTypeText(a), directionText(a.PARAM_TYPE)};
+    if (a.PARAM_ATTRIBUTES & codes::AttrHasDefault)
+        parts << QStringLiteral("has default");
+    return parts.join(QStringLiteral(", "));
+}
+
+QString indexText(const IndexRow& i) {
+    const QString type = i.INDEX_TYPE == codes::IndexPrimaryKey ? QStringLiteral("primary key")
+                         : i.INDEX_TYPE == codes::IndexUnique   ? QStringLiteral("unique")
+                                                                : QStringLiteral("index");
+    return QStringLiteral("%1 (%2)").arg(type, i.fields.join(QStringLiteral(", ")));
+}
+
+QString keyText(const ForeignKeyRow& k) {
+    QStringList from, to;
+    for (const ForeignKeyField& f : k.fields) {
+        from << f.COLUMN_NAME;
+        to << f.PKEY_COLUMN_NAME;
+    }
+    return QStringLiteral("(%1) -> %2 (%3)")
+        .arg(from.join(QStringLiteral(", ")), k.PKEY_TABLE_NAME, to.join(QStringLiteral(", ")));
+}
+
+using Report = std::function<void(const QString& name, const QString& change,
+                                  const QString& before, const QString& after)>;
+
+// Members compared by folded name: added, removed, and changed where their
+// texts differ (folded too: a server that reports names in another case
+// changes nothing).
+template <class T, class Name, class OldText, class NewText>
+void compareMembers(const QList<T>& before, const QList<T>& after, Name name, OldText oldText,
+                    NewText newText, const Folding& fold, const Report& report) {
+    QHash<QString, const T*> old, now;
+    for (const T& m : before)
+        old.insert(fold(name(m)), &m);
+    for (const T& m : after)
+        now.insert(fold(name(m)), &m);
+    for (const T& m : before)
+        if (!now.contains(fold(name(m))))
+            report(name(m), QStringLiteral("removed"), oldText(m), QString());
+    for (const T& m : after) {
+        const auto it = old.constFind(fold(name(m)));
+        if (it == old.constEnd())
+            report(name(m), QStringLiteral("added"), QString(), newText(m));
+        else if (fold(oldText(**it)) != fold(newText(m)))
+            report(name(m), QStringLiteral("changed"), oldText(**it), newText(m));
+    }
+}
+
+void compareObjects(const QString& schema, const Facts& a, const Facts& b, const Folding& fold,
+                    const DiffOptions& options, QList<Change>& out) {
+    const auto add = [&](const QString& part, const QString& name, const QString& change,
+                         const QString& before, const QString& after, bool structural = true) {
+        out.append({schema, b.name, b.kind, part, name, change, before, after, structural});
+    };
+    const auto as = [&](const char* part) {
+        return [&, part](const QString& n, const QString& ch, const QString& x, const QString& y) {
+            add(QLatin1String(part), n, ch, x, y);
+        };
+    };
+    compareMembers(
+        a.columns, b.columns, [](const ColumnRow& c) { return c.COLUMN_NAME; },
+        [&](const ColumnRow& c) { return columnText(c, a.defaults.value(c.COLUMN_NAME)); },
+        [&](const ColumnRow& c) { return columnText(c, b.defaults.value(c.COLUMN_NAME)); }, fold,
+        as("column"));
+    // The order of the columns both sides hold.
+    QStringList oldOrder, newOrder;
+    QSet<QString> both;
+    for (const ColumnRow& c : a.columns)
+        for (const ColumnRow& d : b.columns)
+            if (fold(c.COLUMN_NAME) == fold(d.COLUMN_NAME))
+                both.insert(fold(c.COLUMN_NAME));
+    for (const ColumnRow& c : a.columns)
+        if (both.contains(fold(c.COLUMN_NAME)))
+            oldOrder << c.COLUMN_NAME;
+    for (const ColumnRow& c : b.columns)
+        if (both.contains(fold(c.COLUMN_NAME)))
+            newOrder << c.COLUMN_NAME;
+    QStringList oldFolded, newFolded;
+    for (const QString& n : oldOrder)
+        oldFolded << fold(n);
+    for (const QString& n : newOrder)
+        newFolded << fold(n);
+    if (oldFolded != newFolded)
+        add(QStringLiteral("column order"), QString(), QStringLiteral("changed"),
+            oldOrder.join(QStringLiteral(", ")), newOrder.join(QStringLiteral(", ")));
+    QStringList oldKey, newKey;
+    for (const QString& k : a.keyColumns)
+        oldKey << fold(k);
+    for (const QString& k : b.keyColumns)
+        newKey << fold(k);
+    if (oldKey != newKey)
+        add(QStringLiteral("primary key"), QString(),
+            a.keyColumns.isEmpty() ? QStringLiteral("added")
+            : b.keyColumns.isEmpty() ? QStringLiteral("removed")
+                                     : QStringLiteral("changed"),
+            a.keyColumns.join(QStringLiteral(", ")), b.keyColumns.join(QStringLiteral(", ")));
+    compareMembers(a.indexes, b.indexes, [](const IndexRow& i) { return i.INDEX_NAME; }, indexText,
+                   indexText, fold, as("index"));
+    compareMembers(a.keys, b.keys, [](const ForeignKeyRow& k) { return k.FKEY_NAME; }, keyText,
+                   keyText, fold, as("foreign key"));
+    compareMembers(a.arguments, b.arguments, [](const ArgumentRow& p) { return p.PARAM_NAME; },
+                   parameterText, parameterText, fold, as("parameter"));
+    if (fold(a.result) != fold(b.result))
+        add(QStringLiteral("return type"), QString(), QStringLiteral("changed"), a.result, b.result);
+    if (!options.descriptions)
+        return;
+    if (a.description.trimmed() != b.description.trimmed())
+        add(QStringLiteral("description"), QString(), QStringLiteral("changed"), a.description,
+            b.description, false);
+    for (auto it = b.memberDescriptions.cbegin(); it != b.memberDescriptions.cend(); ++it) {
+        const auto old = a.memberDescriptions.constFind(it.key());
+        if (old != a.memberDescriptions.constEnd() && old->trimmed() != it->trimmed()) {
+            QString name = it.key();
+            for (const ColumnRow& c : b.columns)
+                if (fold(c.COLUMN_NAME) == it.key())
+                    name = c.COLUMN_NAME;
+            for (const ArgumentRow& p : b.arguments)
+                if (fold(p.PARAM_NAME) == it.key())
+                    name = p.PARAM_NAME;
+            add(QStringLiteral("description"), name, QStringLiteral("changed"), *old, *it, false);
+        }
+    }
+}
+
+} // namespace
+
+bool DiffReport::structuralChanges() const {
+    return std::any_of(changes.cbegin(), changes.cend(), [](const Change& c) { return c.structural; });
+}
+
+DiffReport compareCatalogues(const DiffSide& before, const DiffSide& after, const DiffOptions& options) {
+    const Folding fold(options.caseSensitive);
+    DiffReport report{before.name, after.name, {}};
+    QStringList schemas = options.schemas;
+    if (schemas.isEmpty()) {
+        schemas = before.catalogue->schemas();
+        for (const QString& s : after.catalogue->schemas())
+            if (!schemas.contains(s, Qt::CaseInsensitive))
+                schemas << s;
+    }
+    std::sort(schemas.begin(), schemas.end(),
+              [](const QString& x, const QString& y) { return x.compare(y, Qt::CaseInsensitive) < 0; });
+    for (const QString& schema : schemas) {
+        const QMap<QString, Facts> a = readSchema(before, schema, options, fold);
+        const QMap<QString, Facts> b = readSchema(after, schema, options, fold);
+        QStringList keys = a.keys();
+        for (const QString& k : b.keys())
+            if (!a.contains(k))
+                keys << k;
+        std::sort(keys.begin(), keys.end());
+        for (const QString& key : keys) {
+            const auto old = a.constFind(key), now = b.constFind(key);
+            if (now == b.constEnd())
+                report.changes.append({schema, old->name, old->kind, QStringLiteral("object"),
+                                       QString(), QStringLiteral("removed"), old->kind, QString()});
+            else if (old == a.constEnd())
+                report.changes.append({schema, now->name, now->kind, QStringLiteral("object"),
+                                       QString(), QStringLiteral("added"), QString(), now->kind});
+            else if (old->kind != now->kind)
+                report.changes.append({schema, now->name, now->kind, QStringLiteral("object"),
+                                       QString(), QStringLiteral("changed"), old->kind, now->kind});
+            else
+                compareObjects(schema, *old, *now, fold, options, report.changes);
+        }
+    }
+    return report;
+}
+
+namespace {
+
+QString subject(const Change& c) {
+    return c.name.isEmpty() ? c.part : QStringLiteral("%1 %2").arg(c.part, c.name);
+}
+
+QString summary(const DiffReport& r) {
+    int structural = 0;
+    for (const Change& c : r.changes)
+        structural += c.structural;
+    return QStringLiteral("%1 structural change%2, %3 description change%4.")
+        .arg(structural)
+        .arg(structural == 1 ? QString() : QStringLiteral("s"))
+        .arg(r.changes.size() - structural)
+        .arg(r.changes.size() - structural == 1 ? QString() : QStringLiteral("s"));
+}
+
+// Markdown text: every character that could start markup escaped.
+QString markdownText(const QString& text) {
+    static const QString special = QStringLiteral("\\`*_{}[]()<>#+-.!|~&");
+    QString out;
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char('\r'))
+            continue;
+        if (ch == QLatin1Char('\n')) {
+            out += QStringLiteral("<br>");
+            continue;
+        }
+        if (special.contains(ch))
+            out += QLatin1Char('\\');
+        out += ch;
+    }
+    return out;
+}
+
+} // namespace
+
+QString diffText(const DiffReport& r) {
+    QStringList lines{QStringLiteral("Changes from %1 to %2").arg(r.oldName, r.newName)};
+    QString object;
+    for (const Change& c : r.changes) {
+        const QString here = c.schema + QLatin1Char('.') + c.object;
+        if (here != object) {
+            lines << QString() << QStringLiteral("%1 (%2)").arg(here, c.kind);
+            object = here;
+        }
+        QString line = QStringLiteral("  %1 %2").arg(subject(c), c.change);
+        if (c.change == QLatin1String("changed"))
+            line += QStringLiteral(": %1 -> %2").arg(c.before, c.after);
+        else if (!c.after.isEmpty() && c.part != QLatin1String("object"))
+            line += QStringLiteral(": ") + c.after;
+        else if (!c.before.isEmpty() && c.part != QLatin1String("object"))
+            line += QStringLiteral(": ") + c.before;
+        lines << line;
+    }
+    lines << QString() << summary(r);
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QString diffMarkdown(const DiffReport& r) {
+    QStringList lines{QStringLiteral("# Changes from %1 to %2")
+                          .arg(markdownText(r.oldName), markdownText(r.newName)),
+                      QString(), markdownText(summary(r))};
+    QString schema;
+    for (const Change& c : r.changes) {
+        if (c.schema != schema) {
+            lines << QString() << QStringLiteral("## Schema %1").arg(markdownText(c.schema)) << QString()
+                  << QStringLiteral("| Object | Kind | Part | Change | Before | After |")
+                  << QStringLiteral("|---|---|---|---|---|---|");
+            schema = c.schema;
+        }
+        lines << QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 |")
+                     .arg(markdownText(c.object), markdownText(c.kind), markdownText(subject(c)),
+                          markdownText(c.change), markdownText(c.before), markdownText(c.after));
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QString diffHtml(const DiffReport& r, const QStringList& styleSheet, const QString& page) {
+    QStringList lines;
+    WriteHtmlHeader(lines, styleSheet);
+    lines << QStringLiteral("<h3 class=\"\">Changes from %1 to %2</h3>")
+                 .arg(htmlEscape(r.oldName), htmlEscape(r.newName))
+          << QStringLiteral("<p>%1</p>").arg(htmlEscape(summary(r)))
+          << QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"2\">")
+          << QStringLiteral("<tr class=\"header\"><td class=\"header\">Object</td><td class=\"header\">"
+                            "Kind</td><td class=\"header\">Part</td><td class=\"header\">Change</td>"
+                            "<td class=\"header\">Before</td><td class=\"header\">After</td></tr>");
+    for (const Change& c : r.changes) {
+        const QString name = htmlEscape(c.schema + QLatin1Char('.') + c.object);
+        // Linked to the object's section of the page written beside it.
+        const QString object = page.isEmpty() ? name
+                                              : QStringLiteral("<a href=\"%1#%2\">%3</a>")
+                                                    .arg(htmlEscape(page), htmlEscape(c.object), name);
+        lines << QStringLiteral("<tr><td class=\"cell\">%1</td><td class=\"cell\">%2</td><td "
+                                "class=\"cell\">%3</td><td class=\"cell\">%4</td><td class=\"cell\">"
+                                "%5</td><td class=\"cell\">%6</td></tr>")
+                     .arg(object, htmlEscape(c.kind), htmlEscape(subject(c)), htmlEscape(c.change),
+                          htmlEscape(c.before), htmlEscape(c.after));
+    }
+    lines << QStringLiteral("</table>") << QStringLiteral("</body></html>");
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+QString diffJson(const DiffReport& r) {
+    QJsonArray changes;
+    for (const Change& c : r.changes)
+        changes << QJsonObject{{"schema", c.schema},   {"object", c.object}, {"kind", c.kind},
+                               {"part", c.part},       {"name", c.name},     {"change", c.change},
+                               {"before", c.before},   {"after", c.after},   {"structural", c.structural}};
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{"old", r.oldName},
+                                                       {"new", r.newName},
+                                                       {"structuralChanges", r.structuralChanges()},
+                                                       {"changes", changes}})
+                                 .toJson(QJsonDocument::Indented));
+}
+
+} // namespace dox

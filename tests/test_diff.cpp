@@ -1,0 +1,222 @@
+// The change report between two catalogues.
+#include "catalogue/DescriptionFile.h"
+#include "db/SnapshotCatalogue.h"
+#include "diff/CatalogueDiff.h"
+#include "docgen/HtmlBlocks.h"
+#include "docgen/StyleSheet.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace dox;
+
+namespace {
+
+// A snapshot of schema dbo holding these tables and routines (JSON text of
+// the arrays' items).
+QString writeSnapshot(const QTemporaryDir& dir, const QString& name, const QByteArray& tables,
+                      const QByteArray& routines = {}) {
+    const QString path = dir.filePath(name + QStringLiteral(".json"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(R"({"format":"doxtera-catalogue","version":1,"database":")" + name.toUtf8() +
+            R"(","schemas":[{"name":"dbo","tables":[)" + tables + R"(],"views":[],"routines":[)" +
+            routines + "]}]}");
+    return path;
+}
+
+QByteArray column(const char* name, const char* type = "int", int attributes = 0,
+                  const char* extra = "") {
+    const int code = QByteArray(type).startsWith("nvarchar") ? 24 : 4;
+    const QByteArray length = QByteArray(type).startsWith("nvarchar") ? QByteArray(type).mid(9).chopped(1) : "0";
+    return QByteArray(R"({"COLUMN_NAME":")") + name + R"(","COLUMN_DATATYPE":)" + QByteArray::number(code) +
+           R"(,"COLUMN_TYPENAME":")" + QByteArray(type).left(QByteArray(type).indexOf('(') < 0
+                                                                ? QByteArray(type).size()
+                                                                : QByteArray(type).indexOf('(')) +
+           R"(","COLUMN_ATTRIBUTES":)" + QByteArray::number(attributes) +
+           R"(,"COLUMN_LENGTH":)" + length + extra + "}";
+}
+
+QByteArray table(const char* name, const QList<QByteArray>& columns, const char* keys = "[\"Id\"]",
+                 const char* indexes = "[]", const char* foreignKeys = "[]",
+                 const char* description = "") {
+    QByteArray out = QByteArray(R"({"name":")") + name + R"(","type_desc":"USER_TABLE","key_columns":)" +
+                     keys + R"(,"indexes":)" + indexes + R"(,"foreign_keys":)" + foreignKeys +
+                     R"(,"columns":[)";
+    for (int i = 0; i < columns.size(); ++i)
+        out += (i ? "," : "") + columns.at(i);
+    out += "]";
+    if (*description)
+        out += QByteArray(R"(,"descriptions":{"MS_Description":")") + description + "\"}";
+    return out + "}";
+}
+
+QByteArray procedure(const char* name, const QByteArray& parameters) {
+    return QByteArray(R"({"name":")") + name +
+           R"(","ROUTINE_TYPE":"PROCEDURE","type_desc":"SQL_STORED_PROCEDURE","arguments":[{"PARAM_NAME":"@RETURN_VALUE","PARAM_POSITION":1,"PARAM_TYPE":4,"PARAM_DATATYPE":4,"PARAM_TYPENAME":"int"})" +
+           parameters + "]}";
+}
+
+QByteArray parameter(const char* name, int position, const char* type, int direction = 1) {
+    return QByteArray(R"(,{"PARAM_NAME":")") + name + R"(","PARAM_POSITION":)" +
+           QByteArray::number(position) + R"(,"PARAM_TYPE":)" + QByteArray::number(direction) +
+           R"(,"PARAM_DATATYPE":4,"PARAM_TYPENAME":")" + type + "\"}";
+}
+
+const QByteArray kT = table("T", {column("Id"), column("Name", "nvarchar(50)"), column("Qty")},
+                            "[\"Id\"]",
+                            R"([{"INDEX_NAME":"PK_T","INDEX_TYPE":2,"fields":["Id"]},{"INDEX_NAME":"IX_T_Name","INDEX_TYPE":0,"fields":["Name"]}])",
+                            "[]", "Things");
+const QByteArray kP = procedure("P", parameter("@Id", 2, "int") + parameter("@Out", 3, "int", 3));
+
+} // namespace
+
+class TestDiff : public QObject {
+    Q_OBJECT
+private slots:
+    // Each kind of change alone: the old catalogue is T and P; the new one
+    // changes one thing.  Rows: the report's change lines.
+    void changes_data() {
+        QTest::addColumn<QByteArray>("tables");
+        QTest::addColumn<QByteArray>("routines");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("structural");
+        const auto T = [](const QList<QByteArray>& cols, const char* keys = "[\"Id\"]",
+                          const char* indexes = R"([{"INDEX_NAME":"PK_T","INDEX_TYPE":2,"fields":["Id"]},{"INDEX_NAME":"IX_T_Name","INDEX_TYPE":0,"fields":["Name"]}])",
+                          const char* fks = "[]", const char* description = "Things") {
+            return table("T", cols, keys, indexes, fks, description);
+        };
+        const QList<QByteArray> cols{column("Id"), column("Name", "nvarchar(50)"), column("Qty")};
+        QTest::newRow("nothing") << kT << kP << QStringList() << false;
+        QTest::newRow("names in other case") << T({column("ID"), column("name", "nvarchar(50)"), column("QTY")}, "[\"id\"]",
+                                                  R"([{"INDEX_NAME":"pk_t","INDEX_TYPE":2,"fields":["id"]},{"INDEX_NAME":"ix_t_name","INDEX_TYPE":0,"fields":["name"]}])")
+                                              << kP << QStringList() << false;
+        QTest::newRow("table added") << kT + "," + table("U", {column("Id")}) << kP
+                                     << QStringList{"dbo.U (table)", "  object added"} << true;
+        QTest::newRow("table removed") << QByteArray() << kP
+                                       << QStringList{"dbo.T (table)", "  object removed"} << true;
+        QTest::newRow("column added") << T(cols + QList<QByteArray>{column("Note", "nvarchar(10)", 2)}) << kP
+                                      << QStringList{"dbo.T (table)", "  column Note added: nvarchar(10), null"}
+                                      << true;
+        QTest::newRow("column removed") << T({column("Id"), column("Name", "nvarchar(50)")}) << kP
+                                        << QStringList{"dbo.T (table)", "  column Qty removed: int, not null"}
+                                        << true;
+        QTest::newRow("type and length") << T({column("Id"), column("Name", "nvarchar(80)"), column("Qty")}) << kP
+                                         << QStringList{"dbo.T (table)",
+                                                        "  column Name changed: nvarchar(50), not null -> nvarchar(80), not null"}
+                                         << true;
+        QTest::newRow("nullability") << T({column("Id"), column("Name", "nvarchar(50)"), column("Qty", "int", 2)}) << kP
+                                     << QStringList{"dbo.T (table)", "  column Qty changed: int, not null -> int, null"}
+                                     << true;
+        QTest::newRow("default") << T({column("Id"), column("Name", "nvarchar(50)"),
+                                       column("Qty", "int", 128, R"x(,"default":"((1))")x")}) << kP
+                                 << QStringList{"dbo.T (table)", "  column Qty changed: int, not null -> int, not null, default ((1))"}
+                                 << true;
+        QTest::newRow("identity") << T({column("Id", "int", 32), column("Name", "nvarchar(50)"), column("Qty")}) << kP
+                                  << QStringList{"dbo.T (table)", "  column Id changed: int, not null -> int, not null, identity"}
+                                  << true;
+        QTest::newRow("computed") << T({column("Id"), column("Name", "nvarchar(50)"), column("Qty", "int", 1024)}) << kP
+                                  << QStringList{"dbo.T (table)", "  column Qty changed: int, not null -> int, not null, computed"}
+                                  << true;
+        QTest::newRow("column order") << T({column("Id"), column("Qty"), column("Name", "nvarchar(50)")}) << kP
+                                      << QStringList{"dbo.T (table)", "  column order changed: Id, Name, Qty -> Id, Qty, Name"}
+                                      << true;
+        QTest::newRow("primary key") << T(cols, "[\"Id\",\"Qty\"]") << kP
+                                     << QStringList{"dbo.T (table)", "  primary key changed: Id -> Id, Qty"} << true;
+        QTest::newRow("index removed") << T(cols, "[\"Id\"]", R"([{"INDEX_NAME":"PK_T","INDEX_TYPE":2,"fields":["Id"]}])") << kP
+                                       << QStringList{"dbo.T (table)", "  index IX_T_Name removed: index (Name)"}
+                                       << true;
+        QTest::newRow("index made unique") << T(cols, "[\"Id\"]", R"([{"INDEX_NAME":"PK_T","INDEX_TYPE":2,"fields":["Id"]},{"INDEX_NAME":"IX_T_Name","INDEX_TYPE":1,"fields":["Name"]}])") << kP
+                                           << QStringList{"dbo.T (table)", "  index IX_T_Name changed: index (Name) -> unique (Name)"}
+                                           << true;
+        QTest::newRow("foreign key added")
+            << T(cols, "[\"Id\"]", R"([{"INDEX_NAME":"PK_T","INDEX_TYPE":2,"fields":["Id"]},{"INDEX_NAME":"IX_T_Name","INDEX_TYPE":0,"fields":["Name"]}])",
+                 R"([{"FKEY_NAME":"FK_T_U","PKEY_TABLE_NAME":"U","fields":[{"COLUMN_NAME":"Qty","PKEY_COLUMN_NAME":"Id"}]}])")
+            << kP << QStringList{"dbo.T (table)", "  foreign key FK_T_U added: (Qty) -> U (Id)"} << true;
+        QTest::newRow("parameter added") << kT << procedure("P", parameter("@Id", 2, "int") + parameter("@Out", 3, "int", 3) + parameter("@New", 4, "int"))
+                                         << QStringList{"dbo.P (procedure)", "  parameter @New added: int, in"} << true;
+        QTest::newRow("parameter direction") << kT << procedure("P", parameter("@Id", 2, "int") + parameter("@Out", 3, "int", 2))
+                                             << QStringList{"dbo.P (procedure)", "  parameter @Out changed: int, in/out -> int, out"}
+                                             << true;
+        QTest::newRow("rename is removed and added") << table("T2", cols) << kP
+                                                     << QStringList{"dbo.T (table)", "  object removed",
+                                                                    "", "dbo.T2 (table)", "  object added"}
+                                                     << true;
+        QTest::newRow("description") << T(cols, "[\"Id\"]", R"([{"INDEX_NAME":"PK_T","INDEX_TYPE":2,"fields":["Id"]},{"INDEX_NAME":"IX_T_Name","INDEX_TYPE":0,"fields":["Name"]}])",
+                                          "[]", "Everything")
+                                     << kP << QStringList{"dbo.T (table)", "  description changed: Things -> Everything"}
+                                     << false;
+    }
+    void changes() {
+        QFETCH(QByteArray, tables);
+        QFETCH(QByteArray, routines);
+        QFETCH(QStringList, lines);
+        QFETCH(bool, structural);
+        QTemporaryDir dir;
+        SnapshotCatalogue before(writeSnapshot(dir, "old", kT, kP));
+        SnapshotCatalogue after(writeSnapshot(dir, "new", tables, routines));
+        const DiffReport report = compareCatalogues({&before, nullptr, "old"}, {&after, nullptr, "new"}, {});
+        QStringList text = diffText(report).split(QLatin1Char('\n'));
+        QCOMPARE(text.first(), QStringLiteral("Changes from old to new"));
+        QCOMPARE(text.takeLast(), QString()); // the final line break
+        text.removeLast();                     // the summary
+        text.removeLast();                     // and the blank line before it
+        QCOMPARE(text.mid(2), lines);
+        QCOMPARE(report.structuralChanges(), structural);
+    }
+
+    // Names compare without regard to case unless asked; descriptions can
+    // be left out; a description file's text wins over the database's.
+    void options() {
+        QTemporaryDir dir;
+        SnapshotCatalogue before(writeSnapshot(dir, "old", kT, kP));
+        SnapshotCatalogue after(writeSnapshot(
+            dir, "new", table("t", {column("Id"), column("Name", "nvarchar(50)"), column("Qty")}, "[\"Id\"]",
+                              R"([{"INDEX_NAME":"PK_T","INDEX_TYPE":2,"fields":["Id"]},{"INDEX_NAME":"IX_T_Name","INDEX_TYPE":0,"fields":["Name"]}])",
+                              "[]", "Other"),
+            kP));
+        DiffOptions exact;
+        exact.caseSensitive = true;
+        QCOMPARE(compareCatalogues({&before, nullptr, "a"}, {&after, nullptr, "b"}, exact).changes.size(), 2);
+        DiffOptions plain;
+        plain.descriptions = false;
+        QCOMPARE(compareCatalogues({&before, nullptr, "a"}, {&after, nullptr, "b"}, plain).changes.size(), 0);
+        const QString ini = dir.filePath(QStringLiteral("d.ini"));
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[T]\r\n_Description=Other\r\n");
+        f.close();
+        const auto file = OpenDescFile(ini);
+        QCOMPARE(compareCatalogues({&before, file.get(), "a"}, {&after, nullptr, "b"}, {}).changes.size(), 0);
+    }
+
+    // The other forms: JSON for tools, Markdown that renders as text, an
+    // HTML page with the page's security line and links to a page beside it.
+    void formats() {
+        QTemporaryDir dir;
+        SnapshotCatalogue before(writeSnapshot(dir, "old", kT, kP));
+        SnapshotCatalogue after(writeSnapshot(
+            dir, "new", table("T", {column("Id"), column("Name", "nvarchar(50)"), column("Qty"), column("a|b<c>*_`")}), kP));
+        const DiffReport report = compareCatalogues({&before, nullptr, "old"}, {&after, nullptr, "new"}, {});
+        const QJsonObject json = QJsonDocument::fromJson(diffJson(report).toUtf8()).object();
+        QCOMPARE(json.value("old").toString(), QStringLiteral("old"));
+        QVERIFY(json.value("structuralChanges").toBool());
+        const QJsonArray changes = json.value("changes").toArray();
+        QVERIFY(!changes.isEmpty());
+        for (const char* key : {"schema", "object", "kind", "part", "name", "change", "before", "after", "structural"})
+            QVERIFY2(changes.first().toObject().contains(QLatin1String(key)), key);
+        const QString markdown = diffMarkdown(report);
+        QVERIFY2(markdown.contains(QStringLiteral("column a\\|b\\<c\\>\\*\\_\\`")), qPrintable(markdown));
+        const QString html = diffHtml(report, DefaultStyleSheetLines(), QStringLiteral("Shop.html"));
+        QVERIFY(html.contains(QLatin1String(kContentSecurityPolicy)));
+        QVERIFY(html.contains(QStringLiteral("<a href=\"Shop.html#T\">dbo.T</a>")));
+        QVERIFY(html.contains(QStringLiteral("a|b&lt;c&gt;*_`")));
+        QVERIFY(!html.contains(QStringLiteral("<script")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDiff)
+#include "test_diff.moc"
