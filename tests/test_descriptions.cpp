@@ -379,6 +379,53 @@ private slots:
         QCOMPARE(file.value(QStringLiteral("T"), name).isEmpty(), !fileCanHoldKey(name));
         QCOMPARE(file.value(QStringLiteral("T"), QStringLiteral("qty;")), QString());
     }
+
+    // The tree's filter: the text anywhere, case ignored, wildcards.
+    void nameFilter_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("empty") << "" << "Orders" << true;
+        QTest::newRow("substring") << "der" << "Orders" << true;
+        QTest::newRow("case ignored") << "ORD" << "Orders" << true;
+        QTest::newRow("no match") << "cust" << "Orders" << false;
+        QTest::newRow("star") << "o*s" << "OrderLines" << true;
+        QTest::newRow("question mark") << "Order?ines" << "OrderLines" << true;
+        QTest::newRow("question mark takes one") << "Order?ines" << "Orderines" << false;
+        QTest::newRow("dot is a dot") << "a.b" << "axb" << false;
+        QTest::newRow("brackets are text") << "[x]" << "t[x]" << true;
+    }
+    void nameFilter() {
+        QFETCH(QString, filter);
+        QFETCH(QString, name);
+        QTEST(NameFilter(filter).matches(name), "matches");
+    }
+
+    // A category's tick with a filter ticks only the objects shown; the
+    // hidden keep their marks, and ticking again unticks only those shown.
+    void categoryTickUnderFilter() {
+        ObjectTree tree;
+        tree.categories.append({QStringLiteral("Tables"), KindTable, Unchecked,
+                                {{"Orders", KindTable, Unchecked},
+                                 {"Customers", KindTable, Checked},
+                                 {"OrderLines", KindTable, Unchecked}}});
+        const NameFilter filter(QStringLiteral("order"));
+        const auto shown = [&](const TreeObject& o) { return filter.matches(o.caption); };
+        tree.categories[0].state = Unchecked;
+        tree.ToggleNodeCheck(NodeRef{0, -1}, shown);
+        QCOMPARE(tree.categories[0].children[0].state, int(Checked));
+        QCOMPARE(tree.categories[0].children[1].state, int(Checked)); // hidden: kept
+        QCOMPARE(tree.categories[0].children[2].state, int(Checked));
+        QCOMPARE(tree.categories[0].state, int(Checked));
+        tree.ToggleNodeCheck(NodeRef{0, -1}, shown);
+        QCOMPARE(tree.categories[0].children[0].state, int(Unchecked));
+        QCOMPARE(tree.categories[0].children[1].state, int(Checked));
+        QCOMPARE(tree.categories[0].children[2].state, int(Unchecked));
+        QCOMPARE(tree.categories[0].state, int(Checked)); // Customers still is
+        tree.ToggleNodeCheck(NodeRef{0, -1}, shown); // the shown checked again
+        QCOMPARE(tree.categories[0].children[0].state, int(Checked));
+        QCOMPARE(tree.categories[0].children[2].state, int(Checked));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDescriptions)

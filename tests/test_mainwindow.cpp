@@ -1673,6 +1673,45 @@ private slots:
         QVERIFY(w.Memo->text().contains(QStringLiteral("<a name=\"Orders\"></a>")));
     }
 
+    // The filter above the tree: typing narrows it (wildcards too), the
+    // category's tick then ticks only what is shown, and clearing the filter
+    // shows everything with its ticks; the Described column stays.
+    void treeFilter() {
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.eDB->setEditText(kShop);
+        w.bConnect->click();
+        auto* filter = h.find<QLineEdit>(QStringLiteral("eFilter"));
+        QVERIFY(filter);
+        QTreeWidgetItem* tables = w.Tree->topLevelItem(0);
+        const auto shown = [&] {
+            QTreeWidgetItem* now = w.Tree->topLevelItem(0); // rebuilt by Refresh
+            QStringList names;
+            for (int i = 0; i < now->childCount(); ++i)
+                if (!now->child(i)->isHidden())
+                    names << now->child(i)->text(0);
+            return names;
+        };
+        QTest::keyClicks(filter, QStringLiteral("ORDER*s"));
+        QCOMPARE(shown(), (QStringList{"Order Notes", "OrderLines", "Orders"}));
+        QCOMPARE(tables->child(5)->text(1).isEmpty(), false); // Described stays
+        w.Tree->setCurrentItem(tables);
+        QTest::keyClick(w.Tree, Qt::Key_Space); // ticks the shown tables only
+        const dox::TreeCategory& category = w.objectTree().categories.at(0);
+        QStringList ticked;
+        for (const dox::TreeObject& o : category.children)
+            if (o.state == dox::Checked)
+                ticked << o.caption;
+        QCOMPARE(ticked, (QStringList{"Order Notes", "OrderLines", "Orders"}));
+        filter->clear();
+        QCOMPARE(shown().size(), tables->childCount());
+        QCOMPARE(w.objectTree().categories.at(0).children.at(5).state, int(dox::Checked)); // kept
+        w.bRefresh->click(); // a rebuilt tree is filtered again
+        QTest::keyClicks(filter, QStringLiteral("cust"));
+        w.bRefresh->click();
+        QCOMPARE(shown(), (QStringList{"Customers"}));
+    }
+
     // Compare… shows in the preview what changed since the snapshot picked.
     void compareShowsChangeReport() {
         QTemporaryDir dir;

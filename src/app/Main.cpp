@@ -14,6 +14,7 @@
 #include "CoverageColumn.h"
 #include "OpenFiles.h"
 #include "SyncDialog.h"
+#include "TreeFilter.h"
 #include "RunControl.h"
 
 #include <QApplication>
@@ -473,7 +474,9 @@ QWidget* Twnd_Main::buildLeftPanel() {
     bSync = makeButton("bSync", QStringLiteral("Sync..."),
                        QStringLiteral("Compares the description file with the database and brings "
                                       "them in step"));
+    m_filter = new TreeFilter(Tree, this);
     layout->addWidget(header);
+    layout->addWidget(m_filter->box());
     layout->addWidget(Tree, 1);
     layout->addWidget(pDesc);
     layout->addWidget(m_coverage->missingLabel());
@@ -924,6 +927,7 @@ void Twnd_Main::showTree() {
         showStates(c);
     }
     Tree->expandAll();
+    m_filter->apply();
     m_coverage->show();
 }
 
@@ -953,7 +957,7 @@ bool Twnd_Main::isGrey(const QModelIndex& index) const {
 
 void Twnd_Main::ToggleSelected() {
     const auto node = nodeOf(Tree->currentItem());
-    m_tree.ToggleNodeCheck(node);
+    m_tree.ToggleNodeCheck(node, m_filter->shown());
     if (node)
         showStates(node->category);
 }

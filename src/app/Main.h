@@ -30,6 +30,7 @@ class PageImages;
 class PreviewView;
 class RunControl;
 class OpenFiles;
+class TreeFilter;
 class CoverageColumn;
 class OnOffSwitch;
 class TextPane;
@@ -164,6 +165,7 @@ private:
     bool m_keyringNoted = false;
     RunControl* m_run = nullptr;
     OpenFiles* m_files = nullptr;
+    TreeFilter* m_filter = nullptr;
     std::unique_ptr<CoverageColumn> m_coverage;
     QString m_derivedFrom; // the database text the description file was last derived from
     QWidget* m_startBar = nullptr; // Refresh, Cancel and Create

@@ -67,11 +67,30 @@ int ObjectTree::state(NodeRef node) const {
     return node.isCategory() ? c.state : c.children.at(node.child).state;
 }
 
-void ObjectTree::ToggleNodeCheck(std::optional<NodeRef> node) {
+void ObjectTree::ToggleNodeCheck(std::optional<NodeRef> node,
+                                 const std::function<bool(const TreeObject&)>& shown) {
     if (!node || node->category < 0 || node->category >= categories.size())
         return;
     TreeCategory& category = categories[node->category];
     auto flip = [](int state) { return state == Unchecked ? Checked : Unchecked; };
+    if (node->isCategory() && shown) {
+        // Only the objects shown follow, all checked unless all already are;
+        // hidden ones keep their marks.
+        const bool allShownChecked =
+            std::all_of(category.children.begin(), category.children.end(),
+                        [&](const TreeObject& o) { return !shown(o) || o.state == Checked; });
+        const int state = category.children.isEmpty() ? flip(category.state)
+                          : allShownChecked           ? Unchecked
+                                                      : Checked;
+        bool anyChecked = false;
+        for (TreeObject& child : category.children) {
+            if (shown(child))
+                child.state = state;
+            anyChecked |= child.state == Checked;
+        }
+        category.state = category.children.isEmpty() ? state : anyChecked ? Checked : Unchecked;
+        return;
+    }
     if (node->isCategory()) {
         category.state = flip(category.state);
         for (TreeObject& child : category.children)
@@ -96,6 +115,29 @@ void ObjectTree::checkObjects(const std::function<bool(const TreeObject&)>& want
                 category.state = Checked;
         }
     }
+}
+
+namespace {
+
+// "*" any run of characters, "?" one, everything else as it is.
+QString wildcardPattern(const QString& text) {
+    QString pattern;
+    for (const QChar ch : text)
+        pattern += ch == QLatin1Char('*')   ? QStringLiteral(".*")
+                   : ch == QLatin1Char('?') ? QStringLiteral(".")
+                                            : QRegularExpression::escape(QString(ch));
+    return pattern;
+}
+
+} // namespace
+
+NameFilter::NameFilter(const QString& text)
+    : m_empty(text.trimmed().isEmpty()),
+      m_pattern(wildcardPattern(text.trimmed()),
+                QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption) {}
+
+bool NameFilter::matches(const QString& name) const {
+    return m_empty || m_pattern.match(name).hasMatch();
 }
 
 std::optional<NodeRef> ObjectTree::FindCategoryNode(const QString& caption, bool prefix) const {

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QRegularExpression>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -52,8 +53,12 @@ public:
     int state(NodeRef node) const;
 
     // Flips a node's check mark (no box becomes unchecked) and keeps the
-    // categories right; nothing for no node.
-    void ToggleNodeCheck(std::optional<NodeRef> node);
+    // categories right; nothing for no node.  With `shown`, a category's
+    // tick sets only the objects it accepts (those a filter shows): all of
+    // them checked, or unchecked when all already were; the category
+    // follows its objects.
+    void ToggleNodeCheck(std::optional<NodeRef> node,
+                         const std::function<bool(const TreeObject&)>& shown = {});
 
     // Checks the objects `wanted` accepts and unchecks the others; a
     // category is checked when one of its objects is.
@@ -66,6 +71,19 @@ public:
 };
 
 // What a tree build needs besides the catalogue.
+// Whether a name passes the tree's filter: the text anywhere in it, without
+// regard to case, "*" and "?" as wildcards; an empty filter passes all.
+class NameFilter {
+public:
+    explicit NameFilter(const QString& text = QString());
+    bool isEmpty() const { return m_empty; }
+    bool matches(const QString& name) const;
+
+private:
+    bool m_empty;
+    QRegularExpression m_pattern;
+};
+
 struct TreeSource {
     QString schema;
     QString property = QStringLiteral("MS_Description"); // extended property of descriptions
