@@ -490,6 +490,24 @@ private slots:
         QCOMPARE(requested, !withPolicy);
     }
 
+    // On a page of thousands of sections (laid out lazily in the preview)
+    // a late section's anchor is reached and shows in the view.
+    void reachesLateSectionOfLargePage() {
+        QByteArray body;
+        for (int i = 0; i < 3000; ++i)
+            body += "<a name=\"S" + QByteArray::number(i) + "\"></a><table><tr><td style=\"height:" +
+                    QByteArray::number(100 + i % 7 * 40) + "px\">S" + QByteArray::number(i) +
+                    "</td></tr></table>\n";
+        QVERIFY(view->showHtml(page(body), 60000));
+        QVERIFY(view->ScrollPreviewTo(QStringLiteral("S2990"), false));
+        const auto top = [&] {
+            return view->evaluate(QStringLiteral("document.getElementsByName('S2990')[0]"
+                                                 ".getBoundingClientRect().top")).toDouble();
+        };
+        QTRY_VERIFY(top() >= -2 && top() < view->height() / 2);
+        QVERIFY(bodyText().contains(QStringLiteral("S2990")));
+    }
+
     void loadsLargePage() {
         QByteArray body;
         int rows = 0;

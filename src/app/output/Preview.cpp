@@ -119,6 +119,22 @@ PreviewView::~PreviewView() {
     delete page();
 }
 
+namespace {
+
+// The copy the preview loads lays out only the tables near the screen: a
+// page of thousands of objects shows and scrolls at once.  The saved page is
+// the one the panes hold; pictures and print take the whole page.
+QByteArray withLazyLayout(const QByteArray& html) {
+    static const QByteArray style =
+        "<style>table { content-visibility: auto; contain-intrinsic-size: auto 120px; }</style>";
+    const qsizetype head = html.indexOf("<head>");
+    if (head < 0)
+        return html;
+    return html.left(head + 6) + style + html.mid(head + 6);
+}
+
+} // namespace
+
 bool PreviewView::showHtml(const QByteArray& html, int timeoutMs, WaitFor waitFor) {
     // The page goes to the engine as a file of a private folder: any size
     // loads, and the engine reads it at its own pace.
@@ -126,7 +142,7 @@ bool PreviewView::showHtml(const QByteArray& html, int timeoutMs, WaitFor waitFo
     if (!preview->expected.isEmpty())
         QFile::remove(preview->expected.toLocalFile());
     const QString path = m_pages.filePath(QStringLiteral("page-%1.html").arg(++m_serial));
-    dox::writeFileWhole(path, html);
+    dox::writeFileWhole(path, withLazyLayout(html));
     preview->expected = QUrl::fromLocalFile(path);
     m_loading = true;
     m_reloaded = false;
