@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Lays out the relationship diagram of a generated catalogue of 1,000 tables
-with about 1,500 foreign keys (modules of 25 tables that reference each
-other, a few keys across modules) through `doxtera-cli document --diagram`,
-and prints the time beside the same run without the diagram."""
+"""Draws the relationship diagrams of generated catalogues of 1,000, 4,000
+and 16,000 tables (modules of 25 tables that reference each other, a few keys
+across modules) through `doxtera-cli document --diagram`, and prints the time
+beside the same run without the diagram."""
 
 import argparse
 import json
@@ -45,23 +45,22 @@ def catalogue(tables, columns, seed=7):
 def main():
     p = argparse.ArgumentParser(description=__doc__)
     p.add_argument("--cli", default=os.path.join(HERE, "..", "build", "bin", "doxtera-cli"))
-    p.add_argument("--tables", type=int, default=1000)
+    p.add_argument("--sizes", default="1000,4000,16000")
     p.add_argument("--columns", type=int, default=20)
     a = p.parse_args()
-    snap, keys = catalogue(a.tables, a.columns)
-    with tempfile.TemporaryDirectory() as work:
-        db = os.path.join(work, "Bench.json")
-        with open(db, "w", encoding="utf-8") as f:
-            json.dump(snap, f)
-        plain, _ = run_measured([a.cli, "document", "-q", "-d", db, "--all", "-o",
-                                 os.path.join(work, "plain")])
-        drawn, peak = run_measured([a.cli, "document", "-q", "-d", db, "--all", "--diagram", "-o",
-                                    os.path.join(work, "drawn")])
-        svg = os.path.getsize(os.path.join(work, "drawn", "Bench.svg"))
-    print("objects: %d tables of %d columns, %d foreign keys" % (a.tables, a.columns, keys))
-    print("run without the diagram: %.2f s" % plain)
-    print("run with the diagram:    %.2f s (%.1f MiB peak)" % (drawn, peak))
-    print("the diagram adds:        %.2f s; SVG %.1f MiB" % (drawn - plain, svg / 1048576))
+    for tables in [int(n) for n in a.sizes.split(",")]:
+        snap, keys = catalogue(tables, a.columns)
+        with tempfile.TemporaryDirectory() as work:
+            db = os.path.join(work, "Bench.json")
+            with open(db, "w", encoding="utf-8") as f:
+                json.dump(snap, f)
+            plain, _ = run_measured([a.cli, "document", "-q", "-d", db, "--all", "-o",
+                                     os.path.join(work, "plain")])
+            drawn, peak = run_measured([a.cli, "document", "-q", "-d", db, "--all", "--diagram",
+                                        "-o", os.path.join(work, "drawn")])
+            svg = os.path.getsize(os.path.join(work, "drawn", "Bench.svg"))
+        print("%6d tables, %6d foreign keys: without %6.2f s, with %6.2f s (%.1fx, %.0f MiB peak, "
+              "head SVG %.2f MiB)" % (tables, keys, plain, drawn, drawn / plain, peak, svg / 1048576))
 
 
 if __name__ == "__main__":

@@ -3,9 +3,14 @@
 #include "MaskGuids.h"
 #include "db/SnapshotCatalogue.h"
 #include "diagram/Diagram.h"
+#include "diagram/LargeDiagram.h"
 #include "docgen/Job.h"
 
 #include <QRegularExpression>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
 
@@ -225,6 +230,88 @@ private slots:
         QVERIFY(m.hasMatch());
         const double width = m.captured(1).toDouble(), height = m.captured(2).toDouble();
         QVERIFY2(width <= 4 * height, qPrintable(QStringLiteral("%1 x %2 pt").arg(width).arg(height)));
+    }
+
+    // A table's neighbourhood: those that reference it on the left, those
+    // it references on the right, each once, capped with "… n more"; only
+    // documented names link.
+    void neighbourhood() {
+        QList<DiagramObject> objects;
+        QList<DiagramKey> keys;
+        for (const char* n : {"Hub", "A", "B", "C"})
+            objects.append({QLatin1String(n), false, {"Id"}, {}, {}});
+        for (const char* n : {"A", "B", "C"})
+            keys.append({QStringLiteral("FK_%1").arg(QLatin1String(n)), QLatin1String(n), "Hub", {}});
+        keys.append({"FK_Out", "Hub", "Elsewhere", {}});
+        keys.append({"FK_Out2", "Hub", "elsewhere", {}}); // the same target once
+        const auto around = neighbourhoods(objects, keys);
+        QCOMPARE(around.value("hub").referrers, (QStringList{"A", "B", "C"}));
+        QCOMPARE(around.value("hub").references, (QStringList{"Elsewhere"}));
+        QCOMPARE(around.value("a").references, (QStringList{"Hub"}));
+        const QSet<QString> documented{"hub", "a", "b", "c"};
+        const QString svg = neighbourhoodSvg("Hub", around.value("hub"), documented, DiagramColours(), 2);
+        const Drawing d(svg);
+        QCOMPARE(d.error, QString());
+        QCOMPARE(d.links, (QStringList{"#A", "#B"})); // C is past the cap; Elsewhere not documented
+        QVERIFY(svg.contains(QStringLiteral("\u2026 1 more")));
+        QVERIFY(svg.contains(QStringLiteral(">Elsewhere<")));
+    }
+
+    // Above a few hundred objects the page opens with an overview of the
+    // connected groups, each table's section draws its neighbourhood, and
+    // every table is reachable from a diagram; the time stays that of a few
+    // hundred layouts, not of the whole graph.
+    void overviewForLargeRuns() {
+        QTemporaryDir dir;
+        QJsonArray tables;
+        const int count = kWholeDiagramUpTo + 20;
+        const auto column = [](const char* name, int attributes) {
+            return QJsonObject{{"COLUMN_NAME", name}, {"COLUMN_DATATYPE", 4},
+                               {"COLUMN_TYPENAME", "int"}, {"COLUMN_ATTRIBUTES", attributes}};
+        };
+        for (int t = 0; t < count; ++t) {
+            // Two chains: even tables reference the even one before, odd the odd one.
+            QJsonArray keys;
+            if (t >= 2)
+                keys << QJsonObject{{"FKEY_NAME", QStringLiteral("FK%1").arg(t)},
+                                    {"PKEY_TABLE_NAME", QStringLiteral("T%1").arg(t - 2)},
+                                    {"fields", QJsonArray{QJsonObject{{"COLUMN_NAME", "Ref"},
+                                                                      {"PKEY_COLUMN_NAME", "Id"}}}}};
+            tables << QJsonObject{{"name", QStringLiteral("T%1").arg(t)},
+                                  {"key_columns", QJsonArray{"Id"}},
+                                  {"foreign_keys", keys},
+                                  {"columns", QJsonArray{column("Id", 0), column("Ref", 2)}}};
+        }
+        const QString path = dir.filePath("Large.json");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(QJsonObject{
+                                  {"format", "doxtera-catalogue"}, {"version", 1}, {"database", "Large"},
+                                  {"schemas", QJsonArray{QJsonObject{{"name", "dbo"}, {"tables", tables}}}}})
+                    .toJson());
+        f.close();
+        SnapshotCatalogue catalogue(path);
+        JobOptions options;
+        options.database = QStringLiteral("Large");
+        options.all = true;
+        options.includeDiagram = true;
+        const Panes panes = runJob(catalogue, options);
+        const Drawing overview(panes.Diagram);
+        QCOMPARE(overview.error, QString());
+        QVERIFY(panes.Diagram.contains(QStringLiteral(">160 objects<")));
+        QCOMPARE(overview.links.size(), 10); // five most referenced of each group
+        // Each section has its neighbourhood; together they reach every table.
+        const QString page = panes.Memo.join(QLatin1Char('\n'));
+        QCOMPARE(page.count(QStringLiteral("<svg ")), count + 1);
+        QSet<QString> reached;
+        for (const QString& line : panes.Memo)
+            for (const auto& m : QRegularExpression(QStringLiteral("xlink:href=\"#(T\\d+)\"")).globalMatch(line))
+                reached.insert(m.captured(1));
+        QCOMPARE(reached.size(), count);
+        // Small runs keep the whole picture.
+        options.all = false;
+        options.patterns << QStringLiteral("T1?");
+        QVERIFY(runJob(catalogue, options).Diagram.contains(QStringLiteral("class=\"node\"")));
     }
 };
 

@@ -197,6 +197,7 @@ void Documenter::DocumentTable(const QString& name, int kind) {
         p.Memo << QStringLiteral("</table>");
     p.SQL << QString();
     WriteInterfaceTail(p.Code, code);
+    WriteNeighbourhood(name);
     if (!ilx.isEmpty() && m_settings.includeIndices) {
         QStringList entries;
         for (const QString& e : ilx)
@@ -280,11 +281,27 @@ void Documenter::WriteDiagram(const QStringList& tables, const QStringList& view
     QList<DiagramObject> objects;
     QList<DiagramKey> keys;
     readDiagram(m_catalogue, m_settings.schema, tables, views, objects, keys);
-    m_panes.Diagram = renderDiagram(objects, keys, diagramColours(m_session.sl));
+    m_colours = diagramColours(m_session.sl);
+    const DiagramColours& colours = m_colours;
+    if (objects.size() > kWholeDiagramUpTo) {
+        m_panes.Diagram = renderOverview(objects, keys, colours);
+        m_neighbourhoods = neighbourhoods(objects, keys);
+        for (const DiagramObject& o : objects)
+            m_documented.insert(o.name.toCaseFolded());
+    } else {
+        m_panes.Diagram = renderDiagram(objects, keys, colours);
+    }
     m_panes.Memo << QStringLiteral("<h3 class=\"\">Diagram</h3>")
                  << QStringLiteral("<style>@media print { svg { max-width: 100%; height: auto; } }</style>");
     m_panes.Memo += m_panes.Diagram.split(QLatin1Char('\n'));
     m_panes.Memo << QString();
+}
+
+void Documenter::WriteNeighbourhood(const QString& name) {
+    const auto around = m_neighbourhoods.constFind(name.toCaseFolded());
+    if (around == m_neighbourhoods.constEnd())
+        return;
+    m_panes.Memo += neighbourhoodSvg(name, *around, m_documented, m_colours).split(QLatin1Char('\n'));
 }
 
 void Documenter::beginBatch(const QStringList& objects) {

@@ -3,6 +3,10 @@
 #include "Session.h"
 #include "catalogue/ObjectTree.h"
 #include "codegen/TableCode.h"
+#include "diagram/LargeDiagram.h"
+
+#include <QHash>
+#include <QSet>
 
 #include <QStringList>
 #include <functional>
@@ -59,7 +63,9 @@ public:
     void DocumentRoutine(const QString& name, int kind);
 
     // The relationship diagram of these documented tables and views, under
-    // the heading "Diagram", when the settings ask for it.
+    // the heading "Diagram", when the settings ask for it; above a few
+    // hundred objects an overview of their connected groups, and each
+    // section then draws its object's neighbourhood.
     void WriteDiagram(const QStringList& tables, const QStringList& views);
 
     // Lets the catalogue read the details of these objects at once, until
@@ -69,12 +75,17 @@ public:
 
 private:
     QString kindText(const QString& name, int kind) const;
+    // A run too large for one diagram draws each table's neighbourhood.
+    void WriteNeighbourhood(const QString& name);
 
     Catalogue& m_catalogue;
     Session& m_session;
     const DescFile* m_tmp;
     RunSettings m_settings;
     Panes& m_panes;
+    QHash<QString, Neighbourhood> m_neighbourhoods; // by folded name, in large runs
+    QSet<QString> m_documented;                      // folded names of tables and views
+    DiagramColours m_colours;
 };
 
 enum class RunOutcome { NothingInTree, NothingChecked, Done };

@@ -1,0 +1,182 @@
+#include "diagram/LargeDiagram.h"
+
+#include <QLocale>
+#include <QMap>
+#include <algorithm>
+#include <numeric>
+
+namespace dox {
+
+namespace {
+
+QString xmlText(const QString& text) {
+    return QString(text)
+        .replace(QLatin1Char('&'), QLatin1String("&amp;"))
+        .replace(QLatin1Char('<'), QLatin1String("&lt;"))
+        .replace(QLatin1Char('>'), QLatin1String("&gt;"))
+        .replace(QLatin1Char('"'), QLatin1String("&quot;"));
+}
+
+QString number(qsizetype n) { return QLocale(QLocale::English).toString(qlonglong(n)); }
+
+// A box with one line of text, linked to the section when `linked`.
+QString box(double x, double y, double width, const QString& text, const QString& fill,
+            const QString& textColour, const QString& stroke, bool linked, bool bold = false) {
+    const QString shape =
+        QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"20\" fill=\"%4\" stroke=\"%5\"/>"
+                       "<text x=\"%6\" y=\"%7\" font-family=\"Helvetica,sans-serif\" font-size=\"11\" "
+                       "fill=\"%8\"%9>%10</text>")
+            .arg(x)
+            .arg(y)
+            .arg(width)
+            .arg(xmlText(fill), xmlText(stroke))
+            .arg(x + 5)
+            .arg(y + 14)
+            .arg(xmlText(textColour), bold ? QStringLiteral(" font-weight=\"bold\"") : QString(),
+                 xmlText(text.size() > 30 ? text.left(28) + QStringLiteral("\u2026") : text));
+    return QStringLiteral("<g class=\"node\">%1</g>")
+        .arg(linked ? QStringLiteral("<a xlink:href=\"#%1\">%2<title>%3</title></a>")
+                          .arg(xmlText(text), shape, xmlText(text))
+                    : shape);
+}
+
+} // namespace
+
+QHash<QString, Neighbourhood> neighbourhoods(const QList<DiagramObject>& objects,
+                                             const QList<DiagramKey>& keys) {
+    QHash<QString, Neighbourhood> out;
+    for (const DiagramObject& o : objects)
+        out.insert(o.name.toCaseFolded(), {});
+    for (const DiagramKey& k : keys) {
+        Neighbourhood& from = out[k.from.toCaseFolded()];
+        if (!from.references.contains(k.to, Qt::CaseInsensitive))
+            from.references << k.to;
+        const auto to = out.find(k.to.toCaseFolded());
+        if (to != out.end() && !to->referrers.contains(k.from, Qt::CaseInsensitive))
+            to->referrers << k.from;
+    }
+    return out;
+}
+
+QString renderOverview(const QList<DiagramObject>& objects, const QList<DiagramKey>& keys,
+                       const DiagramColours& colours, int maxGroups) {
+    // Connected groups by union-find over the keys between documented objects.
+    QHash<QString, int> index;
+    for (int i = 0; i < objects.size(); ++i)
+        index.insert(objects.at(i).name.toCaseFolded(), i);
+    QList<int> parent(objects.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    const auto root = [&](int i) {
+        while (parent[i] != i)
+            i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    QList<int> referenced(objects.size(), 0);
+    for (const DiagramKey& k : keys) {
+        const auto a = index.constFind(k.from.toCaseFolded()), b = index.constFind(k.to.toCaseFolded());
+        if (a == index.constEnd() || b == index.constEnd())
+            continue;
+        ++referenced[*b];
+        parent[root(*a)] = root(*b);
+    }
+    QMap<int, QList<int>> groups;
+    for (int i = 0; i < objects.size(); ++i)
+        groups[root(i)] << i;
+    QList<QList<int>> ordered = groups.values();
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const QList<int>& a, const QList<int>& b) { return a.size() > b.size(); });
+
+    // Boxes in rows of four: a heading with the group's size, then its five
+    // most referenced objects, linked.
+    constexpr int kTop = 5, kPerRow = 4;
+    constexpr double kWidth = 220, kGap = 16;
+    QStringList parts;
+    const int shown = int(qMin<qsizetype>(ordered.size(), maxGroups));
+    double rowTop = 10, rowHeight = 0;
+    for (int g = 0; g < shown; ++g) {
+        QList<int> members = ordered.at(g);
+        std::stable_sort(members.begin(), members.end(),
+                         [&](int a, int b) { return referenced[a] > referenced[b]; });
+        const double x = 10 + (g % kPerRow) * (kWidth + kGap);
+        if (g > 0 && g % kPerRow == 0) {
+            rowTop += rowHeight + kGap;
+            rowHeight = 0;
+        }
+        double y = rowTop;
+        parts << box(x, y, kWidth,
+                     members.size() == 1 ? objects.at(members.first()).name
+                                         : QStringLiteral("%1 objects").arg(number(members.size())),
+                     colours.headerBackground, colours.headerText, colours.bodyText,
+                     members.size() == 1, true);
+        y += 20;
+        if (members.size() > 1) {
+            for (int m = 0; m < qMin<qsizetype>(members.size(), kTop); ++m, y += 20)
+                parts << box(x, y, kWidth, objects.at(members.at(m)).name, colours.bodyBackground,
+                             colours.bodyText, colours.bodyText, true);
+            if (members.size() > kTop) {
+                parts << box(x, y, kWidth,
+                             QStringLiteral("\u2026 %1 more").arg(number(members.size() - kTop)),
+                             colours.bodyBackground, colours.bodyText, colours.bodyText, false);
+                y += 20;
+            }
+        }
+        rowHeight = qMax(rowHeight, y - rowTop);
+    }
+    double height = rowTop + rowHeight + 10;
+    if (ordered.size() > shown) {
+        parts << QStringLiteral("<text x=\"10\" y=\"%1\" font-family=\"Helvetica,sans-serif\" "
+                                "font-size=\"11\" fill=\"%2\">\u2026 %3 more groups</text>")
+                     .arg(height + 4)
+                     .arg(xmlText(colours.bodyText), number(ordered.size() - shown));
+        height += 20;
+    }
+    const double width = 10 + qMin(shown, kPerRow) * (kWidth + kGap);
+    return QStringLiteral("<svg width=\"%1pt\" height=\"%2pt\" viewBox=\"0 0 %1 %2\" "
+                          "xmlns=\"http://www.w3.org/2000/svg\" "
+                          "xmlns:xlink=\"http://www.w3.org/1999/xlink\">\n%3\n</svg>")
+        .arg(width)
+        .arg(height)
+        .arg(parts.join(QLatin1Char('\n')));
+}
+
+QString neighbourhoodSvg(const QString& name, const Neighbourhood& around,
+                         const QSet<QString>& documented, const DiagramColours& colours, int cap) {
+    constexpr double kWidth = 190, kColumn = 250;
+    const auto side = [&](const QStringList& names) {
+        QStringList shown = names.mid(0, cap);
+        if (names.size() > cap)
+            shown << QStringLiteral("\u2026 %1 more").arg(number(names.size() - cap));
+        return shown;
+    };
+    const QStringList left = side(around.referrers), right = side(around.references);
+    const int rows = int(qMax<qsizetype>(1, qMax(left.size(), right.size())));
+    const double height = rows * 26 + 10;
+    const double middle = height / 2 - 10;
+    QStringList parts;
+    const auto column = [&](const QStringList& names, double x, bool leftSide) {
+        for (int i = 0; i < names.size(); ++i) {
+            const double y = 5 + i * 26 + (rows - names.size()) * 13;
+            const bool more = i >= cap; // "… n more"
+            parts << QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" stroke=\"%5\"/>")
+                         .arg(leftSide ? x + kWidth : kColumn + kWidth)
+                         .arg(leftSide ? y + 10 : middle + 10)
+                         .arg(leftSide ? kColumn : x)
+                         .arg(leftSide ? middle + 10 : y + 10)
+                         .arg(xmlText(colours.bodyText));
+            parts << box(x, y, kWidth, names.at(i), colours.bodyBackground, colours.bodyText,
+                         colours.bodyText, !more && documented.contains(names.at(i).toCaseFolded()));
+        }
+    };
+    column(left, 5, true);
+    column(right, 2 * kColumn - 5, false);
+    parts << box(kColumn, middle, kWidth, name, colours.headerBackground, colours.headerText,
+                 colours.bodyText, false, true);
+    return QStringLiteral("<svg width=\"%1pt\" height=\"%2pt\" viewBox=\"0 0 %1 %2\" "
+                          "xmlns=\"http://www.w3.org/2000/svg\" "
+                          "xmlns:xlink=\"http://www.w3.org/1999/xlink\">\n%3\n</svg>")
+        .arg(2 * kColumn + kWidth)
+        .arg(height)
+        .arg(parts.join(QLatin1Char('\n')));
+}
+
+} // namespace dox

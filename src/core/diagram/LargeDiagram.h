@@ -1,0 +1,39 @@
+#pragma once
+
+#include "diagram/Diagram.h"
+
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+
+namespace dox {
+
+// Diagrams of runs too large to draw whole: an overview of the connected
+// groups of tables at the page's head, and a small diagram of each table's
+// neighbourhood in its section.  Every table stays reachable from a diagram.
+constexpr int kWholeDiagramUpTo = 300; // objects; above, the overview
+
+// The objects one object references and those that reference it, one step,
+// each once, in the order of the keys.
+struct Neighbourhood {
+    QStringList references, referrers;
+};
+// By case-folded name.
+QHash<QString, Neighbourhood> neighbourhoods(const QList<DiagramObject>& objects,
+                                             const QList<DiagramKey>& keys);
+
+// The overview as SVG: a box per connected group of objects (largest first,
+// at most `maxGroups`, then "… n more groups"), with its size and its most
+// referenced objects, each linked to its section.
+QString renderOverview(const QList<DiagramObject>& objects, const QList<DiagramKey>& keys,
+                       const DiagramColours& colours, int maxGroups = 200);
+
+// One object's neighbourhood as a small SVG: the objects that reference it
+// on the left, the object in the middle, those it references on the right,
+// at most `cap` a side ("… n more" after them).  Names in `documented`
+// (case-folded) link to their sections.
+QString neighbourhoodSvg(const QString& name, const Neighbourhood& around,
+                         const QSet<QString>& documented, const DiagramColours& colours,
+                         int cap = 8);
+
+} // namespace dox
