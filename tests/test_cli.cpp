@@ -314,6 +314,38 @@ private slots:
         QVERIFY2(agree.out.startsWith("0 differences"), agree.out.constData());
     }
 
+    // diff for CI: no change, exit 0 and an empty report; a structural
+    // change with --fail-on-change, exit 3; each format; bad options, 1.
+    void diffCommand() {
+        QTemporaryDir dir;
+        QJsonObject changed = QJsonDocument::fromJson(readAll(kShop)).object();
+        QJsonArray schemas = changed.value("schemas").toArray();
+        QJsonObject sales = schemas.at(2).toObject();
+        QCOMPARE(sales.value("name").toString(), QStringLiteral("sales"));
+        QJsonArray tables = sales.value("tables").toArray();
+        tables.removeLast();
+        sales["tables"] = tables;
+        schemas[2] = sales;
+        changed["schemas"] = schemas;
+        const QString after = dir.filePath(QStringLiteral("after.json"));
+        QVERIFY(writeFile(after, QJsonDocument(changed).toJson()));
+        const Result same = cli({"diff", kShop, kShop, "--fail-on-change"});
+        QCOMPARE(same.exitCode, 0);
+        QVERIFY2(same.out.endsWith("0 structural changes, 0 description changes.\n"), same.out.constData());
+        const Result differ = cli({"diff", kShop, after, "--fail-on-change"});
+        QCOMPARE(differ.exitCode, 3);
+        QVERIFY2(differ.out.contains("sales.Regions (table)\n  object removed\n"), differ.out.constData());
+        QCOMPARE(cli({"diff", kShop, after}).exitCode, 0); // without --fail-on-change
+        const Result json = cli({"diff", kShop, after, "--format", "json"});
+        QCOMPARE(QJsonDocument::fromJson(json.out).object().value("changes").toArray().size(), 1);
+        const QString html = dir.filePath(QStringLiteral("changes.html"));
+        QCOMPARE(cli({"diff", kShop, after, "--format", "html", "--page", "Shop.html", "-o", html}).exitCode, 0);
+        QVERIFY(readAll(html).contains("<a href=\"Shop.html#Regions\">sales.Regions</a>"));
+        QVERIFY(cli({"diff", kShop, after, "--format", "markdown"}).out.contains("| Regions | table | object | removed |"));
+        QCOMPARE(cli({"diff", kShop, after, "--format", "xml"}).exitCode, 1);
+        QCOMPARE(cli({"diff", kShop}).exitCode, 1); // the new side is missing
+    }
+
     // What a user must hear in words: no password, each command's own usage.
     void plainMessages_data() {
         QTest::addColumn<QStringList>("args");
