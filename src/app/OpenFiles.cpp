@@ -13,9 +13,7 @@ bool sameFile(const QString& a, const QString& b) {
         return false;
     const QFileInfo fa(a), fb(b);
     const QString ca = fa.canonicalFilePath(), cb = fb.canonicalFilePath();
-    return !ca.isEmpty() && !cb.isEmpty()
-               ? ca == cb
-               : QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+    return !ca.isEmpty() && !cb.isEmpty() ? ca == cb : fa.absoluteFilePath() == fb.absoluteFilePath();
 }
 
 QString absolutePath(const QString& path) {
