@@ -4,6 +4,7 @@
 #include "Main.h"
 #include "Startup.h"
 #include "SyncDialog.h"
+#include "WindowKeys.h"
 #include "output/Preview.h"
 #include "OnOffSwitch.h"
 #include "SettingsFixture.h"
@@ -35,6 +36,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QSignalSpy>
 #include <QTest>
 #include <QRegularExpression>
 #include <QSplitter>
@@ -1710,6 +1712,80 @@ private slots:
         QTest::keyClicks(filter, QStringLiteral("cust"));
         w.bRefresh->click();
         QCOMPARE(shown(), (QStringList{"Customers"}));
+    }
+
+    // The keys of a desktop program: each does its button's action.
+    void keysDoTheirActions() {
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        QVERIFY(showShop(h));
+        QSignalSpy refreshed(w.bRefresh, &QPushButton::clicked);
+        QTest::keyClick(&w, Qt::Key_F5);
+        QCOMPARE(refreshed.size(), 1);
+        QSignalSpy created(w.bStart, &QPushButton::clicked);
+        QTest::keyClick(&w, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(created.size(), 1);
+        QVERIFY(w.Memo->text().contains(QStringLiteral("</body></html>")));
+        w.pcOut->setCurrentIndex(3); // Code
+        QSignalSpy saved(w.bSaveCode, &QPushButton::clicked);
+        h.prompter->saveAnswer.clear(); // the dialog is cancelled
+        QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(saved.size(), 1);
+        QTest::keyClick(&w, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(w.pcOut->currentIndex(), 4);
+        QTest::keyClick(&w, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(w.pcOut->currentIndex(), 0); // round to the first
+        QTest::keyClick(&w, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(w.pcOut->currentIndex(), 4);
+        QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(!w.isVisible());
+    }
+
+    // Ctrl+F finds in the page shown: a count, F3 and Shift+F3 move
+    // through the matches, Esc closes the bar.
+    void findBarInPages() {
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        QVERIFY(showShop(h));
+        w.bStart->click();
+        w.pcOut->setCurrentIndex(2); // Descriptions
+        QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
+        auto* bar = w.findChild<FindBar*>();
+        QVERIFY(bar && bar->isVisible());
+        QTest::keyClicks(bar->field(), QStringLiteral("_checked"));
+        const int matches = int(w.Template->text().count(QStringLiteral("_Checked")));
+        QVERIFY(matches > 2);
+        QCOMPARE(bar->count()->text(), QStringLiteral("1 of %1").arg(matches));
+        QCOMPARE(w.Template->selectedText(), QStringLiteral("_Checked"));
+        QTest::keyClick(&w, Qt::Key_F3);
+        QCOMPARE(bar->count()->text(), QStringLiteral("2 of %1").arg(matches));
+        QTest::keyClick(&w, Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(bar->count()->text(), QStringLiteral("1 of %1").arg(matches));
+        bar->field()->setText(QStringLiteral("no such text"));
+        QCOMPARE(bar->count()->text(), QStringLiteral("No match"));
+        QTest::keyClick(bar->field(), Qt::Key_Escape);
+        QVERIFY(!bar->isVisible());
+        // In the preview the page finds and counts.
+        w.pcOut->setCurrentIndex(1);
+        QTRY_VERIFY(!w.WebBrowser->isLoading());
+        bar->open();
+        bar->field()->setText(QStringLiteral("Customers"));
+        QTRY_VERIFY(bar->count()->text().endsWith(QStringLiteral(" of %1").arg(
+            w.WebBrowser->evaluate(QStringLiteral("document.body.innerText.split('Customers').length - 1")).toInt())));
+    }
+
+    // The Server box never completes what is typed into a remembered entry.
+    void noInlineCompletion() {
+        fx.write("[MSSQL/MRU]\nServer1=127.0.0.1,1433\n");
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.eServer->setFocus();
+        w.eServer->clearEditText();
+        QTest::keyClicks(w.eServer->lineEdit(), QStringLiteral("127.0.0.1,1"));
+        QTest::keyClick(w.eServer->lineEdit(), Qt::Key_Tab);
+        QCOMPARE(w.eServer->currentText(), QStringLiteral("127.0.0.1,1"));
     }
 
     // Compare… shows in the preview what changed since the snapshot picked.

@@ -15,6 +15,7 @@
 #include "OpenFiles.h"
 #include "SyncDialog.h"
 #include "TreeFilter.h"
+#include "WindowKeys.h"
 #include "RunControl.h"
 
 #include <QApplication>
@@ -257,6 +258,9 @@ Twnd_Main::Twnd_Main(MainServices services, QWidget* parent)
         };
     buildUi();
     wireEvents();
+    new WindowKeys({this, bRefresh, bStart, pcOut, {bSave, bSave, bSaveDesc, bSaveCode, bSaveSQL},
+                    m_findBar, {eServer, eDB, eCSS, eTemp, eDEP}},
+                   this);
     guarded([this] { FormCreate(); });
 }
 
@@ -289,7 +293,14 @@ void Twnd_Main::buildUi() {
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setChildrenCollapsible(false);
     Splitter1->addWidget(buildLeftPanel());
-    Splitter1->addWidget(buildOutputPages());
+    auto* right = new QWidget;
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(0);
+    rightLayout->addWidget(buildOutputPages(), 1);
+    m_findBar = new FindBar(pcOut, {Memo, nullptr, Template, Code, SQL}, WebBrowser);
+    rightLayout->addWidget(m_findBar);
+    Splitter1->addWidget(right);
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
     layout->addWidget(Splitter1, 1);

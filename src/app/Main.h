@@ -31,6 +31,7 @@ class PreviewView;
 class RunControl;
 class OpenFiles;
 class TreeFilter;
+class FindBar;
 class CoverageColumn;
 class OnOffSwitch;
 class TextPane;
@@ -166,6 +167,7 @@ private:
     RunControl* m_run = nullptr;
     OpenFiles* m_files = nullptr;
     TreeFilter* m_filter = nullptr;
+    FindBar* m_findBar = nullptr;
     std::unique_ptr<CoverageColumn> m_coverage;
     QString m_derivedFrom; // the database text the description file was last derived from
     QWidget* m_startBar = nullptr; // Refresh, Cancel and Create

@@ -1,0 +1,161 @@
+#include "WindowKeys.h"
+
+#include "TextPane.h"
+#include "output/Preview.h"
+
+#include <QComboBox>
+#include <QCompleter>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QWebEngineFindTextResult>
+#include <QWebEnginePage>
+
+FindBar::FindBar(QTabWidget* pages, QList<TextPane*> panes, PreviewView* preview, QWidget* parent)
+    : QWidget(parent), m_pages(pages), m_panes(std::move(panes)), m_preview(preview),
+      m_field(new QLineEdit), m_count(new QLabel) {
+    setObjectName(QStringLiteral("findBar"));
+    m_field->setObjectName(QStringLiteral("eFind"));
+    m_field->setPlaceholderText(QStringLiteral("Find in this page"));
+    m_count->setObjectName(QStringLiteral("lFindCount"));
+    auto* previous = new QToolButton;
+    previous->setText(QStringLiteral("\u25b2"));
+    previous->setToolTip(QStringLiteral("Previous match (Shift+F3)"));
+    auto* following = new QToolButton;
+    following->setText(QStringLiteral("\u25bc"));
+    following->setToolTip(QStringLiteral("Next match (F3)"));
+    auto* close = new QToolButton;
+    close->setText(QStringLiteral("\u2715"));
+    close->setToolTip(QStringLiteral("Closes the find bar (Esc)"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->addWidget(new QLabel(QStringLiteral("Find:")));
+    layout->addWidget(m_field, 1);
+    layout->addWidget(previous);
+    layout->addWidget(following);
+    layout->addWidget(m_count);
+    layout->addWidget(close);
+    connect(m_field, &QLineEdit::textChanged, this, [this] { find(true, true); });
+    connect(m_field, &QLineEdit::returnPressed, this, &FindBar::next);
+    connect(following, &QToolButton::clicked, this, &FindBar::next);
+    connect(previous, &QToolButton::clicked, this, &FindBar::previous);
+    connect(close, &QToolButton::clicked, this, &QWidget::hide);
+    m_field->installEventFilter(this);
+    hide();
+}
+
+bool FindBar::eventFilter(QObject* watched, QEvent* event) {
+    // Esc in the field closes the bar, before the window's Esc (Cancel).
+    if (watched == m_field && event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FindBar::open() {
+    show();
+    m_field->setFocus();
+    m_field->selectAll();
+}
+
+void FindBar::next() { find(true, false); }
+void FindBar::previous() { find(false, false); }
+
+void FindBar::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void FindBar::find(bool forward, bool fromStart) {
+    const QString text = m_field->text();
+    TextPane* pane = m_panes.value(m_pages->currentIndex());
+    if (!pane) { // the preview finds and counts itself
+        QWebEnginePage::FindFlags flags;
+        if (!forward)
+            flags |= QWebEnginePage::FindBackward;
+        m_preview->page()->findText(text, flags, [this](const QWebEngineFindTextResult& r) {
+            m_count->setText(r.numberOfMatches() ? QStringLiteral("%1 of %2")
+                                                       .arg(r.activeMatch())
+                                                       .arg(r.numberOfMatches())
+                                                 : QStringLiteral("No match"));
+        });
+        return;
+    }
+    if (text.isEmpty()) {
+        m_count->clear();
+        return;
+    }
+    const int matches = int(pane->text().count(text, Qt::CaseInsensitive));
+    if (matches == 0) {
+        m_count->setText(QStringLiteral("No match"));
+        return;
+    }
+    if (fromStart)
+        pane->setCursorPosition(0, 0);
+    int line = 0, index = 0;
+    if (!forward) { // before the selection, not on it
+        int toLine = 0, toIndex = 0;
+        pane->getSelection(&line, &index, &toLine, &toIndex);
+        if (line < 0)
+            pane->getCursorPosition(&line, &index);
+    }
+    pane->findFirst(text, false, false, false, true, forward, forward ? -1 : line,
+                    forward ? -1 : index);
+    // Which match is selected: those that begin before it, plus one.
+    int selLine = 0, selIndex = 0, endLine = 0, endIndex = 0;
+    pane->getSelection(&selLine, &selIndex, &endLine, &endIndex);
+    const int before = int(pane->text(0, int(pane->positionFromLineIndex(selLine, selIndex)))
+                               .count(text, Qt::CaseInsensitive));
+    m_count->setText(QStringLiteral("%1 of %2").arg(before + 1).arg(matches));
+}
+
+namespace {
+
+QShortcut* shortcut(QWidget* window, const QKeySequence& keys, const std::function<void()>& action) {
+    auto* s = new QShortcut(keys, window);
+    s->setContext(Qt::WindowShortcut);
+    QObject::connect(s, &QShortcut::activated, window, action);
+    return s;
+}
+
+} // namespace
+
+WindowKeys::WindowKeys(const Targets& t, QObject* parent) : QObject(parent) {
+    const auto clickIfEnabled = [](QPushButton* button) {
+        return [button] {
+            if (button->isEnabled() && button->isVisibleTo(button->window()))
+                button->click();
+        };
+    };
+    shortcut(t.window, Qt::Key_F5, clickIfEnabled(t.refresh));
+    for (const auto keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)})
+        shortcut(t.window, keys, clickIfEnabled(t.create));
+    shortcut(t.window, QKeySequence::Save, [t] {
+        if (QPushButton* save = t.saves.value(t.pages->currentIndex()))
+            if (save->isEnabled())
+                save->click();
+    });
+    shortcut(t.window, QKeySequence::Find, [t] { t.find->open(); });
+    shortcut(t.window, QKeySequence(Qt::Key_F3), [t] { t.find->next(); });
+    shortcut(t.window, QKeySequence(Qt::SHIFT | Qt::Key_F3), [t] { t.find->previous(); });
+    shortcut(t.window, QKeySequence(Qt::CTRL | Qt::Key_Tab), [t] {
+        t.pages->setCurrentIndex((t.pages->currentIndex() + 1) % t.pages->count());
+    });
+    shortcut(t.window, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), [t] {
+        t.pages->setCurrentIndex((t.pages->currentIndex() + t.pages->count() - 1) % t.pages->count());
+    });
+    shortcut(t.window, QKeySequence(Qt::CTRL | Qt::Key_Q), [t] { t.window->close(); });
+    for (QComboBox* box : t.boxes)
+        if (box->completer())
+            box->completer()->setCompletionMode(QCompleter::PopupCompletion);
+}
