@@ -2,6 +2,7 @@
 #include "MaskGuids.h"
 #include "TestKey.h"
 #include "Main.h"
+#include "Version.h"
 #include "Startup.h"
 #include "SyncDialog.h"
 #include "WindowKeys.h"
@@ -37,6 +38,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QSignalSpy>
+#include <QMenu>
 #include <QTest>
 #include <QRegularExpression>
 #include <QSplitter>
@@ -91,6 +93,7 @@ struct Harness {
     RecordingPrompter* prompter = nullptr;
     FakeVault* vault = nullptr;
     QStringList opened; // files handed to the desktop
+    bool opens = true;  // whether the desktop has a program for them
     std::unique_ptr<Twnd_Main> window;
 
     explicit Harness(const QString& programPath, bool keyring = true,
@@ -106,7 +109,10 @@ struct Harness {
         auto p = std::make_unique<RecordingPrompter>();
         prompter = p.get();
         services.prompter = std::move(p);
-        services.openExternally = [this](const QString& path) { opened << path; };
+        services.openExternally = [this](const QString& path) {
+            opened << path;
+            return opens;
+        };
         window = std::make_unique<Twnd_Main>(std::move(services));
     }
     template <class T> T* find(const QString& name) const {
@@ -1786,6 +1792,45 @@ private slots:
         QTest::keyClicks(w.eServer->lineEdit(), QStringLiteral("127.0.0.1,1"));
         QTest::keyClick(w.eServer->lineEdit(), Qt::Key_Tab);
         QCOMPARE(w.eServer->currentText(), QStringLiteral("127.0.0.1,1"));
+    }
+
+    // The pencil buttons say why nothing opened; a save says where it wrote.
+    void editAndSaveMessages() {
+        QTemporaryDir dir;
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        QVERIFY(showShop(h));
+        w.eCSS->setEditText(QString());
+        w.bEditCSS->click();
+        QCOMPARE(w.sbPanel1->text(), QStringLiteral("No style sheet is named."));
+        h.opens = false;
+        w.bEditDesc->click();
+        QCOMPARE(w.sbPanel1->text(), QStringLiteral("No program opens \"%1\".").arg(kShopIni));
+        w.bStart->click();
+        h.prompter->saveAnswer = dir.filePath(QStringLiteral("Shop.sql"));
+        w.bSaveSQL->click();
+        const QFileInfo saved(h.prompter->saveAnswer);
+        QCOMPARE(w.sbPanel1->text(), QStringLiteral("Saved Shop.sql (%1 KB) to %2")
+                                         .arg((saved.size() + 512) / 1024)
+                                         .arg(dir.path()));
+    }
+
+    // F1 shows the quick guide in the preview; About names the version.
+    void helpPages() {
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::keyClick(&w, Qt::Key_F1);
+        QCOMPARE(w.pcOut->currentIndex(), 1);
+        QTRY_VERIFY(w.WebBrowser->evaluate(QStringLiteral("document.body ? document.body.innerText : ''"))
+                        .toString()
+                        .startsWith(QStringLiteral("Quick guide")));
+        auto* help = h.find<QToolButton>(QStringLiteral("bHelp"));
+        QVERIFY(help && help->menu());
+        help->menu()->actions().at(1)->trigger(); // About
+        QCOMPARE(h.prompter->infos.size(), 1);
+        QVERIFY(h.prompter->infos.first().startsWith(QStringLiteral("Doxtera for MS SQL ") + dox::versionText()));
     }
 
     // Compare… shows in the preview what changed since the snapshot picked.

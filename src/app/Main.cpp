@@ -15,6 +15,7 @@
 #include "OpenFiles.h"
 #include "SyncDialog.h"
 #include "TreeFilter.h"
+#include "HelpPages.h"
 #include "WindowKeys.h"
 #include "RunControl.h"
 
@@ -254,13 +255,19 @@ Twnd_Main::Twnd_Main(MainServices services, QWidget* parent)
         m_services.prompter = std::make_unique<WidgetPrompter>(this);
     if (!m_services.openExternally)
         m_services.openExternally = [](const QString& path) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+            return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
         };
     buildUi();
     wireEvents();
     new WindowKeys({this, bRefresh, bStart, pcOut, {bSave, bSave, bSaveDesc, bSaveCode, bSaveSQL},
                     m_findBar, {eServer, eDB, eCSS, eTemp, eDEP}},
                    this);
+    auto* help = new HelpPages(this, *m_services.prompter, [this](const QString& page) {
+        const QSignalBlocker quiet(pcOut); // the preview shows the guide, not the source page
+        pcOut->setCurrentIndex(1);
+        showPage(page);
+    });
+    statusBar()->addPermanentWidget(help->button());
     guarded([this] { FormCreate(); });
 }
 
@@ -1072,16 +1079,15 @@ void Twnd_Main::eDEPChange() {
         bRefresh->setIcon(QIcon(QStringLiteral(":/icons/warning.svg")));
 }
 
-void Twnd_Main::bEditCSSClick() {
-    const QString path = eCSS->currentText().trimmed();
-    if (!path.isEmpty())
-        m_services.openExternally(path);
-}
+void Twnd_Main::bEditCSSClick() { editFile(eCSS->currentText().trimmed(), "style sheet"); }
 
-void Twnd_Main::bEditDescClick() {
-    const QString path = eTemp->currentText().trimmed();
-    if (!path.isEmpty())
-        m_services.openExternally(path);
+void Twnd_Main::bEditDescClick() { editFile(eTemp->currentText().trimmed(), "description file"); }
+
+void Twnd_Main::editFile(const QString& path, const char* what) {
+    if (path.isEmpty())
+        sbPanel1->setText(QStringLiteral("No %1 is named.").arg(QLatin1String(what)));
+    else if (!m_services.openExternally(path))
+        sbPanel1->setText(QStringLiteral("No program opens \"%1\".").arg(QDir::toNativeSeparators(path)));
 }
 
 void Twnd_Main::bSaveDescClick() {
@@ -1104,6 +1110,7 @@ void Twnd_Main::bSaveDescClick() {
         return;
     }
     dox::writeTextLines(path, Template->lineList());
+    sbPanel1->setText(savedMessage(path));
 }
 
 // ---------------------------------------------------------------- the run and the preview
@@ -1196,6 +1203,7 @@ void Twnd_Main::bSaveClick() {
         return;
     WaitCursor wait;
     dox::writeTextLines(path, Memo->lineList());
+    sbPanel1->setText(savedMessage(path));
 }
 
 void Twnd_Main::savePane(TextPane* pane, const FileDialogSpec& spec, const QString& extension) {
@@ -1203,8 +1211,10 @@ void Twnd_Main::savePane(TextPane* pane, const FileDialogSpec& spec, const QStri
     if (!m_connection.isOpen())
         return;
     const QString path = m_files->askSavePath(*m_services.prompter, spec, preset);
-    if (!path.isEmpty())
-        dox::writeTextLines(path, pane->lineList());
+    if (path.isEmpty())
+        return;
+    dox::writeTextLines(path, pane->lineList());
+    sbPanel1->setText(savedMessage(path));
 }
 
 void Twnd_Main::bSaveCodeClick() { savePane(Code, sdc, QStringLiteral(".pas")); }
@@ -1255,4 +1265,5 @@ void Twnd_Main::bSavePDFClick() {
     if (pdf.isEmpty())
         throw dox::Error(QStringLiteral("Cannot print the preview to \"%1\".").arg(path));
     dox::writeFileWhole(path, pdf);
+    sbPanel1->setText(savedMessage(path));
 }

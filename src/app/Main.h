@@ -42,8 +42,8 @@ struct MainServices {
     std::optional<dox::ScrambleKey> scrambleKey;
     std::unique_ptr<dox::PasswordVault> vault; // null: passwords are not remembered
     std::unique_ptr<Prompter> prompter;
-    // Opens a file in the desktop's associated program.
-    std::function<void(const QString&)> openExternally;
+    // Opens a file in the desktop's associated program; whether one did.
+    std::function<bool(const QString&)> openExternally;
     dox::ServerBrowserOptions serverSearch; // where "Look for servers" asks
 };
 
@@ -99,6 +99,8 @@ private:
     void eDEPChange();
     void bEditCSSClick();
     void bEditDescClick();
+    // Opens the file for editing, or says in the status bar why not.
+    void editFile(const QString& path, const char* what);
     void cbSchemaChange();
     void bRefreshClick();
     void bSyncClick();

@@ -16,6 +16,15 @@ bool sameFile(const QString& a, const QString& b) {
     return !ca.isEmpty() && !cb.isEmpty() ? ca == cb : fa.absoluteFilePath() == fb.absoluteFilePath();
 }
 
+QString savedMessage(const QString& path) {
+    const QFileInfo info(path);
+    const qint64 size = info.size();
+    const QString amount = size < 1024 ? QStringLiteral("%1 bytes").arg(size)
+                                       : QStringLiteral("%1 KB").arg((size + 512) / 1024);
+    return QStringLiteral("Saved %1 (%2) to %3")
+        .arg(info.fileName(), amount, QDir::toNativeSeparators(info.absolutePath()));
+}
+
 QString absolutePath(const QString& path) {
     return path.trimmed().isEmpty() ? path : QFileInfo(path).absoluteFilePath();
 }

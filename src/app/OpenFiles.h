@@ -38,6 +38,9 @@ private:
     QFileSystemWatcher* m_watcher;
 };
 
+// What the status bar says after a save: "Saved Shop.html (412 KB) to /folder".
+QString savedMessage(const QString& path);
+
 // Whether the two paths name the same file, however they spell it.
 bool sameFile(const QString& a, const QString& b);
 

@@ -1,0 +1,63 @@
+#include "HelpPages.h"
+
+#include "Prompter.h"
+#include "Version.h"
+#include "docgen/HtmlBlocks.h"
+#include "docgen/StyleSheet.h"
+
+#include <QMenu>
+#include <QShortcut>
+#include <QToolButton>
+
+HelpPages::HelpPages(QWidget* window, Prompter& prompter, std::function<void(const QString&)> showPage)
+    : QObject(window), m_button(new QToolButton) {
+    m_button->setObjectName(QStringLiteral("bHelp"));
+    m_button->setText(QStringLiteral("Help"));
+    m_button->setToolTip(QStringLiteral("Quick guide (F1) and About"));
+    m_button->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(m_button);
+    QAction* guide = menu->addAction(QStringLiteral("Quick guide\tF1"));
+    QAction* about = menu->addAction(QStringLiteral("About"));
+    m_button->setMenu(menu);
+    const auto showGuide = [showPage] { showPage(guidePage()); };
+    connect(guide, &QAction::triggered, this, showGuide);
+    connect(about, &QAction::triggered, this, [&prompter] { prompter.showInformation(aboutText()); });
+    auto* f1 = new QShortcut(Qt::Key_F1, window);
+    f1->setContext(Qt::WindowShortcut);
+    connect(f1, &QShortcut::activated, this, showGuide);
+}
+
+QString HelpPages::guidePage() {
+    QStringList lines;
+    dox::WriteHtmlHeader(lines, dox::DefaultStyleSheetLines());
+    lines << QStringLiteral(
+        "<h3 class=\"\">Quick guide</h3><table width=\"100%\" cellspacing=\"0\" cellpadding=\"4\">"
+        "<tr><td class=\"title\">Connect</td><td>Name the server (host, host,port or host\\instance) "
+        "and the database, sign in with your SQL login or OS Authentication, press Connect. A "
+        "snapshot file (.json) in Database works without a server; samples/shop.json is one.</td></tr>"
+        "<tr><td class=\"title\">Tick</td><td>Tick the tables, views, procedures and functions to "
+        "document (a click on the box or the space key; a category ticks its objects; the filter "
+        "above the tree narrows it).</td></tr>"
+        "<tr><td class=\"title\">Create</td><td>Create (Ctrl+Enter) writes the page, the "
+        "descriptions, Pascal code and SQL; each page saves its text (Ctrl+S).</td></tr>"
+        "<tr><td class=\"title\">Description file</td><td>INI text, one section per object: "
+        "_Description, _Note, _Scope, _FootNote, _Checked and a key per column or parameter; it "
+        "wins over the database's property. Use \\n for a line break and @@name@@ for a link.</td></tr>"
+        "<tr><td class=\"title\">Coverage and sync</td><td>The Described column counts described "
+        "members; Sync... compares the file with the database and pushes, applies or pulls.</td></tr>"
+        "<tr><td class=\"title\">Changes</td><td>Compare... (on the Preview page) shows what changed "
+        "since a snapshot.</td></tr>"
+        "<tr><td class=\"title\">Command line</td><td>doxtera-cli document, snapshot, coverage, sync "
+        "and diff do the same without a window; doxtera-cli --help lists them.</td></tr>"
+        "</table>")
+          << QStringLiteral("</body></html>");
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+QString HelpPages::aboutText() {
+    return QStringLiteral("Doxtera for MS SQL %1\n%2\n\n"
+                          "Built on Qt %3 (LGPL 3), Qt WebEngine (LGPL 3, with Chromium's licences), "
+                          "QScintilla (GPL 3), QtKeychain (BSD), Graphviz (EPL 1.0), unixODBC (LGPL 2.1) "
+                          "and FreeTDS (LGPL 2).")
+        .arg(dox::versionText(), QLatin1String(dox::kCopyright), QLatin1String(qVersion()));
+}
