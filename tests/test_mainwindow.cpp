@@ -40,6 +40,7 @@
 #include <QSignalSpy>
 #include <QMenu>
 #include <QTest>
+#include <QWebEngineHistory>
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QToolButton>
@@ -1813,6 +1814,35 @@ private slots:
         QCOMPARE(w.sbPanel1->text(), QStringLiteral("Saved Shop.sql (%1 KB) to %2")
                                          .arg((saved.size() + 512) / 1024)
                                          .arg(dir.path()));
+    }
+
+    // In the preview Alt+Left goes back after a link to where the page
+    // was, Alt+Right forward again; Ctrl++ and Ctrl+0 zoom.
+    void previewBackAndZoom() {
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        QVERIFY(showShop(h));
+        w.Tree->setCurrentItem(nullptr);
+        w.bStart->click();
+        PreviewView* view = w.WebBrowser;
+        QTRY_VERIFY(!view->isLoading());
+        view->evaluate(QStringLiteral("window.scrollTo(0, 0)"));
+        QTRY_COMPARE(view->evaluate(QStringLiteral("window.scrollY")).toInt(), 0);
+        view->evaluate(QStringLiteral("document.querySelector('a[href=\"#Orders\"]').click()"));
+        QTRY_COMPARE(view->url().fragment(), QStringLiteral("Orders"));
+        QTRY_VERIFY(view->evaluate(QStringLiteral("window.scrollY")).toInt() > 0);
+        QVERIFY(view->history()->canGoBack());
+        QApplication::setActiveWindow(&w); // as after a click into the page
+        (view->focusProxy() ? view->focusProxy() : view)->setFocus();
+        QTest::keyClick(&w, Qt::Key_Left, Qt::AltModifier);
+        QTRY_COMPARE(view->url().fragment(), QString());
+        QTRY_COMPARE(view->evaluate(QStringLiteral("window.scrollY")).toInt(), 0);
+        QTest::keyClick(&w, Qt::Key_Right, Qt::AltModifier);
+        QTRY_COMPARE(view->url().fragment(), QStringLiteral("Orders"));
+        QTest::keyClick(&w, Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(view->zoomFactor(), 1.25);
+        QTest::keyClick(&w, Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(view->zoomFactor(), 1.0);
     }
 
     // F1 shows the quick guide in the preview; About names the version.

@@ -260,7 +260,7 @@ Twnd_Main::Twnd_Main(MainServices services, QWidget* parent)
     buildUi();
     wireEvents();
     new WindowKeys({this, bRefresh, bStart, pcOut, {bSave, bSave, bSaveDesc, bSaveCode, bSaveSQL},
-                    m_findBar, {eServer, eDB, eCSS, eTemp, eDEP}},
+                    m_findBar, {eServer, eDB, eCSS, eTemp, eDEP}, WebBrowser},
                    this);
     auto* help = new HelpPages(this, *m_services.prompter, [this](const QString& page) {
         const QSignalBlocker quiet(pcOut); // the preview shows the guide, not the source page

@@ -7,6 +7,7 @@
 #include <QCompleter>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -130,7 +131,7 @@ QShortcut* shortcut(QWidget* window, const QKeySequence& keys, const std::functi
 
 } // namespace
 
-WindowKeys::WindowKeys(const Targets& t, QObject* parent) : QObject(parent) {
+WindowKeys::WindowKeys(const Targets& t, QObject* parent) : QObject(parent), m_preview(t.preview) {
     const auto clickIfEnabled = [](QPushButton* button) {
         return [button] {
             if (button->isEnabled() && button->isVisibleTo(button->window()))
@@ -158,4 +159,42 @@ WindowKeys::WindowKeys(const Targets& t, QObject* parent) : QObject(parent) {
     for (QComboBox* box : t.boxes)
         if (box->completer())
             box->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    // The preview: back and forth after in-page links, and zoom.
+    PreviewView* preview = t.preview;
+    const auto onPreview = [t](const std::function<void()>& action) {
+        return [t, action] {
+            if (t.pages->currentWidget() && t.pages->currentWidget()->isAncestorOf(t.preview))
+                action();
+        };
+    };
+    shortcut(t.window, QKeySequence(Qt::ALT | Qt::Key_Left), onPreview([preview] { preview->goBack(); }));
+    shortcut(t.window, QKeySequence(Qt::ALT | Qt::Key_Right), onPreview([preview] { preview->goForward(); }));
+    const auto zoom = [preview](double factor) {
+        return [preview, factor] {
+            preview->setZoomFactor(factor == 0 ? 1.0 : qBound(0.25, preview->zoomFactor() * factor, 5.0));
+        };
+    };
+    for (const auto keys : {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)})
+        shortcut(t.window, keys, onPreview(zoom(1.25)));
+    shortcut(t.window, QKeySequence(Qt::CTRL | Qt::Key_Minus), onPreview(zoom(0.8)));
+    shortcut(t.window, QKeySequence(Qt::CTRL | Qt::Key_0), onPreview(zoom(0)));
+    preview->installEventFilter(this);
+    if (preview->focusProxy())
+        preview->focusProxy()->installEventFilter(this);
+}
+
+bool WindowKeys::eventFilter(QObject* watched, QEvent* event) {
+    // The mouse's own back and forward buttons.
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto button = static_cast<QMouseEvent*>(event)->button();
+        if (button == Qt::BackButton) {
+            m_preview->goBack();
+            return true;
+        }
+        if (button == Qt::ForwardButton) {
+            m_preview->goForward();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }

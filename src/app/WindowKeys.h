@@ -56,6 +56,15 @@ public:
         QList<QPushButton*> saves; // the save button of each page, in page order
         FindBar* find;
         QList<QComboBox*> boxes;
+        PreviewView* preview; // Alt+Left / Alt+Right (and the mouse's back and
+                              // forward buttons) go back and forth after links;
+                              // Ctrl++, Ctrl+- and Ctrl+0 zoom
     };
     WindowKeys(const Targets& targets, QObject* parent = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    PreviewView* m_preview;
 };

@@ -386,6 +386,14 @@ QImage PreviewView::CapturePreview(int cutRight) {
     return whole;
 }
 
+void PreviewView::goBack() {
+    page()->runJavaScript(QStringLiteral("history.back()"), QWebEngineScript::ApplicationWorld);
+}
+
+void PreviewView::goForward() {
+    page()->runJavaScript(QStringLiteral("history.forward()"), QWebEngineScript::ApplicationWorld);
+}
+
 void PreviewView::copyAsWebPage() {
     setFocus(); // the editing commands act on the focused page
     page()->triggerAction(QWebEnginePage::SelectAll);

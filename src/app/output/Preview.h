@@ -57,6 +57,10 @@ public:
     // Returns whether the whole page was taken.
     bool capturePage(int cutRight, int maxSide, const std::function<void(const QImage&)>& part,
                      const std::function<bool(int, int)>& progress = {});
+    // Back and forth through the jumps inside the page (the view's own
+    // back() does not move between the places of one file here).
+    void goBack();
+    void goForward();
     // Puts the whole page on the clipboard as the viewer copies it (HTML
     // and text).
     void copyAsWebPage();
