@@ -178,23 +178,23 @@ void compareObjects(const QString& schema, const Facts& a, const Facts& b, const
         [&](const ColumnRow& c) { return columnText(c, b.defaults.value(c.COLUMN_NAME)); }, fold,
         as("column"));
     // The order of the columns both sides hold.
-    QStringList oldOrder, newOrder;
-    QSet<QString> both;
+    QSet<QString> inOld, inNew;
     for (const ColumnRow& c : a.columns)
-        for (const ColumnRow& d : b.columns)
-            if (fold(c.COLUMN_NAME) == fold(d.COLUMN_NAME))
-                both.insert(fold(c.COLUMN_NAME));
-    for (const ColumnRow& c : a.columns)
-        if (both.contains(fold(c.COLUMN_NAME)))
-            oldOrder << c.COLUMN_NAME;
+        inOld.insert(fold(c.COLUMN_NAME));
     for (const ColumnRow& c : b.columns)
-        if (both.contains(fold(c.COLUMN_NAME)))
+        inNew.insert(fold(c.COLUMN_NAME));
+    const QSet<QString> both = inOld & inNew;
+    QStringList oldOrder, newOrder, oldFolded, newFolded;
+    for (const ColumnRow& c : a.columns)
+        if (both.contains(fold(c.COLUMN_NAME))) {
+            oldOrder << c.COLUMN_NAME;
+            oldFolded << fold(c.COLUMN_NAME);
+        }
+    for (const ColumnRow& c : b.columns)
+        if (both.contains(fold(c.COLUMN_NAME))) {
             newOrder << c.COLUMN_NAME;
-    QStringList oldFolded, newFolded;
-    for (const QString& n : oldOrder)
-        oldFolded << fold(n);
-    for (const QString& n : newOrder)
-        newFolded << fold(n);
+            newFolded << fold(c.COLUMN_NAME);
+        }
     if (oldFolded != newFolded)
         add(QStringLiteral("column order"), QString(), QStringLiteral("changed"),
             oldOrder.join(QStringLiteral(", ")), newOrder.join(QStringLiteral(", ")));
