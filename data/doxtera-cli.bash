@@ -2,7 +2,7 @@
 _doxtera_cli() {
     local cur prev words cword
     _init_completion || return
-    local commands="document snapshot coverage sync --version --help"
+    local commands="document snapshot coverage sync diff --version --help"
     local connection="-S --server -d --database -U --user --password-stdin --os-auth --odbc-driver --login-timeout --query-timeout --help"
     if [[ $cword -eq 1 ]]; then
         COMPREPLY=($(compgen -W "$commands" -- "$cur"))
@@ -16,7 +16,16 @@ _doxtera_cli() {
         -o|--output)
             if [[ ${words[1]} == snapshot ]]; then _filedir json; else _filedir -d; fi
             return ;;
-        --format) COMPREPLY=($(compgen -W "text json" -- "$cur")); return ;;
+        --format)
+            if [[ ${words[1]} == diff ]]; then
+                COMPREPLY=($(compgen -W "text markdown html json" -- "$cur"))
+            else
+                COMPREPLY=($(compgen -W "text json" -- "$cur"))
+            fi
+            return ;;
+        --old-desc-file|--new-desc-file) _filedir ini; return ;;
+        --page) _filedir html; return ;;
+        --old-server|--new-server|--old-database|--new-database) return ;;
         -S|--server|-U|--user|--odbc-driver|--login-timeout|--query-timeout|--schema|--property|--object|--fail-under|-p)
             return ;;
     esac
@@ -25,7 +34,9 @@ _doxtera_cli() {
         document) options="$connection --schema --desc-file --css --property --no-indices --diagram --all --object -o --output --per-object-reads --pdf -q --quiet" ;;
         snapshot) options="$connection -p --property -o --output" ;;
         coverage) options="$connection --schema --desc-file --property --format --fail-under" ;;
-        sync) options="$connection --schema --desc-file --property --push-script --apply --drop-missing --pull --overwrite -q --quiet" ;;
+        sync) options="$connection --schema --desc-file --property --push-script --apply --drop-missing --pull --overwrite --check --format --skip-unsupported --no-skip-unsupported -q --quiet" ;;
+        diff) options="--old-server --old-database --old-desc-file --new-server --new-database --new-desc-file -U --user --password-stdin --os-auth --odbc-driver --schema --property --format --no-descriptions --case-sensitive --fail-on-change --css --page -o --output --help"
+              [[ $cur != -* ]] && { _filedir json; return; } ;;
     esac
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
 }
