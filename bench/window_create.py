@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Drives the window (offscreen) through Create on a generated snapshot
 (default 1,000 tables of 20 columns and 200 routines, Tables ticked) and
-prints the time from the click to the shown preview."""
+prints the time from the click to the shown preview and the window's peak
+memory, beside the command line's run of the same tables."""
 
 import argparse
 import json
@@ -13,11 +14,13 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import make_snapshot  # noqa: E402
+from measure import run_measured  # noqa: E402
 
 
 def main():
     p = argparse.ArgumentParser(description=__doc__)
     p.add_argument("--bench", default=os.path.join(HERE, "..", "build", "bin", "bench_window_create"))
+    p.add_argument("--cli", default=os.path.join(HERE, "..", "build", "bin", "doxtera-cli"))
     p.add_argument("--tables", type=int, default=1000)
     p.add_argument("--columns", type=int, default=20)
     p.add_argument("--routines", type=int, default=200)
@@ -30,7 +33,11 @@ def main():
             json.dump(make_snapshot.snapshot(a.tables, a.columns, a.routines), f)
         print("objects: %d tables of %d columns ticked (%d routines in the schema)"
               % (a.tables, a.columns, a.routines))
-        subprocess.run([a.bench, db, "Tables"], env=env, cwd=work, check=True)
+        _, peak = run_measured([a.bench, db, "Tables"], env=env, cwd=work)
+        print("window peak memory:      %.0f MiB" % peak)
+        wall, cli_peak = run_measured([a.cli, "document", "-q", "-d", db, "--object", "Table*",
+                                       "-o", os.path.join(work, "cli")])
+        print("command line, same run:  %.2f s, %.0f MiB peak" % (wall, cli_peak))
 
 
 if __name__ == "__main__":
