@@ -484,7 +484,15 @@ private slots:
         QSignalSpy loaded(&browser, &QWebEnginePage::loadFinished);
         browser.load(QUrl::fromLocalFile(saved));
         // Loaded, or held up by the outside server, which never answers.
-        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() || outside.hasPendingConnections(), 20000);
+        // A positive signal first: with the policy the page loads; without
+        // it (the row that shows the test can fail) the script runs and the
+        // outside server, which never answers, is asked.
+        if (withPolicy)
+            QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(browser.title() == QLatin1String("ran") &&
+                                         outside.hasPendingConnections(),
+                                     20000);
         const bool requested = !noneBefore(outside);
         QCOMPARE(browser.title() == QLatin1String("ran"), !withPolicy);
         QCOMPARE(requested, !withPolicy);

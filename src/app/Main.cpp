@@ -5,7 +5,6 @@
 #include "TextPane.h"
 #include "Version.h"
 #include "TextFile.h"
-#include "catalogue/DescriptionFileEdit.h"
 #include "docgen/Generation.h"
 #include "docgen/StyleSheet.h"
 #include "output/PageImages.h"
@@ -262,11 +261,7 @@ Twnd_Main::Twnd_Main(MainServices services, QWidget* parent)
     new WindowKeys({this, bRefresh, bStart, pcOut, {bSave, bSave, bSaveDesc, bSaveCode, bSaveSQL},
                     m_findBar, {eServer, eDB, eCSS, eTemp, eDEP}, WebBrowser},
                    this);
-    auto* help = new HelpPages(this, *m_services.prompter, [this](const QString& page) {
-        const QSignalBlocker quiet(pcOut); // the preview shows the guide, not the source page
-        pcOut->setCurrentIndex(1);
-        showPage(page);
-    });
+    auto* help = new HelpPages(this, *m_services.prompter, [this](const QString& page) { showInPreview(page); });
     statusBar()->addPermanentWidget(help->button());
     guarded([this] { FormCreate(); });
 }
@@ -300,14 +295,9 @@ void Twnd_Main::buildUi() {
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setChildrenCollapsible(false);
     Splitter1->addWidget(buildLeftPanel());
-    auto* right = new QWidget;
-    auto* rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    rightLayout->setSpacing(0);
-    rightLayout->addWidget(buildOutputPages(), 1);
+    QWidget* pages = buildOutputPages();
     m_findBar = new FindBar(pcOut, {Memo, nullptr, Template, Code, SQL}, WebBrowser);
-    rightLayout->addWidget(m_findBar);
-    Splitter1->addWidget(right);
+    Splitter1->addWidget(m_findBar->under(pages));
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
     layout->addWidget(Splitter1, 1);
@@ -919,9 +909,12 @@ void Twnd_Main::bCompareClick() {
         return;
     const QString page = changeReportPage(*m_services.prompter, m_connection.catalogue(),
                                           databaseName(), m_session.sl);
-    if (page.isEmpty())
-        return;
-    const QSignalBlocker quiet(pcOut); // the preview shows the report, not the source page
+    if (!page.isEmpty())
+        showInPreview(page);
+}
+
+void Twnd_Main::showInPreview(const QString& page) {
+    const QSignalBlocker quiet(pcOut); // the preview shows this page, not the source page's
     pcOut->setCurrentIndex(1);
     showPage(page);
 }
@@ -1079,15 +1072,12 @@ void Twnd_Main::eDEPChange() {
         bRefresh->setIcon(QIcon(QStringLiteral(":/icons/warning.svg")));
 }
 
-void Twnd_Main::bEditCSSClick() { editFile(eCSS->currentText().trimmed(), "style sheet"); }
+void Twnd_Main::bEditCSSClick() {
+    sbPanel1->setText(OpenFiles::edit(eCSS->currentText(), "style sheet", m_services.openExternally));
+}
 
-void Twnd_Main::bEditDescClick() { editFile(eTemp->currentText().trimmed(), "description file"); }
-
-void Twnd_Main::editFile(const QString& path, const char* what) {
-    if (path.isEmpty())
-        sbPanel1->setText(QStringLiteral("No %1 is named.").arg(QLatin1String(what)));
-    else if (!m_services.openExternally(path))
-        sbPanel1->setText(QStringLiteral("No program opens \"%1\".").arg(QDir::toNativeSeparators(path)));
+void Twnd_Main::bEditDescClick() {
+    sbPanel1->setText(OpenFiles::edit(eTemp->currentText(), "description file", m_services.openExternally));
 }
 
 void Twnd_Main::bSaveDescClick() {
@@ -1098,19 +1088,8 @@ void Twnd_Main::bSaveDescClick() {
     const QString path = m_files->askSavePath(
         *m_services.prompter, sdd, database.isEmpty() ? QString() : withIniExtension(database),
         QString(), m_tmp ? m_tmp->path() : QString());
-    if (path.isEmpty())
-        return;
-    if (m_tmp && sameFile(path, m_tmp->path())) {
-        // Over the open file the pane's sections update the file's; its
-        // other sections, comments and line ends stay.
-        const int sections = dox::mergeDescriptionPane(path, Template->lineList());
-        sbPanel1->setText(QStringLiteral("Updated %1 section(s) of %2.")
-                              .arg(sections)
-                              .arg(QDir::toNativeSeparators(path)));
-        return;
-    }
-    dox::writeTextLines(path, Template->lineList());
-    sbPanel1->setText(savedMessage(path));
+    if (!path.isEmpty()) // over its own file it is merged
+        sbPanel1->setText(m_files->save(path, Template->lineList()));
 }
 
 // ---------------------------------------------------------------- the run and the preview
@@ -1180,9 +1159,7 @@ void Twnd_Main::bStartClick() {
             if (QTreeWidgetItem* node = w->Tree->currentItem())
                 w->WebBrowser->ScrollPreviewTo(node->text(0), false);
             w->m_run->reportCancelled();
-            const QStringList warnings = w->m_connection.catalogue().takeWarnings();
-            if (!warnings.isEmpty())
-                w->m_run->showMessage(warnings.join(QLatin1Char(' ')));
+            w->m_run->reportWarnings(w->m_connection.catalogue().takeWarnings());
         }
     } restore{this, panes, finished};
 
@@ -1202,8 +1179,7 @@ void Twnd_Main::bSaveClick() {
     if (path.isEmpty())
         return;
     WaitCursor wait;
-    dox::writeTextLines(path, Memo->lineList());
-    sbPanel1->setText(savedMessage(path));
+    sbPanel1->setText(m_files->save(path, Memo->lineList()));
 }
 
 void Twnd_Main::savePane(TextPane* pane, const FileDialogSpec& spec, const QString& extension) {
@@ -1211,10 +1187,8 @@ void Twnd_Main::savePane(TextPane* pane, const FileDialogSpec& spec, const QStri
     if (!m_connection.isOpen())
         return;
     const QString path = m_files->askSavePath(*m_services.prompter, spec, preset);
-    if (path.isEmpty())
-        return;
-    dox::writeTextLines(path, pane->lineList());
-    sbPanel1->setText(savedMessage(path));
+    if (!path.isEmpty())
+        sbPanel1->setText(m_files->save(path, pane->lineList()));
 }
 
 void Twnd_Main::bSaveCodeClick() { savePane(Code, sdc, QStringLiteral(".pas")); }

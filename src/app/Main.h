@@ -99,8 +99,6 @@ private:
     void eDEPChange();
     void bEditCSSClick();
     void bEditDescClick();
-    // Opens the file for editing, or says in the status bar why not.
-    void editFile(const QString& path, const char* what);
     void cbSchemaChange();
     void bRefreshClick();
     void bSyncClick();
@@ -149,6 +147,8 @@ private:
     void savePane(TextPane* pane, const FileDialogSpec& spec, const QString& extension);
     PageImages pageImages();
     void showPage(const QString& html);
+    // Shows a page of its own (a report, the guide) in the preview.
+    void showInPreview(const QString& page);
     // Whether the preview's page has loaded; says so in the status bar
     // when not.
     bool pageReady();

@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "Prompter.h"
 #include "TextFile.h"
+#include "catalogue/DescriptionFileEdit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -70,4 +71,25 @@ QString OpenFiles::askSavePath(Prompter& prompter, const FileDialogSpec& spec,
                                             "Choose another name.")
                                  .arg(QDir::toNativeSeparators(path), QLatin1String(what)));
     return path;
+}
+
+QString OpenFiles::save(const QString& path, const QStringList& lines) const {
+    if (sameFile(path, m_descriptionFile)) {
+        const int sections = dox::mergeDescriptionPane(path, lines);
+        return QStringLiteral("Updated %1 section(s) of %2.")
+            .arg(sections)
+            .arg(QDir::toNativeSeparators(path));
+    }
+    dox::writeTextLines(path, lines);
+    return savedMessage(path);
+}
+
+QString OpenFiles::edit(const QString& path, const char* what,
+                        const std::function<bool(const QString&)>& open) {
+    const QString file = path.trimmed();
+    if (file.isEmpty())
+        return QStringLiteral("No %1 is named.").arg(QLatin1String(what));
+    if (!open(file))
+        return QStringLiteral("No program opens \"%1\".").arg(QDir::toNativeSeparators(file));
+    return QString();
 }

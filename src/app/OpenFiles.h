@@ -30,6 +30,15 @@ public:
                         const QString& extension = QString(),
                         const QString& allowed = QString()) const;
 
+    // Writes a pane's lines to `path` and says so in a status text.  Over the
+    // open description file the lines (the description pane's) are merged
+    // into it: its other sections, comments and line ends stay.
+    QString save(const QString& path, const QStringList& lines) const;
+    // Hands the file to the desktop's program (`open`); a status text when
+    // none is named or nothing opened it, else nothing.
+    static QString edit(const QString& path, const char* what,
+                        const std::function<bool(const QString&)>& open);
+
     // Called when the description file changes on disk.
     std::function<void()> descriptionFileChanged;
 

@@ -82,6 +82,11 @@ bool RunControl::run(const std::function<void(const Progress&)>& body, const QSt
 
 void RunControl::showMessage(const QString& text) { m_status->setText(text); }
 
+void RunControl::reportWarnings(const QStringList& warnings) {
+    if (!warnings.isEmpty())
+        m_status->setText(warnings.join(QLatin1Char(' ')));
+}
+
 void RunControl::reportCancelled() {
     if (m_stopped)
         m_status->setText(

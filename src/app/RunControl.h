@@ -62,6 +62,8 @@ public:
     void showMessage(const QString& text);
     // After a run that Cancel stopped: says how far it came.
     void reportCancelled();
+    // After a run: what the reads could not do, when anything.
+    void reportWarnings(const QStringList& warnings);
     void cancel();
 
 protected:

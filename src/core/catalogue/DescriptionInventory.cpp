@@ -17,7 +17,8 @@ bool isBlankDescription(const QString& text) {
 
 QList<DescribedObject> describeSchema(Catalogue& catalogue, const QString& schema,
                                       const QString& property, const DescFile* tmp,
-                                      const ObjectTree* tree) {
+                                      const ObjectTree* tree,
+                                      const std::function<void(const DescribedObject&)>& alsoRead) {
     QList<DescribedObject> out;
     const auto add = [&](const QString& name, int kind) {
         DescribedObject o;
@@ -70,6 +71,8 @@ QList<DescribedObject> describeSchema(Catalogue& catalogue, const QString& schem
                                       fileValue(o.name, a.PARAM_NAME),
                                       texts.value(a.PARAM_POSITION - 1)});
         }
+        if (alsoRead)
+            alsoRead(o);
     }
     // By kind, then name: the same list whatever order the server gives.
     std::stable_sort(out.begin(), out.end(), [](const DescribedObject& a, const DescribedObject& b) {

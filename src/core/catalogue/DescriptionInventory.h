@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace dox {
 
@@ -40,8 +41,11 @@ inline bool isDescribed(const QString& file, const QString& database) {
 // by kind (tables, views, procedures, functions), then name.
 // A live catalogue answers it in a few statements.  `tree`, when given, is
 // the schema's object tree already read, so its objects are not listed again.
-QList<DescribedObject> describeSchema(Catalogue& catalogue, const QString& schema,
-                                      const QString& property, const DescFile* tmp,
-                                      const ObjectTree* tree = nullptr);
+// `alsoRead`, when given, hears each object while the schema's details are
+// read at once, to take more of them in the same reading.
+QList<DescribedObject> describeSchema(
+    Catalogue& catalogue, const QString& schema, const QString& property, const DescFile* tmp,
+    const ObjectTree* tree = nullptr,
+    const std::function<void(const DescribedObject&)>& alsoRead = {});
 
 } // namespace dox

@@ -43,48 +43,38 @@ private:
     bool m_caseSensitive;
 };
 
-// Every object of the schema, by folded name.
+// Every object of the schema, by folded name, read with its descriptions
+// in one reading of the schema.
 QMap<QString, Facts> readSchema(const DiffSide& side, const QString& schema,
                                 const DiffOptions& options, const Folding& fold) {
     Catalogue& c = *side.catalogue;
     QMap<QString, Facts> out;
-    if (!c.schemas().contains(schema))
-        return out;
-    // The objects and their descriptions, the file's first, read at once.
-    const QList<DescribedObject> inventory =
-        describeSchema(c, schema, options.property, side.descriptions);
-    QStringList names;
-    for (const DescribedObject& o : inventory)
-        names << o.name;
-    c.beginBatch(schema, options.property, names);
-    struct EndBatch {
-        Catalogue& c;
-        ~EndBatch() { c.endBatch(); }
-    } endBatch{c};
-    for (const DescribedObject& o : inventory) {
-        Facts f;
-        f.name = o.name;
-        f.kind = o.levelType;
-        f.description = o.file.isEmpty() ? o.database : o.file;
-        for (const DescribedMember& m : o.members)
-            f.memberDescriptions.insert(fold(m.name), m.file.isEmpty() ? m.database : m.file);
-        if (o.kind == KindTable || o.kind == KindView) {
-            f.columns = c.columns(schema, o.name);
-            if (!f.columns.isEmpty())
-                f.defaults = c.columnDefaults(schema, o.name);
-            f.keyColumns = c.keyColumns(schema, o.name);
-            f.indexes = c.indexes(schema, o.name);
-            f.keys = c.foreignKeys(schema, o.name);
-        } else {
-            for (const ArgumentRow& a : c.arguments(schema, o.name)) {
-                if (a.PARAM_TYPE == codes::ParamResult)
-                    f.result = argumentTypeText(a);
-                else
-                    f.arguments << a;
-            }
-        }
-        out.insert(fold(o.name), f);
-    }
+    describeSchema(c, schema, options.property, side.descriptions, nullptr,
+                   [&](const DescribedObject& o) {
+                       Facts f;
+                       f.name = o.name;
+                       f.kind = o.levelType;
+                       f.description = o.file.isEmpty() ? o.database : o.file;
+                       for (const DescribedMember& m : o.members)
+                           f.memberDescriptions.insert(fold(m.name),
+                                                       m.file.isEmpty() ? m.database : m.file);
+                       if (o.kind == KindTable || o.kind == KindView) {
+                           f.columns = c.columns(schema, o.name);
+                           if (!f.columns.isEmpty())
+                               f.defaults = c.columnDefaults(schema, o.name);
+                           f.keyColumns = c.keyColumns(schema, o.name);
+                           f.indexes = c.indexes(schema, o.name);
+                           f.keys = c.foreignKeys(schema, o.name);
+                       } else {
+                           for (const ArgumentRow& a : c.arguments(schema, o.name)) {
+                               if (a.PARAM_TYPE == codes::ParamResult)
+                                   f.result = argumentTypeText(a);
+                               else
+                                   f.arguments << a;
+                           }
+                       }
+                       out.insert(fold(o.name), f);
+                   });
     return out;
 }
 
@@ -246,18 +236,25 @@ bool DiffReport::structuralChanges() const {
 DiffReport compareCatalogues(const DiffSide& before, const DiffSide& after, const DiffOptions& options) {
     const Folding fold(options.caseSensitive);
     DiffReport report{before.name, after.name, {}};
+    const QStringList beforeSchemas = before.catalogue->schemas();
+    const QStringList afterSchemas = after.catalogue->schemas();
     QStringList schemas = options.schemas;
     if (schemas.isEmpty()) {
-        schemas = before.catalogue->schemas();
-        for (const QString& s : after.catalogue->schemas())
+        schemas = beforeSchemas;
+        for (const QString& s : afterSchemas)
             if (!schemas.contains(s, Qt::CaseInsensitive))
                 schemas << s;
     }
     std::sort(schemas.begin(), schemas.end(),
               [](const QString& x, const QString& y) { return x.compare(y, Qt::CaseInsensitive) < 0; });
     for (const QString& schema : schemas) {
-        const QMap<QString, Facts> a = readSchema(before, schema, options, fold);
-        const QMap<QString, Facts> b = readSchema(after, schema, options, fold);
+        // A schema one side lacks holds nothing there.
+        const QMap<QString, Facts> a = beforeSchemas.contains(schema)
+                                           ? readSchema(before, schema, options, fold)
+                                           : QMap<QString, Facts>();
+        const QMap<QString, Facts> b = afterSchemas.contains(schema)
+                                           ? readSchema(after, schema, options, fold)
+                                           : QMap<QString, Facts>();
         QStringList keys = a.keys();
         for (const QString& k : b.keys())
             if (!a.contains(k))
