@@ -16,7 +16,7 @@ const char* const kRowsScript = R"([
              "rows": [["T1", "line one\r\nline two"], ["T2", null]]}])";
 
 const char* const kErrorScript = R"([{"match": "@@version",
-            "error": {"number": 229, "message": "The SELECT permission was denied."}}])";
+            "error": {"number": 229, "message": "The SELECT permission was denied on the object '[dbo].[T]'."}}])";
 
 const char* const kPropertiesScript = R"([
             {"match": "'Collation'", "params": ["Shop"], "columns": [["", "nvarchar"]],

@@ -111,6 +111,11 @@ private slots:
             QFAIL("the login was accepted");
         } catch (const Error& e) {
             QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+            // Each message once, without the drivers' prefixes or Qt's own line.
+            QVERIFY2(!e.message().contains(QLatin1String("[FreeTDS]")) &&
+                         !e.message().contains(QLatin1String("QODBC")),
+                     qPrintable(e.message()));
+            QCOMPARE(e.message().count(message), 1);
         }
     }
 
@@ -340,7 +345,8 @@ private slots:
             c->catalogue().serverVersion();
             QFAIL("the server's error was lost");
         } catch (const Error& e) {
-            QVERIFY2(e.message().contains("The SELECT permission was denied."), qPrintable(e.message()));
+            // A bracketed name in the server's text stays; the driver's tags go.
+            QCOMPARE(e.message(), QStringLiteral("The SELECT permission was denied on the object '[dbo].[T]'."));
         }
         // The connection still works afterwards.
         QCOMPARE(c->catalogue().schemas(), QStringList());

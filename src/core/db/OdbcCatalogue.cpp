@@ -23,11 +23,19 @@ QAtomicInt connectionCounter;
 // "[FreeTDS][SQL Server]" prefixes and without Qt's own closing line
 // ("QODBC: Unable to connect"), which says nothing the others do not.
 QString errorText(const QSqlError& e) {
-    static const QRegularExpression prefixes(QStringLiteral("^(\\[[^\\]]*\\])+\\s*"));
+    // The message proper follows the last "[FreeTDS][SQL Server]" tags,
+    // which may come after the ODBC manager's own lead-in.
+    static const QRegularExpression tags(QStringLiteral(
+        "(\\[(?:FreeTDS|SQL Server|unixODBC|Microsoft|ODBC[^\\]]*)\\])+\\s*"));
     QStringList lines;
     for (const QString& text : {e.databaseText(), e.driverText()})
         for (QString line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            line = line.remove(prefixes).trimmed();
+            qsizetype after = -1;
+            for (auto it = tags.globalMatch(line); it.hasNext();)
+                after = it.next().capturedEnd();
+            if (after >= 0)
+                line = line.mid(after);
+            line = line.trimmed();
             if (!line.isEmpty() && !line.startsWith(QLatin1String("QODBC:")) && !lines.contains(line))
                 lines << line;
         }
