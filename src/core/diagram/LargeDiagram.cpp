@@ -1,5 +1,7 @@
 #include "diagram/LargeDiagram.h"
 
+#include "docgen/HtmlBlocks.h"
+
 #include <QLocale>
 #include <QMap>
 #include <algorithm>
@@ -8,14 +10,6 @@
 namespace dox {
 
 namespace {
-
-QString xmlText(const QString& text) {
-    return QString(text)
-        .replace(QLatin1Char('&'), QLatin1String("&amp;"))
-        .replace(QLatin1Char('<'), QLatin1String("&lt;"))
-        .replace(QLatin1Char('>'), QLatin1String("&gt;"))
-        .replace(QLatin1Char('"'), QLatin1String("&quot;"));
-}
 
 QString number(qsizetype n) { return QLocale(QLocale::English).toString(qlonglong(n)); }
 
@@ -29,14 +23,14 @@ QString box(double x, double y, double width, const QString& text, const QString
             .arg(x)
             .arg(y)
             .arg(width)
-            .arg(xmlText(fill), xmlText(stroke))
+            .arg(htmlEscape(fill), htmlEscape(stroke))
             .arg(x + 5)
             .arg(y + 14)
-            .arg(xmlText(textColour), bold ? QStringLiteral(" font-weight=\"bold\"") : QString(),
-                 xmlText(text.size() > 30 ? text.left(28) + QStringLiteral("\u2026") : text));
+            .arg(htmlEscape(textColour), bold ? QStringLiteral(" font-weight=\"bold\"") : QString(),
+                 htmlEscape(text.size() > 30 ? text.left(28) + QStringLiteral("\u2026") : text));
     return QStringLiteral("<g class=\"node\">%1</g>")
         .arg(linked ? QStringLiteral("<a xlink:href=\"#%1\">%2<title>%3</title></a>")
-                          .arg(xmlText(text), shape, xmlText(text))
+                          .arg(htmlEscape(text), shape, htmlEscape(text))
                     : shape);
 }
 
@@ -127,7 +121,7 @@ QString renderOverview(const QList<DiagramObject>& objects, const QList<DiagramK
         parts << QStringLiteral("<text x=\"10\" y=\"%1\" font-family=\"Helvetica,sans-serif\" "
                                 "font-size=\"11\" fill=\"%2\">\u2026 %3 more groups</text>")
                      .arg(height + 4)
-                     .arg(xmlText(colours.bodyText), number(ordered.size() - shown));
+                     .arg(htmlEscape(colours.bodyText), number(ordered.size() - shown));
         height += 20;
     }
     const double width = 10 + qMin(shown, kPerRow) * (kWidth + kGap);
@@ -162,7 +156,7 @@ QString neighbourhoodSvg(const QString& name, const Neighbourhood& around,
                          .arg(leftSide ? y + 10 : middle + 10)
                          .arg(leftSide ? kColumn : x)
                          .arg(leftSide ? middle + 10 : y + 10)
-                         .arg(xmlText(colours.bodyText));
+                         .arg(htmlEscape(colours.bodyText));
             parts << box(x, y, kWidth, names.at(i), colours.bodyBackground, colours.bodyText,
                          colours.bodyText, !more && documented.contains(names.at(i).toCaseFolded()));
         }
