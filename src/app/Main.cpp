@@ -297,7 +297,7 @@ void Twnd_Main::buildUi() {
     Splitter1->addWidget(buildLeftPanel());
     QWidget* pages = buildOutputPages();
     m_findBar = new FindBar(pcOut, {Memo, nullptr, Template, Code, SQL}, WebBrowser);
-    Splitter1->addWidget(m_findBar->under(pages));
+    Splitter1->addWidget(paneWithBar(pages, m_findBar));
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
     layout->addWidget(Splitter1, 1);

@@ -14,7 +14,6 @@
 #include <QShortcut>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <QWebEngineFindTextResult>
 #include <QWebEnginePage>
 
@@ -59,16 +58,6 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-QWidget* FindBar::under(QWidget* pages) {
-    auto* both = new QWidget;
-    auto* layout = new QVBoxLayout(both);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(pages, 1);
-    layout->addWidget(this);
-    return both;
 }
 
 void FindBar::open() {

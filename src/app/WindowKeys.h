@@ -20,8 +20,6 @@ public:
     // `panes`: the editor of each page, null for the preview page.
     FindBar(QTabWidget* pages, QList<TextPane*> panes, PreviewView* preview, QWidget* parent = nullptr);
 
-    // The pages with this bar under them, as one widget.
-    QWidget* under(QWidget* pages);
     QLineEdit* field() const { return m_field; }
     QLabel* count() const { return m_count; }
     void open();
