@@ -380,6 +380,11 @@ QWidget* Twnd_Main::buildToolPanel() {
     cbxDiagram = makeSwitch("cbxDiagram", false, diagramHint);
     lDiagram = makeLabel(QStringLiteral("Include Diagram"), "lDiagram");
     lDiagram->setToolTip(diagramHint);
+    const QString detailsHint = QStringLiteral(
+        "Adds triggers, constraints, index options, size, source and dependencies to each object");
+    cbxDetails = makeSwitch("cbxDetails", false, detailsHint);
+    lDetails = makeLabel(QStringLiteral("Include Details"), "lDetails");
+    lDetails->setToolTip(detailsHint);
     eDEP = makeDropDown(
         "eDEP", 2,
         QStringLiteral("Extended property name containing description for database objects"));
@@ -411,7 +416,7 @@ QWidget* Twnd_Main::buildToolPanel() {
 
     // Panel7: the switch row.
     auto* panel7 = row({cbxGetServers, lDom, nullptr, cbxIdx, lIdx, nullptr, cbxDiagram, lDiagram,
-                        nullptr,
+                        nullptr, cbxDetails, lDetails, nullptr,
                         makeLabel(QStringLiteral("Description ext.property name:")), eDEP},
                        "Panel7");
     grid->addWidget(panel7, 3, 1, 1, 5);
@@ -663,6 +668,7 @@ void Twnd_Main::LoadSet() {
     s.listServers = cbxGetServers->isChecked();
     s.includeIndices = cbxIdx->isChecked();
     s.includeDiagram = cbxDiagram->isChecked();
+    s.includeDetails = cbxDetails->isChecked();
     s.servers = itemsOf(eServer);
     s.databases = itemsOf(eDB);
     s.styleSheets = itemsOf(eCSS);
@@ -683,6 +689,7 @@ void Twnd_Main::LoadSet() {
     cbxGetServers->setChecked(s.listServers);
     cbxIdx->setChecked(s.includeIndices);
     cbxDiagram->setChecked(s.includeDiagram);
+    cbxDetails->setChecked(s.includeDetails);
     if (s.leftPanelWidth)
         m_leftPanelWidth = *s.leftPanelWidth;
     setItems(eServer, s.servers);
@@ -706,6 +713,7 @@ void Twnd_Main::SaveSet() {
     s.listServers = cbxGetServers->isChecked();
     s.includeIndices = cbxIdx->isChecked();
     s.includeDiagram = cbxDiagram->isChecked();
+    s.includeDetails = cbxDetails->isChecked();
     s.leftPanelWidth = m_leftPanelWidth;
     // A maximised window is stored as a normal window of that size.
     const QRect outer = frameGeometry();
@@ -1127,6 +1135,7 @@ void Twnd_Main::bStartClick() {
     settings.property = descriptionProperty();
     settings.includeIndices = cbxIdx->isChecked();
     settings.includeDiagram = cbxDiagram->isChecked();
+    settings.includeDetails = cbxDetails->isChecked();
     settings.database = databaseName();
     dox::Panes panes;
     dox::Documenter documenter(m_connection.catalogue(), m_session, m_tmp.get(), settings, panes);

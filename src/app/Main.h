@@ -195,6 +195,8 @@ public:
     QLabel* lIdx = nullptr;
     OnOffSwitch* cbxDiagram = nullptr;
     QLabel* lDiagram = nullptr;
+    OnOffSwitch* cbxDetails = nullptr;
+    QLabel* lDetails = nullptr;
     QComboBox* eDEP = nullptr;
     QWidget* LeftPanel = nullptr;
     QSplitter* Splitter1 = nullptr;

@@ -129,6 +129,9 @@ int snapshot(const QStringList& args) {
          QStringLiteral("name")},
         {{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("The snapshot file."),
          QStringLiteral("file")},
+        {QStringLiteral("no-details"),
+         QStringLiteral("Leave out triggers, constraints, index options, size, sources and "
+                        "dependencies.")},
     });
     parse(p, "snapshot", args);
     if (!p.isSet(QStringLiteral("database")) || !p.isSet(QStringLiteral("output")))
@@ -146,7 +149,7 @@ int snapshot(const QStringList& args) {
         server = source->server();
     }
     dox::writeSnapshot(connection.catalogue(), server, database, properties,
-                       p.value(QStringLiteral("output")));
+                       p.value(QStringLiteral("output")), !p.isSet(QStringLiteral("no-details")));
     return 0;
 }
 
@@ -190,6 +193,9 @@ int document(const QStringList& args) {
         {QStringLiteral("diagram"),
          QStringLiteral("Head the page with the relationship diagram of the documented tables and "
                         "views; also write it as <database>.svg.")},
+        {QStringLiteral("details"),
+         QStringLiteral("Add each object's triggers, constraints, index options, size, source "
+                        "and the objects it uses and that use it.")},
         {QStringLiteral("all"), QStringLiteral("Document every object of the schema.")},
         {QStringLiteral("object"),
          QStringLiteral("Document the objects whose names match this wildcard (* and ?, "
@@ -214,6 +220,7 @@ int document(const QStringList& args) {
     options.property = p.value(QStringLiteral("property"));
     options.includeIndices = !p.isSet(QStringLiteral("no-indices"));
     options.includeDiagram = p.isSet(QStringLiteral("diagram"));
+    options.includeDetails = p.isSet(QStringLiteral("details"));
     options.descFile = p.value(QStringLiteral("desc-file"));
     options.css = p.value(QStringLiteral("css"));
     options.all = p.isSet(QStringLiteral("all"));
@@ -278,7 +285,8 @@ struct SchemaDescriptions {
     QList<dox::DescribedObject> inventory;
 };
 
-void readSchema(const QCommandLineParser& p, SchemaDescriptions& s, bool descFileMayBeMissing) {
+void readSchema(const QCommandLineParser& p, SchemaDescriptions& s, bool descFileMayBeMissing,
+                bool details = false) {
     if (!p.isSet(QStringLiteral("database")))
         throw dox::Error(QStringLiteral("--database is needed."));
     openConnection(p, s.connection);
@@ -291,7 +299,8 @@ void readSchema(const QCommandLineParser& p, SchemaDescriptions& s, bool descFil
         if (!tmp && !descFileMayBeMissing)
             throw dox::Error(QStringLiteral("Cannot open file \"%1\".").arg(s.descFile));
     }
-    s.inventory = dox::describeSchema(s.connection.catalogue(), s.schema, s.property, tmp.get());
+    s.inventory = dox::describeSchema(s.connection.catalogue(), s.schema, s.property, tmp.get(),
+                                      nullptr, {}, details);
 }
 
 int coverage(const QStringList& args) {
@@ -309,6 +318,9 @@ int coverage(const QStringList& args) {
          QStringLiteral("Exit with code 2 when the schema's members are described below this "
                         "percentage."),
          QStringLiteral("percent")},
+        {QStringLiteral("details"),
+         QStringLiteral("Count the triggers and the check and unique constraints of tables and "
+                        "views as members too.")},
     });
     parse(p, "coverage", args);
     const QString format = p.value(QStringLiteral("format"));
@@ -322,7 +334,7 @@ int coverage(const QStringList& args) {
             throw dox::Error(QStringLiteral("--fail-under takes a percentage from 0 to 100."));
     }
     SchemaDescriptions s;
-    readSchema(p, s, false);
+    readSchema(p, s, false, p.isSet(QStringLiteral("details")));
     const dox::CoverageReport report = dox::measureCoverage(s.inventory);
     QTextStream out(stdout);
     if (format == QLatin1String("json"))

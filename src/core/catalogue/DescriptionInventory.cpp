@@ -18,7 +18,8 @@ bool isBlankDescription(const QString& text) {
 QList<DescribedObject> describeSchema(Catalogue& catalogue, const QString& schema,
                                       const QString& property, const DescFile* tmp,
                                       const ObjectTree* tree,
-                                      const std::function<void(const DescribedObject&)>& alsoRead) {
+                                      const std::function<void(const DescribedObject&)>& alsoRead,
+                                      bool details) {
     QList<DescribedObject> out;
     const auto add = [&](const QString& name, int kind) {
         DescribedObject o;
@@ -44,10 +45,14 @@ QList<DescribedObject> describeSchema(Catalogue& catalogue, const QString& schem
     QStringList names;
     for (const DescribedObject& o : out)
         names << o.name;
+    catalogue.readDetails(details);
     catalogue.beginBatch(schema, property, names);
     struct EndBatch {
         Catalogue& c;
-        ~EndBatch() { c.endBatch(); }
+        ~EndBatch() {
+            c.endBatch();
+            c.readDetails(false);
+        }
     } endBatch{catalogue};
 
     const DescriptionMap objectTexts = catalogue.objectDescriptions(schema, property);
@@ -63,6 +68,18 @@ QList<DescribedObject> describeSchema(Catalogue& catalogue, const QString& schem
             for (const ColumnRow& c : catalogue.columns(schema, o.name))
                 o.members.append({QStringLiteral("column"), c.COLUMN_NAME,
                                   fileValue(o.name, c.COLUMN_NAME), texts.value(c.COLUMN_NAME)});
+            if (const auto more = details ? catalogue.details(schema, o.name) : std::nullopt) {
+                const auto add = [&](const char* type, const QString& name, const QString& text) {
+                    o.members.append({QLatin1String(type), name, fileValue(o.name, name), text});
+                };
+                for (const TriggerDetail& t : more->triggers)
+                    add("trigger", t.name, t.description);
+                for (const CheckDetail& c : more->checks)
+                    add("constraint", c.name, c.description);
+                for (const IndexDetail& x : more->indexes)
+                    if (x.uniqueConstraint)
+                        add("constraint", x.name, x.description);
+            }
         } else {
             const QHash<int, QString> texts = catalogue.parameterDescriptions(schema, o.name, property);
             for (const ArgumentRow& a : catalogue.arguments(schema, o.name))

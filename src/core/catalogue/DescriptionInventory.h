@@ -13,7 +13,7 @@ class ObjectTree;
 // One column or parameter and its description in the description file and
 // in the database's extended property.
 struct DescribedMember {
-    QString type; // "column" or "parameter"
+    QString type; // "column", "parameter"; with details "trigger" or "constraint"
     QString name;
     QString file, database; // as stored: "\n" marks, "@@" links
 };
@@ -42,10 +42,12 @@ inline bool isDescribed(const QString& file, const QString& database) {
 // A live catalogue answers it in a few statements.  `tree`, when given, is
 // the schema's object tree already read, so its objects are not listed again.
 // `alsoRead`, when given, hears each object while the schema's details are
-// read at once, to take more of them in the same reading.
+// read at once, to take more of them in the same reading.  With `details`,
+// the triggers and the check and unique constraints of tables and views are
+// members too, where the catalogue knows them.
 QList<DescribedObject> describeSchema(
     Catalogue& catalogue, const QString& schema, const QString& property, const DescFile* tmp,
     const ObjectTree* tree = nullptr,
-    const std::function<void(const DescribedObject&)>& alsoRead = {});
+    const std::function<void(const DescribedObject&)>& alsoRead = {}, bool details = false);
 
 } // namespace dox

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "db/ObjectDetails.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <utility>
 #include <tuple>
 
@@ -148,6 +151,19 @@ public:
     // their line breaks unmarked (a snapshot keeps them so); otherwise
     // marked by markLineBreaks.  Catalogues that cannot tell keep marking.
     virtual void keepLineBreaks(bool /*on*/) {}
+
+    // Whether runs want the details of objects (triggers, constraints, index
+    // options, size, source, dependencies): a live catalogue then reads them
+    // with each batch, a fixed number of statements per schema.
+    virtual void readDetails(bool /*on*/) {}
+    // The details of a table, view or routine; none where the catalogue does
+    // not know them (a snapshot written before they were kept, or a live
+    // catalogue not asked to read them).  Descriptions in them are marked as
+    // the others are.
+    virtual std::optional<ObjectDetails> details(const QString& /*schema*/,
+                                                 const QString& /*object*/) {
+        return std::nullopt;
+    }
 
     // Database information; a property the server gives as null is empty.
     virtual QString databaseCollation(const QString& database) = 0;

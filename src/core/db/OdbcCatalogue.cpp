@@ -5,6 +5,7 @@
 #include "db/SqlTypes.h"
 
 #include <QAtomicInt>
+#include <algorithm>
 #include <QSet>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
@@ -239,6 +240,106 @@ const QString kBatchDescriptions = QStringLiteral(
     "JOIN sys.schemas s ON s.schema_id = o.schema_id WHERE ep.class IN (1, 2) AND "
     "ep.minor_id > 0 AND ep.name = ? AND s.name = ?");
 
+// The details of objects, each kind in one statement; the filter (%1, on
+// the object `o` the detail belongs to) ends in a WHERE clause.  Values bind
+// in the order: the property (where the statement reads descriptions), then
+// the filter's.
+QString propertyJoin(const QString& majorId) {
+    return QStringLiteral("LEFT JOIN sys.extended_properties ep ON ep.class = 1 AND ep.major_id = "
+                          "%1 AND ep.minor_id = 0 AND ep.name = ? ")
+        .arg(majorId);
+}
+// Events from sys.trigger_events: some servers answer OBJECTPROPERTY's
+// trigger properties with null.
+QString triggerEvent(const char* event) {
+    return QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM sys.trigger_events te WHERE te.object_id = "
+                          "tr.object_id AND te.type_desc = '%1') THEN 1 ELSE 0 END")
+        .arg(QLatin1String(event));
+}
+const QString kDetailTriggers =
+    QStringLiteral("SELECT tr.parent_id, tr.name, tr.is_disabled, tr.is_instead_of_trigger, %1, %2, %3, "
+                   "m.object_id, CAST(m.definition AS ntext), CAST(CAST(ep.value AS nvarchar(max)) AS "
+                   "ntext) FROM sys.triggers tr JOIN sys.objects o ON o.object_id = tr.parent_id LEFT "
+                   "JOIN sys.sql_modules m ON m.object_id = tr.object_id ")
+        .arg(triggerEvent("INSERT"), triggerEvent("UPDATE"), triggerEvent("DELETE")) +
+    propertyJoin(QStringLiteral("tr.object_id")) +
+    QStringLiteral("%1AND tr.parent_class = 1 ORDER BY tr.parent_id, tr.name");
+const QString kDetailChecks = QStringLiteral(
+    "SELECT cc.parent_object_id, cc.name, CAST(cc.definition AS ntext), cc.is_disabled, "
+    "CAST(CAST(ep.value AS nvarchar(max)) AS ntext) FROM sys.check_constraints cc JOIN sys.objects o "
+    "ON o.object_id = cc.parent_object_id ") + propertyJoin(QStringLiteral("cc.object_id")) +
+    QStringLiteral("%1ORDER BY cc.parent_object_id, cc.name");
+// Key constraints are found by name: some servers' unique_index_id does not
+// meet the index.
+const QString kDetailIndexes = QStringLiteral(
+    "SELECT i.object_id, i.name, i.is_primary_key, i.is_unique_constraint, i.is_unique, i.type, "
+    "CAST(i.filter_definition AS ntext), c.name, ic.is_included_column, "
+    "CAST(CAST(ep.value AS nvarchar(max)) AS ntext) FROM sys.indexes i JOIN sys.index_columns ic ON "
+    "ic.object_id = i.object_id AND ic.index_id = i.index_id JOIN sys.columns c ON c.object_id = "
+    "ic.object_id AND c.column_id = ic.column_id JOIN sys.objects o ON o.object_id = i.object_id "
+    "LEFT JOIN sys.key_constraints kc ON kc.parent_object_id = i.object_id AND kc.name = i.name ") +
+    propertyJoin(QStringLiteral("kc.object_id")) +
+    QStringLiteral("%1AND i.type > 0 ORDER BY i.object_id, i.name, ic.is_included_column, "
+                   "ic.key_ordinal, ic.index_column_id");
+// Seed and increment by IDENT_SEED and IDENT_INCR: some servers'
+// sys.identity_columns pairs columns of other tables.
+const QString kDetailColumns = QStringLiteral(
+    "SELECT c.object_id, c.name, CAST(cc.definition AS ntext), cc.is_persisted, c.is_identity, "
+    "CASE WHEN c.is_identity = 1 THEN CAST(IDENT_SEED(QUOTENAME(SCHEMA_NAME(o.schema_id)) + '.' + "
+    "QUOTENAME(o.name)) AS nvarchar(40)) END, CASE WHEN c.is_identity = 1 THEN "
+    "CAST(IDENT_INCR(QUOTENAME(SCHEMA_NAME(o.schema_id)) + '.' + QUOTENAME(o.name)) AS nvarchar(40)) "
+    "END FROM sys.columns c JOIN sys.objects o ON o.object_id = c.object_id LEFT JOIN "
+    "sys.computed_columns cc ON cc.object_id = c.object_id AND cc.column_id = c.column_id %1AND "
+    "(c.is_computed = 1 OR c.is_identity = 1) ORDER BY c.object_id, c.column_id");
+const QString kDetailSources = QStringLiteral(
+    "SELECT m.object_id, CAST(m.definition AS ntext) FROM sys.sql_modules m JOIN sys.objects o ON "
+    "o.object_id = m.object_id %1AND o.type IN ('V', 'P', 'FN', 'IF', 'TF')");
+const QString kDetailSize = QStringLiteral(
+    "SELECT ps.object_id, SUM(CASE WHEN ps.index_id < 2 THEN ps.row_count ELSE 0 END), "
+    "SUM(ps.reserved_page_count) * 8 FROM sys.dm_db_partition_stats ps JOIN sys.objects o ON "
+    "o.object_id = ps.object_id %1GROUP BY ps.object_id");
+// Both ends of every reference that starts or ends in the filter's objects
+// (%1: a WHERE clause on the referencing `ro`/`rs` and referenced `eo`/`es`).
+const QString kDetailDependencies = QStringLiteral(
+    "SELECT DISTINCT d.referencing_id, d.referenced_id, rs.name, ro.name, ro.type, "
+    "OBJECT_NAME(ro.parent_object_id), COALESCE(es.name, d.referenced_schema_name, rs.name), "
+    "COALESCE(eo.name, d.referenced_entity_name), eo.type, OBJECT_NAME(eo.parent_object_id) FROM "
+    "sys.sql_expression_dependencies d JOIN sys.objects ro ON ro.object_id = d.referencing_id JOIN "
+    "sys.schemas rs ON rs.schema_id = ro.schema_id LEFT JOIN sys.objects eo ON eo.object_id = "
+    "d.referenced_id LEFT JOIN sys.schemas es ON es.schema_id = eo.schema_id %1");
+
+QStringList triggerEvents(const QVariantList& r, int at) {
+    QStringList events;
+    const char* const names[] = {"INSERT", "UPDATE", "DELETE"};
+    for (int i = 0; i < 3; ++i)
+        if (r.value(at + i).toInt() != 0)
+            events << QLatin1String(names[i]);
+    return events;
+}
+
+void addIndexDetail(QList<IndexDetail>& out, const QVariantList& r, const QString& description) {
+    const QString name = text(r.value(1));
+    if (out.isEmpty() || out.last().name != name) {
+        IndexDetail x;
+        x.name = name;
+        x.primaryKey = r.value(2).toInt() != 0;
+        x.uniqueConstraint = r.value(3).toInt() != 0;
+        x.unique = r.value(4).toInt() != 0;
+        x.clustered = r.value(5).toInt() == 1;
+        x.filter = text(r.value(6));
+        x.description = description;
+        out << x;
+    }
+    (r.value(8).toInt() ? out.last().included : out.last().columns) << text(r.value(7));
+}
+
+void sortReferences(ObjectDetails& d) {
+    for (QList<ObjectRef>* refs : {&d.uses, &d.usedBy}) {
+        std::sort(refs->begin(), refs->end());
+        refs->erase(std::unique(refs->begin(), refs->end()), refs->end());
+    }
+}
+
 } // namespace
 
 // What a batch read of one object.
@@ -252,10 +353,12 @@ struct BatchObject {
     QList<ArgumentRow> arguments;
     DescriptionMap columnDescriptions;
     QHash<int, QString> parameterDescriptions;
+    ObjectDetails details;
 };
 
 struct OdbcCatalogue::Batch {
     QString schema, property;
+    bool details = false; // whether the objects' details were read
     QHash<int, BatchObject> objects; // by object_id
     QHash<QString, int> ids;         // case-folded name -> object_id
 };
@@ -441,7 +544,112 @@ void OdbcCatalogue::beginBatch(const QString& schema, const QString& property,
             if (c.COLUMN_POSITION == minor)
                 o->columnDescriptions.insert(c.COLUMN_NAME, description);
     });
+    if (m_readDetails) {
+        readObjectDetails(property, kSchemaFilter, {schema},
+                          QStringLiteral("WHERE rs.name = ? OR es.name = ?"), {schema, schema},
+                          [&](const QVariant& id) -> ObjectDetails* {
+                              BatchObject* o = objectOf(id);
+                              return o ? &o->details : nullptr;
+                          });
+        batch->details = true;
+    }
     m_batch = std::move(batch);
+}
+
+void OdbcCatalogue::readObjectDetails(const QString& property, const QString& filter,
+                                      const QVariantList& values, const QString& dependencyFilter,
+                                      const QVariantList& dependencyValues,
+                                      const std::function<ObjectDetails*(const QVariant&)>& detailsOf) {
+    const QVariantList withProperty = QVariantList{property} + values;
+    // A server that lacks a catalogue view or refuses it leaves that part
+    // out; the run goes on with what there is.
+    const auto read = [&](const QString& what, const QString& sql, const QVariantList& bound,
+                          const std::function<void(const QVariantList&)>& take) {
+        try {
+            forEachRow(sql, bound, take);
+        } catch (const Error& e) {
+            if (!what.isEmpty())
+                warn(QStringLiteral("The %1 could not be read: %2").arg(what, e.message()));
+        }
+    };
+    read(QStringLiteral("triggers"), kDetailTriggers.arg(filter), withProperty, [&](const QVariantList& r) {
+        if (ObjectDetails* d = detailsOf(r.value(0)))
+            d->triggers << TriggerDetail{text(r.value(1)), triggerEvents(r, 4),
+                                         r.value(3).toInt() != 0, r.value(2).toInt() != 0,
+                                         !r.value(7).isNull() && r.value(8).isNull(),
+                                         text(r.value(8)), asRead(text(r.value(9)))};
+    });
+    read(QStringLiteral("check constraints"), kDetailChecks.arg(filter), withProperty,
+         [&](const QVariantList& r) {
+             if (ObjectDetails* d = detailsOf(r.value(0)))
+                 d->checks << CheckDetail{text(r.value(1)), text(r.value(2)), r.value(3).toInt() != 0,
+                                          asRead(text(r.value(4)))};
+         });
+    read(QStringLiteral("index options"), kDetailIndexes.arg(filter), withProperty,
+         [&](const QVariantList& r) {
+             if (ObjectDetails* d = detailsOf(r.value(0)))
+                 addIndexDetail(d->indexes, r, asRead(text(r.value(9))));
+         });
+    read(QStringLiteral("computed and identity columns"), kDetailColumns.arg(filter), values,
+         [&](const QVariantList& r) {
+             if (ObjectDetails* d = detailsOf(r.value(0)))
+                 d->columns << ColumnDetail{text(r.value(1)), text(r.value(2)), r.value(3).toInt() != 0,
+                                            r.value(4).toInt() != 0, text(r.value(5)), text(r.value(6))};
+         });
+    read(QStringLiteral("sources"), kDetailSources.arg(filter), values, [&](const QVariantList& r) {
+        if (ObjectDetails* d = detailsOf(r.value(0))) {
+            d->hasSource = true;
+            d->encrypted = r.value(1).isNull();
+            d->source = text(r.value(1));
+        }
+    });
+    // Sizes need a right many users lack: without it the sections say
+    // nothing about size.
+    read(QString(), kDetailSize.arg(filter), values, [&](const QVariantList& r) {
+        if (ObjectDetails* d = detailsOf(r.value(0))) {
+            d->rows = r.value(1).toLongLong();
+            d->reservedKB = r.value(2).toLongLong();
+        }
+    });
+    QSet<ObjectDetails*> referenced;
+    read(QStringLiteral("dependencies"), kDetailDependencies.arg(dependencyFilter), dependencyValues,
+         [&](const QVariantList& r) {
+             const ObjectRef referencing{text(r.value(2)), text(r.value(3)), text(r.value(4)).trimmed(),
+                                         text(r.value(5))};
+             const ObjectRef target{text(r.value(6)), text(r.value(7)), text(r.value(8)).trimmed(),
+                                    text(r.value(9))};
+             if (ObjectDetails* d = detailsOf(r.value(0))) {
+                 d->uses << target;
+                 referenced << d;
+             }
+             if (!r.value(1).isNull())
+                 if (ObjectDetails* d = detailsOf(r.value(1))) {
+                     d->usedBy << referencing;
+                     referenced << d;
+                 }
+         });
+    for (ObjectDetails* d : referenced)
+        sortReferences(*d);
+}
+
+std::optional<ObjectDetails> OdbcCatalogue::details(const QString& schema, const QString& object) {
+    if (m_batch && m_batch->schema == schema && m_batch->details)
+        if (const BatchObject* o = batched(schema, object))
+            return o->details;
+    if (!m_readDetails)
+        return std::nullopt;
+    const auto id = rows(QStringLiteral("SELECT %1").arg(kObjectId), {schema, object});
+    if (id.isEmpty() || id.first().value(0).isNull())
+        return std::nullopt;
+    const int objectId = id.first().value(0).toInt();
+    ObjectDetails details;
+    readObjectDetails(m_batch ? m_batch->property : QStringLiteral("MS_Description"),
+                      QStringLiteral("WHERE o.object_id = ? "), {objectId},
+                      QStringLiteral("WHERE d.referencing_id = ? OR d.referenced_id = ?"),
+                      {objectId, objectId}, [&](const QVariant& v) {
+                          return v.toInt() == objectId ? &details : nullptr;
+                      });
+    return details;
 }
 
 void OdbcCatalogue::endBatch() { m_batch.reset(); }

@@ -46,6 +46,8 @@ public:
                     const QStringList& objects) override;
     void endBatch() override;
     void keepLineBreaks(bool on) override { m_keepLineBreaks = on; }
+    void readDetails(bool on) override { m_readDetails = on; }
+    std::optional<ObjectDetails> details(const QString& schema, const QString& object) override;
     // Whether the server stores extended properties of parameters: tried
     // once per connection on the parameter named, in a transaction rolled
     // back (some servers refuse them).
@@ -70,6 +72,13 @@ private:
         return m_keepLineBreaks ? text : markLineBreaks(text);
     }
     bool m_keepLineBreaks = false;
+    bool m_readDetails = false;
+    // Reads the details of the objects a filter selects (see the statements)
+    // into what `detailsOf` gives for an object_id (none: not wanted).
+    void readObjectDetails(const QString& property, const QString& filter,
+                           const QVariantList& values, const QString& dependencyFilter,
+                           const QVariantList& dependencyValues,
+                           const std::function<ObjectDetails*(const QVariant&)>& detailsOf);
     std::optional<bool> m_parameterProperties;
     // Warns when no object of that name is found.
     void checkReachable(const QString& schema, const QString& object);

@@ -2,6 +2,7 @@
 
 #include "Error.h"
 
+#include <optional>
 #include <utility>
 #include <QFile>
 #include <QJsonArray>
@@ -49,6 +50,9 @@ struct SnapObject {
     // Routines.
     QString routineType;
     QList<SnapArgument> arguments;
+    // Triggers, constraints, source, dependencies: snapshots written before
+    // they were kept have none.
+    std::optional<ObjectDetails> details;
 };
 
 // Names compare without regard to case; a hash key of a name is its case
@@ -209,6 +213,15 @@ private:
     QString m_file;
 };
 
+void readDetailsKey(const Reader& r, const QString& file, const QJsonObject& o, const QString& place,
+                 SnapObject& into) {
+    const QJsonValue v = o.value(QStringLiteral("details"));
+    if (v.isUndefined())
+        return;
+    into.details = detailsFromJson(r.object(v, Reader::at(place, QStringLiteral("details"))),
+                                   Reader::at(place, QStringLiteral("details")), file);
+}
+
 SnapObject readTable(const Reader& r, const QJsonObject& o, const QString& place) {
     SnapObject t;
     t.name = r.text(o, QStringLiteral("name"), place, true);
@@ -342,7 +355,9 @@ SnapshotCatalogue::SnapshotCatalogue(const QString& path) : m_snapshot(new Snaps
             const QJsonArray a = r.array(o, key, place);
             for (int j = 0; j < a.size(); ++j) {
                 const QString p = Reader::item(Reader::at(place, key), j);
-                into << readOne(r, r.object(a.at(j), p), p);
+                const QJsonObject object = r.object(a.at(j), p);
+                into << readOne(r, object, p);
+                readDetailsKey(r, path, object, p, into.last());
             }
         };
         readList(QStringLiteral("tables"), schema.tables, readTable);
@@ -476,6 +491,14 @@ QString SnapshotCatalogue::databaseStatus(const QString& database) {
 
 QString SnapshotCatalogue::serverVersion() { return m_snapshot->version; }
 
+std::optional<ObjectDetails> SnapshotCatalogue::details(const QString& schema,
+                                                        const QString& object) {
+    const SnapObject* o = m_snapshot->object(schema, object);
+    if (!o)
+        o = m_snapshot->object(schema, object, true);
+    return o ? o->details : std::nullopt;
+}
+
 // ---------------------------------------------------------------- writing
 
 namespace {
@@ -489,6 +512,11 @@ QJsonObject descriptionsJson(const QStringList& properties,
             d.insert(p, text);
     }
     return d;
+}
+
+void insertDetails(Catalogue& c, const QString& schema, const QString& name, QJsonObject& into) {
+    if (const std::optional<ObjectDetails> details = c.details(schema, name))
+        into.insert(QStringLiteral("details"), detailsToJson(*details));
 }
 
 QJsonObject tableJson(Catalogue& c, const QString& schema, const QString& name,
@@ -542,6 +570,7 @@ QJsonObject tableJson(Catalogue& c, const QString& schema, const QString& name,
                             {QStringLiteral("fields"), fields}};
     }
     t.insert(QStringLiteral("foreign_keys"), keys);
+    insertDetails(c, schema, name, t);
     return t;
 }
 
@@ -570,18 +599,23 @@ QJsonObject routineJson(Catalogue& c, const QString& schema, const RoutineRow& r
         args << o;
     }
     r.insert(QStringLiteral("arguments"), args);
+    insertDetails(c, schema, name, r);
     return r;
 }
 
 } // namespace
 
 void writeSnapshot(Catalogue& source, const QString& server, const QString& database,
-                   const QStringList& properties, const QString& path) {
+                   const QStringList& properties, const QString& path, bool details) {
     // Texts as the server stores them; reading the snapshot marks them.
     source.keepLineBreaks(true);
+    source.readDetails(details);
     struct Marking {
         Catalogue& c;
-        ~Marking() { c.keepLineBreaks(false); }
+        ~Marking() {
+            c.keepLineBreaks(false);
+            c.readDetails(false);
+        }
     } marking{source};
     QJsonObject top;
     top.insert(QStringLiteral("format"), kFormat);

@@ -39,14 +39,16 @@ public:
     QString databaseCollation(const QString& database) override;
     QString databaseStatus(const QString& database) override;
     QString serverVersion() override;
+    std::optional<ObjectDetails> details(const QString& schema, const QString& object) override;
 
 private:
     std::unique_ptr<Snapshot> m_snapshot;
 };
 
 // Writes the catalogue of one database as a snapshot file, with the
-// descriptions of the named extended properties.  Throws Error.
+// descriptions of the named extended properties and, with `details`, each
+// object's details as far as the catalogue gives them.  Throws Error.
 void writeSnapshot(Catalogue& source, const QString& server, const QString& database,
-                   const QStringList& properties, const QString& path);
+                   const QStringList& properties, const QString& path, bool details = true);
 
 } // namespace dox

@@ -7,6 +7,7 @@
 #include "codegen/TableCode.h"
 #include "diagram/Diagram.h"
 #include "db/Catalogue.h"
+#include "docgen/DetailBlocks.h"
 #include "docgen/HtmlBlocks.h"
 #include "docgen/StyleSheet.h"
 
@@ -37,6 +38,14 @@ QString formatDefault(const QString& definition) {
         return FormatDescription(definition);
     return htmlEscape(definition).replace(QStringLiteral("\\n"), QStringLiteral("<br/>"),
                                           Qt::CaseInsensitive);
+}
+
+// A link target for an anchor: unquoted, unless the name holds a character
+// that would end an unquoted attribute value.
+QString sectionHref(const QString& escapedName) {
+    static const QRegularExpression needsQuotes(QStringLiteral("[\\s'=<>`&]"));
+    return escapedName.contains(needsQuotes) ? QStringLiteral("\"#%1\"").arg(escapedName)
+                                             : QLatin1Char('#') + escapedName;
 }
 
 } // namespace
@@ -127,12 +136,7 @@ void Documenter::DocumentTable(const QString& name, int kind) {
     for (const ForeignKeyRow& fk : m_catalogue.foreignKeys(schema, name)) {
         QString links;
         const QString target = htmlEscape(fk.PKEY_TABLE_NAME);
-        // The link target goes unquoted, unless the name holds a character
-        // that would end an unquoted attribute value.
-        static const QRegularExpression needsQuotes(QStringLiteral("[\\s'=<>`&]"));
-        const QString href = target.contains(needsQuotes)
-                                 ? QStringLiteral("\"#%1\"").arg(target)
-                                 : QLatin1Char('#') + target;
+        const QString href = sectionHref(target);
         for (const ForeignKeyField& f : fk.fields) {
             fl << f.COLUMN_NAME;
             links += QStringLiteral("%1-><a href=%2>%3</a>.%4<br/>")
@@ -168,6 +172,7 @@ void Documenter::DocumentTable(const QString& name, int kind) {
 
     // The table's column descriptions are asked once, when the file and the
     // cache leave one open; defaults every run.
+    const std::optional<ObjectDetails> details = resolvedDetails(name);
     std::optional<DescriptionMap> fromDatabase;
     const DescriptionMap defaults = columns.isEmpty() ? DescriptionMap()
                                                       : m_catalogue.columnDefaults(schema, name);
@@ -195,6 +200,8 @@ void Documenter::DocumentTable(const QString& name, int kind) {
     }
     if (columns.isEmpty())
         p.Memo << QStringLiteral("</table>");
+    if (details)
+        describeDetails(name, *details, levelType, p.SQL);
     p.SQL << QString();
     WriteInterfaceTail(p.Code, code);
     WriteNeighbourhood(name);
@@ -204,6 +211,8 @@ void Documenter::DocumentTable(const QString& name, int kind) {
             entries << htmlEntry(e);
         WriteIndexTable(p.Memo, entries);
     }
+    if (details)
+        WriteObjectDetails(p.Memo, *details, [this](const ObjectRef& r) { return referenceHtml(r); });
     WriteFooterBlock(p.Memo, readFormatted(m_tmp, name, QStringLiteral("_FootNote")));
     p.Template << QString();
 }
@@ -267,6 +276,8 @@ void Documenter::DocumentRoutine(const QString& name, int kind) {
     }
     if (args.isEmpty())
         p.Memo << QStringLiteral("</table>");
+    if (const std::optional<ObjectDetails> details = resolvedDetails(name))
+        WriteObjectDetails(p.Memo, *details, [this](const ObjectRef& r) { return referenceHtml(r); });
     call.close();
     p.SQL << QString();
     p.SQL += scripts;
@@ -304,11 +315,66 @@ void Documenter::WriteNeighbourhood(const QString& name) {
     m_panes.Memo += neighbourhoodSvg(name, *around, m_documented, m_colours).split(QLatin1Char('\n'));
 }
 
+std::optional<ObjectDetails> Documenter::resolvedDetails(const QString& name) {
+    if (!m_settings.includeDetails)
+        return std::nullopt;
+    std::optional<ObjectDetails> details = m_catalogue.details(m_settings.schema, name);
+    if (!details)
+        return details;
+    const auto resolve = [&](const QString& member, QString& description) {
+        const QString fromDatabase = description;
+        description = memberDescription(m_tmp, m_session.dl, m_session.FDA, name, member,
+                                        [&] { return fromDatabase; });
+    };
+    for (TriggerDetail& t : details->triggers)
+        resolve(t.name, t.description);
+    for (CheckDetail& c : details->checks)
+        resolve(c.name, c.description);
+    for (IndexDetail& x : details->indexes)
+        if (x.uniqueConstraint)
+            resolve(x.name, x.description);
+    return details;
+}
+
+void Documenter::describeDetails(const QString& name, const ObjectDetails& details,
+                                 const QString& levelType, QStringList& scripts) {
+    const auto describe = [&](const QString& memberType, const QString& member,
+                              const QString& description) {
+        m_panes.Template << memberLine(member, description);
+        if (!description.isEmpty())
+            scripts << descriptionScriptLine(m_settings.property, description, m_settings.schema,
+                                             levelType, name, memberType, member);
+    };
+    for (const TriggerDetail& t : details.triggers)
+        describe(QStringLiteral("trigger"), t.name, t.description);
+    for (const CheckDetail& c : details.checks)
+        describe(QStringLiteral("constraint"), c.name, c.description);
+    for (const IndexDetail& x : details.indexes)
+        if (x.uniqueConstraint)
+            describe(QStringLiteral("constraint"), x.name, x.description);
+}
+
+QString Documenter::referenceHtml(const ObjectRef& ref) const {
+    const QString text = htmlEscape(ref.schema + QLatin1Char('.') + ref.name);
+    const QString section = ref.parent.isEmpty() ? ref.name : ref.parent;
+    if (ref.schema.compare(m_settings.schema, Qt::CaseInsensitive) != 0 ||
+        !m_runObjects.contains(section.toCaseFolded()))
+        return text;
+    return QStringLiteral("<a href=%1>%2</a>").arg(sectionHref(htmlEscape(section)), text);
+}
+
 void Documenter::beginBatch(const QStringList& objects) {
+    m_runObjects.clear();
+    for (const QString& o : objects)
+        m_runObjects.insert(o.toCaseFolded());
+    m_catalogue.readDetails(m_settings.includeDetails);
     m_catalogue.beginBatch(m_settings.schema, m_settings.property, objects);
 }
 
-void Documenter::endBatch() { m_catalogue.endBatch(); }
+void Documenter::endBatch() {
+    m_catalogue.endBatch();
+    m_catalogue.readDetails(false);
+}
 
 RunOutcome checkRun(const ObjectTree& tree) {
     int nodes = 0, checked = 0;

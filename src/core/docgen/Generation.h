@@ -10,6 +10,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace dox {
 
@@ -34,6 +35,9 @@ struct RunSettings {
     QString property = QStringLiteral("MS_Description"); // "" counts as MS_Description
     bool includeIndices = true;
     bool includeDiagram = false; // the relationship diagram heads the page
+    // Triggers, constraints, index options, size, source and dependencies
+    // under each section; their descriptions in the description pane.
+    bool includeDetails = false;
     QString database; // the database field: a name or a snapshot's path
     bool tickDocumented = false; // the description pane ticks every documented object
 };
@@ -75,6 +79,15 @@ public:
 
 private:
     QString kindText(const QString& name, int kind) const;
+    // The object's details with the descriptions of its triggers and
+    // constraints resolved (file, cache, database), when the run wants
+    // details and the catalogue knows them.
+    std::optional<ObjectDetails> resolvedDetails(const QString& name);
+    // Their description lines and scripts.
+    void describeDetails(const QString& name, const ObjectDetails& details,
+                         const QString& levelType, QStringList& scripts);
+    // A referenced object: a link to its section when the run documents it.
+    QString referenceHtml(const ObjectRef& ref) const;
     // A run too large for one diagram draws each table's neighbourhood.
     void WriteNeighbourhood(const QString& name);
 
@@ -85,6 +98,7 @@ private:
     Panes& m_panes;
     QHash<QString, Neighbourhood> m_neighbourhoods; // by folded name, in large runs
     QSet<QString> m_documented;                      // folded names of tables and views
+    QSet<QString> m_runObjects;                      // folded names of every object of the run
     DiagramColours m_colours;
 };
 

@@ -114,21 +114,44 @@ void WriteFieldRow(QStringList& lines, bool key, bool foreign, bool unique, bool
         lines << QStringLiteral("</table>");
 }
 
-void WriteIndexTable(QStringList& lines, const QStringList& entries) {
+void WriteSubtitleTable(QStringList& lines, const QString& text) {
     lines << kTableOpen
           << QStringLiteral("<tr class=\"subtitle\"><td class=\"subtitle\" style=\"border-width: "
-                            "0px 1px 1px 1px;\">Indices (%1)</td></tr>")
-                 .arg(entries.size())
+                            "0px 1px 1px 1px;\">%1</td></tr>")
+                 .arg(text)
           << QStringLiteral("</table>");
-    lines << kTableOpen << QStringLiteral("<tr class=\"header\">")
-          << QStringLiteral("<td width=\"80\" class=\"header\" style=\"border-width: 0 0 0 "
-                            "1px;\">Type</td>")
-          << QStringLiteral("<td width=\"150\" class=\"header\" style=\"border-width: 0 0 0 "
-                            "1px;\">Name</td>")
-          << QStringLiteral("<td class=\"header\" style=\"border-width: 0 1px 0 1px;\">Fields</td>")
-          << QStringLiteral("</tr>");
-    for (int i = 0; i < entries.size(); ++i) {
-        const QString& entry = entries.at(i);
+}
+
+void WriteDetailTable(QStringList& lines, const QString& title,
+                      const QList<QPair<int, QString>>& headers, const QList<QStringList>& rows) {
+    WriteSubtitleTable(lines, QStringLiteral("%1 (%2)").arg(title).arg(rows.size()));
+    lines << kTableOpen << QStringLiteral("<tr class=\"header\">");
+    for (int i = 0; i < headers.size(); ++i) {
+        const auto& [width, caption] = headers.at(i);
+        const QString widthAttribute =
+            width > 0 ? QStringLiteral("width=\"%1\" ").arg(width) : QString();
+        lines << QStringLiteral("<td %1class=\"header\" style=\"border-width: 0 %2 0 1px;\">%3</td>")
+                     .arg(widthAttribute,
+                          i == headers.size() - 1 ? QStringLiteral("1px") : QStringLiteral("0"),
+                          caption);
+    }
+    lines << QStringLiteral("</tr>");
+    for (int r = 0; r < rows.size(); ++r) {
+        const QString b = bottom(r == rows.size() - 1);
+        lines << QStringLiteral("<tr class=\"cell\">");
+        const QStringList& cells = rows.at(r);
+        for (int i = 0; i < cells.size(); ++i)
+            lines << QStringLiteral("<td class=\"cell\" style=\"border-width: 1px %1 %2 1px;\">%3</td>")
+                         .arg(i == cells.size() - 1 ? QStringLiteral("1px") : QStringLiteral("0"), b,
+                              cells.at(i));
+        lines << QStringLiteral("</tr>");
+    }
+    lines << QStringLiteral("</table>");
+}
+
+void WriteIndexTable(QStringList& lines, const QStringList& entries) {
+    QList<QStringList> rows;
+    for (const QString& entry : entries) {
         const int eq = entry.indexOf(QLatin1Char('='));
         const QString name = eq < 0 ? entry : entry.left(eq);
         const QString value = eq < 0 ? QString() : entry.mid(eq + 1);
@@ -137,16 +160,11 @@ void WriteIndexTable(QStringList& lines, const QStringList& entries) {
                               : letter == QLatin1Char('F') ? QStringLiteral("Foreign")
                               : letter == QLatin1Char('P') ? QStringLiteral("Primary Key")
                                                            : QStringLiteral("Secondary");
-        const QString b = bottom(i == entries.size() - 1);
-        const QString cell =
-            QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 0 %1 1px;\">%2</td>");
-        lines << QStringLiteral("<tr class=\"cell\">") << cell.arg(b, label)
-              << cell.arg(b, name.mid(1, 254).trimmed())
-              << QStringLiteral("<td class=\"cell\" style=\"border-width: 1px 1px %1 1px;\">%2</td>")
-                     .arg(b, value)
-              << QStringLiteral("</tr>");
+        rows << QStringList{label, name.mid(1, 254).trimmed(), value};
     }
-    lines << QStringLiteral("</table>");
+    WriteDetailTable(lines, QStringLiteral("Indices"),
+                     {{80, QStringLiteral("Type")}, {150, QStringLiteral("Name")}, {0, QStringLiteral("Fields")}},
+                     rows);
 }
 
 void WriteParamTableHeader(QStringList& lines, const QString& caption, const QString& description,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 namespace dox {
@@ -29,6 +31,13 @@ void WriteFieldTableHeader(QStringList& lines, const QString& caption, const QSt
 void WriteFieldRow(QStringList& lines, bool key, bool foreign, bool unique, bool notNull,
                    const QString& field, const QString& type, const QString& defaultHtml,
                    const QString& description, bool last);
+// One line under the section in the subtitle style, HTML already.
+void WriteSubtitleTable(QStringList& lines, const QString& text);
+// A table of its own under the section: the title with the row count
+// ("Triggers (2)"), a header row (width in pixels, 0 for none; caption) and
+// the rows' cells, HTML already.
+void WriteDetailTable(QStringList& lines, const QString& title,
+                      const QList<QPair<int, QString>>& headers, const QList<QStringList>& rows);
 // Entries "Kname=fields": K is P (primary key), U (unique), F (foreign) or
 // another letter (secondary).
 void WriteIndexTable(QStringList& lines, const QStringList& entries);

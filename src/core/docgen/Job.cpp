@@ -102,6 +102,7 @@ Panes runJob(Catalogue& catalogue, const JobOptions& options, const JobProgress&
     settings.property = source.property;
     settings.includeIndices = options.includeIndices;
     settings.includeDiagram = options.includeDiagram;
+    settings.includeDetails = options.includeDetails;
     settings.database = options.database;
     settings.tickDocumented = options.tickDocumented;
     Panes panes;

@@ -20,6 +20,7 @@ struct JobOptions {
     QString property;       // extended property of descriptions ("" = MS_Description)
     bool includeIndices = true;
     bool includeDiagram = false; // the relationship diagram heads the page
+    bool includeDetails = false; // triggers, constraints, source, dependencies
     QString descFile;       // the description file; empty: none
     QString css;            // the style sheet; empty: the default one
     bool all = false;       // every object of the schema

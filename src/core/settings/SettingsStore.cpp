@@ -28,6 +28,7 @@ const SwitchSetting kSwitches[] = {
     {"ListServers", &StoredSettings::listServers},
     {"IncludeIndices", &StoredSettings::includeIndices},
     {"IncludeDiagram", &StoredSettings::includeDiagram},
+    {"IncludeDetails", &StoredSettings::includeDetails},
 };
 
 struct NumberSetting {

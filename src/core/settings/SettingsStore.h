@@ -18,6 +18,7 @@ struct StoredSettings {
     bool listServers = false;
     bool includeIndices = true;
     bool includeDiagram = false; // "IncludeDiagram"
+    bool includeDetails = false; // "IncludeDetails"
     std::optional<int> leftPanelWidth; // "LPW"
     // Seconds a server may stay silent at sign-in and per catalogue
     // statement; absent: the connection's defaults (15 and 120).
