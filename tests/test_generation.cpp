@@ -6,6 +6,7 @@
 #include "codegen/RoutineCode.h"
 #include "codegen/TableCode.h"
 #include "db/SnapshotCatalogue.h"
+#include "docgen/DetailBlocks.h"
 #include "docgen/Generation.h"
 #include "docgen/HtmlBlocks.h"
 #include "docgen/Job.h"
@@ -57,14 +58,17 @@ void compareGolden(QStringList actual, const QString& name) {
 }
 
 struct Run {
-    SnapshotCatalogue catalogue{kFixtures + QStringLiteral("/golden.json")};
-    std::unique_ptr<DescFile> tmp = OpenDescFile(kFixtures + QStringLiteral("/golden.ini"));
+    SnapshotCatalogue catalogue;
+    std::unique_ptr<DescFile> tmp;
     Session session;
     ObjectTree tree;
     Panes panes;
     RunSettings settings;
 
-    Run() {
+    // A run over the fixture snapshot and description file of that name.
+    explicit Run(const QString& fixture = QStringLiteral("golden"))
+        : catalogue(kFixtures + QLatin1Char('/') + fixture + QStringLiteral(".json")),
+          tmp(OpenDescFile(kFixtures + QLatin1Char('/') + fixture + QStringLiteral(".ini"))) {
         session.FDA = true;
         session.sl = QStringList{"body {}"};
         settings.schema = QStringLiteral("dbo");
@@ -92,6 +96,72 @@ private slots:
         compareGolden(run.panes.Template, QStringLiteral("run.ini"));
         compareGolden(run.panes.Code, QStringLiteral("run.pas"));
         compareGolden(run.panes.SQL, QStringLiteral("run.sql"));
+    }
+
+    // With "Include Details" a section also shows its size, computed and
+    // identity columns, unique and check constraints, index options,
+    // triggers with their sources, what it uses and what uses it (links to
+    // sections of the run, plain schema-qualified names otherwise) and its
+    // source; trigger and constraint descriptions come from the file, else
+    // the database, and join the description and SQL panes.
+    void detailsGolden() {
+        Run run(QStringLiteral("details"));
+        run.settings.includeDetails = true;
+        QCOMPARE(run.go(), RunOutcome::Done);
+        compareGolden(run.panes.Memo, QStringLiteral("details.html"));
+        compareGolden(run.panes.Template, QStringLiteral("details.ini"));
+        compareGolden(run.panes.SQL, QStringLiteral("details.sql"));
+    }
+
+    // With the switch off a snapshot that holds details gives the plain
+    // run's panes; with it on, a snapshot without details (written before
+    // they were kept) does too.
+    void detailsOnlyWhenAskedAndKnown_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<bool>("details");
+        QTest::newRow("details kept, switch off") << "details" << false;
+        QTest::newRow("old snapshot, switch on") << "golden" << true;
+    }
+    void detailsOnlyWhenAskedAndKnown() {
+        QFETCH(QString, fixture);
+        QFETCH(bool, details);
+        Run run(fixture);
+        run.tmp = OpenDescFile(kFixtures + QStringLiteral("/golden.ini"));
+        run.settings.includeDetails = details;
+        QCOMPARE(run.go(), RunOutcome::Done);
+        compareGolden(run.panes.Memo, QStringLiteral("run.html"));
+        compareGolden(run.panes.Template, QStringLiteral("run.ini"));
+        compareGolden(run.panes.Code, QStringLiteral("run.pas"));
+        compareGolden(run.panes.SQL, QStringLiteral("run.sql"));
+    }
+
+    // A source is text whatever it holds: the block closes once, and no
+    // markup of the source survives.
+    void sourceStaysText_data() {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("pre") << "SELECT '</pre><pre>' AS x";
+        QTest::newRow("script") << "-- <script>alert(1)</script>";
+        QTest::newRow("cdata") << "SELECT ']]>' -- <![CDATA[";
+        QTest::newRow("details") << "/* </details><details open> */";
+    }
+    void sourceStaysText() {
+        QFETCH(QString, source);
+        QStringList lines;
+        WriteSourceBlock(lines, QStringLiteral("Source"), source, false);
+        const QString html = lines.join(QLatin1Char('\n'));
+        QCOMPARE(html.count(QStringLiteral("</pre>")), 1);
+        QCOMPARE(html.count(QStringLiteral("</details>")), 1);
+        QCOMPARE(html.count(QStringLiteral("<pre")), 1);
+        QVERIFY(!html.contains(QStringLiteral("<script")));
+        QVERIFY(!html.contains(QStringLiteral("]]>")));
+        // What the reader sees is the source itself.
+        const int open = html.indexOf(QLatin1Char('>'), html.indexOf(QStringLiteral("<pre"))) + 1;
+        QString shown = html.mid(open, html.indexOf(QStringLiteral("</pre>")) - open);
+        shown.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        QCOMPARE(shown, source);
     }
 
     // Descriptions stored with raw line breaks come out one line each: the

@@ -3,6 +3,8 @@
 #include "catalogue/TextConversions.h"
 #include "docgen/HtmlBlocks.h"
 
+#include <QRegularExpression>
+
 namespace dox {
 
 namespace {
@@ -117,9 +119,14 @@ void WriteSourceBlock(QStringList& lines, const QString& summary, const QString&
     }
     if (source.isEmpty())
         return;
-    lines << QStringLiteral("<details class=\"source\"><summary>%1</summary>").arg(summary)
-          << QStringLiteral("<pre class=\"source\">%1</pre>").arg(htmlEscape(source))
-          << QStringLiteral("</details>");
+    // One pane line per source line, whatever its line ends.
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    QStringList text = htmlEscape(source).split(lineEnd);
+    text.first().prepend(QStringLiteral("<pre class=\"source\">"));
+    text.last().append(QStringLiteral("</pre>"));
+    lines << QStringLiteral("<details class=\"source\"><summary>%1</summary>").arg(summary);
+    lines += text;
+    lines << QStringLiteral("</details>");
 }
 
 void WriteObjectDetails(QStringList& lines, const ObjectDetails& d, const ReferenceHtml& reference) {
