@@ -24,6 +24,7 @@ inline void compareCatalogues(dox::Catalogue& a, dox::Catalogue& b,
             QCOMPARE(a.indexes(schema, o), b.indexes(schema, o));
             QCOMPARE(a.foreignKeys(schema, o), b.foreignKeys(schema, o));
             QCOMPARE(a.columnDefaults(schema, o), b.columnDefaults(schema, o));
+            QVERIFY(a.details(schema, o) == b.details(schema, o));
             for (const QString& p : properties)
                 QCOMPARE(a.columnDescriptions(schema, o, p), b.columnDescriptions(schema, o, p));
         }
@@ -31,6 +32,7 @@ inline void compareCatalogues(dox::Catalogue& a, dox::Catalogue& b,
         for (const RoutineRow& r : a.routines(schema)) {
             QCOMPARE(a.kindText(schema, r.SPECIFIC_NAME), b.kindText(schema, r.SPECIFIC_NAME));
             QCOMPARE(a.arguments(schema, r.SPECIFIC_NAME), b.arguments(schema, r.SPECIFIC_NAME));
+            QVERIFY(a.details(schema, r.SPECIFIC_NAME) == b.details(schema, r.SPECIFIC_NAME));
             for (const QString& p : properties)
                 QCOMPARE(a.parameterDescriptions(schema, r.SPECIFIC_NAME, p),
                          b.parameterDescriptions(schema, r.SPECIFIC_NAME, p));

@@ -258,6 +258,12 @@ private slots:
             << "schemas[0].tables[0].descriptions.MS_Description: expected a text";
         QTest::newRow("array expected")
             << head + R"("schemas":{}})" << "schemas: expected an array";
+        QTest::newRow("detail of the wrong type")
+            << head + R"("schemas":[{"name":"dbo","tables":[{"name":"T","details":{"triggers":[{"name":3}]}}]}]})"
+            << "schemas[0].tables[0].details.triggers[0].name: expected a text";
+        QTest::newRow("size not a number")
+            << head + R"("schemas":[{"name":"dbo","routines":[{"name":"P","details":{"rows":"many"}}]}]})"
+            << "schemas[0].routines[0].details.rows: expected a number of at least 0";
     }
     void snapshotFaults() {
         QFETCH(QByteArray, json);
@@ -334,6 +340,26 @@ private slots:
         SnapshotCatalogue back(copy);
         compareCatalogues(original, back, properties);
         QCOMPARE(back.database(), QStringLiteral("Shop"));
+    }
+
+    // Details survive a snapshot written and read back; an object without
+    // them (written before they were kept) stays without.
+    void detailsRoundTrip() {
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("copy.json"));
+        SnapshotCatalogue original(QStringLiteral(DOXTERA_SOURCE_DIR "/tests/fixtures/details.json"));
+        writeSnapshot(original, original.server(), original.database(), {"MS_Description"}, copy);
+        SnapshotCatalogue back(copy);
+        compareCatalogues(original, back, {"MS_Description"});
+        const auto orders = back.details(QStringLiteral("dbo"), QStringLiteral("orders"));
+        QVERIFY(orders);
+        QCOMPARE(orders->triggers.size(), 2);
+        QVERIFY(orders->triggers.at(1).encrypted && orders->triggers.at(1).insteadOf);
+        QCOMPARE(orders->rows, 1200);
+        QCOMPARE(orders->usedBy.size(), 4);
+        QVERIFY(back.details(QStringLiteral("dbo"), QStringLiteral("OrderCount"))->encrypted);
+        QVERIFY(!back.details(QStringLiteral("dbo"), QStringLiteral("Empty Syn")));
+        QVERIFY(!back.details(QStringLiteral("dbo"), QStringLiteral("Nowhere")));
     }
 
     // doxtera-cli snapshot writes a file that reads back to the same rows.

@@ -3,6 +3,7 @@
 // server is the engine of the kit beside the repository, started on a port
 // of its own, or the one DOXTERA_TEST_SERVER names; each test makes its own
 // database with the project's own scripts.
+#include "CatalogueCompare.h"
 #include "EngineServer.h"
 #include "Error.h"
 #include "MaskGuids.h"
@@ -34,6 +35,43 @@ namespace {
 const QString kShopScript = QStringLiteral(DOXTERA_SOURCE_DIR "/samples/shop.sql");
 const QString kShopSnapshot = QStringLiteral(DOXTERA_SOURCE_DIR "/samples/shop.json");
 const QString kDatabase = QStringLiteral("DoxteraEngineShop");
+
+// A table with each kind of detail: identity, computed column, check and
+// unique constraints, a filtered index with an included column, triggers
+// (one disabled), a view with an INSTEAD OF trigger, a procedure.
+const QString kDetailsDatabase = QStringLiteral("DoxteraEngineDetails");
+const char* const kDetailsScript = R"(CREATE DATABASE DoxteraEngineDetails;
+GO
+USE DoxteraEngineDetails;
+GO
+CREATE TABLE dbo.Orders (
+  OrderId int IDENTITY(100, 5) NOT NULL CONSTRAINT PK_Orders PRIMARY KEY CLUSTERED,
+  Code nvarchar(20) NOT NULL CONSTRAINT UQ_Orders_Code UNIQUE,
+  Qty int NOT NULL CONSTRAINT CK_Orders_Qty CHECK (Qty > 0),
+  Price decimal(10, 2) NOT NULL,
+  Note nvarchar(100) NULL,
+  Total AS (Qty * Price) PERSISTED)
+GO
+CREATE NONCLUSTERED INDEX IX_Orders_Note ON dbo.Orders (Note) INCLUDE (Qty) WHERE Note IS NOT NULL
+GO
+CREATE TABLE dbo.Audit (Id int IDENTITY(1, 1) NOT NULL PRIMARY KEY, OrderId int NULL)
+GO
+CREATE TRIGGER dbo.trg_Orders_Audit ON dbo.Orders AFTER INSERT, UPDATE AS
+INSERT INTO dbo.Audit (OrderId) SELECT OrderId FROM inserted
+GO
+CREATE TRIGGER dbo.trg_Orders_Off ON dbo.Orders AFTER DELETE AS RETURN
+GO
+DISABLE TRIGGER dbo.trg_Orders_Off ON dbo.Orders
+GO
+CREATE VIEW dbo.vOrders AS SELECT OrderId, Code FROM dbo.Orders
+GO
+CREATE TRIGGER dbo.trg_vOrders_Delete ON dbo.vOrders INSTEAD OF DELETE AS
+DELETE FROM dbo.Orders WHERE OrderId IN (SELECT OrderId FROM deleted)
+GO
+CREATE PROCEDURE dbo.AddOrder @Code nvarchar(20) AS
+INSERT INTO dbo.Orders (Code, Qty, Price) VALUES (@Code, 1, 1)
+GO
+)";
 
 // How the engine answers differently from Microsoft SQL Server, as far as
 // the Shop database shows it.  Each is applied to both snapshots before they
@@ -97,6 +135,7 @@ QJsonObject comparable(QJsonObject snapshot) {
                 if (name == QLatin1String("clients"))
                     continue;
                 o["name"] = name;
+                o.remove("details"); // compared by detailsLive
                 QJsonArray columns;
                 for (const QJsonValue& cv : o.value("columns").toArray()) {
                     QJsonObject c = descriptions(cv.toObject());
@@ -158,6 +197,7 @@ QJsonObject comparable(QJsonObject snapshot) {
         for (const QJsonValue& rv : schema.value("routines").toArray()) {
             QJsonObject r = descriptions(rv.toObject());
             r["name"] = r.value("name").toString().toLower();
+            r.remove("details");
             if (r.value("ROUTINE_TYPE").toString() == QLatin1String("FUNCTION"))
                 r["type_desc"] = QStringLiteral("FUNCTION");
             QJsonArray arguments;
@@ -324,7 +364,9 @@ private slots:
 
     void cleanupTestCase() {
         if (m_master)
-            runScript(*m_master, QStringLiteral("IF DB_ID(N'%1') IS NOT NULL DROP DATABASE %1").arg(kDatabase));
+            for (const QString& database : {kDatabase, kDetailsDatabase})
+                runScript(*m_master,
+                          QStringLiteral("IF DB_ID(N'%1') IS NOT NULL DROP DATABASE %1").arg(database));
         m_master.reset();
         m_server.kitScript("stop.sh");
     }
@@ -356,6 +398,74 @@ private slots:
                                          .arg(std::size(kEngineDifferences))));
             QCOMPARE(la.size(), lb.size());
         }
+    }
+
+    // The details of a live database: what the schema's few statements read
+    // for the snapshot equals what each object's own reads give, and holds
+    // each kind as created (names compare without regard to case; the
+    // engine reports no size, filter, clustering or dependencies).
+    void detailsLive() {
+        makeDatabase(kDetailsDatabase, QString::fromUtf8(kDetailsScript));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("details.json"));
+        {
+            auto c = m_server.connect(kDetailsDatabase);
+            writeSnapshot(c->catalogue(), m_server.server, kDetailsDatabase, {"MS_Description"}, path);
+        }
+        SnapshotCatalogue snapshot(path);
+        auto c = m_server.connect(kDetailsDatabase);
+        c->catalogue().readDetails(true);
+        compareCatalogues(c->catalogue(), snapshot, {"MS_Description"});
+        QVERIFY(c->catalogue().takeWarnings().isEmpty());
+
+        const QString dbo = QStringLiteral("dbo");
+        const auto same = [](const QString& a, const char* b) {
+            return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+        };
+        const std::optional<ObjectDetails> orders = snapshot.details(dbo, QStringLiteral("Orders"));
+        QVERIFY(orders);
+        QCOMPARE(orders->triggers.size(), 2);
+        const TriggerDetail& audit = orders->triggers.at(0);
+        QVERIFY(same(audit.name, "trg_Orders_Audit"));
+        QCOMPARE(audit.events, QStringList({"INSERT", "UPDATE"}));
+        QVERIFY(!audit.insteadOf && !audit.disabled && !audit.encrypted);
+        QVERIFY(audit.source.contains(QLatin1String("SELECT OrderId FROM inserted"), Qt::CaseInsensitive));
+        QCOMPARE(orders->triggers.at(1).events, QStringList({"DELETE"}));
+        QVERIFY(orders->triggers.at(1).disabled);
+        QCOMPARE(orders->checks.size(), 1);
+        QVERIFY(same(orders->checks.at(0).name, "CK_Orders_Qty"));
+        QVERIFY(orders->checks.at(0).expression.contains(QLatin1String("qty"), Qt::CaseInsensitive));
+        bool unique = false, included = false;
+        for (const IndexDetail& x : orders->indexes) {
+            unique |= x.uniqueConstraint && same(x.name, "UQ_Orders_Code") &&
+                      x.columns.join(',').toLower() == QLatin1String("code");
+            included |= x.included.join(',').toLower() == QLatin1String("qty");
+        }
+        QVERIFY(unique);
+        QVERIFY(included);
+        QCOMPARE(orders->columns.size(), 2);
+        QVERIFY(orders->columns.at(0).identity);
+        QCOMPARE(orders->columns.at(0).seed, QStringLiteral("100"));
+        QCOMPARE(orders->columns.at(0).increment, QStringLiteral("5"));
+        QVERIFY(orders->columns.at(1).computed.contains(QLatin1String("qty"), Qt::CaseInsensitive));
+
+        const std::optional<ObjectDetails> view = snapshot.details(dbo, QStringLiteral("vOrders"));
+        QVERIFY(view && view->hasSource && !view->encrypted);
+        QVERIFY(view->source.contains(QLatin1String("FROM dbo.Orders"), Qt::CaseInsensitive));
+        QCOMPARE(view->triggers.size(), 1);
+        QVERIFY(view->triggers.at(0).insteadOf);
+        const std::optional<ObjectDetails> procedure = snapshot.details(dbo, QStringLiteral("AddOrder"));
+        QVERIFY(procedure && procedure->source.contains(QLatin1String("INSERT INTO dbo.Orders"), Qt::CaseInsensitive));
+
+        // A live run with details shows them.
+        JobOptions options;
+        options.database = kDetailsDatabase;
+        options.all = true;
+        options.includeDetails = true;
+        const QString page = runJob(c->catalogue(), options).Memo.join(QLatin1Char('\n'));
+        QVERIFY(page.contains(QLatin1String(">Triggers (2)</td>")));
+        QVERIFY(page.contains(QLatin1String(">Check constraints (1)</td>")));
+        QVERIFY(page.contains(QLatin1String("<pre class=\"source\">")));
     }
 
     // A run on the live database writes the same four panes as the run on

@@ -183,13 +183,15 @@ private slots:
             const QString batched = dir.filePath(QStringLiteral("batched.json"));
             const QString perObject = dir.filePath(QStringLiteral("per-object.json"));
             const int before = roundTrips(peer);
+            // Details are read and compared on the engine; the peer knows
+            // only the plain catalogue's statements.
             writeSnapshot(*live, QStringLiteral("peer"), QStringLiteral("Shop"),
-                          {"MS_Description"}, batched);
+                          {"MS_Description"}, batched, false);
             trips << roundTrips(peer) - before;
             live->setSetBased(false);
             const int perObjectBefore = roundTrips(peer);
             writeSnapshot(*live, QStringLiteral("peer"), QStringLiteral("Shop"),
-                          {"MS_Description"}, perObject);
+                          {"MS_Description"}, perObject, false);
             QVERIFY(roundTrips(peer) - perObjectBefore > tables * 4);
             SnapshotCatalogue a(batched), b(perObject);
             compareCatalogues(a, b, {"MS_Description"});

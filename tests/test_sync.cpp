@@ -72,6 +72,42 @@ private slots:
         QVERIFY(table.contains(QStringLiteral("dbo.Customers         table      yes            5/7    71.4%")));
     }
 
+    // With details, a table's triggers and check and unique constraints
+    // count as members, described from the file or the database; without,
+    // only its columns.
+    void coverageWithDetails_data() {
+        QTest::addColumn<bool>("details");
+        QTest::addColumn<int>("members");
+        QTest::addColumn<int>("described");
+        QTest::addColumn<QStringList>("undescribed");
+        // Code, Note and Total from the snapshot and the file's Total.
+        QTest::newRow("columns only") << false << 8 << 3
+                                      << QStringList{"Id", "CustomerId", "Region", "Photo", "Flag"};
+        // The audit trigger and the unique constraint in the database, the
+        // Total check in the file.
+        QTest::newRow("with details") << true << 13 << 6
+                                      << QStringList{"Id", "CustomerId", "Region", "Photo", "Flag",
+                                                     "trg_Orders_Guard", "CK_Orders_Region"};
+    }
+    void coverageWithDetails() {
+        QFETCH(bool, details);
+        QFETCH(int, members);
+        QFETCH(int, described);
+        QFETCH(QStringList, undescribed);
+        SnapshotCatalogue catalogue(QStringLiteral(DOXTERA_SOURCE_DIR "/tests/fixtures/details.json"));
+        const auto file = OpenDescFile(QStringLiteral(DOXTERA_SOURCE_DIR "/tests/fixtures/details.ini"));
+        const QList<DescribedObject> inventory =
+            describeSchema(catalogue, "dbo", "MS_Description", file.get(), nullptr, {}, details);
+        for (const ObjectCoverage& o : measureCoverage(inventory).objects)
+            if (o.name == QLatin1String("Orders")) {
+                QCOMPARE(o.count.members, members);
+                QCOMPARE(o.count.membersDescribed, described);
+                QCOMPARE(o.undescribed, undescribed);
+                return;
+            }
+        QFAIL("Orders not in the inventory");
+    }
+
     // The comparison takes the text as the database would store it.
     void classification_data() {
         QTest::addColumn<QString>("file");
