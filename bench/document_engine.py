@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Documents a generated database (default 300 tables of 12 columns, each
-with a foreign key to the one before, and a description per table) on a
-real SQL Server-compatible server with doxtera-cli end to end: once reading
-the schema in a few statements, once per object.  The server is the one
+with a foreign key to the one before, a description, a check constraint and
+a trigger per table, and for every fifth table a view over it and a
+procedure reading the view) on a real SQL Server-compatible server with
+doxtera-cli end to end: reading the schema in a few statements and per
+object, each without and with --details.  The server is the one
 DOXTERA_TEST_SERVER names ("host,port user password"), else the engine of
 the kit in ../shared/babelfish, started on its own port and stopped after.
 Prints round trips (requests the driver sent, from its protocol trace),
@@ -39,9 +41,14 @@ def generated(tables, columns):
         if t:
             cols.append("PrevId int NULL REFERENCES dbo.T%04d (Id)" % (t - 1))
         cols += ["C%02d nvarchar(40) NULL" % c for c in range(columns - len(cols))]
+        cols.append("CONSTRAINT CK_T%04d CHECK (Id >= 0)" % t)
         lines += ["CREATE TABLE dbo.T%04d (%s)" % (t, ", ".join(cols)),
                   "EXEC sp_addextendedproperty N'MS_Description', N'Table %d', N'schema', "
-                  "N'dbo', N'table', N'T%04d'" % (t, t), "go"]
+                  "N'dbo', N'table', N'T%04d'" % (t, t), "go",
+                  "CREATE TRIGGER dbo.TR_T%04d ON dbo.T%04d AFTER INSERT AS RETURN" % (t, t), "go"]
+        if t % 5 == 0:
+            lines += ["CREATE VIEW dbo.V%04d AS SELECT Id FROM dbo.T%04d" % (t, t), "go",
+                      "CREATE PROCEDURE dbo.P%04d AS SELECT Id FROM dbo.V%04d" % (t, t), "go"]
     return "\n".join(lines) + "\n"
 
 
@@ -71,13 +78,16 @@ def main():
         tsql(server, user, password, generated(a.tables, a.columns))
         print("server: %s; %d tables of %d columns" % (server, a.tables, a.columns))
         with tempfile.TemporaryDirectory() as work:
-            for title, extra in [("set-based", []), ("per object", ["--per-object-reads"])]:
-                trace = os.path.join(work, title.replace(" ", "-") + ".trace")
+            for title, extra in [("set-based", []), ("set-based, details", ["--details"]),
+                                 ("per object", ["--per-object-reads"]),
+                                 ("per object, details", ["--per-object-reads", "--details"])]:
+                name = re.sub(r"\W+", "-", title)
+                trace = os.path.join(work, name + ".trace")
                 env = dict(os.environ, DOXTERA_PASSWORD=password, TDSDUMP=trace)
                 wall, peak = run_measured(
                     [a.cli, "document", "-q", "-S", server, "-d", DATABASE, "-U", user, "--all",
-                     "-o", os.path.join(work, title.replace(" ", "-"))] + extra, env=env)
-                print("%-10s round trips: %6d   wall time: %7.2f s   peak memory: %6.1f MiB"
+                     "-o", os.path.join(work, name)] + extra, env=env)
+                print("%-20s round trips: %6d   wall time: %7.2f s   peak memory: %6.1f MiB"
                       % (title, requests(trace), wall, peak))
         tsql(server, user, password, "DROP DATABASE %s\ngo\n" % DATABASE)
     finally:

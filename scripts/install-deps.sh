@@ -13,6 +13,8 @@ packages=(
   unixodbc unixodbc-dev tdsodbc freetds-bin
   python3
   fp-compiler
+  # renders the published Markdown in test_publish
+  cmark-gfm
   dpkg-dev lintian desktop-file-utils file
   xvfb xauth
   # the SQL Server-compatible test engine in ../shared/babelfish (test_engine)

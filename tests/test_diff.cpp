@@ -77,6 +77,65 @@ const QByteArray kP = procedure("P", parameter("@Id", 2, "int") + parameter("@Ou
 class TestDiff : public QObject {
     Q_OBJECT
 private slots:
+    // Where both sides know details, triggers, check constraints and
+    // sources are compared too; a side without them (an older snapshot)
+    // reports nothing about them.
+    void detailsCompared() {
+        const QString fixture = QStringLiteral(DOXTERA_SOURCE_DIR "/tests/fixtures/details.json");
+        QFile in(fixture);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QJsonObject top = QJsonDocument::fromJson(in.readAll()).object();
+        QJsonArray schemas = top.value("schemas").toArray();
+        QJsonObject dbo = schemas.at(0).toObject();
+        QJsonArray tables = dbo.value("tables").toArray(), views = dbo.value("views").toArray();
+        for (int i = 0; i < tables.size(); ++i) {
+            QJsonObject t = tables.at(i).toObject();
+            if (t.value("name").toString() != QLatin1String("Orders"))
+                continue;
+            QJsonObject d = t.value("details").toObject();
+            QJsonArray triggers = d.value("triggers").toArray();
+            triggers.removeAt(1); // trg_Orders_Guard
+            QJsonObject audit = triggers.at(0).toObject();
+            audit["events"] = QJsonArray{"INSERT"};
+            triggers[0] = audit;
+            d["triggers"] = triggers;
+            QJsonArray checks = d.value("checks").toArray();
+            QJsonObject total = checks.at(1).toObject();
+            total["expression"] = "([Total]>(0))";
+            checks[1] = total;
+            d["checks"] = checks;
+            t["details"] = d;
+            tables[i] = t;
+        }
+        QJsonObject view = views.at(0).toObject();
+        QJsonObject viewDetails = view.value("details").toObject();
+        viewDetails["source"] = "CREATE VIEW vTotals AS SELECT 1 AS Total";
+        view["details"] = viewDetails;
+        views[0] = view;
+        dbo["tables"] = tables;
+        dbo["views"] = views;
+        schemas[0] = dbo;
+        top["schemas"] = schemas;
+        QTemporaryDir dir;
+        QFile out(dir.filePath("after.json"));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(QJsonDocument(top).toJson());
+        out.close();
+
+        SnapshotCatalogue before(fixture), after(out.fileName());
+        QStringList seen;
+        for (const Change& c : compareCatalogues({&before, nullptr, "a"}, {&after, nullptr, "b"}, {}).changes)
+            seen << QStringList{c.object, c.part, c.name, c.change, c.before, c.after}.join('|');
+        QCOMPARE(seen, (QStringList{
+                           "Orders|trigger|trg_Orders_Guard|removed|INSTEAD OF DELETE, disabled|",
+                           "Orders|trigger|trg_Orders_Audit|changed|AFTER INSERT, UPDATE|AFTER INSERT",
+                           "Orders|check constraint|CK_Orders_Total|changed|([Total]>=(0))|([Total]>(0))",
+                           "vTotals|source||changed||"}));
+
+        SnapshotCatalogue old(QStringLiteral(DOXTERA_SOURCE_DIR "/tests/fixtures/golden.json"));
+        QVERIFY(compareCatalogues({&old, nullptr, "a"}, {&before, nullptr, "b"}, {}).changes.isEmpty());
+    }
+
     // Each kind of change alone: the old catalogue is T and P; the new one
     // changes one thing.  Rows: the report's change lines.
     void changes_data() {

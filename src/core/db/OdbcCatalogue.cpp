@@ -294,8 +294,9 @@ const QString kDetailColumns = QStringLiteral(
 const QString kDetailSources = QStringLiteral(
     "SELECT m.object_id, CAST(m.definition AS ntext) FROM sys.sql_modules m JOIN sys.objects o ON "
     "o.object_id = m.object_id %1AND o.type IN ('V', 'P', 'FN', 'IF', 'TF')");
+// Asked only where the view exists: some servers lack it.
 const QString kDetailSize = QStringLiteral(
-    "SELECT ps.object_id, SUM(CASE WHEN ps.index_id < 2 THEN ps.row_count ELSE 0 END), "
+    "IF OBJECT_ID(N'sys.dm_db_partition_stats') IS NOT NULL SELECT ps.object_id, SUM(CASE WHEN ps.index_id < 2 THEN ps.row_count ELSE 0 END), "
     "SUM(ps.reserved_page_count) * 8 FROM sys.dm_db_partition_stats ps JOIN sys.objects o ON "
     "o.object_id = ps.object_id %1GROUP BY ps.object_id");
 // Both ends of every reference that starts or ends in the filter's objects

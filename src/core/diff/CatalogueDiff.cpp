@@ -30,6 +30,7 @@ struct Facts {
     QString result;               // a function's result type
     QString description;
     QHash<QString, QString> memberDescriptions; // by folded member name
+    std::optional<ObjectDetails> details;       // where the catalogue knows them
 };
 
 class Folding {
@@ -73,8 +74,10 @@ QMap<QString, Facts> readSchema(const DiffSide& side, const QString& schema,
                                    f.arguments << a;
                            }
                        }
+                       f.details = c.details(schema, o.name);
                        out.insert(fold(o.name), f);
-                   });
+                   },
+                   true);
     return out;
 }
 
@@ -123,6 +126,17 @@ QString keyText(const ForeignKeyRow& k) {
     }
     return QStringLiteral("(%1) -> %2 (%3)")
         .arg(from.join(QStringLiteral(", ")), k.PKEY_TABLE_NAME, to.join(QStringLiteral(", ")));
+}
+
+QString triggerText(const TriggerDetail& t) {
+    return QStringLiteral("%1 %2%3")
+        .arg(t.insteadOf ? QStringLiteral("INSTEAD OF") : QStringLiteral("AFTER"),
+             t.events.join(QStringLiteral(", ")),
+             t.disabled ? QStringLiteral(", disabled") : QString());
+}
+
+QString checkText(const CheckDetail& c) {
+    return c.expression + (c.disabled ? QStringLiteral(", disabled") : QString());
 }
 
 using Report = std::function<void(const QString& name, const QString& change,
@@ -207,6 +221,22 @@ void compareObjects(const QString& schema, const Facts& a, const Facts& b, const
                    parameterText, parameterText, fold, as("parameter"));
     if (fold(a.result) != fold(b.result))
         add(QStringLiteral("return type"), QString(), QStringLiteral("changed"), a.result, b.result);
+    // Triggers, check constraints and sources, where both sides know them.
+    if (a.details && b.details) {
+        compareMembers(a.details->triggers, b.details->triggers,
+                       [](const TriggerDetail& t) { return t.name; }, triggerText, triggerText, fold,
+                       as("trigger"));
+        compareMembers(a.details->checks, b.details->checks,
+                       [](const CheckDetail& c) { return c.name; }, checkText, checkText, fold,
+                       as("check constraint"));
+        for (const TriggerDetail& t : b.details->triggers)
+            for (const TriggerDetail& old : a.details->triggers)
+                if (fold(old.name) == fold(t.name) && old.source.trimmed() != t.source.trimmed())
+                    add(QStringLiteral("trigger source"), t.name, QStringLiteral("changed"), QString(),
+                        QString());
+        if (a.details->source.trimmed() != b.details->source.trimmed())
+            add(QStringLiteral("source"), QString(), QStringLiteral("changed"), QString(), QString());
+    }
     if (!options.descriptions)
         return;
     if (a.description.trimmed() != b.description.trimmed())

@@ -29,7 +29,9 @@ struct Change {
     QString schema, object;
     QString kind;   // "table", "view", "procedure", "function" (of the new side, else the old)
     QString part;   // "object", "column", "column order", "primary key", "index",
-                    // "foreign key", "parameter", "return type", "description"
+                    // "foreign key", "parameter", "return type", "description"; where
+                    // both sides know details: "trigger", "trigger source",
+                    // "check constraint", "source"
     QString name;   // the column, index, key or parameter; empty for the object itself
     QString change; // "added", "removed", "changed"
     QString before, after; // what it was and is, as text; empty where it does not apply
