@@ -11,6 +11,7 @@
 #include "diff/CatalogueDiff.h"
 #include "docgen/StyleSheet.h"
 #include "docgen/Job.h"
+#include "publish/Publish.h"
 #include "sync/Sync.h"
 
 #include <QCommandLineParser>
@@ -34,6 +35,7 @@ const char* const kUsage =
     "  coverage   how much of a schema is described\n"
     "  sync       compare the description file with the database; push, apply or pull\n"
     "  diff       report what changed between two catalogues (snapshots or live databases)\n"
+    "  publish    write every schema as a site of linked pages (HTML or Markdown)\n"
     "\n"
     "Run 'doxtera-cli COMMAND --help' for a command's options.\n";
 
@@ -479,6 +481,81 @@ void openDiffSide(const QCommandLineParser& p, const QString& side, const QStrin
     }
 }
 
+int publish(const QStringList& args) {
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral(
+        "Publishes the database as a folder of linked pages: an index, a page per schema and a "
+        "page per object, in HTML (default) or Markdown.  Only files whose content changed are "
+        "written; files of objects that are gone are removed."));
+    p.addHelpOption();
+    addConnectionOptions(p);
+    p.addOptions({
+        {QStringLiteral("schema"), QStringLiteral("Publish this schema; may be repeated (default: all)."),
+         QStringLiteral("name")},
+        {QStringLiteral("format"), QStringLiteral("html (default) or markdown."), QStringLiteral("format"),
+         QStringLiteral("html")},
+        {QStringLiteral("desc-file"), QStringLiteral("Description file (.ini) to read."),
+         QStringLiteral("file")},
+        {QStringLiteral("css"), QStringLiteral("Style sheet for the pages (default: the built-in one)."),
+         QStringLiteral("file")},
+        {QStringLiteral("property"),
+         QStringLiteral("Extended property holding descriptions (default MS_Description)."),
+         QStringLiteral("name"), QStringLiteral("MS_Description")},
+        {{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("The site's folder."),
+         QStringLiteral("folder")},
+        {QStringLiteral("force"),
+         QStringLiteral("Publish into a folder that also holds files no publish wrote (they are "
+                        "left alone).")},
+        {{QStringLiteral("q"), QStringLiteral("quiet")}, QStringLiteral("No progress messages.")},
+    });
+    parse(p, "publish", args);
+    if (!p.isSet(QStringLiteral("database")) || !p.isSet(QStringLiteral("output")))
+        throw dox::Error(QStringLiteral("publish needs --database and --output."));
+    const QString format = p.value(QStringLiteral("format"));
+    if (format != QLatin1String("html") && format != QLatin1String("markdown"))
+        throw dox::Error(QStringLiteral("--format takes html or markdown."));
+    QTextStream err(stderr);
+    const bool quiet = p.isSet(QStringLiteral("quiet"));
+    const auto say = [&](const QString& text) {
+        if (!quiet)
+            err << "doxtera-cli: " << text << Qt::endl;
+    };
+    dox::PublishOptions options;
+    options.folder = p.value(QStringLiteral("output"));
+    options.schemas = p.values(QStringLiteral("schema"));
+    options.format = format == QLatin1String("markdown") ? dox::SiteFormat::Markdown : dox::SiteFormat::Html;
+    options.property = p.value(QStringLiteral("property"));
+    options.force = p.isSet(QStringLiteral("force"));
+    options.styleSheet = dox::DefaultStyleSheetLines();
+    const QString css = p.value(QStringLiteral("css"));
+    if (!css.isEmpty() && !dox::LoadStyleSheet(css, options.styleSheet))
+        throw dox::Error(QStringLiteral("Cannot open file \"%1\".").arg(css));
+    std::unique_ptr<dox::DescFile> tmp;
+    if (p.isSet(QStringLiteral("desc-file"))) {
+        tmp = dox::OpenDescFile(p.value(QStringLiteral("desc-file")));
+        if (!tmp)
+            throw dox::Error(QStringLiteral("Cannot open file \"%1\".").arg(p.value(QStringLiteral("desc-file"))));
+        options.descriptions = tmp.get();
+    }
+    dox::Connection connection;
+    say(QStringLiteral("Connecting"));
+    openConnection(p, connection);
+    options.database = connection.databaseName();
+    options.server = p.value(QStringLiteral("server"));
+    if (auto* snapshot = dynamic_cast<dox::SnapshotCatalogue*>(&connection.catalogue())) {
+        options.database = snapshot->database();
+        options.server = snapshot->server();
+    }
+    const dox::PublishResult result = dox::publishSite(connection.catalogue(), options, say);
+    for (const QString& warning : connection.catalogue().takeWarnings())
+        err << "doxtera-cli: " << warning << Qt::endl;
+    say(QStringLiteral("%1 files written, %2 unchanged, %3 removed")
+            .arg(result.written.size())
+            .arg(result.unchanged.size())
+            .arg(result.removed.size()));
+    return 0;
+}
+
 int diff(const QStringList& args) {
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral(
@@ -601,6 +678,8 @@ int main(int argc, char* argv[]) {
             return sync(args.mid(1));
         if (command == QLatin1String("diff"))
             return diff(args.mid(1));
+        if (command == QLatin1String("publish"))
+            return publish(args.mid(1));
         err << (command.isEmpty() ? QString()
                                   : QStringLiteral("doxtera-cli: unknown command \"%1\"\n").arg(command))
             << kUsage;

@@ -5,6 +5,7 @@
 #include "db/Catalogue.h"
 #include "docgen/Generation.h"
 #include "docgen/HtmlBlocks.h"
+#include "docgen/MarkdownText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -325,23 +326,6 @@ QString summary(const DiffReport& r) {
         .arg(r.changes.size() - structural == 1 ? QString() : QStringLiteral("s"));
 }
 
-// Markdown text: every character that could start markup escaped.
-QString markdownText(const QString& text) {
-    static const QString special = QStringLiteral("\\`*_{}[]()<>#+-.!|~&");
-    QString out;
-    for (const QChar ch : text) {
-        if (ch == QLatin1Char('\r'))
-            continue;
-        if (ch == QLatin1Char('\n')) {
-            out += QStringLiteral("<br>");
-            continue;
-        }
-        if (special.contains(ch))
-            out += QLatin1Char('\\');
-        out += ch;
-    }
-    return out;
-}
 
 } // namespace
 

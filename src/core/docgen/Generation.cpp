@@ -355,6 +355,8 @@ void Documenter::describeDetails(const QString& name, const ObjectDetails& detai
 }
 
 QString Documenter::referenceHtml(const ObjectRef& ref) const {
+    if (m_referenceHtml)
+        return m_referenceHtml(ref);
     const QString text = htmlEscape(ref.schema + QLatin1Char('.') + ref.name);
     const QString section = ref.parent.isEmpty() ? ref.name : ref.parent;
     if (ref.schema.compare(m_settings.schema, Qt::CaseInsensitive) != 0 ||

@@ -72,6 +72,13 @@ public:
     // section then draws its object's neighbourhood.
     void WriteDiagram(const QStringList& tables, const QStringList& views);
 
+    // How a reference of the details (uses, used by) is shown, in place of
+    // a link to the section when the run documents it (a published site
+    // links to other pages).
+    void setReferenceHtml(std::function<QString(const ObjectRef&)> html) {
+        m_referenceHtml = std::move(html);
+    }
+
     // Lets the catalogue read the details of these objects at once, until
     // the batch ends.
     void beginBatch(const QStringList& objects);
@@ -99,6 +106,7 @@ private:
     QHash<QString, Neighbourhood> m_neighbourhoods; // by folded name, in large runs
     QSet<QString> m_documented;                      // folded names of tables and views
     QSet<QString> m_runObjects;                      // folded names of every object of the run
+    std::function<QString(const ObjectRef&)> m_referenceHtml;
     DiagramColours m_colours;
 };
 

@@ -1,0 +1,697 @@
+#include "publish/Publish.h"
+
+#include "Error.h"
+#include "Session.h"
+#include "catalogue/Coverage.h"
+#include "catalogue/DescriptionFile.h"
+#include "catalogue/DescriptionInventory.h"
+#include "catalogue/ObjectTree.h"
+#include "catalogue/TextConversions.h"
+#include "db/Catalogue.h"
+#include "diagram/LargeDiagram.h"
+#include "docgen/Generation.h"
+#include "docgen/HtmlBlocks.h"
+#include "docgen/MarkdownText.h"
+#include "publish/SiteFiles.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <optional>
+
+namespace dox {
+
+namespace {
+
+// One documented object as the site shows it: its facts from the
+// catalogue, its descriptions resolved (the file's, else the database's).
+struct SiteObject {
+    QString name, stem;
+    int kind = KindTable;
+    QString typeDesc;
+    QString description;
+    QHash<QString, QString> members; // folded member name -> description
+    QList<ColumnRow> columns;
+    DescriptionMap defaults;
+    QStringList keyColumns;
+    QList<IndexRow> indexes;
+    QList<ForeignKeyRow> keys;
+    QList<ArgumentRow> arguments;
+    std::optional<ObjectDetails> details;
+};
+
+struct SiteSchema {
+    QString name, dir;
+    QList<SiteObject> objects; // by kind, then name
+    QHash<QString, int> index; // folded name -> objects
+    QList<DiagramObject> diagramObjects;
+    QList<DiagramKey> diagramKeys;
+    QHash<QString, Neighbourhood> around;
+    CoverageReport coverage;
+};
+
+const char* const kKindTitles[] = {"Tables", "Views", "Stored Procedures", "Functions"};
+
+QString chosen(const QString& file, const QString& database) {
+    return file.isEmpty() ? database : file;
+}
+
+SiteSchema readSchema(Catalogue& c, const QString& schema, const PublishOptions& options) {
+    SiteSchema s;
+    s.name = schema;
+    const QList<DescribedObject> inventory = describeSchema(
+        c, schema, options.property, options.descriptions, nullptr,
+        [&](const DescribedObject& o) {
+            SiteObject x;
+            x.name = o.name;
+            x.kind = o.kind;
+            x.typeDesc = c.kindText(schema, o.name);
+            x.description = chosen(o.file, o.database);
+            for (const DescribedMember& m : o.members)
+                x.members.insert(m.name.toCaseFolded(), chosen(m.file, m.database));
+            if (o.kind == KindTable || o.kind == KindView) {
+                x.columns = c.columns(schema, o.name);
+                x.defaults = c.columnDefaults(schema, o.name);
+                x.keyColumns = c.keyColumns(schema, o.name);
+                x.indexes = c.indexes(schema, o.name);
+                x.keys = c.foreignKeys(schema, o.name);
+                const QStringList one{o.name};
+                readDiagram(c, schema, o.kind == KindTable ? one : QStringList(),
+                            o.kind == KindView ? one : QStringList(), s.diagramObjects, s.diagramKeys);
+            } else {
+                x.arguments = c.arguments(schema, o.name);
+            }
+            x.details = c.details(schema, o.name);
+            s.objects << x;
+        },
+        true);
+    s.coverage = measureCoverage(inventory);
+    std::stable_sort(s.objects.begin(), s.objects.end(), [](const SiteObject& a, const SiteObject& b) {
+        if (a.kind != b.kind)
+            return a.kind < b.kind;
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    });
+    QStringList names;
+    for (const SiteObject& o : s.objects)
+        names << o.name;
+    const QHash<QString, QString> stems = siteFileStems(names);
+    for (int i = 0; i < s.objects.size(); ++i) {
+        s.objects[i].stem = stems.value(s.objects[i].name);
+        if (s.objects[i].stem.compare(QLatin1String("index"), Qt::CaseInsensitive) == 0)
+            s.objects[i].stem += QLatin1Char('~'); // the schema's page is index
+        s.index.insert(s.objects[i].name.toCaseFolded(), i);
+    }
+    s.around = neighbourhoods(s.diagramObjects, s.diagramKeys);
+    return s;
+}
+
+// Where pages link: an object by name, first in the page's own schema,
+// else in the one other schema that has it.
+class Links {
+public:
+    Links(const QList<SiteSchema>& schemas, QString extension)
+        : m_schemas(schemas), m_extension(std::move(extension)) {
+        for (int s = 0; s < schemas.size(); ++s)
+            for (const SiteObject& o : schemas.at(s).objects)
+                m_elsewhere[o.name.toCaseFolded()] << s;
+    }
+    // The path from a page of schema `from` to the object's page; empty
+    // when the site has no such object.
+    QString object(int from, const QString& name, const QString& schema = QString()) const {
+        const QString key = name.toCaseFolded();
+        int s = -1;
+        if (!schema.isEmpty()) {
+            for (int i = 0; i < m_schemas.size(); ++i)
+                if (m_schemas.at(i).name.compare(schema, Qt::CaseInsensitive) == 0 &&
+                    m_schemas.at(i).index.contains(key))
+                    s = i;
+        } else if (m_schemas.at(from).index.contains(key)) {
+            s = from;
+        } else if (m_elsewhere.value(key).size() == 1) {
+            s = m_elsewhere.value(key).first();
+        }
+        if (s < 0)
+            return QString();
+        const SiteSchema& schemaOf = m_schemas.at(s);
+        const QString file = schemaOf.objects.at(schemaOf.index.value(key)).stem + m_extension;
+        return s == from ? file : QStringLiteral("../%1/%2").arg(schemaOf.dir, file);
+    }
+
+private:
+    const QList<SiteSchema>& m_schemas;
+    QString m_extension;
+    QHash<QString, QList<int>> m_elsewhere;
+};
+
+QString unescapeHtml(QString text) {
+    return text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+        .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+        .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+        .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+}
+
+// The page's in-page links made links between pages: a link to an object
+// of the site leads to its page, any other loses its link and keeps its
+// text.
+QStringList relinked(const QStringList& lines, const Links& links, int schema) {
+    static const QRegularExpression anchor(QStringLiteral("<a href=(\"?)#([^\"\\s>]*)\\1>(.*?)</a>"));
+    static const QRegularExpression svgLink(QStringLiteral("xlink:href=\"#([^\"]*)\""));
+    QStringList out;
+    out.reserve(lines.size());
+    for (const QString& line : lines) {
+        if (!line.contains(QLatin1String("href="))) {
+            out << line;
+            continue;
+        }
+        QString text;
+        qsizetype last = 0;
+        for (auto it = anchor.globalMatch(line); it.hasNext();) {
+            const auto m = it.next();
+            text += line.mid(last, m.capturedStart() - last);
+            const QString path = links.object(schema, unescapeHtml(m.captured(2)));
+            text += path.isEmpty() ? m.captured(3)
+                                   : QStringLiteral("<a href=\"%1\">%2</a>").arg(path, m.captured(3));
+            last = m.capturedEnd();
+        }
+        text += line.mid(last);
+        QString svg;
+        last = 0;
+        for (auto it = svgLink.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            svg += text.mid(last, m.capturedStart() - last);
+            const QString path = links.object(schema, unescapeHtml(m.captured(1)));
+            svg += QStringLiteral("xlink:href=\"%1\"").arg(path.isEmpty() ? QStringLiteral("#") + m.captured(1) : path);
+            last = m.capturedEnd();
+        }
+        out << svg + text.mid(last);
+    }
+    return out;
+}
+
+QString firstLine(const QString& description) {
+    const int mark = description.indexOf(QStringLiteral("\\n"), 0, Qt::CaseInsensitive);
+    return mark < 0 ? description : description.left(mark);
+}
+
+QString kindOf(const SiteObject& o) {
+    QString text = o.typeDesc;
+    text.remove(QStringLiteral("SQL_"));
+    text.replace(QLatin1Char('_'), QLatin1Char(' '));
+    if (!text.isEmpty())
+        return text;
+    const char* const kinds[] = {"TABLE", "VIEW", "STORED PROCEDURE", "FUNCTION"};
+    return QLatin1String(kinds[qBound(0, o.kind, 3)]);
+}
+
+// The tables and views whose foreign keys lead to this object.
+QStringList referrers(const SiteSchema& s, const QString& name) {
+    QStringList out;
+    for (const DiagramKey& k : s.diagramKeys)
+        if (k.to.compare(name, Qt::CaseInsensitive) == 0 && !out.contains(k.from, Qt::CaseInsensitive))
+            out << k.from;
+    return out;
+}
+
+QString percentText(const CoverageCount& c) {
+    return QString::number(c.memberPercent(), 'f', 1) + QLatin1Char('%');
+}
+
+// ---------------------------------------------------------------- HTML
+
+class HtmlSite {
+public:
+    HtmlSite(Catalogue& c, const PublishOptions& options, const QList<SiteSchema>& schemas,
+             SiteWriter& out)
+        : m_c(c), m_options(options), m_schemas(schemas), m_links(schemas, QStringLiteral(".html")),
+          m_out(out), m_colours(diagramColours(options.styleSheet)) {}
+
+    void index() {
+        QStringList lines = head();
+        lines << QStringLiteral("<h3 class=\"\">Database %1</h3>").arg(htmlEscape(m_options.database));
+        WriteDetailTable(lines, QStringLiteral("Server"),
+                         {{200, QStringLiteral("Server")}, {200, QStringLiteral("Collation")},
+                          {0, QStringLiteral("Version")}},
+                         {{cell(m_options.server), cell(m_c.databaseCollation(m_options.database)),
+                           cell(m_c.serverVersion())}});
+        QList<QStringList> rows;
+        for (const SiteSchema& s : m_schemas) {
+            QStringList row{QStringLiteral("<a href=\"%1/index.html\">%2</a>").arg(s.dir, htmlEscape(s.name))};
+            for (int kind = KindTable; kind <= KindFunction; ++kind)
+                row << QString::number(s.coverage.kinds.value(kind).objects);
+            row << QStringLiteral("%1/%2").arg(s.coverage.schema.objectsDescribed).arg(s.coverage.schema.objects)
+                << percentText(s.coverage.schema);
+            rows << row;
+        }
+        WriteDetailTable(lines, QStringLiteral("Schemas"),
+                         {{150, QStringLiteral("Schema")}, {60, QStringLiteral("Tables")},
+                          {60, QStringLiteral("Views")}, {60, QStringLiteral("Procedures")},
+                          {60, QStringLiteral("Functions")}, {90, QStringLiteral("Described")},
+                          {0, QStringLiteral("Members described")}},
+                         rows);
+        write(QStringLiteral("index.html"), lines);
+    }
+
+    void schema(int at) {
+        const SiteSchema& s = m_schemas.at(at);
+        QStringList lines = head();
+        lines << nav(s, false) << QStringLiteral("<h3 class=\"\">Schema %1</h3>").arg(htmlEscape(s.name));
+        for (int kind = KindTable; kind <= KindFunction; ++kind) {
+            QList<QStringList> rows;
+            for (const SiteObject& o : s.objects)
+                if (o.kind == kind)
+                    rows << QStringList{QStringLiteral("<a href=\"%1.html\">%2</a>").arg(o.stem, htmlEscape(o.name)),
+                                        FormatDescription(firstLine(o.description))};
+            if (!rows.isEmpty())
+                WriteDetailTable(lines, QLatin1String(kKindTitles[kind]),
+                                 {{250, QStringLiteral("Name")}, {0, QStringLiteral("Description")}}, rows);
+        }
+        if (!s.diagramObjects.isEmpty()) {
+            lines << QStringLiteral("<h3 class=\"\">Diagram</h3>");
+            const QString svg = s.diagramObjects.size() > kWholeDiagramUpTo
+                                    ? renderOverview(s.diagramObjects, s.diagramKeys, m_colours)
+                                    : renderDiagram(s.diagramObjects, s.diagramKeys, m_colours);
+            lines += svg.split(QLatin1Char('\n'));
+        }
+        write(s.dir + QStringLiteral("/index.html"), relinked(lines, m_links, at));
+    }
+
+    // The objects of one schema, each documented by the page's writer while
+    // the schema's batch is open.
+    void objects(int at, const std::function<bool()>& cancelled) {
+        const SiteSchema& s = m_schemas.at(at);
+        Session session;
+        session.FDA = true;
+        session.sl = m_options.styleSheet;
+        const DescriptionMap texts = m_c.objectDescriptions(s.name, m_options.property);
+        for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+            session.dl.append(it.key(), it.value());
+        RunSettings settings;
+        settings.schema = s.name;
+        settings.property = m_options.property;
+        settings.includeDetails = true;
+        settings.database = m_options.database;
+        Panes panes;
+        Documenter documenter(m_c, session, m_options.descriptions, settings, panes);
+        documenter.setReferenceHtml([&](const ObjectRef& r) {
+            const QString text = htmlEscape(r.schema + QLatin1Char('.') + r.name);
+            const QString path = m_links.object(at, r.parent.isEmpty() ? r.name : r.parent, r.schema);
+            return path.isEmpty() ? text : QStringLiteral("<a href=\"%1\">%2</a>").arg(path, text);
+        });
+        QStringList names;
+        for (const SiteObject& o : s.objects)
+            names << o.name;
+        documenter.beginBatch(names);
+        struct EndBatch {
+            Documenter& d;
+            ~EndBatch() { d.endBatch(); }
+        } endBatch{documenter};
+        QSet<QString> documented;
+        for (const SiteObject& o : s.objects)
+            documented.insert(o.name.toCaseFolded());
+        for (const SiteObject& o : s.objects) {
+            if (cancelled && cancelled())
+                throw Error(QStringLiteral("Cancelled."));
+            panes = Panes();
+            if (o.kind == KindTable || o.kind == KindView)
+                documenter.DocumentTable(o.name, o.kind);
+            else
+                documenter.DocumentRoutine(o.name, o.kind);
+            QStringList lines = head();
+            lines << nav(s, true);
+            lines += relinked(panes.Memo, m_links, at);
+            const auto around = s.around.constFind(o.name.toCaseFolded());
+            if (around != s.around.constEnd() &&
+                (!around->references.isEmpty() || !around->referrers.isEmpty()))
+                lines += relinked(neighbourhoodSvg(o.name, *around, documented, m_colours).split(QLatin1Char('\n')),
+                                  m_links, at);
+            QList<QStringList> rows;
+            for (const QString& r : referrers(s, o.name))
+                rows << QStringList{htmlLink(m_links.object(at, r), r)};
+            if (!rows.isEmpty())
+                WriteDetailTable(lines, QStringLiteral("Referenced by"), {{0, QStringLiteral("Name")}}, rows);
+            write(s.dir + QLatin1Char('/') + o.stem + QStringLiteral(".html"), lines);
+        }
+    }
+
+private:
+    static QString cell(const QString& text) { return text.isEmpty() ? QStringLiteral("&nbsp;") : htmlEscape(text); }
+    static QString htmlLink(const QString& path, const QString& name) {
+        return path.isEmpty() ? htmlEscape(name)
+                              : QStringLiteral("<a href=\"%1\">%2</a>").arg(path, htmlEscape(name));
+    }
+    QStringList head() const {
+        QStringList lines;
+        WriteHtmlHeader(lines, m_options.styleSheet);
+        return lines;
+    }
+    static QString nav(const SiteSchema& s, bool object) {
+        return object ? QStringLiteral("<p class=\"nav\"><a href=\"../index.html\">Database</a> / "
+                                       "<a href=\"index.html\">%1</a></p>")
+                            .arg(htmlEscape(s.name))
+                      : QStringLiteral("<p class=\"nav\"><a href=\"../index.html\">Database</a></p>");
+    }
+    void write(const QString& path, QStringList lines) {
+        lines << QStringLiteral("</body></html>");
+        m_out.write(path, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    }
+
+    Catalogue& m_c;
+    const PublishOptions& m_options;
+    const QList<SiteSchema>& m_schemas;
+    Links m_links;
+    SiteWriter& m_out;
+    DiagramColours m_colours;
+};
+
+// ---------------------------------------------------------------- Markdown
+
+// A description in Markdown: its text escaped, "\n" marks as line breaks,
+// "@@name@@" a link to the object's page where the site has it.
+QString markdownDescription(const QString& description, const Links& links, int schema) {
+    QString text = description;
+    text.replace(QStringLiteral("\\n"), QStringLiteral("\n"), Qt::CaseInsensitive);
+    const QStringList parts = text.split(QStringLiteral("@@"));
+    QString out;
+    for (int i = 0; i < parts.size(); ++i) {
+        const bool linked = i % 2 == 1 && i < parts.size() - 1;
+        if (!linked) {
+            out += (i % 2 == 1 ? QStringLiteral("\\@\\@") : QString()) + markdownText(parts.at(i));
+            continue;
+        }
+        const QString path = links.object(schema, parts.at(i));
+        out += path.isEmpty() ? markdownText(parts.at(i))
+                              : QStringLiteral("[%1](%2)").arg(markdownText(parts.at(i)), path);
+    }
+    return out;
+}
+
+QString mdRow(const QStringList& cells) {
+    return QStringLiteral("| %1 |").arg(cells.join(QStringLiteral(" | ")));
+}
+
+void mdTable(QStringList& lines, const QString& title, const QStringList& headers,
+             const QList<QStringList>& rows) {
+    if (rows.isEmpty())
+        return;
+    lines << QStringLiteral("## %1 (%2)").arg(title).arg(rows.size()) << QString() << mdRow(headers)
+          << mdRow(QStringList(headers.size(), QStringLiteral("---")));
+    for (const QStringList& r : rows)
+        lines << mdRow(r);
+    lines << QString();
+}
+
+QString mdLink(const QString& path, const QString& text) {
+    return path.isEmpty() ? markdownText(text) : QStringLiteral("[%1](%2)").arg(markdownText(text), path);
+}
+
+// A name Mermaid takes as an entity or attribute: letters, digits, '_'.
+QString mermaidName(const QString& name) {
+    QString out;
+    for (const QChar ch : name)
+        out += ch.isLetterOrNumber() && ch.unicode() < 128 ? ch : QLatin1Char('_');
+    if (out.isEmpty() || out.at(0).isDigit())
+        out.prepend(QLatin1Char('_'));
+    return out;
+}
+
+// A Mermaid erDiagram of objects and the keys between them.
+QStringList mermaid(const QList<DiagramObject>& objects, const QList<DiagramKey>& keys) {
+    QStringList lines{QStringLiteral("```mermaid"), QStringLiteral("erDiagram")};
+    QHash<QString, QString> ids;
+    QSet<QString> used;
+    for (const DiagramObject& o : objects) {
+        QString id = mermaidName(o.name);
+        for (int n = 2; used.contains(id.toLower()); ++n)
+            id = mermaidName(o.name) + QStringLiteral("_%1").arg(n);
+        used.insert(id.toLower());
+        ids.insert(o.name.toCaseFolded(), id);
+        lines << QStringLiteral("    %1 {").arg(id);
+        for (const QString& c : o.keyColumns)
+            lines << QStringLiteral("        column %1 PK").arg(mermaidName(c));
+        for (const QString& c : o.foreignKeyColumns)
+            lines << QStringLiteral("        column %1 FK").arg(mermaidName(c));
+        lines << QStringLiteral("    }");
+    }
+    for (const DiagramKey& k : keys) {
+        const QString from = ids.value(k.from.toCaseFolded()), to = ids.value(k.to.toCaseFolded());
+        if (!from.isEmpty() && !to.isEmpty())
+            lines << QStringLiteral("    %1 }o--|| %2 : %3").arg(from, to, mermaidName(k.name));
+    }
+    lines << QStringLiteral("```");
+    return lines;
+}
+
+class MarkdownSite {
+public:
+    MarkdownSite(Catalogue& c, const PublishOptions& options, const QList<SiteSchema>& schemas,
+                 SiteWriter& out)
+        : m_c(c), m_options(options), m_schemas(schemas), m_links(schemas, QStringLiteral(".md")),
+          m_out(out) {}
+
+    void index() {
+        QStringList lines{QStringLiteral("# Database %1").arg(markdownText(m_options.database)), QString()};
+        mdTable(lines, QStringLiteral("Server"), {"Server", "Collation", "Version"},
+                {{markdownText(m_options.server), markdownText(m_c.databaseCollation(m_options.database)),
+                  markdownText(m_c.serverVersion())}});
+        QList<QStringList> rows;
+        for (const SiteSchema& s : m_schemas) {
+            QStringList row{QStringLiteral("[%1](%2/index.md)").arg(markdownText(s.name), s.dir)};
+            for (int kind = KindTable; kind <= KindFunction; ++kind)
+                row << QString::number(s.coverage.kinds.value(kind).objects);
+            row << QStringLiteral("%1/%2").arg(s.coverage.schema.objectsDescribed).arg(s.coverage.schema.objects)
+                << percentText(s.coverage.schema);
+            rows << row;
+        }
+        mdTable(lines, QStringLiteral("Schemas"),
+                {"Schema", "Tables", "Views", "Procedures", "Functions", "Described", "Members described"},
+                rows);
+        write(QStringLiteral("index.md"), lines);
+    }
+
+    void schema(int at) {
+        const SiteSchema& s = m_schemas.at(at);
+        QStringList lines{QStringLiteral("# Schema %1").arg(markdownText(s.name)), QString(),
+                          QStringLiteral("[Database](../index.md)"), QString()};
+        for (int kind = KindTable; kind <= KindFunction; ++kind) {
+            QList<QStringList> rows;
+            for (const SiteObject& o : s.objects)
+                if (o.kind == kind)
+                    rows << QStringList{QStringLiteral("[%1](%2.md)").arg(markdownText(o.name), o.stem),
+                                        markdownDescription(firstLine(o.description), m_links, at)};
+            mdTable(lines, QLatin1String(kKindTitles[kind]), {"Name", "Description"}, rows);
+        }
+        if (!s.diagramObjects.isEmpty() && s.diagramObjects.size() <= kWholeDiagramUpTo)
+            lines << QStringLiteral("## Diagram") << QString() << mermaid(s.diagramObjects, s.diagramKeys)
+                  << QString();
+        write(s.dir + QStringLiteral("/index.md"), lines);
+    }
+
+    void objects(int at, const std::function<bool()>& cancelled) {
+        const SiteSchema& s = m_schemas.at(at);
+        for (const SiteObject& o : s.objects) {
+            if (cancelled && cancelled())
+                throw Error(QStringLiteral("Cancelled."));
+            object(at, s, o);
+        }
+    }
+
+private:
+    QString member(const SiteObject& o, const QString& name) const {
+        return o.members.value(name.toCaseFolded());
+    }
+
+    void object(int at, const SiteSchema& s, const SiteObject& o) {
+        QStringList lines{QStringLiteral("# %1 %2.%3").arg(kindOf(o), markdownText(s.name), markdownText(o.name)),
+                          QString(),
+                          QStringLiteral("[Database](../index.md) / [%1](index.md)").arg(markdownText(s.name)),
+                          QString()};
+        if (!o.description.isEmpty())
+            lines << markdownDescription(o.description, m_links, at) << QString();
+        const auto described = [&](const QString& name) {
+            return markdownDescription(member(o, name), m_links, at);
+        };
+        const auto mark = [](bool on) { return on ? QStringLiteral("*") : QString(); };
+        if (o.kind == KindTable || o.kind == KindView) {
+            QStringList fk, unique;
+            for (const ForeignKeyRow& k : o.keys)
+                for (const ForeignKeyField& f : k.fields)
+                    fk << f.COLUMN_NAME;
+            for (const IndexRow& i : o.indexes)
+                if (i.INDEX_TYPE == codes::IndexUnique)
+                    unique += i.fields;
+            QList<QStringList> rows;
+            for (const ColumnRow& c : o.columns)
+                rows << QStringList{mark(o.keyColumns.contains(c.COLUMN_NAME, Qt::CaseInsensitive)),
+                                    mark(fk.contains(c.COLUMN_NAME, Qt::CaseInsensitive)),
+                                    mark(unique.contains(c.COLUMN_NAME, Qt::CaseInsensitive)),
+                                    mark(!(c.COLUMN_ATTRIBUTES & codes::AttrAllowsNull)),
+                                    markdownText(c.COLUMN_NAME), markdownText(columnTypeText(c)),
+                                    markdownText(o.defaults.value(c.COLUMN_NAME)),
+                                    described(c.COLUMN_NAME)};
+            mdTable(lines, QStringLiteral("Fields"),
+                    {"PK", "FK", "UNQ", "NOT NULL", "Field", "Type", "Default", "Description"}, rows);
+            rows.clear();
+            for (const IndexRow& i : o.indexes)
+                rows << QStringList{i.INDEX_TYPE == codes::IndexPrimaryKey ? QStringLiteral("Primary Key")
+                                    : i.INDEX_TYPE == codes::IndexUnique   ? QStringLiteral("Unique")
+                                                                            : QStringLiteral("Secondary"),
+                                    markdownText(i.INDEX_NAME), markdownText(i.fields.join(QStringLiteral(", ")))};
+            mdTable(lines, QStringLiteral("Indices"), {"Type", "Name", "Fields"}, rows);
+            rows.clear();
+            for (const ForeignKeyRow& k : o.keys) {
+                QStringList pairs;
+                for (const ForeignKeyField& f : k.fields)
+                    pairs << f.COLUMN_NAME + QStringLiteral(" -> ") + f.PKEY_COLUMN_NAME;
+                rows << QStringList{markdownText(k.FKEY_NAME), markdownText(pairs.join(QStringLiteral(", "))),
+                                    mdLink(m_links.object(at, k.PKEY_TABLE_NAME), k.PKEY_TABLE_NAME)};
+            }
+            mdTable(lines, QStringLiteral("Foreign keys"), {"Name", "Fields", "References"}, rows);
+            rows.clear();
+            for (const QString& r : referrers(s, o.name))
+                rows << QStringList{mdLink(m_links.object(at, r), r)};
+            mdTable(lines, QStringLiteral("Referenced by"), {"Name"}, rows);
+        } else {
+            QList<QStringList> rows;
+            const char* const directions[] = {"", "IN", "OUT", "IN/OUT", "RES"};
+            for (const ArgumentRow& a : o.arguments)
+                rows << QStringList{QLatin1String(directions[qBound(0, a.PARAM_TYPE, 4)]),
+                                    mark(a.PARAM_ATTRIBUTES & codes::AttrHasDefault),
+                                    markdownText(a.PARAM_NAME), markdownText(argumentTypeText(a)),
+                                    described(a.PARAM_NAME)};
+            mdTable(lines, QStringLiteral("Parameters"), {"Kind", "Default", "Name", "Type", "Description"}, rows);
+        }
+        if (o.details)
+            details(lines, at, o, *o.details);
+        const auto around = s.around.constFind(o.name.toCaseFolded());
+        if (around != s.around.constEnd() && (!around->references.isEmpty() || !around->referrers.isEmpty())) {
+            QList<DiagramObject> objects;
+            QSet<QString> near{o.name.toCaseFolded()};
+            for (const QString& n : around->references + around->referrers)
+                near.insert(n.toCaseFolded());
+            for (const DiagramObject& d : s.diagramObjects)
+                if (near.contains(d.name.toCaseFolded()))
+                    objects << d;
+            QList<DiagramKey> keys;
+            for (const DiagramKey& k : s.diagramKeys)
+                if (k.from.compare(o.name, Qt::CaseInsensitive) == 0 || k.to.compare(o.name, Qt::CaseInsensitive) == 0)
+                    keys << k;
+            lines << QStringLiteral("## Diagram") << QString() << mermaid(objects, keys) << QString();
+        }
+        write(s.dir + QLatin1Char('/') + o.stem + QStringLiteral(".md"), lines);
+    }
+
+    void details(QStringList& lines, int at, const SiteObject& o, const ObjectDetails& d) {
+        const auto yes = [](bool on) { return on ? QStringLiteral("*") : QString(); };
+        QList<QStringList> rows;
+        for (const TriggerDetail& t : d.triggers)
+            rows << QStringList{markdownText(t.name), markdownText(t.events.join(QStringLiteral(", "))),
+                                t.insteadOf ? QStringLiteral("INSTEAD OF") : QStringLiteral("AFTER"),
+                                yes(!t.disabled), markdownDescription(member(o, t.name).isEmpty() ? t.description : member(o, t.name), m_links, at)};
+        mdTable(lines, QStringLiteral("Triggers"), {"Name", "Events", "Fires", "Enabled", "Description"}, rows);
+        rows.clear();
+        for (const CheckDetail& c : d.checks)
+            rows << QStringList{markdownText(c.name), markdownText(c.expression), yes(!c.disabled),
+                                markdownDescription(member(o, c.name), m_links, at)};
+        mdTable(lines, QStringLiteral("Check constraints"), {"Name", "Expression", "Enabled", "Description"}, rows);
+        const auto references = [&](const QList<ObjectRef>& refs) {
+            QList<QStringList> out;
+            for (const ObjectRef& r : refs)
+                out << QStringList{referenceKindName(r.type),
+                                   mdLink(m_links.object(at, r.parent.isEmpty() ? r.name : r.parent, r.schema),
+                                          r.schema + QLatin1Char('.') + r.name)};
+            return out;
+        };
+        mdTable(lines, QStringLiteral("Uses"), {"Kind", "Name"}, references(d.uses));
+        mdTable(lines, QStringLiteral("Used by"), {"Kind", "Name"}, references(d.usedBy));
+        if (d.hasSource) {
+            lines << QStringLiteral("## Source") << QString();
+            if (d.encrypted) {
+                lines << QStringLiteral("encrypted") << QString();
+            } else {
+                // A fence longer than any run of backticks in the source.
+                int longest = 0, run = 0;
+                for (const QChar ch : d.source) {
+                    run = ch == QLatin1Char('`') ? run + 1 : 0;
+                    longest = qMax(longest, run);
+                }
+                const QString fence(qMax(3, longest + 1), QLatin1Char('`'));
+                static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+                lines << fence + QStringLiteral("sql");
+                lines += d.source.split(lineEnd);
+                lines << fence << QString();
+            }
+        }
+    }
+
+    void write(const QString& path, const QStringList& lines) {
+        m_out.write(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    }
+
+    Catalogue& m_c;
+    const PublishOptions& m_options;
+    const QList<SiteSchema>& m_schemas;
+    Links m_links;
+    SiteWriter& m_out;
+};
+
+template <class Site>
+void writeSite(Site& site, const QList<SiteSchema>& schemas,
+               const std::function<void(const QString&)>& progress,
+               const std::function<bool()>& cancelled) {
+    site.index();
+    for (int i = 0; i < schemas.size(); ++i) {
+        if (progress)
+            progress(QStringLiteral("Writing the pages of schema \"%1\"").arg(schemas.at(i).name));
+        site.schema(i);
+        site.objects(i, cancelled);
+    }
+}
+
+} // namespace
+
+PublishResult publishSite(Catalogue& catalogue, const PublishOptions& options,
+                          const std::function<void(const QString&)>& progress,
+                          const std::function<bool()>& cancelled) {
+    const QStringList available = catalogue.schemas();
+    QStringList wanted;
+    for (const QString& name : options.schemas) {
+        const auto it = std::find_if(available.cbegin(), available.cend(), [&](const QString& s) {
+            return s.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (it == available.cend())
+            throw Error(QStringLiteral("The database has no schema \"%1\".").arg(name));
+        wanted << *it;
+    }
+    if (wanted.isEmpty())
+        wanted = available;
+    SiteWriter out(options.folder, options.force);
+
+    QList<SiteSchema> schemas;
+    for (const QString& name : wanted) {
+        if (cancelled && cancelled())
+            throw Error(QStringLiteral("Cancelled."));
+        if (progress)
+            progress(QStringLiteral("Reading schema \"%1\"").arg(name));
+        schemas << readSchema(catalogue, name, options);
+    }
+    QStringList names;
+    for (const SiteSchema& s : schemas)
+        names << s.name;
+    const QHash<QString, QString> dirs = siteFileStems(names);
+    for (SiteSchema& s : schemas) {
+        s.dir = dirs.value(s.name);
+        if (s.dir.startsWith(QLatin1String("index."), Qt::CaseInsensitive))
+            s.dir += QLatin1Char('~'); // beside the site's own index page
+    }
+
+    if (options.format == SiteFormat::Markdown) {
+        MarkdownSite site(catalogue, options, schemas, out);
+        writeSite(site, schemas, progress, cancelled);
+    } else {
+        HtmlSite site(catalogue, options, schemas, out);
+        writeSite(site, schemas, progress, cancelled);
+    }
+    out.finish();
+    return {out.written, out.unchanged, out.removed};
+}
+
+} // namespace dox

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QStringList>
+#include <functional>
+
+namespace dox {
+
+class Catalogue;
+class DescFile;
+
+enum class SiteFormat { Html, Markdown };
+
+struct PublishOptions {
+    QString folder;
+    QStringList schemas;   // empty: every schema
+    SiteFormat format = SiteFormat::Html;
+    QString property = QStringLiteral("MS_Description");
+    const DescFile* descriptions = nullptr; // may be none
+    QStringList styleSheet; // the page's style lines
+    QString server, database;
+    bool force = false;     // publish beside files no publish wrote
+};
+
+struct PublishResult {
+    QStringList written, unchanged, removed; // paths relative to the folder
+};
+
+// Publishes the database as a folder of linked pages: index.html (or .md)
+// with the database and its schemas, one page per schema with its objects
+// by kind and its diagram, one page per object with the blocks the
+// documentation page writes for it (details included), its neighbourhood
+// diagram and links to what it references and what references it, across
+// schemas too.  Markdown is the same tree as .md files in the flavour Git
+// hosts render, diagrams as Mermaid blocks.  Only files whose content
+// changed are written.  `progress` hears what is being done; `cancelled`,
+// asked between objects, stops the publish (Error "Cancelled.") with the
+// files written so far left as they are.  Throws Error.
+PublishResult publishSite(Catalogue& catalogue, const PublishOptions& options,
+                          const std::function<void(const QString&)>& progress = {},
+                          const std::function<bool()>& cancelled = {});
+
+} // namespace dox

@@ -1,0 +1,119 @@
+#include "publish/SiteFiles.h"
+
+#include "Error.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace dox {
+
+namespace {
+
+const QString kManifest = QStringLiteral(".doxtera-publish");
+
+QString shortHash(const QString& name) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+}
+
+QString safeStem(const QString& name) {
+    QString out;
+    for (const QChar ch : name) {
+        const char16_t u = ch.unicode();
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+            u == '-' || u == '_' || u == '.')
+            out += ch;
+        else
+            out += QStringLiteral("~%1").arg(int(u), 4, 16, QLatin1Char('0'));
+    }
+    static const QRegularExpression reserved(
+        QStringLiteral("^(con|prn|aux|nul|com[0-9]|lpt[0-9])(\\..*)?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (out.isEmpty() || out.endsWith(QLatin1Char('.')) || out.startsWith(QLatin1Char('.')) ||
+        reserved.match(out).hasMatch())
+        out += QLatin1Char('~');
+    if (out.size() > 100)
+        out = out.left(80) + QLatin1Char('~') + shortHash(name);
+    return out;
+}
+
+} // namespace
+
+QHash<QString, QString> siteFileStems(const QStringList& names) {
+    QHash<QString, QString> stems;
+    QHash<QString, int> folded;
+    for (const QString& n : names) {
+        const QString stem = safeStem(n);
+        stems.insert(n, stem);
+        ++folded[stem.toLower()];
+    }
+    for (auto it = stems.begin(); it != stems.end(); ++it)
+        if (folded.value(it->toLower()) > 1)
+            *it += QLatin1Char('~') + shortHash(it.key());
+    return stems;
+}
+
+SiteWriter::SiteWriter(const QString& folder, bool force) : m_folder(QDir(folder).absolutePath()) {
+    QDir dir(m_folder);
+    if (!dir.exists() && !QDir().mkpath(folder))
+        throw Error(QStringLiteral("Cannot create folder \"%1\".").arg(folder));
+    QFile manifest(dir.filePath(kManifest));
+    if (manifest.open(QIODevice::ReadOnly))
+        for (const QString& line : QString::fromUtf8(manifest.readAll()).split(QLatin1Char('\n')))
+            if (!line.trimmed().isEmpty())
+                m_previous.insert(line.trimmed());
+    if (force)
+        return;
+    for (QDirIterator it(m_folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString path = dir.relativeFilePath(it.next());
+        if (path != kManifest && !m_previous.contains(path))
+            throw Error(QStringLiteral("The folder \"%1\" holds files that no publish wrote (\"%2\"); "
+                                       "choose an empty folder, or use --force to publish beside them.")
+                            .arg(QDir::toNativeSeparators(folder), path));
+    }
+}
+
+void SiteWriter::write(const QString& relativePath, const QByteArray& content) {
+    m_now.insert(relativePath);
+    const QString path = QDir(m_folder).filePath(relativePath);
+    QFile old(path);
+    if (old.open(QIODevice::ReadOnly) && old.size() == content.size() && old.readAll() == content) {
+        unchanged << relativePath;
+        return;
+    }
+    old.close();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) < 0 || !file.commit())
+        throw Error(QStringLiteral("Cannot write \"%1\". %2").arg(path, file.errorString()));
+    written << relativePath;
+}
+
+void SiteWriter::finish() {
+    QDir dir(m_folder);
+    QStringList gone(m_previous.cbegin(), m_previous.cend());
+    gone.sort();
+    for (const QString& path : gone)
+        // Only paths inside the folder: the list is a file anyone may edit.
+        if (!m_now.contains(path) && !path.contains(QLatin1String("..")) &&
+            !QDir::isAbsolutePath(path) && QFile::remove(dir.filePath(path))) {
+            removed << path;
+            const QString folder = QFileInfo(path).path();
+            if (folder != QLatin1String("."))
+                dir.rmpath(folder); // only when empty
+        }
+    QStringList list(m_now.cbegin(), m_now.cend());
+    list.sort();
+    write(kManifest, (list.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    // The list itself is no page.
+    written.removeAll(kManifest);
+    unchanged.removeAll(kManifest);
+}
+
+} // namespace dox

@@ -1,0 +1,293 @@
+// The published site: file names, links, Markdown that renders as text,
+// and publishing again rewrites only what changed.
+#include "Error.h"
+#include "catalogue/DescriptionFile.h"
+#include "db/SnapshotCatalogue.h"
+#include "docgen/StyleSheet.h"
+#include "publish/Publish.h"
+#include "publish/SiteFiles.h"
+
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace dox;
+
+namespace {
+
+QJsonObject column(const QString& name) {
+    return {{"COLUMN_NAME", name}, {"COLUMN_DATATYPE", 4}, {"COLUMN_TYPENAME", "int"}};
+}
+
+// A table with an Id key and, for each target, a column and a foreign key
+// to it.
+QJsonObject table(const QString& name, const QString& description = {},
+                  const QStringList& targets = {}) {
+    QJsonArray columns{column("Id")}, keys;
+    for (const QString& t : targets) {
+        columns << column(t + "Id");
+        keys << QJsonObject{{"FKEY_NAME", "FK_" + name + "_" + t},
+                            {"PKEY_TABLE_NAME", t},
+                            {"fields", QJsonArray{QJsonObject{{"COLUMN_NAME", t + "Id"},
+                                                              {"PKEY_COLUMN_NAME", "Id"}}}}};
+    }
+    return {{"name", name},
+            {"type_desc", "USER_TABLE"},
+            {"descriptions", QJsonObject{{"MS_Description", description}}},
+            {"key_columns", QJsonArray{"Id"}},
+            {"columns", columns},
+            {"indexes", QJsonArray{QJsonObject{{"INDEX_NAME", "PK_" + name}, {"INDEX_TYPE", 2},
+                                               {"fields", QJsonArray{"Id"}}}}},
+            {"foreign_keys", keys}};
+}
+
+// Two schemas, a foreign key from one to the other, and names no file
+// system and no markup takes as they are.
+QString writeFixture(const QTemporaryDir& dir, bool withNotes = true) {
+    QJsonArray dboTables{table("Customers", "People who buy; see @@Orders@@ and @@Nowhere@@."),
+                         table("Order|Items*", "<script>alert(1)</script> *not bold* _x_ `code`",
+                               {"Customers"}),
+                         table("CON", "A reserved name"), table("Data"), table("DATA"),
+                         table("a/b\\c"), table("index", "", {"Data"})};
+    if (withNotes)
+        dboTables << table("Notes", "Free text", {"Customers"});
+    QJsonObject view = table("vCustomers", "Every customer");
+    view["type_desc"] = "VIEW";
+    view["details"] = QJsonObject{
+        {"source", "CREATE VIEW vCustomers AS SELECT * FROM Customers -- </pre>"},
+        {"uses", QJsonArray{QJsonObject{{"schema", "dbo"}, {"name", "Customers"}, {"type", "U"}},
+                            QJsonObject{{"schema", "sales"}, {"name", "Orders"}, {"type", "U"}}}}};
+    const QJsonObject routine{{"name", "Add Order"},
+                              {"ROUTINE_TYPE", "PROCEDURE"},
+                              {"type_desc", "SQL_STORED_PROCEDURE"},
+                              {"arguments", QJsonArray{QJsonObject{{"PARAM_NAME", "@Who"},
+                                                                   {"PARAM_POSITION", 2},
+                                                                   {"PARAM_TYPE", 1},
+                                                                   {"PARAM_DATATYPE", 4},
+                                                                   {"PARAM_TYPENAME", "int"}}}}};
+    const QJsonObject snapshot{
+        {"format", "doxtera-catalogue"},
+        {"version", 1},
+        {"server", "s"},
+        {"database", "Shop"},
+        {"schemas",
+         QJsonArray{QJsonObject{{"name", "dbo"}, {"tables", dboTables}, {"views", QJsonArray{view}},
+                                {"routines", QJsonArray{routine}}},
+                    QJsonObject{{"name", "sales"},
+                                {"tables", QJsonArray{table("Orders", "Orders of @@Customers@@",
+                                                            {"Customers"})}}}}}};
+    const QString path = dir.filePath(withNotes ? "site.json" : "site-without-notes.json");
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(QJsonDocument(snapshot).toJson());
+    return path;
+}
+
+QString readText(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+QStringList filesUnder(const QString& folder, const QString& suffix) {
+    QStringList out;
+    for (QDirIterator it(folder, {"*" + suffix}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        out << it.next();
+    out.sort();
+    return out;
+}
+
+// Every link of an HTML text leads to a file of the site, and to an anchor
+// in it where it names one.  Returns the faults.
+QStringList brokenLinks(const QString& file, const QString& html) {
+    static const QRegularExpression href(
+        QStringLiteral("(?:xlink:)?href=(?:\"([^\"]*)\"|([^\\s>]+))"));
+    QStringList faults;
+    for (auto it = href.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        const QString target = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+        if (target.contains(QLatin1String("://")) || target.startsWith(QLatin1String("mailto:")))
+            faults << file + ": leads outside: " + target;
+        const int hash = target.indexOf(QLatin1Char('#'));
+        const QString path = hash < 0 ? target : target.left(hash);
+        const QString anchor = hash < 0 ? QString() : target.mid(hash + 1);
+        const QString resolved =
+            path.isEmpty() ? file : QFileInfo(file).dir().filePath(QUrl::fromPercentEncoding(path.toUtf8()));
+        if (!QFileInfo::exists(resolved)) {
+            faults << file + ": no file " + target;
+            continue;
+        }
+        if (!anchor.isEmpty() && !readText(resolved).contains(QStringLiteral("name=\"%1\"").arg(anchor)))
+            faults << file + ": no anchor " + target;
+    }
+    return faults;
+}
+
+PublishResult publish(const QString& snapshot, const QString& folder, SiteFormat format,
+                      const DescFile* descriptions = nullptr, bool force = false) {
+    SnapshotCatalogue catalogue(snapshot);
+    PublishOptions options;
+    options.folder = folder;
+    options.format = format;
+    options.descriptions = descriptions;
+    options.styleSheet = DefaultStyleSheetLines();
+    options.database = catalogue.database();
+    options.server = catalogue.server();
+    options.force = force;
+    return publishSite(catalogue, options);
+}
+
+} // namespace
+
+class TestPublish : public QObject {
+    Q_OBJECT
+private slots:
+    // Stems keep plain names and escape the rest, one way for each name.
+    void fileStems_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("stem");
+        QTest::newRow("plain") << "Orders" << "Orders";
+        QTest::newRow("blank") << "Order Items" << "Order~0020Items";
+        QTest::newRow("slash and backslash") << "a/b\\c" << "a~002fb~005cc";
+        QTest::newRow("pipe and star") << "x|*" << "x~007c~002a";
+        QTest::newRow("tilde escaped too") << "a~0020" << "a~007e0020";
+        QTest::newRow("reserved") << "CON" << "CON~";
+        QTest::newRow("reserved with extension") << "nul.txt" << "nul.txt~";
+        QTest::newRow("trailing dot") << "v." << "v.~";
+        QTest::newRow("leading dot") << ".hidden" << ".hidden~";
+        QTest::newRow("not Latin") << QString::fromUtf8("Kunde\xc3\xa4") << "Kunde~00e4";
+    }
+    void fileStems() {
+        QFETCH(QString, name);
+        QFETCH(QString, stem);
+        QCOMPARE(siteFileStems({name}).value(name), stem);
+    }
+
+    // Names that differ only in case get stems that differ without regard
+    // to case, the same whatever the order; a very long name stays short.
+    void fileStemsApart() {
+        const auto a = siteFileStems({"Data", "DATA", "Other"});
+        const auto b = siteFileStems({"DATA", "Other", "Data"});
+        QCOMPARE(a, b);
+        QVERIFY(a.value("Data").compare(a.value("DATA"), Qt::CaseInsensitive) != 0);
+        QCOMPARE(a.value("Other"), QStringLiteral("Other"));
+        const QString longName(128, QLatin1Char('*'));
+        QVERIFY(siteFileStems({longName}).value(longName).size() <= 100);
+    }
+
+    // Every link of every page leads to an existing file (and anchor),
+    // every page is one document under the page's policy (descriptions are
+    // HTML there, as on the documentation page), and names show as text.
+    void htmlLinksResolve() {
+        QTemporaryDir dir;
+        const QString site = dir.filePath("site");
+        publish(writeFixture(dir), site, SiteFormat::Html);
+        const QStringList pages = filesUnder(site, ".html");
+        QCOMPARE(pages.size(), 1 + 2 + 10 + 1); // index, schemas, dbo's objects, sales.Orders
+        QStringList faults;
+        for (const QString& page : pages) {
+            const QString html = readText(page);
+            faults += brokenLinks(page, html);
+            if (!html.startsWith(QLatin1String("<!DOCTYPE HTML")) || html.count(QStringLiteral("<html>")) != 1 ||
+                html.count(QStringLiteral("<body>")) != 1 || !html.trimmed().endsWith(QLatin1String("</body></html>")))
+                faults << page + ": not one document";
+            if (!html.contains(QLatin1String("Content-Security-Policy")))
+                faults << page + ": no policy";
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        // The cross-schema key and the view's uses lead to the other schema.
+        QVERIFY(readText(site + "/sales/Orders.html").contains("href=\"../dbo/Customers.html\""));
+        QVERIFY(readText(site + "/dbo/vCustomers.html").contains("href=\"../sales/Orders.html\""));
+        // A link to an object the site does not hold keeps only its text.
+        const QString customers = readText(site + "/dbo/Customers.html");
+        QVERIFY(customers.contains("<a href=\"../sales/Orders.html\">Orders</a>"));
+        QVERIFY(customers.contains("Nowhere") && !customers.contains("#Nowhere"));
+        QVERIFY(readText(site + "/dbo/index.html").contains(">Order|Items*</a>"));
+        QVERIFY(QFile::exists(site + "/dbo/CON~.html"));
+        QVERIFY(QFile::exists(site + "/dbo/index~.html")); // not the schema's page
+    }
+
+    // The Markdown renders with a CommonMark renderer (GitHub's flavour):
+    // tables stay tables, links lead to existing pages, and no name or
+    // description becomes markup.
+    void markdownRenders() {
+        const QString renderer = QStandardPaths::findExecutable(QStringLiteral("cmark-gfm"));
+        if (renderer.isEmpty())
+            QSKIP("cmark-gfm is not installed (scripts/install-deps.sh installs it)");
+        QTemporaryDir dir;
+        const QString site = dir.filePath("md");
+        publish(writeFixture(dir), site, SiteFormat::Markdown);
+        const QStringList pages = filesUnder(site, ".md");
+        QCOMPARE(pages.size(), 14);
+        QStringList faults;
+        QHash<QString, QString> rendered;
+        for (const QString& page : pages) {
+            QProcess cmark;
+            cmark.start(renderer, {"-e", "table", page});
+            QVERIFY(cmark.waitForFinished());
+            const QString html = QString::fromUtf8(cmark.readAllStandardOutput());
+            rendered.insert(QDir(site).relativeFilePath(page), html);
+            faults += brokenLinks(page, html);
+            if (html.contains(QLatin1String("<script"), Qt::CaseInsensitive) ||
+                html.contains(QLatin1String("<em>")) || html.contains(QLatin1String("<code>")))
+                faults << page + ": markup from a name or description";
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        const QString items = rendered.value("dbo/Order~007cItems~002a.md");
+        QVERIFY(items.contains("<table>"));
+        QVERIFY(items.contains("&lt;script&gt;alert(1)&lt;/script&gt; *not bold* _x_ `code`"));
+        QVERIFY(items.contains("<h1>USER TABLE dbo.Order|Items*</h1>"));
+        QVERIFY(rendered.value("dbo/index.md").contains("<a href=\"Order~007cItems~002a.md\">Order|Items*</a>"));
+        QVERIFY(rendered.value("sales/Orders.md").contains("<a href=\"../dbo/Customers.md\">Customers</a>"));
+        QVERIFY(readText(site + "/dbo/Customers.md").contains("```mermaid\nerDiagram"));
+    }
+
+    // Publishing again writes nothing; a changed column description
+    // rewrites exactly the page that shows it; an object that is gone loses
+    // its page; files the publish did not write stop it unless forced, and
+    // stay.
+    void republish() {
+        QTemporaryDir dir;
+        const QString snapshot = writeFixture(dir);
+        const QString site = dir.filePath("site");
+        const auto descriptions = [&](const QByteArray& text) {
+            QFile f(dir.filePath("d.ini"));
+            f.open(QIODevice::WriteOnly);
+            f.write("[Notes]\nCustomersId=" + text + "\n");
+            f.close();
+            return OpenDescFile(f.fileName());
+        };
+        QVERIFY(!publish(snapshot, site, SiteFormat::Html, descriptions("the buyer").get()).written.isEmpty());
+        PublishResult again = publish(snapshot, site, SiteFormat::Html, descriptions("the buyer").get());
+        QCOMPARE(again.written, QStringList());
+        QCOMPARE(again.removed, QStringList());
+        again = publish(snapshot, site, SiteFormat::Html, descriptions("who bought").get());
+        QCOMPARE(again.written, QStringList{"dbo/Notes.html"});
+
+        again = publish(writeFixture(dir, false), site, SiteFormat::Html);
+        QCOMPARE(again.removed, QStringList{"dbo/Notes.html"});
+        QVERIFY(again.written.contains("dbo/index.html"));
+
+        QFile foreign(site + "/notes.txt");
+        QVERIFY(foreign.open(QIODevice::WriteOnly));
+        foreign.close();
+        try {
+            publish(snapshot, site, SiteFormat::Html);
+            QFAIL("a folder with foreign files was published into");
+        } catch (const Error& e) {
+            QVERIFY2(e.message().contains("notes.txt") && e.message().contains("--force"),
+                     qPrintable(e.message()));
+        }
+        publish(snapshot, site, SiteFormat::Html, nullptr, true);
+        QVERIFY(QFile::exists(site + "/notes.txt"));
+        QVERIFY(QFile::exists(site + "/dbo/Notes.html"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPublish)
+#include "test_publish.moc"
