@@ -64,6 +64,8 @@ def main():
     p.add_argument("--cli", default=os.path.join(HERE, "..", "build", "bin", "doxtera-cli"))
     p.add_argument("--tables", type=int, default=300)
     p.add_argument("--columns", type=int, default=12)
+    p.add_argument("--set-based-only", action="store_true",
+                   help="leave out the per-object runs (minutes on a large database)")
     a = p.parse_args()
     named = os.environ.get("DOXTERA_TEST_SERVER")
     started = False
@@ -78,9 +80,13 @@ def main():
         tsql(server, user, password, generated(a.tables, a.columns))
         print("server: %s; %d tables of %d columns" % (server, a.tables, a.columns))
         with tempfile.TemporaryDirectory() as work:
-            for title, extra in [("set-based", []), ("set-based, details", ["--details"]),
-                                 ("per object", ["--per-object-reads"]),
-                                 ("per object, details", ["--per-object-reads", "--details"])]:
+            # The first run after the schema is made also waits for the
+            # engine's own upkeep; a warm-up run keeps that out of the figures.
+            runs = [("set-based", []), ("set-based, details", ["--details"]),
+                    ("per object", ["--per-object-reads"]),
+                    ("per object, details", ["--per-object-reads", "--details"])]
+            runs = [("warm-up", [])] + runs[:2 if a.set_based_only else 4]
+            for title, extra in runs:
                 name = re.sub(r"\W+", "-", title)
                 trace = os.path.join(work, name + ".trace")
                 env = dict(os.environ, DOXTERA_PASSWORD=password, TDSDUMP=trace)

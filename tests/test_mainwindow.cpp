@@ -1863,6 +1863,45 @@ private slots:
         QVERIFY(h.prompter->infos.first().startsWith(QStringLiteral("Doxtera for MS SQL ") + dox::versionText()));
     }
 
+    // Publish… writes the site where the user puts its index, in the format
+    // the index's name chooses; a folder with files no publish wrote is used
+    // only when the user agrees.
+    void publishFromTheWindow_data() {
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<QString>("schemaPage");
+        QTest::newRow("pages") << "index.html" << "dbo/index.html";
+        QTest::newRow("Markdown") << "index.md" << "dbo/index.md";
+    }
+    void publishFromTheWindow() {
+        QFETCH(QString, index);
+        QFETCH(QString, schemaPage);
+        QTemporaryDir dir;
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        QVERIFY(showShop(h));
+        h.prompter->saveAnswer = dir.filePath(index);
+        w.bPublish->click();
+        QCOMPARE(h.prompter->errors, QStringList());
+        QCOMPARE(h.prompter->saveFilters.last(), QStringLiteral("HTML site|index.html|Markdown site|index.md"));
+        QVERIFY(QFile::exists(dir.filePath(index)));
+        QVERIFY(QFile::exists(dir.filePath(schemaPage)));
+        QVERIFY2(w.sbPanel1->text().contains(QStringLiteral("files written")), qPrintable(w.sbPanel1->text()));
+
+        QFile foreign(dir.filePath(QStringLiteral("mine.txt")));
+        QVERIFY(foreign.open(QIODevice::WriteOnly));
+        foreign.close();
+        QFile::remove(dir.filePath(schemaPage));
+        h.prompter->yesAnswer = false;
+        w.bPublish->click();
+        QCOMPARE(h.prompter->questions.size(), 1);
+        QVERIFY(h.prompter->questions.last().contains(QStringLiteral("mine.txt")));
+        QVERIFY(!QFile::exists(dir.filePath(schemaPage))); // declined: nothing written
+        h.prompter->yesAnswer = true;
+        w.bPublish->click();
+        QVERIFY(QFile::exists(dir.filePath(schemaPage)));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("mine.txt"))));
+    }
+
     // Compare… shows in the preview what changed since the snapshot picked.
     void compareShowsChangeReport() {
         QTemporaryDir dir;

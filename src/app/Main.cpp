@@ -10,6 +10,7 @@
 #include "output/PageImages.h"
 #include "output/Preview.h"
 #include "ChangeReport.h"
+#include "PublishSite.h"
 #include "CoverageColumn.h"
 #include "OpenFiles.h"
 #include "SyncDialog.h"
@@ -319,7 +320,7 @@ void Twnd_Main::buildUi() {
     sbVersion->setObjectName(QStringLiteral("sbVersion"));
     sb->addPermanentWidget(sbVersion);
     setStatusBar(sb);
-    m_run = new RunControl(this, sbPanel1, {toolPanel, cbSchema, Tree, bRefresh, bStart});
+    m_run = new RunControl(this, sbPanel1, {toolPanel, cbSchema, Tree, bRefresh, bStart, bPublish});
     m_files = new OpenFiles(this);
     m_files->descriptionFileChanged = [this] {
         if (m_connection.isOpen())
@@ -487,13 +488,16 @@ QWidget* Twnd_Main::buildLeftPanel() {
     bSync = makeButton("bSync", QStringLiteral("Sync..."),
                        QStringLiteral("Compares the description file with the database and brings "
                                       "them in step"));
+    bPublish = makeButton("bPublish", QStringLiteral("Publish..."),
+                          QStringLiteral("Publishes every schema as a site of linked pages or as "
+                                         "Markdown"));
     m_filter = new TreeFilter(Tree, this);
     layout->addWidget(header);
     layout->addWidget(m_filter->box());
     layout->addWidget(Tree, 1);
     layout->addWidget(pDesc);
     layout->addWidget(m_coverage->missingLabel());
-    m_startBar = bottomBar({bRefresh, bSync}, {}); // Cancel and Create follow
+    m_startBar = bottomBar({bRefresh, bSync, bPublish}, {}); // Cancel and Create follow
     layout->addWidget(m_startBar);
     return LeftPanel;
 }
@@ -565,6 +569,12 @@ void Twnd_Main::wireEvents() {
     on(bRefresh, &QPushButton::clicked, [this] { bRefreshClick(); });
     on(bSync, &QPushButton::clicked, [this] { bSyncClick(); });
     on(bCompare, &QPushButton::clicked, [this] { bCompareClick(); });
+    on(bPublish, &QPushButton::clicked, [this] {
+        if (m_connection.isOpen())
+            publishFromWindow({&m_connection.catalogue(), m_services.prompter.get(), m_run,
+                               eServer->currentText(), databaseName(), descriptionProperty(),
+                               eTemp->currentText().trimmed(), m_session.sl, QDir::homePath()});
+    });
     on(Tree, &QTreeWidget::currentItemChanged,
        [this](QTreeWidgetItem* current, QTreeWidgetItem*) { TreeChange(current); });
     on(Tree, &QTreeWidget::itemClicked, [this](QTreeWidgetItem* node, int) { TreeClick(node); });

@@ -206,6 +206,7 @@ public:
     QPushButton* bRefresh = nullptr;
     QPushButton* bSync = nullptr;
     QPushButton* bCompare = nullptr;
+    QPushButton* bPublish = nullptr;
     QPushButton* bStart = nullptr;
     QTabWidget* pcOut = nullptr;
     TextPane* Memo = nullptr;

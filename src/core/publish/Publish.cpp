@@ -276,7 +276,7 @@ public:
 
     // The objects of one schema, each documented by the page's writer while
     // the schema's batch is open.
-    void objects(int at, const std::function<bool()>& cancelled) {
+    void objects(int at, const std::function<void()>& next) {
         const SiteSchema& s = m_schemas.at(at);
         Session session;
         session.FDA = true;
@@ -308,8 +308,7 @@ public:
         for (const SiteObject& o : s.objects)
             documented.insert(o.name.toCaseFolded());
         for (const SiteObject& o : s.objects) {
-            if (cancelled && cancelled())
-                throw Error(QStringLiteral("Cancelled."));
+            next();
             panes = Panes();
             if (o.kind == KindTable || o.kind == KindView)
                 documenter.DocumentTable(o.name, o.kind);
@@ -485,11 +484,10 @@ public:
         write(s.dir + QStringLiteral("/index.md"), lines);
     }
 
-    void objects(int at, const std::function<bool()>& cancelled) {
+    void objects(int at, const std::function<void()>& next) {
         const SiteSchema& s = m_schemas.at(at);
         for (const SiteObject& o : s.objects) {
-            if (cancelled && cancelled())
-                throw Error(QStringLiteral("Cancelled."));
+            next();
             object(at, s, o);
         }
     }
@@ -636,21 +634,31 @@ private:
 template <class Site>
 void writeSite(Site& site, const QList<SiteSchema>& schemas,
                const std::function<void(const QString&)>& progress,
-               const std::function<bool()>& cancelled) {
+               const std::function<void(int, int)>& objects) {
+    int done = 0, total = 0;
+    for (const SiteSchema& s : schemas)
+        total += s.objects.size();
+    const auto next = [&] {
+        if (objects)
+            objects(done, total);
+        ++done;
+    };
     site.index();
     for (int i = 0; i < schemas.size(); ++i) {
         if (progress)
             progress(QStringLiteral("Writing the pages of schema \"%1\"").arg(schemas.at(i).name));
         site.schema(i);
-        site.objects(i, cancelled);
+        site.objects(i, next);
     }
+    if (objects)
+        objects(done, total);
 }
 
 } // namespace
 
 PublishResult publishSite(Catalogue& catalogue, const PublishOptions& options,
                           const std::function<void(const QString&)>& progress,
-                          const std::function<bool()>& cancelled) {
+                          const std::function<void(int, int)>& objects) {
     const QStringList available = catalogue.schemas();
     QStringList wanted;
     for (const QString& name : options.schemas) {
@@ -667,8 +675,6 @@ PublishResult publishSite(Catalogue& catalogue, const PublishOptions& options,
 
     QList<SiteSchema> schemas;
     for (const QString& name : wanted) {
-        if (cancelled && cancelled())
-            throw Error(QStringLiteral("Cancelled."));
         if (progress)
             progress(QStringLiteral("Reading schema \"%1\"").arg(name));
         schemas << readSchema(catalogue, name, options);
@@ -683,12 +689,17 @@ PublishResult publishSite(Catalogue& catalogue, const PublishOptions& options,
             s.dir += QLatin1Char('~'); // beside the site's own index page
     }
 
-    if (options.format == SiteFormat::Markdown) {
-        MarkdownSite site(catalogue, options, schemas, out);
-        writeSite(site, schemas, progress, cancelled);
-    } else {
-        HtmlSite site(catalogue, options, schemas, out);
-        writeSite(site, schemas, progress, cancelled);
+    try {
+        if (options.format == SiteFormat::Markdown) {
+            MarkdownSite site(catalogue, options, schemas, out);
+            writeSite(site, schemas, progress, objects);
+        } else {
+            HtmlSite site(catalogue, options, schemas, out);
+            writeSite(site, schemas, progress, objects);
+        }
+    } catch (...) {
+        out.finish(false);
+        throw;
     }
     out.finish();
     return {out.written, out.unchanged, out.removed};

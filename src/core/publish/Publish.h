@@ -32,11 +32,12 @@ struct PublishResult {
 // diagram and links to what it references and what references it, across
 // schemas too.  Markdown is the same tree as .md files in the flavour Git
 // hosts render, diagrams as Mermaid blocks.  Only files whose content
-// changed are written.  `progress` hears what is being done; `cancelled`,
-// asked between objects, stops the publish (Error "Cancelled.") with the
-// files written so far left as they are.  Throws Error.
+// changed are written.  `progress` hears what is being done; `objects`
+// hears (object pages done, object pages) before each object's page and
+// may throw to stop the publish, leaving the files written so far as they
+// are.  Throws Error.
 PublishResult publishSite(Catalogue& catalogue, const PublishOptions& options,
                           const std::function<void(const QString&)>& progress = {},
-                          const std::function<bool()>& cancelled = {});
+                          const std::function<void(int, int)>& objects = {});
 
 } // namespace dox

@@ -41,7 +41,30 @@ QString safeStem(const QString& name) {
     return out;
 }
 
+QSet<QString> publishedFiles(const QDir& dir) {
+    QSet<QString> out;
+    QFile manifest(dir.filePath(kManifest));
+    if (manifest.open(QIODevice::ReadOnly))
+        for (const QString& line : QString::fromUtf8(manifest.readAll()).split(QLatin1Char('\n')))
+            if (!line.trimmed().isEmpty())
+                out.insert(line.trimmed());
+    return out;
+}
+
 } // namespace
+
+QString firstForeignFile(const QString& folder) {
+    const QDir dir(QDir(folder).absolutePath());
+    const QSet<QString> published = publishedFiles(dir);
+    for (QDirIterator it(dir.path(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString path = dir.relativeFilePath(it.next());
+        if (path != kManifest && !published.contains(path))
+            return path;
+    }
+    return QString();
+}
 
 QHash<QString, QString> siteFileStems(const QStringList& names) {
     QHash<QString, QString> stems;
@@ -61,22 +84,14 @@ SiteWriter::SiteWriter(const QString& folder, bool force) : m_folder(QDir(folder
     QDir dir(m_folder);
     if (!dir.exists() && !QDir().mkpath(folder))
         throw Error(QStringLiteral("Cannot create folder \"%1\".").arg(folder));
-    QFile manifest(dir.filePath(kManifest));
-    if (manifest.open(QIODevice::ReadOnly))
-        for (const QString& line : QString::fromUtf8(manifest.readAll()).split(QLatin1Char('\n')))
-            if (!line.trimmed().isEmpty())
-                m_previous.insert(line.trimmed());
+    m_previous = publishedFiles(dir);
     if (force)
         return;
-    for (QDirIterator it(m_folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
-                         QDirIterator::Subdirectories);
-         it.hasNext();) {
-        const QString path = dir.relativeFilePath(it.next());
-        if (path != kManifest && !m_previous.contains(path))
-            throw Error(QStringLiteral("The folder \"%1\" holds files that no publish wrote (\"%2\"); "
-                                       "choose an empty folder, or use --force to publish beside them.")
-                            .arg(QDir::toNativeSeparators(folder), path));
-    }
+    const QString foreign = firstForeignFile(m_folder);
+    if (!foreign.isEmpty())
+        throw Error(QStringLiteral("The folder \"%1\" holds files that no publish wrote (\"%2\"); "
+                                   "choose an empty folder, or use --force to publish beside them.")
+                        .arg(QDir::toNativeSeparators(folder), foreign));
 }
 
 void SiteWriter::write(const QString& relativePath, const QByteArray& content) {
@@ -95,8 +110,10 @@ void SiteWriter::write(const QString& relativePath, const QByteArray& content) {
     written << relativePath;
 }
 
-void SiteWriter::finish() {
+void SiteWriter::finish(bool complete) {
     QDir dir(m_folder);
+    if (!complete)
+        m_now.unite(m_previous);
     QStringList gone(m_previous.cbegin(), m_previous.cend());
     gone.sort();
     for (const QString& path : gone)

@@ -16,6 +16,10 @@ namespace dox {
 // the exact name.  Keys: the names as given.
 QHash<QString, QString> siteFileStems(const QStringList& names);
 
+// The first file in the folder that no publish wrote (the folder's list
+// aside); empty when there is none.
+QString firstForeignFile(const QString& folder);
+
 // Writes a site into a folder it owns: a file is rewritten only when its
 // content changed, files of the previous publish that this one did not
 // write are removed, and nothing else in the folder is touched.  The
@@ -29,8 +33,9 @@ public:
     // `relativePath` uses '/'; its folders are made.  Throws Error.
     void write(const QString& relativePath, const QByteArray& content);
     // Removes what the previous publish wrote and this one did not, and
-    // writes the new list.
-    void finish();
+    // writes the new list.  A publish stopped half way removes nothing and
+    // lists both, so the next publish finds no file it did not write.
+    void finish(bool complete = true);
 
     QStringList written, unchanged, removed; // relative paths
 

@@ -1,0 +1,58 @@
+#include "PublishSite.h"
+
+#include "Error.h"
+#include "Prompter.h"
+#include "RunControl.h"
+#include "catalogue/DescriptionFile.h"
+#include "publish/Publish.h"
+#include "publish/SiteFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+void publishFromWindow(const PublishContext& c) {
+    const QString index = c.prompter->askSaveFile(
+        {QStringLiteral("HTML site|index.html|Markdown site|index.md"), QStringLiteral("html")},
+        QDir(c.startFolder).filePath(QStringLiteral("index.html")));
+    if (index.isEmpty())
+        return;
+    const QFileInfo chosen(index);
+    dox::PublishOptions options;
+    options.folder = chosen.absolutePath();
+    options.format = chosen.suffix().compare(QLatin1String("md"), Qt::CaseInsensitive) == 0
+                         ? dox::SiteFormat::Markdown
+                         : dox::SiteFormat::Html;
+    const QString foreign = dox::firstForeignFile(options.folder);
+    if (!foreign.isEmpty()) {
+        if (!c.prompter->askYesNo(QStringLiteral("The folder \"%1\" holds files that no publish wrote "
+                                                 "(\"%2\"). Publish beside them? They stay as they are.")
+                                      .arg(QDir::toNativeSeparators(options.folder), foreign)))
+            return;
+        options.force = true;
+    }
+    options.property = c.property;
+    options.styleSheet = c.styleSheet;
+    options.server = c.server;
+    options.database = c.database;
+    std::unique_ptr<dox::DescFile> descriptions;
+    if (!c.descriptionFile.isEmpty() && QFileInfo::exists(c.descriptionFile)) {
+        descriptions = dox::OpenDescFile(c.descriptionFile);
+        options.descriptions = descriptions.get();
+    }
+    RunControl::Scope running(*c.run);
+    dox::PublishResult result;
+    const bool finished = c.run->run(
+        [&](const RunControl::Progress& progress) {
+            result = dox::publishSite(*c.catalogue, options, {}, progress);
+        },
+        QStringLiteral("Publishing page %1 of %2"));
+    if (!finished) {
+        c.run->reportCancelled();
+        return;
+    }
+    c.run->showMessage(QStringLiteral("Published to %1: %2 files written, %3 unchanged, %4 removed.")
+                           .arg(QDir::toNativeSeparators(options.folder))
+                           .arg(result.written.size())
+                           .arg(result.unchanged.size())
+                           .arg(result.removed.size()));
+}
