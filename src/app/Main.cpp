@@ -488,16 +488,13 @@ QWidget* Twnd_Main::buildLeftPanel() {
     bSync = makeButton("bSync", QStringLiteral("Sync..."),
                        QStringLiteral("Compares the description file with the database and brings "
                                       "them in step"));
-    bPublish = makeButton("bPublish", QStringLiteral("Publish..."),
-                          QStringLiteral("Publishes every schema as a site of linked pages or as "
-                                         "Markdown"));
     m_filter = new TreeFilter(Tree, this);
     layout->addWidget(header);
     layout->addWidget(m_filter->box());
     layout->addWidget(Tree, 1);
     layout->addWidget(pDesc);
     layout->addWidget(m_coverage->missingLabel());
-    m_startBar = bottomBar({bRefresh, bSync, bPublish}, {}); // Cancel and Create follow
+    m_startBar = bottomBar({bRefresh, bSync}, {}); // Cancel and Create follow
     layout->addWidget(m_startBar);
     return LeftPanel;
 }
@@ -535,9 +532,12 @@ QWidget* Twnd_Main::buildOutputPages() {
                            QStringLiteral("Copy preview to clipboard as web page"));
     bSavePDF = makeButton("bSavePDF", QStringLiteral("Save as PDF..."),
                           QStringLiteral("Saves preview to a PDF file"));
+    bPublish = makeButton("bPublish", QStringLiteral("Publish..."),
+                          QStringLiteral("Publishes every schema as a site of linked pages or as "
+                                         "Markdown"));
     bCompare = makeButton("bCompare", QStringLiteral("Compare..."),
                           QStringLiteral("Shows what changed since a catalogue snapshot"));
-    addPage(paneWithBar(WebBrowser, bottomBar({bCompare}, {bSavePDF, bSaveImage, bCopyImage, bCopyHTML})),
+    addPage(paneWithBar(WebBrowser, bottomBar({bCompare, bPublish}, {bSavePDF, bSaveImage, bCopyImage, bCopyHTML})),
             "tsPreview", QStringLiteral(" Preview "));
 
     addPage(textPage(Template, TextPane::Kind::Ini, "Template", StatLabel1, "StatLabel1",
