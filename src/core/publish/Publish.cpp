@@ -211,8 +211,14 @@ QStringList referrers(const SiteSchema& s, const QString& name) {
     return out;
 }
 
-QString percentText(const CoverageCount& c) {
-    return QString::number(c.memberPercent(), 'f', 1) + QLatin1Char('%');
+// A schema's row of the index after its name: objects per kind, objects
+// described, members described.
+QStringList schemaCounts(const SiteSchema& s) {
+    QStringList cells;
+    for (int kind = KindTable; kind <= KindFunction; ++kind)
+        cells << QString::number(s.coverage.kinds.value(kind).objects);
+    return cells << QStringLiteral("%1/%2").arg(s.coverage.schema.objectsDescribed).arg(s.coverage.schema.objects)
+                 << QString::number(s.coverage.schema.memberPercent(), 'f', 1) + QLatin1Char('%');
 }
 
 // ---------------------------------------------------------------- HTML
@@ -234,12 +240,8 @@ public:
                            cell(m_c.serverVersion())}});
         QList<QStringList> rows;
         for (const SiteSchema& s : m_schemas) {
-            QStringList row{QStringLiteral("<a href=\"%1/index.html\">%2</a>").arg(s.dir, htmlEscape(s.name))};
-            for (int kind = KindTable; kind <= KindFunction; ++kind)
-                row << QString::number(s.coverage.kinds.value(kind).objects);
-            row << QStringLiteral("%1/%2").arg(s.coverage.schema.objectsDescribed).arg(s.coverage.schema.objects)
-                << percentText(s.coverage.schema);
-            rows << row;
+            rows << QStringList{QStringLiteral("<a href=\"%1/index.html\">%2</a>").arg(s.dir, htmlEscape(s.name))} +
+                        schemaCounts(s);
         }
         WriteDetailTable(lines, QStringLiteral("Schemas"),
                          {{150, QStringLiteral("Schema")}, {60, QStringLiteral("Tables")},
@@ -453,12 +455,8 @@ public:
                   markdownText(m_c.serverVersion())}});
         QList<QStringList> rows;
         for (const SiteSchema& s : m_schemas) {
-            QStringList row{QStringLiteral("[%1](%2/index.md)").arg(markdownText(s.name), s.dir)};
-            for (int kind = KindTable; kind <= KindFunction; ++kind)
-                row << QString::number(s.coverage.kinds.value(kind).objects);
-            row << QStringLiteral("%1/%2").arg(s.coverage.schema.objectsDescribed).arg(s.coverage.schema.objects)
-                << percentText(s.coverage.schema);
-            rows << row;
+            rows << QStringList{QStringLiteral("[%1](%2/index.md)").arg(markdownText(s.name), s.dir)} +
+                        schemaCounts(s);
         }
         mdTable(lines, QStringLiteral("Schemas"),
                 {"Schema", "Tables", "Views", "Procedures", "Functions", "Described", "Members described"},
