@@ -46,6 +46,8 @@ struct SiteSchema {
     QList<DiagramObject> diagramObjects;
     QList<DiagramKey> diagramKeys;
     QHash<QString, Neighbourhood> around;
+    QHash<QString, int> diagramIndex;     // folded name -> diagramObjects
+    QHash<QString, QList<int>> keysOf;    // folded name -> diagramKeys from or to it
     CoverageReport coverage;
 };
 
@@ -101,6 +103,14 @@ SiteSchema readSchema(Catalogue& c, const QString& schema, const PublishOptions&
         s.index.insert(s.objects[i].name.toCaseFolded(), i);
     }
     s.around = neighbourhoods(s.diagramObjects, s.diagramKeys);
+    for (int i = 0; i < s.diagramObjects.size(); ++i)
+        s.diagramIndex.insert(s.diagramObjects.at(i).name.toCaseFolded(), i);
+    for (int i = 0; i < s.diagramKeys.size(); ++i) {
+        const DiagramKey& k = s.diagramKeys.at(i);
+        s.keysOf[k.from.toCaseFolded()] << i;
+        if (k.to.compare(k.from, Qt::CaseInsensitive) != 0)
+            s.keysOf[k.to.toCaseFolded()] << i;
+    }
     return s;
 }
 
@@ -204,11 +214,7 @@ QString kindOf(const SiteObject& o) {
 
 // The tables and views whose foreign keys lead to this object.
 QStringList referrers(const SiteSchema& s, const QString& name) {
-    QStringList out;
-    for (const DiagramKey& k : s.diagramKeys)
-        if (k.to.compare(name, Qt::CaseInsensitive) == 0 && !out.contains(k.from, Qt::CaseInsensitive))
-            out << k.from;
-    return out;
+    return s.around.value(name.toCaseFolded()).referrers;
 }
 
 // A schema's row of the index after its name: objects per kind, objects
@@ -560,16 +566,12 @@ private:
         const auto around = s.around.constFind(o.name.toCaseFolded());
         if (around != s.around.constEnd() && (!around->references.isEmpty() || !around->referrers.isEmpty())) {
             QList<DiagramObject> objects;
-            QSet<QString> near{o.name.toCaseFolded()};
-            for (const QString& n : around->references + around->referrers)
-                near.insert(n.toCaseFolded());
-            for (const DiagramObject& d : s.diagramObjects)
-                if (near.contains(d.name.toCaseFolded()))
-                    objects << d;
+            for (const QString& n : QStringList{o.name} + around->references + around->referrers)
+                if (const auto at = s.diagramIndex.constFind(n.toCaseFolded()); at != s.diagramIndex.constEnd())
+                    objects << s.diagramObjects.at(*at);
             QList<DiagramKey> keys;
-            for (const DiagramKey& k : s.diagramKeys)
-                if (k.from.compare(o.name, Qt::CaseInsensitive) == 0 || k.to.compare(o.name, Qt::CaseInsensitive) == 0)
-                    keys << k;
+            for (const int k : s.keysOf.value(o.name.toCaseFolded()))
+                keys << s.diagramKeys.at(k);
             lines << QStringLiteral("## Diagram") << QString() << mermaid(objects, keys) << QString();
         }
         write(s.dir + QLatin1Char('/') + o.stem + QStringLiteral(".md"), lines);
