@@ -168,6 +168,45 @@ private slots:
                  (DescriptionMap{{"T1", marked}}));
     }
 
+    // A server restarted under an open connection: the next statement makes
+    // the connection again and runs; with the server gone it says so in
+    // words (not the driver's), and inside a transaction nothing runs again.
+    void lostConnectionMadeAgain() {
+        QJsonObject s = script(R"([{"match": "FROM sys\\.schemas", "columns": [["name", "nvarchar"]],
+                                   "rows": [["dbo"], ["sales"]]}])");
+        auto peer = std::make_unique<TdsPeer>(s);
+        const quint16 port = peer->port();
+        auto c = connectTo(*peer);
+        QCOMPARE(c->catalogue().schemas(), (QStringList{"dbo", "sales"}));
+
+        const auto restart = [&] {
+            peer.reset();
+            s.insert("port", int(port));
+            peer = std::make_unique<TdsPeer>(s);
+            QCOMPARE(peer->port(), port);
+        };
+        restart();
+        QCOMPARE(c->catalogue().schemas(), (QStringList{"dbo", "sales"}));
+
+        peer.reset(); // stopped
+        try {
+            c->catalogue().schemas();
+            QFAIL("a statement ran without a server");
+        } catch (const Error& e) {
+            QCOMPARE(e.message(), QStringLiteral("The connection to the server was lost. Press Connect to connect again."));
+        }
+        restart();
+        QCOMPARE(c->catalogue().schemas(), (QStringList{"dbo", "sales"}));
+
+        auto& live = dynamic_cast<OdbcCatalogue&>(c->catalogue());
+        live.rows(QStringLiteral("BEGIN TRANSACTION"));
+        restart();
+        QVERIFY_THROWS_EXCEPTION(Error, live.rows(QStringLiteral("UPDATE t SET a = 1")));
+        for (const QJsonObject& entry : peer->log())
+            QVERIFY(!entry.value("sql").toString().contains("UPDATE"));
+        QCOMPARE(c->catalogue().schemas(), (QStringList{"dbo", "sales"})); // after the transaction: again
+    }
+
     // A snapshot of a live schema reads it set-based: as many round trips
     // for 60 tables as for 10, and the same rows as per-object reads give.
     void snapshotOfLiveSchema() {

@@ -62,8 +62,9 @@ public:
     void showError(const QString& text) override { errors << text; }
     void showInformation(const QString& text) override { infos << text; }
     void showWarning(const QString& text) override { warnings << text; }
-    QString askOpenFile(const FileDialogSpec& spec, const QString&) override {
+    QString askOpenFile(const FileDialogSpec& spec, const QString& start) override {
         openFilters << spec.filter;
+        openStarts << start;
         return openAnswer;
     }
     QString askSaveFile(const FileDialogSpec& spec, const QString& start) override {
@@ -75,7 +76,7 @@ public:
         questions << text;
         return yesAnswer;
     }
-    QStringList openFilters, saveFilters, saveStarts, questions;
+    QStringList openFilters, openStarts, saveFilters, saveStarts, questions;
     QString openAnswer, saveAnswer;
     bool yesAnswer = false;
 };
@@ -95,6 +96,7 @@ struct Harness {
     FakeVault* vault = nullptr;
     QStringList opened; // files handed to the desktop
     bool opens = true;  // whether the desktop has a program for them
+    bool opensFolders = true; // whether it shows folders
     std::unique_ptr<Twnd_Main> window;
 
     explicit Harness(const QString& programPath, bool keyring = true,
@@ -112,7 +114,7 @@ struct Harness {
         services.prompter = std::move(p);
         services.openExternally = [this](const QString& path) {
             opened << path;
-            return opens;
+            return QFileInfo(path).isDir() ? opensFolders : opens;
         };
         window = std::make_unique<Twnd_Main>(std::move(services));
     }
@@ -634,6 +636,122 @@ private slots:
         QCOMPARE(h.prompter->errors, QStringList());
         QVERIFY(w.connection().isOpen());
         QCOMPARE(items(w.eServer), QStringList{peer.server()});
+    }
+
+    // The fields hold on start what they held when the window last closed,
+    // and the remembered lists keep their stored order; a new value is
+    // remembered at the end.
+    void lastUsedFilledIn() {
+        fx.write("[MSSQL]\nLastServer=srv1\nLastDB=Shop\nLastTemplate=/x/a.ini\n"
+                 "[MSSQL/MRU]\nServer1=srv9\nServer2=srv1\nServer3=srv0\nDB1=Shop\n");
+        {
+            Harness h(programPath());
+            Twnd_Main& w = *h.window;
+            QCOMPARE(w.eServer->currentText(), QStringLiteral("srv1"));
+            QCOMPARE(items(w.eServer), (QStringList{"srv9", "srv1", "srv0"}));
+            QCOMPARE(w.eDB->currentText(), QStringLiteral("Shop"));
+            QCOMPARE(w.eTemp->currentText(), QStringLiteral("/x/a.ini"));
+            w.eServer->setEditText(QStringLiteral("srv0"));
+            w.close();
+        }
+        QCOMPARE(fx.raw().value(QStringLiteral("MSSQL/LastServer")).toString(), QStringLiteral("srv0"));
+        QCOMPARE(fx.raw().value(QStringLiteral("MSSQL/MRU/Server1")).toString(), QStringLiteral("srv9"));
+    }
+
+    // The "…" buttons choose a file with the field's filter, starting where
+    // the field's file lies, and fill the field; a snapshot chosen for
+    // Database brings its description file along.
+    void browseButtonsFillTheFields_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("database") << "bBrowseDB" << "eDB" << "Catalogue snapshots|*.json|All files|*.*" << kShop;
+        QTest::newRow("style sheet") << "bBrowseCSS" << "eCSS" << "Style sheets|*.css|All files|*.*"
+                                     << QStringLiteral(DOXTERA_SOURCE_DIR "/data/doxtera.css");
+        QTest::newRow("description file") << "bBrowseDesc" << "eTemp"
+                                          << "Description files|*.ini|All files|*.*" << kShopIni;
+    }
+    void browseButtonsFillTheFields() {
+        QFETCH(QString, button);
+        QFETCH(QString, field);
+        QFETCH(QString, filter);
+        QFETCH(QString, answer);
+        Harness h(programPath());
+        auto* box = h.find<QComboBox>(field);
+        QVERIFY(box);
+        box->setEditText(QStringLiteral(DOXTERA_SOURCE_DIR "/samples/other.file"));
+        h.prompter->openAnswer = answer;
+        h.find<QToolButton>(button)->click();
+        QCOMPARE(h.prompter->openFilters.last(), filter);
+        QCOMPARE(h.prompter->openStarts.last(), QStringLiteral(DOXTERA_SOURCE_DIR "/samples/other.file"));
+        QCOMPARE(box->currentText(), answer);
+        if (field == QLatin1String("eDB"))
+            QCOMPARE(h.window->eTemp->currentText(), kShopIni);
+        h.prompter->openAnswer.clear(); // cancelled: the field stays
+        h.find<QToolButton>(button)->click();
+        QCOMPARE(box->currentText(), answer);
+    }
+
+    // A first start (nothing remembered) offers the sample snapshot shipped
+    // beside the program, so Connect works at once; once anything is
+    // remembered it is not offered.
+    void firstStartOffersTheSample() {
+        QTemporaryDir root;
+        const QDir programs(root.filePath(QStringLiteral("bin")));
+        QVERIFY(programs.mkpath(QLatin1String(dox::kDataDirFromPrograms)));
+        const QString sample = QDir::cleanPath(
+            programs.filePath(QLatin1String(dox::kDataDirFromPrograms) + QStringLiteral("/shop.json")));
+        QVERIFY(QFile::copy(kShop, sample));
+        {
+            Harness h(programs.filePath(QStringLiteral("doxtera")));
+            Twnd_Main& w = *h.window;
+            QCOMPARE(w.eDB->currentText(), sample);
+            QCOMPARE(items(w.eDB), QStringList{sample});
+            w.bConnect->click();
+            QCOMPARE(h.prompter->errors, QStringList());
+            QVERIFY(w.connection().isOpen());
+            QVERIFY(w.cbSchema->count() > 0);
+        }
+        fx.write("[MSSQL/MRU]\nDB1=Shop\n");
+        Harness h(programs.filePath(QStringLiteral("doxtera")));
+        QCOMPARE(h.window->eDB->currentText(), QString());
+        QCOMPARE(items(h.window->eDB), QStringList{"Shop"});
+    }
+
+    // A slow sign-in runs off the window's thread: the window goes on
+    // (a timer fires, the status bar says where it connects) and Cancel
+    // stops the wait; connected again without delay, the window signs in.
+    void slowSignInCancelled() {
+        TdsPeer peer(QJsonObject{{"database", "Shop"},
+                                 {"logins", QJsonObject{{"sa", "right"}}},
+                                 {"login_delay_ms", 4000}});
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.eServer->setEditText(peer.server());
+        w.eDB->setEditText(QStringLiteral("Shop"));
+        w.eUser->setText(QStringLiteral("sa"));
+        w.ePwd->setText(QStringLiteral("right"));
+        w.cbxOSAuth->setChecked(false);
+        QString said;
+        bool cancelShown = false;
+        auto* cancel = h.find<QPushButton>(QStringLiteral("bCancel"));
+        QVERIFY(cancel);
+        QTimer::singleShot(600, [&] {
+            said = w.sbPanel1->text();
+            cancelShown = !cancel->isHidden() && cancel->isEnabled();
+            cancel->click();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        w.bConnect->click();
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(said, QStringLiteral("Connecting to %1\u2026").arg(peer.server()));
+        QVERIFY(cancelShown);
+        QCOMPARE(h.prompter->errors, QStringList());
+        QVERIFY(!w.connection().isOpen());
+        QCOMPARE(w.sbPanel1->text(), QStringLiteral("Connect cancelled."));
+        QVERIFY(w.bConnect->isEnabled());
     }
 
     // Discovery after the window shows: answers replace the list; without
@@ -1807,6 +1925,12 @@ private slots:
         h.opens = false;
         w.bEditDesc->click();
         QCOMPARE(w.sbPanel1->text(), QStringLiteral("No program opens \"%1\".").arg(kShopIni));
+        QCOMPARE(h.prompter->questions.last(),
+                 QStringLiteral("No program opens \"%1\". Open the folder that holds it?").arg(kShopIni));
+        h.prompter->yesAnswer = true;
+        w.bEditDesc->click();
+        QCOMPARE(h.opened.last(), QFileInfo(kShopIni).absolutePath());
+        QCOMPARE(w.sbPanel1->text(), QStringLiteral("Opened the folder \"%1\".").arg(QFileInfo(kShopIni).absolutePath()));
         w.bStart->click();
         h.prompter->saveAnswer = dir.filePath(QStringLiteral("Shop.sql"));
         w.bSaveSQL->click();

@@ -245,6 +245,11 @@ private slots:
         QVERIFY(rendered.value("dbo/index.md").contains("<a href=\"Order~007cItems~002a.md\">Order|Items*</a>"));
         QVERIFY(rendered.value("sales/Orders.md").contains("<a href=\"../dbo/Customers.md\">Customers</a>"));
         QVERIFY(readText(site + "/dbo/Customers.md").contains("```mermaid\nerDiagram"));
+        // The details: the view's source stays code, its uses lead to pages.
+        const QString view = rendered.value("dbo/vCustomers.md");
+        QVERIFY2(view.contains("<code class=\"language-sql\">CREATE VIEW vCustomers AS SELECT * FROM Customers -- &lt;/pre&gt;"),
+                 qPrintable(view));
+        QVERIFY(view.contains("<a href=\"../sales/Orders.md\">sales.Orders</a>"));
     }
 
     // Publishing again writes nothing; a changed column description

@@ -9,8 +9,11 @@
 #include "docgen/StyleSheet.h"
 #include "output/PageImages.h"
 #include "output/Preview.h"
+#include "BrowseButton.h"
 #include "ChangeReport.h"
 #include "PublishSite.h"
+#include "SignIn.h"
+#include "Startup.h"
 #include "CoverageColumn.h"
 #include "OpenFiles.h"
 #include "SyncDialog.h"
@@ -397,7 +400,11 @@ QWidget* Twnd_Main::buildToolPanel() {
     grid->addWidget(makeLabel(QStringLiteral("Server:")), 0, 1);
     grid->addWidget(eServer, 0, 2);
     grid->addWidget(makeLabel(QStringLiteral("Database:")), 0, 3);
-    grid->addWidget(row({eDB, bDBInfo}), 0, 4);
+    Prompter* prompter = m_services.prompter.get();
+    grid->addWidget(row({eDB, makeBrowseButton(eDB, "bBrowseDB", {QStringLiteral("Catalogue snapshots|*.json|All files|*.*"), {}},
+                                               prompter, [this] { eDBExit(); }),
+                         bDBInfo}),
+                    0, 4);
     grid->addWidget(makeLabel(QStringLiteral("Username:")), 1, 1);
     grid->addWidget(eUser, 1, 2);
     grid->addWidget(makeLabel(QStringLiteral("Password:")), 1, 3);
@@ -410,9 +417,13 @@ QWidget* Twnd_Main::buildToolPanel() {
     auto* fileRow = new QGridLayout(panel9);
     fileRow->setContentsMargins(0, 0, 0, 0);
     fileRow->addWidget(makeLabel(QStringLiteral("CSS file:")), 0, 0);
-    fileRow->addWidget(row({eCSS, bEditCSS}), 0, 1);
+    fileRow->addWidget(row({eCSS, makeBrowseButton(eCSS, "bBrowseCSS", {QStringLiteral("Style sheets|*.css|All files|*.*"), {}}, prompter),
+                            bEditCSS}),
+                       0, 1);
     fileRow->addWidget(makeLabel(QStringLiteral("Desc. file:")), 0, 2);
-    fileRow->addWidget(row({eTemp, bEditDesc}), 0, 3);
+    fileRow->addWidget(row({eTemp, makeBrowseButton(eTemp, "bBrowseDesc", {QStringLiteral("Description files|*.ini|All files|*.*"), {}}, prompter),
+                            bEditDesc}),
+                       0, 3);
     grid->addWidget(panel9, 2, 1, 1, 5);
 
     // Panel7: the switch row.
@@ -679,11 +690,8 @@ void Twnd_Main::LoadSet() {
     s.includeIndices = cbxIdx->isChecked();
     s.includeDiagram = cbxDiagram->isChecked();
     s.includeDetails = cbxDetails->isChecked();
-    s.servers = itemsOf(eServer);
-    s.databases = itemsOf(eDB);
-    s.styleSheets = itemsOf(eCSS);
-    s.templates = itemsOf(eTemp);
-    s.properties = itemsOf(eDEP);
+    for (const RememberedField& f : rememberedFields())
+        s.*f.list = itemsOf(f.box);
 
     const QStringList problems = m_store.LoadSet(s);
 
@@ -702,15 +710,28 @@ void Twnd_Main::LoadSet() {
     cbxDetails->setChecked(s.includeDetails);
     if (s.leftPanelWidth)
         m_leftPanelWidth = *s.leftPanelWidth;
-    setItems(eServer, s.servers);
-    setItems(eDB, s.databases);
-    setItems(eCSS, s.styleSheets);
-    setItems(eTemp, s.templates);
-    setItems(eDEP, s.properties);
+    for (const RememberedField& f : rememberedFields()) {
+        setItems(f.box, s.*f.list);
+        if (f.last && !(s.*f.last).isEmpty())
+            f.box->setEditText(s.*f.last);
+    }
+    if (s.databases.isEmpty() && s.lastDatabase.isEmpty()) // a first start: the sample connects
+        if (const QString sample = startup::bundledSample(m_services.programPath); !sample.isEmpty()) {
+            setItems(eDB, {sample});
+            eDB->setEditText(sample);
+        }
     placeWindow(s);
     noteKeyring();
     if (!problems.isEmpty())
         m_services.prompter->showError(problems.join(QLatin1Char('\n')));
+}
+
+QList<Twnd_Main::RememberedField> Twnd_Main::rememberedFields() const {
+    return {{eServer, &dox::StoredSettings::servers, &dox::StoredSettings::lastServer},
+            {eDB, &dox::StoredSettings::databases, &dox::StoredSettings::lastDatabase},
+            {eCSS, &dox::StoredSettings::styleSheets, &dox::StoredSettings::lastStyleSheet},
+            {eTemp, &dox::StoredSettings::templates, &dox::StoredSettings::lastTemplate},
+            {eDEP, &dox::StoredSettings::properties, nullptr}};
 }
 
 void Twnd_Main::SaveSet() {
@@ -731,11 +752,11 @@ void Twnd_Main::SaveSet() {
     s.top = outer.top();
     s.height = m_pendingOuterSize ? m_pendingOuterSize->height() : outer.height();
     s.width = m_pendingOuterSize ? m_pendingOuterSize->width() : outer.width();
-    s.servers = itemsOf(eServer);
-    s.databases = itemsOf(eDB);
-    s.styleSheets = itemsOf(eCSS);
-    s.templates = itemsOf(eTemp);
-    s.properties = itemsOf(eDEP);
+    for (const RememberedField& f : rememberedFields()) {
+        s.*f.list = itemsOf(f.box);
+        if (f.last)
+            s.*f.last = f.box->currentText().trimmed();
+    }
     try {
         m_store.SaveSet(s);
     } catch (...) {
@@ -784,6 +805,10 @@ void Twnd_Main::bConnectClick() {
     showTree();
     pcOut->setCurrentIndex(0);
     SetConnectionParams();
+    if (!m_connection.namesSnapshot() &&
+        !signInOffThread(*m_run, m_connection.connectionString(), m_connection.timeouts(),
+                         eServer->currentText().trimmed()))
+        return m_run->showMessage(QStringLiteral("Connect cancelled."));
     {
         const RunControl::Status connecting(*m_run, QStringLiteral("Connecting\u2026"));
         m_connection.open();
@@ -1091,11 +1116,13 @@ void Twnd_Main::eDEPChange() {
 }
 
 void Twnd_Main::bEditCSSClick() {
-    sbPanel1->setText(OpenFiles::edit(eCSS->currentText(), "style sheet", m_services.openExternally));
+    sbPanel1->setText(OpenFiles::edit(eCSS->currentText(), "style sheet", m_services.openExternally,
+                                      *m_services.prompter));
 }
 
 void Twnd_Main::bEditDescClick() {
-    sbPanel1->setText(OpenFiles::edit(eTemp->currentText(), "description file", m_services.openExternally));
+    sbPanel1->setText(OpenFiles::edit(eTemp->currentText(), "description file",
+                                      m_services.openExternally, *m_services.prompter));
 }
 
 void Twnd_Main::bSaveDescClick() {

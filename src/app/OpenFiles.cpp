@@ -85,11 +85,17 @@ QString OpenFiles::save(const QString& path, const QStringList& lines) const {
 }
 
 QString OpenFiles::edit(const QString& path, const char* what,
-                        const std::function<bool(const QString&)>& open) {
+                        const std::function<bool(const QString&)>& open, Prompter& prompter) {
     const QString file = path.trimmed();
     if (file.isEmpty())
         return QStringLiteral("No %1 is named.").arg(QLatin1String(what));
-    if (!open(file))
-        return QStringLiteral("No program opens \"%1\".").arg(QDir::toNativeSeparators(file));
-    return QString();
+    if (open(file))
+        return QString();
+    const QString folder = QFileInfo(file).absolutePath();
+    if (QFileInfo(folder).isDir() &&
+        prompter.askYesNo(QStringLiteral("No program opens \"%1\". Open the folder that holds it?")
+                              .arg(QDir::toNativeSeparators(file))) &&
+        open(folder))
+        return QStringLiteral("Opened the folder \"%1\".").arg(QDir::toNativeSeparators(folder));
+    return QStringLiteral("No program opens \"%1\".").arg(QDir::toNativeSeparators(file));
 }

@@ -35,9 +35,10 @@ public:
     // into it: its other sections, comments and line ends stay.
     QString save(const QString& path, const QStringList& lines) const;
     // Hands the file to the desktop's program (`open`); a status text when
-    // none is named or nothing opened it, else nothing.
+    // none is named or nothing opened it, else nothing.  When no program
+    // opens it, offers to open the folder that holds it.
     static QString edit(const QString& path, const char* what,
-                        const std::function<bool(const QString&)>& open);
+                        const std::function<bool(const QString&)>& open, Prompter& prompter);
 
     // Called when the description file changes on disk.
     std::function<void()> descriptionFileChanged;

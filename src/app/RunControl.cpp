@@ -1,5 +1,7 @@
 #include "RunControl.h"
 
+#include <QThread>
+
 #include "Error.h"
 
 #include <QCloseEvent>
@@ -78,6 +80,17 @@ bool RunControl::run(const std::function<void(const Progress&)>& body, const QSt
         m_stopped = true; // what was written stays, as after a failure
         return false;
     }
+}
+
+bool RunControl::waitFor(const std::function<bool()>& done, const QString& status) {
+    m_status->setText(status);
+    while (!done()) {
+        if (m_cancelled)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
 }
 
 void RunControl::showMessage(const QString& text) { m_status->setText(text); }

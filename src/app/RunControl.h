@@ -58,6 +58,10 @@ public:
     // `format` words the progress: "%1" the done, "%2" the whole.
     bool run(const std::function<void(const Progress&)>& body,
              const QString& format = QStringLiteral("Documenting %1 of %2"));
+    // Shows `status` and keeps the window alive until `done` holds or
+    // Cancel is asked for; returns whether `done` came first.  For work on
+    // another thread.
+    bool waitFor(const std::function<bool()>& done, const QString& status);
     // A message in the status bar until the next one.
     void showMessage(const QString& text);
     // After a run that Cancel stopped: says how far it came.

@@ -2,6 +2,7 @@
 
 #include "Version.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -36,6 +37,15 @@ void offscreenWithoutDisplay() {
     if (!qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY") &&
         !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+QString bundledSample(const QString& programPath) {
+    const QDir programs = QFileInfo(programPath).absoluteDir();
+    for (const QString& place : {QLatin1String(dox::kDataDirFromPrograms) + QStringLiteral("/shop.json"),
+                                 QStringLiteral("../../samples/shop.json")}) // a build folder's
+        if (QFileInfo(programs.filePath(place)).isFile())
+            return QDir::cleanPath(programs.filePath(place));
+    return QString();
 }
 
 OpenedFiles filesToOpen(const QString& path) {

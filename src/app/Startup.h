@@ -25,4 +25,8 @@ struct OpenedFiles {
 };
 OpenedFiles filesToOpen(const QString& path);
 
+// The sample snapshot shipped with the program (installed beside its data,
+// or the source tree's beside a build folder); empty when there is none.
+QString bundledSample(const QString& programPath);
+
 } // namespace startup

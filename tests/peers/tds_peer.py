@@ -15,7 +15,8 @@ With "catalogue" (see catalogue_model.py) the peer also answers the
 catalogue statements of Doxtera from a generated model.  Statements that
 match nothing succeed without rows.  "delay_ms" holds every answer back
 that long, as a distant server would; a response's own "delay_ms" holds
-back only the answer to its statement.  It listens on
+back only the answer to its statement, and "login_delay_ms" the answer to
+the sign-in.  "port" listens on that port (a restarted server).  It listens on
 127.0.0.1 only, prints "PORT <n>" once ready, and appends every statement
 it receives, with its bound values, as one JSON line to the file named by
 --log: one line per request, so the lines other than logins count the round
@@ -250,6 +251,7 @@ class Session(threading.Thread):
         database = field(68).decode("utf-16-le")
         # A test peer: the password is logged so tests can see what arrived.
         self.record({"login": user, "password": password, "database": database})
+        time.sleep(self.script.get("login_delay_ms", 0) / 1000.0)
         logins = self.script.get("logins", {})
         if user not in logins or logins[user] != password:
             self.send(error_token(18456, "Login failed for user '%s'." % user, 1, 14) +
@@ -345,7 +347,7 @@ def main():
             catalogue_model.generate(**script["catalogue"]))
     server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    server.bind(("127.0.0.1", 0))
+    server.bind(("127.0.0.1", int(script.get("port", 0))))
     server.listen(8)
     print("PORT %d" % server.getsockname()[1], flush=True)
     while True:

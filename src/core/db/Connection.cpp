@@ -91,10 +91,14 @@ void Connection::SetConnectionParams(const QString& server, const QString& datab
     m_params = connectionParamLines(server, database, user, password, osAuth);
 }
 
+bool Connection::namesSnapshot() const {
+    return paramValue(m_params, QStringLiteral("Database")).endsWith(QLatin1String(".json"), Qt::CaseInsensitive);
+}
+
 void Connection::open() {
     close();
     const QString database = paramValue(m_params, QStringLiteral("Database"));
-    if (database.endsWith(QLatin1String(".json"), Qt::CaseInsensitive)) {
+    if (namesSnapshot()) {
         if (!QFileInfo(database).isFile())
             throw Error(QStringLiteral("No such snapshot file: %1").arg(database));
         m_catalogue = std::make_unique<SnapshotCatalogue>(database);

@@ -55,6 +55,9 @@ public:
     // The ODBC connection string open() signs in with: the parameters, the
     // driver and its statement timeout.
     QString connectionString() const;
+    // Whether the Database parameter names a snapshot file (".json"):
+    // open() then reads the file and signs in nowhere.
+    bool namesSnapshot() const;
     // Signs in; throws Error with the driver's and the server's message.
     void open();
     void close();

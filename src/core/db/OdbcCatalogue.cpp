@@ -404,6 +404,40 @@ OdbcCatalogue::~OdbcCatalogue() {
     QSqlDatabase::removeDatabase(m_name);
 }
 
+namespace {
+
+// Whether a failure may mean the connection itself is gone (a restarted or
+// stopped server): ODBC's communication-link states, or the driver's words
+// (FreeTDS says no more than "Unknown error").
+bool linkSuspect(const QSqlError& e) {
+    const QString code = e.nativeErrorCode();
+    if (code == QLatin1String("08S01") || code == QLatin1String("08003") ||
+        code == QLatin1String("08007"))
+        return true;
+    const QString text = e.databaseText() + QLatin1Char('\n') + e.driverText();
+    return text.contains(QLatin1String("Communication link failure"), Qt::CaseInsensitive) ||
+           text.contains(QLatin1String("Write to the server failed"), Qt::CaseInsensitive) ||
+           text.contains(QLatin1String("Read from the server failed"), Qt::CaseInsensitive) ||
+           text.contains(QLatin1String("Unknown error"), Qt::CaseInsensitive);
+}
+
+const QString kConnectionLost = QStringLiteral(
+    "The connection to the server was lost. Press Connect to connect again.");
+
+} // namespace
+
+bool OdbcCatalogue::answers() const {
+    QSqlQuery probe(QSqlDatabase::database(m_name, false));
+    return probe.exec(QStringLiteral("SELECT 1"));
+}
+
+void OdbcCatalogue::reopen() {
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    db.close();
+    if (!db.open())
+        throw Error(kConnectionLost);
+}
+
 QList<QVariantList> OdbcCatalogue::rows(const QString& sql, const QVariantList& values) {
     QList<QVariantList> out;
     forEachRow(sql, values, [&](const QVariantList& row) { out << row; });
@@ -412,7 +446,10 @@ QList<QVariantList> OdbcCatalogue::rows(const QString& sql, const QVariantList& 
 
 void OdbcCatalogue::forEachRow(const QString& sql, const QVariantList& values,
                                const std::function<void(const QVariantList&)>& take) {
-    QSqlQuery q(QSqlDatabase::database(m_name, false));
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (!db.isOpen() && !db.open()) // lost before, and still no server
+        throw Error(kConnectionLost);
+    QSqlQuery q(db);
     q.setForwardOnly(true); // a server-side cursor costs round trips
     QElapsedTimer waited;
     waited.start();
@@ -423,8 +460,36 @@ void OdbcCatalogue::forEachRow(const QString& sql, const QVariantList& values,
             q.addBindValue(v);
         return q.exec();
     }();
-    if (!ok)
-        throwSilence(waited, m_timeouts.querySeconds, errorText(q.lastError()));
+    if (!ok) {
+        const QSqlError error = q.lastError();
+        if (linkSuspect(error) && !answers()) {
+            q = QSqlQuery(); // the statement goes before its connection is made again
+            // Made again once, and the statement run again, unless it was
+            // part of a transaction: the server rolled that back with the
+            // connection, so nothing may run as if it had not.
+            if (m_reconnecting || m_inTransaction) {
+                m_inTransaction = false;
+                throw Error(kConnectionLost);
+            }
+            reopen();
+            m_reconnecting = true;
+            struct Done {
+                bool& flag;
+                ~Done() { flag = false; }
+            } done{m_reconnecting};
+            forEachRow(sql, values, take);
+            return;
+        }
+        throwSilence(waited, m_timeouts.querySeconds, errorText(error));
+    }
+    static const QRegularExpression begins(QStringLiteral("^\\s*BEGIN\\s+TRAN"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression ends(QStringLiteral("\\b(COMMIT|ROLLBACK)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    if (sql.contains(ends))
+        m_inTransaction = false;
+    else if (sql.contains(begins))
+        m_inTransaction = true;
     const int n = q.record().count();
     QVariantList row;
     while (q.next()) {

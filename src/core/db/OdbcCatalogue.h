@@ -72,6 +72,12 @@ private:
         return m_keepLineBreaks ? text : markLineBreaks(text);
     }
     bool m_keepLineBreaks = false;
+    // A lost connection is made again once per statement, never inside a
+    // transaction (BEGIN TRANSACTION seen, no COMMIT or ROLLBACK yet).
+    void reopen();
+    bool answers() const; // whether the connection still runs a statement
+    bool m_reconnecting = false;
+    bool m_inTransaction = false;
     bool m_readDetails = false;
     // Reads the details of the objects a filter selects (see the statements)
     // into what `detailsOf` gives for an object_id (none: not wanted).

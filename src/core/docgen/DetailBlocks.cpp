@@ -9,28 +9,36 @@ namespace dox {
 
 namespace {
 
-QString escapedList(const QStringList& names) {
-    QStringList out;
-    for (const QString& n : names)
-        out << htmlEscape(n);
-    return out.isEmpty() ? QStringLiteral("&nbsp;") : out.join(QStringLiteral(", "));
+QString listOf(const DetailFormat& f, const QStringList& names) {
+    return names.isEmpty() ? f.empty : f.text(names.join(QStringLiteral(", ")));
 }
 
-QString orEmpty(const QString& html) { return html.isEmpty() ? QStringLiteral("&nbsp;") : html; }
+QString orEmpty(const DetailFormat& f, const QString& text) {
+    return text.isEmpty() ? f.empty : f.text(text);
+}
 
-void writeSize(QStringList& lines, const ObjectDetails& d) {
+QString flag(const DetailFormat& f, bool on) { return on ? f.yes : f.no; }
+
+} // namespace
+
+QString sizeText(const ObjectDetails& d) {
     QStringList parts;
     if (d.rows >= 0)
         parts << QStringLiteral("%1 rows").arg(d.rows);
     if (d.reservedKB >= 0)
         parts << QStringLiteral("%1 KB reserved").arg(d.reservedKB);
-    if (parts.isEmpty())
-        return;
-    WriteSubtitleTable(lines, QStringLiteral("Size: %1").arg(parts.join(QStringLiteral(", "))));
+    return parts.join(QStringLiteral(", "));
 }
 
-void writeColumns(QStringList& lines, const ObjectDetails& d) {
-    QList<QStringList> rows;
+QList<DetailTable> detailTables(const ObjectDetails& d, const DetailFormat& f) {
+    QList<DetailTable> tables;
+    const auto add = [&](DetailTable table) {
+        if (!table.rows.isEmpty())
+            tables << table;
+    };
+
+    DetailTable columns{QStringLiteral("Computed and identity columns"),
+                        {{150, QStringLiteral("Field")}, {0, QStringLiteral("Definition")}}, {}};
     for (const ColumnDetail& c : d.columns) {
         QString definition;
         if (c.identity)
@@ -38,78 +46,58 @@ void writeColumns(QStringList& lines, const ObjectDetails& d) {
         if (!c.computed.isEmpty())
             definition = QStringLiteral("AS %1%2").arg(c.computed, c.persisted ? QStringLiteral(" PERSISTED")
                                                                                : QString());
-        rows << QStringList{htmlEscape(c.column), htmlEscape(definition)};
+        columns.rows << QStringList{f.text(c.column), f.text(definition)};
     }
-    if (!rows.isEmpty())
-        WriteDetailTable(lines, QStringLiteral("Computed and identity columns"),
-                         {{150, QStringLiteral("Field")}, {0, QStringLiteral("Definition")}}, rows);
-}
+    add(columns);
 
-void writeConstraints(QStringList& lines, const ObjectDetails& d) {
-    QList<QStringList> unique;
+    DetailTable unique{QStringLiteral("Unique constraints"),
+                       {{150, QStringLiteral("Name")}, {200, QStringLiteral("Fields")},
+                        {0, QStringLiteral("Description")}},
+                       {}};
     for (const IndexDetail& x : d.indexes)
         if (x.uniqueConstraint)
-            unique << QStringList{htmlEscape(x.name), escapedList(x.columns),
-                                  FormatDescription(x.description)};
-    if (!unique.isEmpty())
-        WriteDetailTable(lines, QStringLiteral("Unique constraints"),
-                         {{150, QStringLiteral("Name")}, {200, QStringLiteral("Fields")},
-                          {0, QStringLiteral("Description")}},
-                         unique);
-    QList<QStringList> checks;
+            unique.rows << QStringList{f.text(x.name), listOf(f, x.columns), f.description(x.description)};
+    add(unique);
+
+    DetailTable checks{QStringLiteral("Check constraints"),
+                       {{150, QStringLiteral("Name")}, {200, QStringLiteral("Expression")},
+                        {50, QStringLiteral("Enabled")}, {0, QStringLiteral("Description")}},
+                       {}};
     for (const CheckDetail& c : d.checks)
-        checks << QStringList{htmlEscape(c.name), htmlEscape(c.expression), MarkCell(!c.disabled),
-                              FormatDescription(c.description)};
-    if (!checks.isEmpty())
-        WriteDetailTable(lines, QStringLiteral("Check constraints"),
-                         {{150, QStringLiteral("Name")}, {200, QStringLiteral("Expression")},
-                          {50, QStringLiteral("Enabled")}, {0, QStringLiteral("Description")}},
-                         checks);
-}
+        checks.rows << QStringList{f.text(c.name), f.text(c.expression), flag(f, !c.disabled),
+                                   f.description(c.description)};
+    add(checks);
 
-void writeIndexOptions(QStringList& lines, const ObjectDetails& d) {
-    QList<QStringList> rows;
+    DetailTable indexes{QStringLiteral("Index options"),
+                        {{150, QStringLiteral("Name")}, {50, QStringLiteral("Unique")},
+                         {50, QStringLiteral("Clustered")}, {200, QStringLiteral("Filter")},
+                         {0, QStringLiteral("Included fields")}},
+                        {}};
     for (const IndexDetail& x : d.indexes)
-        rows << QStringList{htmlEscape(x.name), MarkCell(x.unique), MarkCell(x.clustered),
-                            orEmpty(htmlEscape(x.filter)),
-                            x.included.isEmpty() ? QStringLiteral("&nbsp;") : escapedList(x.included)};
-    if (!rows.isEmpty())
-        WriteDetailTable(lines, QStringLiteral("Index options"),
-                         {{150, QStringLiteral("Name")}, {50, QStringLiteral("Unique")},
-                          {50, QStringLiteral("Clustered")}, {200, QStringLiteral("Filter")},
-                          {0, QStringLiteral("Included fields")}},
-                         rows);
-}
+        indexes.rows << QStringList{f.text(x.name), flag(f, x.unique), flag(f, x.clustered),
+                                    orEmpty(f, x.filter), listOf(f, x.included)};
+    add(indexes);
 
-void writeTriggers(QStringList& lines, const ObjectDetails& d) {
-    QList<QStringList> rows;
+    DetailTable triggers{QStringLiteral("Triggers"),
+                         {{150, QStringLiteral("Name")}, {120, QStringLiteral("Events")},
+                          {80, QStringLiteral("Fires")}, {50, QStringLiteral("Enabled")},
+                          {0, QStringLiteral("Description")}},
+                         {}};
     for (const TriggerDetail& t : d.triggers)
-        rows << QStringList{htmlEscape(t.name), escapedList(t.events),
-                            t.insteadOf ? QStringLiteral("INSTEAD OF") : QStringLiteral("AFTER"),
-                            MarkCell(!t.disabled), FormatDescription(t.description)};
-    if (rows.isEmpty())
-        return;
-    WriteDetailTable(lines, QStringLiteral("Triggers"),
-                     {{150, QStringLiteral("Name")}, {120, QStringLiteral("Events")},
-                      {80, QStringLiteral("Fires")}, {50, QStringLiteral("Enabled")},
-                      {0, QStringLiteral("Description")}},
-                     rows);
-    for (const TriggerDetail& t : d.triggers)
-        WriteSourceBlock(lines, QStringLiteral("Source of trigger %1").arg(htmlEscape(t.name)),
-                         t.source, t.encrypted);
-}
+        triggers.rows << QStringList{f.text(t.name), listOf(f, t.events),
+                                     t.insteadOf ? QStringLiteral("INSTEAD OF") : QStringLiteral("AFTER"),
+                                     flag(f, !t.disabled), f.description(t.description)};
+    add(triggers);
 
-void writeReferences(QStringList& lines, const QString& title, const QList<ObjectRef>& refs,
-                     const ReferenceHtml& reference) {
-    QList<QStringList> rows;
-    for (const ObjectRef& r : refs)
-        rows << QStringList{referenceKindName(r.type), reference(r)};
-    if (!rows.isEmpty())
-        WriteDetailTable(lines, title, {{80, QStringLiteral("Kind")}, {0, QStringLiteral("Name")}},
-                         rows);
+    for (const auto& [title, refs] : {std::pair{QStringLiteral("Uses"), &d.uses},
+                                      std::pair{QStringLiteral("Used by"), &d.usedBy}}) {
+        DetailTable table{title, {{80, QStringLiteral("Kind")}, {0, QStringLiteral("Name")}}, {}};
+        for (const ObjectRef& r : *refs)
+            table.rows << QStringList{referenceKindName(r.type), f.reference(r)};
+        add(table);
+    }
+    return tables;
 }
-
-} // namespace
 
 void WriteSourceBlock(QStringList& lines, const QString& summary, const QString& source,
                       bool encrypted) {
@@ -130,13 +118,18 @@ void WriteSourceBlock(QStringList& lines, const QString& summary, const QString&
 }
 
 void WriteObjectDetails(QStringList& lines, const ObjectDetails& d, const ReferenceHtml& reference) {
-    writeSize(lines, d);
-    writeColumns(lines, d);
-    writeConstraints(lines, d);
-    writeIndexOptions(lines, d);
-    writeTriggers(lines, d);
-    writeReferences(lines, QStringLiteral("Uses"), d.uses, reference);
-    writeReferences(lines, QStringLiteral("Used by"), d.usedBy, reference);
+    const QString size = sizeText(d);
+    if (!size.isEmpty())
+        WriteSubtitleTable(lines, QStringLiteral("Size: %1").arg(size));
+    const DetailFormat html{htmlEscape, FormatDescription, reference, MarkCell(true), MarkCell(false),
+                            QStringLiteral("&nbsp;")};
+    for (const DetailTable& t : detailTables(d, html)) {
+        WriteDetailTable(lines, t.title, t.headers, t.rows);
+        if (t.title == QLatin1String("Triggers"))
+            for (const TriggerDetail& trigger : d.triggers)
+                WriteSourceBlock(lines, QStringLiteral("Source of trigger %1").arg(htmlEscape(trigger.name)),
+                                 trigger.source, trigger.encrypted);
+    }
     if (d.hasSource)
         WriteSourceBlock(lines, QStringLiteral("Source"), d.source, d.encrypted);
 }

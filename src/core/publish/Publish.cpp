@@ -9,6 +9,7 @@
 #include "catalogue/TextConversions.h"
 #include "db/Catalogue.h"
 #include "diagram/LargeDiagram.h"
+#include "docgen/DetailBlocks.h"
 #include "docgen/Generation.h"
 #include "docgen/HtmlBlocks.h"
 #include "docgen/MarkdownText.h"
@@ -83,6 +84,17 @@ SiteSchema readSchema(Catalogue& c, const QString& schema, const PublishOptions&
                 x.arguments = c.arguments(schema, o.name);
             }
             x.details = c.details(schema, o.name);
+            if (x.details) { // descriptions as the members resolved them
+                const auto resolve = [&](const QString& name, QString& description) {
+                    description = x.members.value(name.toCaseFolded(), description);
+                };
+                for (TriggerDetail& t : x.details->triggers)
+                    resolve(t.name, t.description);
+                for (CheckDetail& ch : x.details->checks)
+                    resolve(ch.name, ch.description);
+                for (IndexDetail& i : x.details->indexes)
+                    resolve(i.name, i.description);
+            }
             s.objects << x;
         },
         true);
@@ -562,7 +574,7 @@ private:
             mdTable(lines, QStringLiteral("Parameters"), {"Kind", "Default", "Name", "Type", "Description"}, rows);
         }
         if (o.details)
-            details(lines, at, o, *o.details);
+            details(lines, at, *o.details);
         const auto around = s.around.constFind(o.name.toCaseFolded());
         if (around != s.around.constEnd() && (!around->references.isEmpty() || !around->referrers.isEmpty())) {
             QList<DiagramObject> objects;
@@ -577,47 +589,50 @@ private:
         write(s.dir + QLatin1Char('/') + o.stem + QStringLiteral(".md"), lines);
     }
 
-    void details(QStringList& lines, int at, const SiteObject& o, const ObjectDetails& d) {
-        const auto yes = [](bool on) { return on ? QStringLiteral("*") : QString(); };
-        QList<QStringList> rows;
-        for (const TriggerDetail& t : d.triggers)
-            rows << QStringList{markdownText(t.name), markdownText(t.events.join(QStringLiteral(", "))),
-                                t.insteadOf ? QStringLiteral("INSTEAD OF") : QStringLiteral("AFTER"),
-                                yes(!t.disabled), markdownDescription(member(o, t.name).isEmpty() ? t.description : member(o, t.name), m_links, at)};
-        mdTable(lines, QStringLiteral("Triggers"), {"Name", "Events", "Fires", "Enabled", "Description"}, rows);
-        rows.clear();
-        for (const CheckDetail& c : d.checks)
-            rows << QStringList{markdownText(c.name), markdownText(c.expression), yes(!c.disabled),
-                                markdownDescription(member(o, c.name), m_links, at)};
-        mdTable(lines, QStringLiteral("Check constraints"), {"Name", "Expression", "Enabled", "Description"}, rows);
-        const auto references = [&](const QList<ObjectRef>& refs) {
-            QList<QStringList> out;
-            for (const ObjectRef& r : refs)
-                out << QStringList{referenceKindName(r.type),
-                                   mdLink(m_links.object(at, r.parent.isEmpty() ? r.name : r.parent, r.schema),
-                                          r.schema + QLatin1Char('.') + r.name)};
-            return out;
-        };
-        mdTable(lines, QStringLiteral("Uses"), {"Kind", "Name"}, references(d.uses));
-        mdTable(lines, QStringLiteral("Used by"), {"Kind", "Name"}, references(d.usedBy));
-        if (d.hasSource) {
-            lines << QStringLiteral("## Source") << QString();
-            if (d.encrypted) {
-                lines << QStringLiteral("encrypted") << QString();
-            } else {
-                // A fence longer than any run of backticks in the source.
-                int longest = 0, run = 0;
-                for (const QChar ch : d.source) {
-                    run = ch == QLatin1Char('`') ? run + 1 : 0;
-                    longest = qMax(longest, run);
-                }
-                const QString fence(qMax(3, longest + 1), QLatin1Char('`'));
-                static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-                lines << fence + QStringLiteral("sql");
-                lines += d.source.split(lineEnd);
-                lines << fence << QString();
-            }
+    void details(QStringList& lines, int at, const ObjectDetails& d) {
+        const QString size = sizeText(d);
+        if (!size.isEmpty())
+            lines << QStringLiteral("Size: %1").arg(size) << QString();
+        const DetailFormat md{markdownText,
+                              [&](const QString& text) { return markdownDescription(text, m_links, at); },
+                              [&](const ObjectRef& r) {
+                                  return mdLink(m_links.object(at, r.parent.isEmpty() ? r.name : r.parent, r.schema),
+                                                r.schema + QLatin1Char('.') + r.name);
+                              },
+                              QStringLiteral("*"), QString(), QString()};
+        for (const DetailTable& t : detailTables(d, md)) {
+            QStringList headers;
+            for (const auto& header : t.headers)
+                headers << header.second;
+            mdTable(lines, t.title, headers, t.rows);
+            if (t.title == QLatin1String("Triggers"))
+                for (const TriggerDetail& trigger : d.triggers)
+                    source(lines, QStringLiteral("### Source of trigger %1").arg(markdownText(trigger.name)),
+                           trigger.source, trigger.encrypted);
         }
+        if (d.hasSource)
+            source(lines, QStringLiteral("## Source"), d.source, d.encrypted);
+    }
+
+    // A source in a fence longer than any run of backticks in it.
+    static void source(QStringList& lines, const QString& heading, const QString& text, bool encrypted) {
+        if (!encrypted && text.isEmpty())
+            return;
+        lines << heading << QString();
+        if (encrypted) {
+            lines << QStringLiteral("encrypted") << QString();
+            return;
+        }
+        int longest = 0, run = 0;
+        for (const QChar ch : text) {
+            run = ch == QLatin1Char('`') ? run + 1 : 0;
+            longest = qMax(longest, run);
+        }
+        const QString fence(qMax(3, longest + 1), QLatin1Char('`'));
+        static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+        lines << fence + QStringLiteral("sql");
+        lines += text.split(lineEnd);
+        lines << fence << QString();
     }
 
     void write(const QString& path, const QStringList& lines) {

@@ -43,6 +43,17 @@ const NumberSetting kNumbers[] = {
     {"QueryTimeout", &StoredSettings::queryTimeout},
 };
 
+struct TextSetting {
+    const char* name;
+    QString StoredSettings::*field;
+};
+const TextSetting kLastUsed[] = {
+    {"LastServer", &StoredSettings::lastServer},
+    {"LastDB", &StoredSettings::lastDatabase},
+    {"LastCSS", &StoredSettings::lastStyleSheet},
+    {"LastTemplate", &StoredSettings::lastTemplate},
+};
+
 struct ListSetting {
     const char* pattern;
     QStringList StoredSettings::*field;
@@ -197,6 +208,9 @@ QStringList SettingsStore::LoadSet(StoredSettings& s) {
     for (const auto& num : kNumbers)
         if (const auto n = readNumber(num.name))
             s.*num.field = n;
+    for (const auto& last : kLastUsed)
+        if (const auto v = stored(QLatin1String(last.name)))
+            s.*last.field = textOf(*v).value_or(QString()).trimmed();
 
     // The lists are only read when their group exists; it is not created.
     if (st.childGroups().contains(kListGroup, Qt::CaseInsensitive)) {
@@ -236,6 +250,13 @@ void SettingsStore::SaveSet(const StoredSettings& s) {
     for (const auto& num : kNumbers)
         if (const auto& n = s.*num.field)
             setValue(st, QLatin1String(num.name), *n);
+    for (const auto& last : kLastUsed) {
+        removeOtherSpellings(st, QLatin1String(last.name));
+        if ((s.*last.field).isEmpty())
+            st.remove(QLatin1String(last.name));
+        else
+            st.setValue(QLatin1String(last.name), s.*last.field);
+    }
 
     // The list group is rewritten whole: entries added by hand are dropped.
     for (const QString& g : st.childGroups())
