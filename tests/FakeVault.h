@@ -8,11 +8,14 @@
 class FakeVault : public dox::PasswordVault {
 public:
     bool available = true;
+    bool refuses = false; // the user cancels the keyring's prompt
     std::optional<QString> stored;
 
     Status read(QString& password) override {
         if (!available)
             return Status::Unavailable;
+        if (refuses)
+            return Status::Refused;
         if (!stored)
             return Status::NotFound;
         password = *stored;
@@ -21,6 +24,8 @@ public:
     Status write(const QString& password) override {
         if (!available)
             return Status::Unavailable;
+        if (refuses)
+            return Status::Refused;
         if (password.isEmpty())
             stored.reset();
         else

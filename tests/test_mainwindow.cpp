@@ -564,6 +564,18 @@ private slots:
         QCOMPARE(h.window->sbPanel1->text(), QString());
     }
 
+    // A keyring whose prompt the user cancelled is reported as cancelled,
+    // not as missing.
+    void keyringPromptCancelled() {
+        Harness h(programPath());
+        h.vault->refuses = true;
+        h.window->ePwd->setText(QStringLiteral("secret"));
+        h.window->SaveSet();
+        QCOMPARE(h.window->sbPanel1->text(),
+                 QStringLiteral("The keyring's prompt was cancelled: the password is not remembered."));
+        QVERIFY(!h.vault->stored);
+    }
+
     // Connect to the sample snapshot: the schemas are listed with "dbo"
     // selected; connecting again leaves one list.
     void connectToSnapshot() {

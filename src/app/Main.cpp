@@ -875,10 +875,12 @@ void Twnd_Main::bDBInfoClick() {
 }
 
 void Twnd_Main::noteKeyring() {
-    if (m_keyringNoted || (m_services.vault && !m_store.keyringUnavailable()))
+    const bool refused = m_services.vault && m_store.keyringRefused();
+    if (m_keyringNoted || (m_services.vault && !m_store.keyringUnavailable() && !refused))
         return;
     m_keyringNoted = true;
-    sbPanel1->setText(QStringLiteral("No system keyring answered: the password is not remembered."));
+    sbPanel1->setText(refused ? QStringLiteral("The keyring's prompt was cancelled: the password is not remembered.")
+                              : QStringLiteral("No system keyring answered: the password is not remembered."));
 }
 
 // ---------------------------------------------------------------- object tree

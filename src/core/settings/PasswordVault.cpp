@@ -10,7 +10,8 @@ namespace {
 const QString kService = QStringLiteral("Doxtera");
 const QString kEntry = QStringLiteral("MSSQL password");
 
-// Runs a keychain job to its end; the jobs are asynchronous by design.
+// Runs a keychain job to its end; the jobs are asynchronous by design, and
+// the loop keeps the window painting while the keyring's own prompt is up.
 void runJob(QKeychain::Job& job) {
     job.setAutoDelete(false);
     job.setInsecureFallback(false); // never fall back to a plain file
@@ -26,6 +27,9 @@ PasswordVault::Status statusOf(const QKeychain::Job& job) {
         return PasswordVault::Status::Ok;
     case QKeychain::EntryNotFound:
         return PasswordVault::Status::NotFound;
+    case QKeychain::AccessDeniedByUser:
+    case QKeychain::AccessDenied:
+        return PasswordVault::Status::Refused;
     default:
         return PasswordVault::Status::Unavailable;
     }

@@ -9,7 +9,9 @@ namespace dox {
 // settings file.
 class PasswordVault {
 public:
-    enum class Status { Ok, NotFound, Unavailable };
+    // Refused: the keyring answered but the user cancelled its prompt (to
+    // unlock it, or to choose a password for a new one) or denied access.
+    enum class Status { Ok, NotFound, Unavailable, Refused };
 
     virtual ~PasswordVault() = default;
     // Reads the remembered password into `password` when the status is Ok.

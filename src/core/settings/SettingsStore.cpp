@@ -128,6 +128,8 @@ QString SettingsStore::unscramble(const QString& text) const {
 void SettingsStore::noteVault(PasswordVault::Status status) {
     if (status == PasswordVault::Status::Unavailable)
         m_keyringUnavailable = true;
+    if (status == PasswordVault::Status::Refused)
+        m_keyringRefused = true;
 }
 
 QStringList SettingsStore::LoadSet(StoredSettings& s) {

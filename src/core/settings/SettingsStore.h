@@ -47,6 +47,8 @@ public:
 
     // True once a keyring call has found no keyring answering.
     bool keyringUnavailable() const { return m_keyringUnavailable; }
+    // True once the user cancelled the keyring's prompt or it denied access.
+    bool keyringRefused() const { return m_keyringRefused; }
 
 private:
     QString scramble(const QString& text) const;
@@ -56,6 +58,7 @@ private:
     std::optional<ScrambleKey> m_key;
     PasswordVault* m_vault;
     bool m_keyringUnavailable = false;
+    bool m_keyringRefused = false;
 };
 
 } // namespace dox
