@@ -1572,6 +1572,37 @@ private slots:
         dialog->close();
     }
 
+    // The server restarts under the window: Refresh makes the connection
+    // again and goes on; with the server gone it says so in words.
+    void serverRestarted() {
+        QJsonObject script{{"database", "Shop"}, {"logins", QJsonObject{{"sa", "pw"}}},
+                           {"catalogue", QJsonObject{{"tables", 3}, {"columns", 3}, {"routines", 1}}}};
+        auto peer = std::make_unique<TdsPeer>(script);
+        script.insert("port", int(peer->port()));
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.eServer->setEditText(peer->server());
+        w.eDB->setEditText(QStringLiteral("Shop"));
+        w.eUser->setText(QStringLiteral("sa"));
+        w.ePwd->setText(QStringLiteral("pw"));
+        w.cbxOSAuth->setChecked(false);
+        w.bConnect->click();
+        QCOMPARE(h.prompter->errors, QStringList());
+        const int objects = w.Tree->topLevelItem(0)->childCount();
+        QVERIFY(objects > 0);
+
+        peer.reset(); // stopped, then started again on its port
+        peer = std::make_unique<TdsPeer>(script);
+        w.bRefresh->click();
+        QCOMPARE(h.prompter->errors, QStringList());
+        QCOMPARE(w.Tree->topLevelItem(0)->childCount(), objects);
+
+        peer.reset();
+        w.bRefresh->click();
+        QCOMPARE(h.prompter->errors,
+                 QStringList{"The connection to the server was lost. Press Connect to connect again."});
+    }
+
     // Apply on a live server first says what it will change and asks; a
     // server that cannot store properties of parameters has those rows
     // marked and left out; after Apply the list is compared again.
