@@ -970,7 +970,8 @@ private slots:
         w.bConnect->click();
         w.Template->setText(QStringLiteral("[Grüße]\n_Description=a\\nb\n_Checked=0"));
         w.bSaveDesc->click();
-        QCOMPARE(h.prompter->saveStarts, QStringList{"Shop.ini"}); // the snapshot's database
+        // The snapshot's database, beside the snapshot.
+        QCOMPARE(h.prompter->saveStarts, QStringList{QFileInfo(kShop).dir().filePath(QStringLiteral("Shop.ini"))});
         QCOMPARE(h.prompter->saveFilters, QStringList{"Descriptions|*.ini|All files|*.*"});
         QFile saved(h.prompter->saveAnswer);
         QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -1335,7 +1336,7 @@ private slots:
         h.prompter->saveAnswer = ini;
         w.bSaveDesc->click();
         QCOMPARE(h.prompter->errors, QStringList());
-        QCOMPARE(h.prompter->saveStarts, QStringList{"Shop.ini"});
+        QCOMPARE(h.prompter->saveStarts, QStringList{QFileInfo(kShop).dir().filePath(QStringLiteral("Shop.ini"))});
         const auto back = dox::OpenDescFile(ini);
         QVERIFY(back);
         const std::pair<const char*, const char*> expected[] = {
@@ -1751,7 +1752,9 @@ private slots:
         h.prompter->saveAnswer = dir.filePath(chosen);
         h.find<QPushButton>(button)->click();
         QCOMPARE(h.prompter->errors, QStringList());
-        QCOMPARE(h.prompter->saveStarts, preset.isEmpty() ? QStringList() : QStringList{preset});
+        // A bare name starts beside the open snapshot.
+        const QString start = connected ? QFileInfo(database).dir().filePath(preset) : preset;
+        QCOMPARE(h.prompter->saveStarts, preset.isEmpty() ? QStringList() : QStringList{start});
         const QStringList files = QDir(dir.path()).entryList(QDir::Files);
         QCOMPARE(files, written.isEmpty() ? QStringList() : QStringList{written});
         if (!written.isEmpty()) {
@@ -1793,8 +1796,9 @@ private slots:
         h.prompter->saveAnswer = dir.filePath(QStringLiteral("shop.jpg"));
         w.bSaveImage->click();
         QCOMPARE(h.prompter->errors, QStringList());
-        // The database's name, never the open snapshot's path.
-        QCOMPARE(h.prompter->saveStarts.last(), QStringLiteral("Shop.jpg"));
+        // The database's name, never the open snapshot's path; beside the
+        // snapshot, then where the last save went.
+        QCOMPARE(h.prompter->saveStarts.last(), QFileInfo(kShop).dir().filePath(QStringLiteral("Shop.jpg")));
         QImage jpeg;
         QVERIFY(jpeg.load(dir.filePath(QStringLiteral("shop.jpg")), "JPEG"));
         const int bar = w.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -1808,7 +1812,7 @@ private slots:
         h.prompter->saveAnswer = dir.filePath(QStringLiteral("shop.pdf"));
         w.bSavePDF->click();
         QCOMPARE(h.prompter->errors, QStringList());
-        QCOMPARE(h.prompter->saveStarts.last(), QStringLiteral("Shop.pdf"));
+        QCOMPARE(h.prompter->saveStarts.last(), dir.filePath(QStringLiteral("Shop.pdf")));
         QFile pdf(dir.filePath(QStringLiteral("shop.pdf")));
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QVERIFY(pdf.readAll().startsWith("%PDF-"));

@@ -52,12 +52,33 @@ void OpenFiles::setDescriptionFile(const QString& path) {
         m_watcher->addPath(path);
 }
 
+namespace {
+
+// The folder of an existing file; empty for none.
+QString folderOf(const QString& file) {
+    const QFileInfo info(file);
+    return !file.isEmpty() && info.exists() ? info.absolutePath() : QString();
+}
+
+} // namespace
+
 QString OpenFiles::askSavePath(Prompter& prompter, const FileDialogSpec& spec,
                                const QString& preset, const QString& extension,
                                const QString& allowed) const {
-    QString path = prompter.askSaveFile(spec, preset);
+    // A bare name starts where the last save went, else beside the open
+    // snapshot, else beside the description file.
+    QString start = preset;
+    if (!preset.isEmpty() && QFileInfo(preset).isRelative()) {
+        for (const QString& folder : {m_lastSaveFolder, folderOf(m_snapshot), folderOf(m_descriptionFile)})
+            if (!folder.isEmpty()) {
+                start = QDir(folder).filePath(preset);
+                break;
+            }
+    }
+    QString path = prompter.askSaveFile(spec, start);
     if (path.isEmpty())
         return path;
+    m_lastSaveFolder = QFileInfo(path).absolutePath();
     if (!extension.isEmpty())
         path = dox::withExtension(path, extension);
     const std::pair<const QString*, const char*> open[] = {

@@ -22,8 +22,9 @@ public:
     void setStyleSheet(const QString& path);
     void setDescriptionFile(const QString& path); // watched from now on
 
-    // Asks where to save (starting at `preset`); empty when the user
-    // cancels.  `extension` (with its dot), when given, replaces the chosen
+    // Asks where to save, starting at `preset`; a bare name starts in the
+    // folder of the last save, else beside the open snapshot, else beside
+    // the description file.  Empty when the user cancels.  `extension` (with its dot), when given, replaces the chosen
     // name's.  Throws Error when the path is one of the open files, other
     // than `allowed` (the description pane may go over its own file).
     QString askSavePath(Prompter& prompter, const FileDialogSpec& spec, const QString& preset,
@@ -45,6 +46,7 @@ public:
 
 private:
     QString m_snapshot, m_styleSheet, m_descriptionFile;
+    mutable QString m_lastSaveFolder; // where the last save went
     QFileSystemWatcher* m_watcher;
 };
 
