@@ -1,6 +1,8 @@
 // Drives the main window through Create on a catalogue snapshot and prints
 // how long it takes from the click to the shown preview.
-//   bench_window_create SNAPSHOT [CATEGORY]
+//   bench_window_create SNAPSHOT [CATEGORY] [--connect-only]
+// Also prints the time Connect takes to show the tree, and the time a
+// filter takes to narrow it.
 // Run offscreen: QT_QPA_PLATFORM=offscreen (as root also
 // QTWEBENGINE_DISABLE_SANDBOX=1).
 #include "Main.h"
@@ -54,7 +56,21 @@ int main(int argc, char** argv) {
         return 1;
     window.eTemp->setEditText(QString());
     window.eDB->setEditText(args.at(1));
+    QElapsedTimer connecting;
+    connecting.start();
     window.bConnect->click();
+    std::printf("tree shown after Connect: %.2f s\n", connecting.elapsed() / 1000.0);
+    if (auto* filter = window.findChild<QLineEdit*>(QStringLiteral("eFilter"))) {
+        for (const char* text : {"Table0*", "Table01?9", ""}) {
+            QElapsedTimer filtering;
+            filtering.start();
+            filter->setText(QLatin1String(text));
+            QCoreApplication::processEvents();
+            std::printf("filter \"%s\": %.3f s\n", text, filtering.elapsed() / 1000.0);
+        }
+    }
+    if (args.contains(QStringLiteral("--connect-only")))
+        return 0;
     const auto found = window.Tree->findItems(category, Qt::MatchStartsWith);
     if (found.isEmpty()) {
         std::fprintf(stderr, "no category %s\n", qPrintable(category));

@@ -82,6 +82,15 @@ public:
 };
 
 
+// The sign-in fields for the peer's database Shop as the login sa.
+void signInAs(Twnd_Main& w, const QString& server, const QString& password) {
+    w.eServer->setEditText(server);
+    w.eDB->setEditText(QStringLiteral("Shop"));
+    w.eUser->setText(QStringLiteral("sa"));
+    w.ePwd->setText(password);
+    w.cbxOSAuth->setChecked(false);
+}
+
 // A server search that asks a port on loopback where nothing answers.
 dox::ServerBrowserOptions loopbackSearch(quint16 port = 9, int waitMs = 200) {
     dox::ServerBrowserOptions o;
@@ -625,11 +634,7 @@ private slots:
         TdsPeer peer(QJsonObject{{"database", "Shop"}, {"logins", QJsonObject{{"sa", "right"}}}});
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        w.eServer->setEditText(peer.server());
-        w.eDB->setEditText(QStringLiteral("Shop"));
-        w.eUser->setText(QStringLiteral("sa"));
-        w.ePwd->setText(QStringLiteral("wrong"));
-        w.cbxOSAuth->setChecked(false);
+        signInAs(w, peer.server(), QStringLiteral("wrong"));
         w.bConnect->click();
         QCOMPARE(h.prompter->errors.size(), 1);
         QVERIFY2(h.prompter->errors.first().contains(QStringLiteral("Login failed for user 'sa'.")),
@@ -740,11 +745,7 @@ private slots:
                                  {"login_delay_ms", 4000}});
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        w.eServer->setEditText(peer.server());
-        w.eDB->setEditText(QStringLiteral("Shop"));
-        w.eUser->setText(QStringLiteral("sa"));
-        w.ePwd->setText(QStringLiteral("right"));
-        w.cbxOSAuth->setChecked(false);
+        signInAs(w, peer.server(), QStringLiteral("right"));
         QString said;
         bool cancelShown = false;
         auto* cancel = h.find<QPushButton>(QStringLiteral("bCancel"));
@@ -1582,11 +1583,7 @@ private slots:
         script.insert("port", int(peer->port()));
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        w.eServer->setEditText(peer->server());
-        w.eDB->setEditText(QStringLiteral("Shop"));
-        w.eUser->setText(QStringLiteral("sa"));
-        w.ePwd->setText(QStringLiteral("pw"));
-        w.cbxOSAuth->setChecked(false);
+        signInAs(w, peer->server(), QStringLiteral("pw"));
         w.bConnect->click();
         QCOMPARE(h.prompter->errors, QStringList());
         const int objects = w.Tree->topLevelItem(0)->childCount();
@@ -1616,11 +1613,7 @@ private slots:
         const QString ini = dir.filePath(QStringLiteral("Shop.ini"));
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        w.eServer->setEditText(peer.server());
-        w.eDB->setEditText(QStringLiteral("Shop"));
-        w.eUser->setText(QStringLiteral("sa"));
-        w.ePwd->setText(QStringLiteral("pw"));
-        w.cbxOSAuth->setChecked(false);
+        signInAs(w, peer.server(), QStringLiteral("pw"));
         w.bConnect->click();
         QCOMPARE(h.prompter->errors, QStringList());
         // No description file: the dialog asks for one to choose or create.

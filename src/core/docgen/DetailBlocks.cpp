@@ -117,21 +117,30 @@ void WriteSourceBlock(QStringList& lines, const QString& summary, const QString&
     lines << QStringLiteral("</details>");
 }
 
+void visitDetails(const ObjectDetails& d, const DetailFormat& f,
+                  const std::function<void(const DetailTable&)>& table,
+                  const std::function<void(const QString&, const QString&, bool, bool)>& source) {
+    for (const DetailTable& t : detailTables(d, f)) {
+        table(t);
+        if (t.title == QLatin1String("Triggers"))
+            for (const TriggerDetail& trigger : d.triggers)
+                source(QStringLiteral("Source of trigger %1").arg(f.text(trigger.name)), trigger.source,
+                       trigger.encrypted, false);
+    }
+    if (d.hasSource)
+        source(QStringLiteral("Source"), d.source, d.encrypted, true);
+}
+
 void WriteObjectDetails(QStringList& lines, const ObjectDetails& d, const ReferenceHtml& reference) {
     const QString size = sizeText(d);
     if (!size.isEmpty())
         WriteSubtitleTable(lines, QStringLiteral("Size: %1").arg(size));
-    const DetailFormat html{htmlEscape, FormatDescription, reference, MarkCell(true), MarkCell(false),
-                            QStringLiteral("&nbsp;")};
-    for (const DetailTable& t : detailTables(d, html)) {
-        WriteDetailTable(lines, t.title, t.headers, t.rows);
-        if (t.title == QLatin1String("Triggers"))
-            for (const TriggerDetail& trigger : d.triggers)
-                WriteSourceBlock(lines, QStringLiteral("Source of trigger %1").arg(htmlEscape(trigger.name)),
-                                 trigger.source, trigger.encrypted);
-    }
-    if (d.hasSource)
-        WriteSourceBlock(lines, QStringLiteral("Source"), d.source, d.encrypted);
+    visitDetails(
+        d, {htmlEscape, FormatDescription, reference, MarkCell(true), MarkCell(false), QStringLiteral("&nbsp;")},
+        [&](const DetailTable& t) { WriteDetailTable(lines, t.title, t.headers, t.rows); },
+        [&](const QString& summary, const QString& source, bool encrypted, bool) {
+            WriteSourceBlock(lines, summary, source, encrypted);
+        });
 }
 
 } // namespace dox

@@ -32,6 +32,15 @@ struct DetailTable {
 // resolved ones.
 QList<DetailTable> detailTables(const ObjectDetails& details, const DetailFormat& format);
 
+// The details in the order a section shows them: each table, the source
+// of each trigger after the triggers ("Source of trigger NAME", the name
+// through the format's `text`), then the object's own source ("Source";
+// `own` set).
+void visitDetails(const ObjectDetails& details, const DetailFormat& format,
+                  const std::function<void(const DetailTable&)>& table,
+                  const std::function<void(const QString& summary, const QString& source,
+                                           bool encrypted, bool own)>& source);
+
 // "1200 rows, 72 KB reserved"; empty where the server told no size.
 QString sizeText(const ObjectDetails& details);
 

@@ -239,14 +239,28 @@ QStringList schemaCounts(const SiteSchema& s) {
                  << QString::number(s.coverage.schema.memberPercent(), 'f', 1) + QLatin1Char('%');
 }
 
+// What both site writers work from.
+class SiteParts {
+protected:
+    SiteParts(Catalogue& c, const PublishOptions& options, const QList<SiteSchema>& schemas,
+              SiteWriter& out, const QString& extension)
+        : m_c(c), m_options(options), m_schemas(schemas), m_links(schemas, extension), m_out(out) {}
+
+    Catalogue& m_c;
+    const PublishOptions& m_options;
+    const QList<SiteSchema>& m_schemas;
+    Links m_links;
+    SiteWriter& m_out;
+};
+
 // ---------------------------------------------------------------- HTML
 
-class HtmlSite {
+class HtmlSite : SiteParts {
 public:
     HtmlSite(Catalogue& c, const PublishOptions& options, const QList<SiteSchema>& schemas,
              SiteWriter& out)
-        : m_c(c), m_options(options), m_schemas(schemas), m_links(schemas, QStringLiteral(".html")),
-          m_out(out), m_colours(diagramColours(options.styleSheet)) {}
+        : SiteParts(c, options, schemas, out, QStringLiteral(".html")),
+          m_colours(diagramColours(options.styleSheet)) {}
 
     void index() {
         QStringList lines = head();
@@ -373,11 +387,6 @@ private:
         m_out.write(path, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
     }
 
-    Catalogue& m_c;
-    const PublishOptions& m_options;
-    const QList<SiteSchema>& m_schemas;
-    Links m_links;
-    SiteWriter& m_out;
     DiagramColours m_colours;
 };
 
@@ -459,12 +468,11 @@ QStringList mermaid(const QList<DiagramObject>& objects, const QList<DiagramKey>
     return lines;
 }
 
-class MarkdownSite {
+class MarkdownSite : SiteParts {
 public:
     MarkdownSite(Catalogue& c, const PublishOptions& options, const QList<SiteSchema>& schemas,
                  SiteWriter& out)
-        : m_c(c), m_options(options), m_schemas(schemas), m_links(schemas, QStringLiteral(".md")),
-          m_out(out) {}
+        : SiteParts(c, options, schemas, out, QStringLiteral(".md")) {}
 
     void index() {
         QStringList lines{QStringLiteral("# Database %1").arg(markdownText(m_options.database)), QString()};
@@ -600,18 +608,17 @@ private:
                                                 r.schema + QLatin1Char('.') + r.name);
                               },
                               QStringLiteral("*"), QString(), QString()};
-        for (const DetailTable& t : detailTables(d, md)) {
-            QStringList headers;
-            for (const auto& header : t.headers)
-                headers << header.second;
-            mdTable(lines, t.title, headers, t.rows);
-            if (t.title == QLatin1String("Triggers"))
-                for (const TriggerDetail& trigger : d.triggers)
-                    source(lines, QStringLiteral("### Source of trigger %1").arg(markdownText(trigger.name)),
-                           trigger.source, trigger.encrypted);
-        }
-        if (d.hasSource)
-            source(lines, QStringLiteral("## Source"), d.source, d.encrypted);
+        visitDetails(
+            d, md,
+            [&](const DetailTable& t) {
+                QStringList headers;
+                for (const auto& header : t.headers)
+                    headers << header.second;
+                mdTable(lines, t.title, headers, t.rows);
+            },
+            [&](const QString& summary, const QString& text, bool encrypted, bool own) {
+                source(lines, (own ? QStringLiteral("## ") : QStringLiteral("### ")) + summary, text, encrypted);
+            });
     }
 
     // A source in a fence longer than any run of backticks in it.
@@ -638,12 +645,6 @@ private:
     void write(const QString& path, const QStringList& lines) {
         m_out.write(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
     }
-
-    Catalogue& m_c;
-    const PublishOptions& m_options;
-    const QList<SiteSchema>& m_schemas;
-    Links m_links;
-    SiteWriter& m_out;
 };
 
 template <class Site>
