@@ -102,8 +102,9 @@ Documenter::Documenter(Catalogue& catalogue, Session& session, const DescFile* t
         m_settings.property = QStringLiteral("MS_Description");
 }
 
-QString Documenter::kindText(const QString& name, int kind) const {
-    QString text = m_catalogue.kindText(m_settings.schema, name);
+QString Documenter::kindText(const DocumentedObject& o) const {
+    const int kind = o.kind;
+    QString text = o.typeDesc;
     text.remove(QStringLiteral("SQL_"));
     text.replace(QLatin1Char('_'), QLatin1Char(' '));
     if (!text.isEmpty())
@@ -117,15 +118,26 @@ QString Documenter::kindText(const QString& name, int kind) const {
     }
 }
 
-void Documenter::DocumentTable(const QString& name, int kind) {
+DocumentedObject Documenter::read(const QString& name, int kind) {
+    return readDocumentedObject(m_catalogue, m_settings.schema, name, kind, m_settings.property,
+                                m_settings.includeDetails);
+}
+
+void Documenter::DocumentTable(const QString& name, int kind) { DocumentTable(read(name, kind)); }
+
+void Documenter::DocumentRoutine(const QString& name, int kind) { DocumentRoutine(read(name, kind)); }
+
+void Documenter::DocumentTable(const DocumentedObject& o) {
     const QString& schema = m_settings.schema;
+    const QString& name = o.name;
+    const int kind = o.kind;
     Panes& p = m_panes;
 
     // Key, unique and foreign-key columns, and the index entries.
-    const QStringList kl = m_catalogue.keyColumns(schema, name);
+    const QStringList& kl = o.keyColumns;
     QStringList il, fl, ilx;
-    const QString kind_ = kindText(name, kind);
-    for (const IndexRow& idx : m_catalogue.indexes(schema, name)) {
+    const QString kind_ = kindText(o);
+    for (const IndexRow& idx : o.indexes) {
         if (idx.INDEX_TYPE == codes::IndexUnique)
             il += idx.fields;
         const QChar letter = idx.INDEX_TYPE == codes::IndexPrimaryKey ? QLatin1Char('P')
@@ -133,7 +145,7 @@ void Documenter::DocumentTable(const QString& name, int kind) {
                                                                       : QLatin1Char('N');
         ilx << letter + idx.INDEX_NAME + QLatin1Char('=') + idx.fields.join(QLatin1Char(','));
     }
-    for (const ForeignKeyRow& fk : m_catalogue.foreignKeys(schema, name)) {
+    for (const ForeignKeyRow& fk : o.foreignKeys) {
         QString links;
         const QString target = htmlEscape(fk.PKEY_TABLE_NAME);
         const QString href = sectionHref(target);
@@ -148,7 +160,7 @@ void Documenter::DocumentTable(const QString& name, int kind) {
     }
 
     const QString description = objectDescription(m_tmp, m_session.dl, name);
-    const QList<ColumnRow> columns = m_catalogue.columns(schema, name);
+    const QList<ColumnRow>& columns = o.columns;
     const QString caption =
         QStringLiteral("%1 - %2.%3 (%4)").arg(kind_, schema, name).arg(columns.size());
 
@@ -172,19 +184,14 @@ void Documenter::DocumentTable(const QString& name, int kind) {
 
     // The table's column descriptions are asked once, when the file and the
     // cache leave one open; defaults every run.
-    const std::optional<ObjectDetails> details = resolvedDetails(name);
-    std::optional<DescriptionMap> fromDatabase;
-    const DescriptionMap defaults = columns.isEmpty() ? DescriptionMap()
-                                                      : m_catalogue.columnDefaults(schema, name);
+    const std::optional<ObjectDetails> details = resolvedDetails(o);
+    const DescriptionMap& defaults = o.defaults;
     const QStringList members = pascalMemberNames(columns);
     for (int i = 0; i < columns.size(); ++i) {
         const ColumnRow& c = columns.at(i);
         const QString columnDescription = memberDescription(
-            m_tmp, m_session.dl, m_session.FDA, name, c.COLUMN_NAME, [&] {
-                if (!fromDatabase)
-                    fromDatabase = m_catalogue.columnDescriptions(schema, name, m_settings.property);
-                return fromDatabase->value(c.COLUMN_NAME);
-            });
+            m_tmp, m_session.dl, m_session.FDA, name, c.COLUMN_NAME,
+            [&] { return o.columnDescriptions().value(c.COLUMN_NAME); });
         const bool notNull = !(c.COLUMN_ATTRIBUTES & codes::AttrAllowsNull);
         WriteFieldRow(p.Memo, kl.contains(c.COLUMN_NAME, Qt::CaseInsensitive),
                       fl.contains(c.COLUMN_NAME, Qt::CaseInsensitive),
@@ -231,19 +238,21 @@ QString directionText(int code) {
 
 } // namespace
 
-void Documenter::DocumentRoutine(const QString& name, int kind) {
+void Documenter::DocumentRoutine(const DocumentedObject& o) {
     const QString& schema = m_settings.schema;
+    const QString& name = o.name;
+    const int kind = o.kind;
     Panes& p = m_panes;
     const QString description = objectDescription(m_tmp, m_session.dl, name);
     WriteDescSection(p.Template, name, description, m_tmp, m_settings.tickDocumented);
     QStringList scripts; // written after the call code
-    const QString kind_ = kindText(name, kind);
+    const QString kind_ = kindText(o);
     const QString levelType = propertyLevelType(kind, kind_);
     const QString& property = m_settings.property;
     if (!description.isEmpty())
         scripts << descriptionScriptLine(property, description, schema, levelType, name);
 
-    const QList<ArgumentRow> args = m_catalogue.arguments(schema, name);
+    const QList<ArgumentRow>& args = o.arguments;
     const QString caption =
         QStringLiteral("%1 - %2.%3 (%4)").arg(kind_, schema, name).arg(args.size());
     p.Memo << QStringLiteral("<a name=\"%1\"></a>").arg(htmlEscape(name));
@@ -252,7 +261,6 @@ void Documenter::DocumentRoutine(const QString& name, int kind) {
                           readFormatted(m_tmp, name, QStringLiteral("_Scope")));
 
     RoutineCall call(p.Code, p.pascal, p.SQL, schema, name, kind);
-    std::optional<QHash<int, QString>> fromDatabase;
     for (int i = 0; i < args.size(); ++i) {
         const ArgumentRow& a = args.at(i);
         const QString type = argumentTypeText(a);
@@ -260,12 +268,8 @@ void Documenter::DocumentRoutine(const QString& name, int kind) {
         call.argument(a.PARAM_NAME, type, integer ? QStringLiteral("%d") : QStringLiteral("%s"),
                       a.PARAM_TYPE);
         const QString parameterDescription = memberDescription(
-            m_tmp, m_session.dl, m_session.FDA, name, a.PARAM_NAME, [&] {
-                if (!fromDatabase)
-                    fromDatabase =
-                        m_catalogue.parameterDescriptions(schema, name, m_settings.property);
-                return fromDatabase->value(a.PARAM_POSITION - 1);
-            });
+            m_tmp, m_session.dl, m_session.FDA, name, a.PARAM_NAME,
+            [&] { return o.parameterDescriptions().value(a.PARAM_POSITION - 1); });
         WriteParamRow(p.Memo, directionText(a.PARAM_TYPE), htmlEscape(a.PARAM_NAME),
                       htmlEscape(type), FormatDescription(parameterDescription), a.PARAM_ATTRIBUTES,
                       i == args.size() - 1);
@@ -276,7 +280,7 @@ void Documenter::DocumentRoutine(const QString& name, int kind) {
     }
     if (args.isEmpty())
         p.Memo << QStringLiteral("</table>");
-    if (const std::optional<ObjectDetails> details = resolvedDetails(name))
+    if (const std::optional<ObjectDetails> details = resolvedDetails(o))
         WriteObjectDetails(p.Memo, *details, [this](const ObjectRef& r) { return referenceHtml(r); });
     call.close();
     p.SQL << QString();
@@ -315,12 +319,13 @@ void Documenter::WriteNeighbourhood(const QString& name) {
     m_panes.Memo += neighbourhoodSvg(name, *around, m_documented, m_colours).split(QLatin1Char('\n'));
 }
 
-std::optional<ObjectDetails> Documenter::resolvedDetails(const QString& name) {
+std::optional<ObjectDetails> Documenter::resolvedDetails(const DocumentedObject& o) {
     if (!m_settings.includeDetails)
         return std::nullopt;
-    std::optional<ObjectDetails> details = m_catalogue.details(m_settings.schema, name);
+    std::optional<ObjectDetails> details = o.details;
     if (!details)
         return details;
+    const QString& name = o.name;
     const auto resolve = [&](const QString& member, QString& description) {
         const QString fromDatabase = description;
         description = memberDescription(m_tmp, m_session.dl, m_session.FDA, name, member,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Session.h"
+#include "catalogue/DocumentedObject.h"
 #include "catalogue/ObjectTree.h"
 #include "codegen/TableCode.h"
 #include "diagram/LargeDiagram.h"
@@ -61,10 +62,13 @@ public:
     Documenter(Catalogue& catalogue, Session& session, const DescFile* tmp, RunSettings settings,
                Panes& panes);
 
-    // A table or synonym (kind 0) or a view (kind 1).
+    // A table or synonym (kind 0) or a view (kind 1), read from the
+    // catalogue, or as read already.
     void DocumentTable(const QString& name, int kind);
+    void DocumentTable(const DocumentedObject& object);
     // A stored procedure (kind 2) or a function (kind 3).
     void DocumentRoutine(const QString& name, int kind);
+    void DocumentRoutine(const DocumentedObject& object);
 
     // The relationship diagram of these documented tables and views, under
     // the heading "Diagram", when the settings ask for it; above a few
@@ -85,11 +89,12 @@ public:
     void endBatch();
 
 private:
-    QString kindText(const QString& name, int kind) const;
+    DocumentedObject read(const QString& name, int kind);
+    QString kindText(const DocumentedObject& object) const;
     // The object's details with the descriptions of its triggers and
     // constraints resolved (file, cache, database), when the run wants
     // details and the catalogue knows them.
-    std::optional<ObjectDetails> resolvedDetails(const QString& name);
+    std::optional<ObjectDetails> resolvedDetails(const DocumentedObject& object);
     // Their description lines and scripts.
     void describeDetails(const QString& name, const ObjectDetails& details,
                          const QString& levelType, QStringList& scripts);
