@@ -23,21 +23,12 @@ namespace dox {
 
 namespace {
 
-// One documented object as the site shows it: its facts from the
-// catalogue, its descriptions resolved (the file's, else the database's).
-struct SiteObject {
-    QString name, stem;
-    int kind = KindTable;
-    QString typeDesc;
+// One documented object as the site shows it: the run's model of it, its
+// descriptions resolved (the file's, else the database's) and its file.
+struct SiteObject : DocumentedObject {
+    QString stem;
     QString description;
     QHash<QString, QString> members; // folded member name -> description
-    QList<ColumnRow> columns;
-    DescriptionMap defaults;
-    QStringList keyColumns;
-    QList<IndexRow> indexes;
-    QList<ForeignKeyRow> keys;
-    QList<ArgumentRow> arguments;
-    std::optional<ObjectDetails> details;
 };
 
 struct SiteSchema {
@@ -65,25 +56,21 @@ SiteSchema readSchema(Catalogue& c, const QString& schema, const PublishOptions&
         c, schema, options.property, options.descriptions, nullptr,
         [&](const DescribedObject& o) {
             SiteObject x;
-            x.name = o.name;
-            x.kind = o.kind;
-            x.typeDesc = c.kindText(schema, o.name);
+            static_cast<DocumentedObject&>(x) =
+                readDocumentedObject(c, schema, o.name, o.kind, options.property, true);
+            // The database's member descriptions while the schema's batch is open.
+            if (o.kind == KindTable || o.kind == KindView)
+                x.columnDescriptions();
+            else
+                x.parameterDescriptions();
             x.description = chosen(o.file, o.database);
             for (const DescribedMember& m : o.members)
                 x.members.insert(m.name.toCaseFolded(), chosen(m.file, m.database));
             if (o.kind == KindTable || o.kind == KindView) {
-                x.columns = c.columns(schema, o.name);
-                x.defaults = c.columnDefaults(schema, o.name);
-                x.keyColumns = c.keyColumns(schema, o.name);
-                x.indexes = c.indexes(schema, o.name);
-                x.keys = c.foreignKeys(schema, o.name);
                 const QStringList one{o.name};
                 readDiagram(c, schema, o.kind == KindTable ? one : QStringList(),
                             o.kind == KindView ? one : QStringList(), s.diagramObjects, s.diagramKeys);
-            } else {
-                x.arguments = c.arguments(schema, o.name);
             }
-            x.details = c.details(schema, o.name);
             if (x.details) { // descriptions as the members resolved them
                 const auto resolve = [&](const QString& name, QString& description) {
                     description = x.members.value(name.toCaseFolded(), description);
@@ -308,8 +295,7 @@ public:
         write(s.dir + QStringLiteral("/index.html"), relinked(lines, m_links, at));
     }
 
-    // The objects of one schema, each documented by the page's writer while
-    // the schema's batch is open.
+    // The objects of one schema, each documented by the page's writer.
     void objects(int at, const std::function<void()>& next) {
         const SiteSchema& s = m_schemas.at(at);
         Session session;
@@ -330,24 +316,17 @@ public:
             const QString path = m_links.object(at, r.parent.isEmpty() ? r.name : r.parent, r.schema);
             return path.isEmpty() ? text : QStringLiteral("<a href=\"%1\">%2</a>").arg(path, text);
         });
-        QStringList names;
-        for (const SiteObject& o : s.objects)
-            names << o.name;
-        documenter.beginBatch(names);
-        struct EndBatch {
-            Documenter& d;
-            ~EndBatch() { d.endBatch(); }
-        } endBatch{documenter};
         QSet<QString> documented;
         for (const SiteObject& o : s.objects)
             documented.insert(o.name.toCaseFolded());
         for (const SiteObject& o : s.objects) {
             next();
             panes = Panes();
+            // The page's own blocks, from the model read with the schema.
             if (o.kind == KindTable || o.kind == KindView)
-                documenter.DocumentTable(o.name, o.kind);
+                documenter.DocumentTable(o);
             else
-                documenter.DocumentRoutine(o.name, o.kind);
+                documenter.DocumentRoutine(o);
             QStringList lines = head();
             lines << nav(s, true);
             lines += relinked(panes.Memo, m_links, at);
@@ -534,7 +513,7 @@ private:
         const auto mark = [](bool on) { return on ? QStringLiteral("*") : QString(); };
         if (o.kind == KindTable || o.kind == KindView) {
             QStringList fk, unique;
-            for (const ForeignKeyRow& k : o.keys)
+            for (const ForeignKeyRow& k : o.foreignKeys)
                 for (const ForeignKeyField& f : k.fields)
                     fk << f.COLUMN_NAME;
             for (const IndexRow& i : o.indexes)
@@ -559,7 +538,7 @@ private:
                                     markdownText(i.INDEX_NAME), markdownText(i.fields.join(QStringLiteral(", ")))};
             mdTable(lines, QStringLiteral("Indices"), {"Type", "Name", "Fields"}, rows);
             rows.clear();
-            for (const ForeignKeyRow& k : o.keys) {
+            for (const ForeignKeyRow& k : o.foreignKeys) {
                 QStringList pairs;
                 for (const ForeignKeyField& f : k.fields)
                     pairs << f.COLUMN_NAME + QStringLiteral(" -> ") + f.PKEY_COLUMN_NAME;
