@@ -1,11 +1,12 @@
 // Drives the main window through Create on a catalogue snapshot and prints
 // how long it takes from the click to the shown preview.
-//   bench_window_create SNAPSHOT [CATEGORY] [--connect-only]
+//   bench_window_create SNAPSHOT [CATEGORY] [--connect-only] [--no-load-wait]
 // Also prints the time Connect takes to show the tree, and the time a
 // filter takes to narrow it.
 // Run offscreen: QT_QPA_PLATFORM=offscreen (as root also
 // QTWEBENGINE_DISABLE_SANDBOX=1).
 #include "Main.h"
+#include "TextPane.h"
 #include "output/Preview.h"
 
 #include <QApplication>
@@ -83,6 +84,11 @@ int main(int argc, char** argv) {
     clock.start();
     window.bStart->click();
     const qint64 returned = clock.elapsed();
+    if (args.contains(QStringLiteral("--no-load-wait"))) {
+        std::printf("page shown, window free: %.2f s (panes: %lld lines of HTML)\n", returned / 1000.0,
+                    static_cast<long long>(window.Memo->lines()));
+        return 0;
+    }
     if (window.WebBrowser->isLoading()) {
         QEventLoop loaded;
         QObject::connect(window.WebBrowser->page(), &QWebEnginePage::loadFinished, &loaded,
