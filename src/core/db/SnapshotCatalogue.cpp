@@ -229,8 +229,10 @@ SnapObject readTable(const Reader& r, const QJsonObject& o, const QString& place
     t.descriptions = r.descriptions(o, place);
     t.keyColumns = r.texts(o, QStringLiteral("key_columns"), place);
     const QJsonArray columns = r.array(o, QStringLiteral("columns"), place);
+    t.columns.reserve(columns.size());
+    const QString columnsPlace = Reader::at(place, QStringLiteral("columns"));
     for (int i = 0; i < columns.size(); ++i) {
-        const QString p = Reader::item(Reader::at(place, QStringLiteral("columns")), i);
+        const QString p = Reader::item(columnsPlace, i);
         const QJsonObject c = r.object(columns.at(i), p);
         SnapColumn col;
         col.row.COLUMN_NAME = r.text(c, QStringLiteral("COLUMN_NAME"), p, true);
