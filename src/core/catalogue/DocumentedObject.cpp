@@ -20,6 +20,21 @@ template <class T> std::function<T()> once(std::function<T()> read) {
 
 } // namespace
 
+QString kindCaption(const DocumentedObject& o) {
+    QString text = o.typeDesc;
+    text.remove(QStringLiteral("SQL_"));
+    text.replace(QLatin1Char('_'), QLatin1Char(' '));
+    if (!text.isEmpty())
+        return text;
+    switch (o.kind) {
+    case KindTable: return QStringLiteral("TABLE");
+    case KindView: return QStringLiteral("VIEW");
+    case KindProcedure: return QStringLiteral("STORED PROCEDURE");
+    case KindFunction: return QStringLiteral("FUNCTION");
+    default: return QString();
+    }
+}
+
 DocumentedObject readDocumentedObject(Catalogue& c, const QString& schema, const QString& name,
                                       int kind, const QString& property, bool details) {
     DocumentedObject o;

@@ -32,6 +32,11 @@ struct DocumentedObject {
     std::function<QHash<int, QString>()> parameterDescriptions;
 };
 
+// What the page calls the object's kind: the server's type_desc without
+// "SQL_" and with blanks for underscores ("USER TABLE", "STORED
+// PROCEDURE"), else by its tree kind ("TABLE", "VIEW", …).
+QString kindCaption(const DocumentedObject& object);
+
 // Reads the object from the catalogue; inside a batch the catalogue answers
 // from what it read for the whole schema.
 DocumentedObject readDocumentedObject(Catalogue& catalogue, const QString& schema,

@@ -102,22 +102,6 @@ Documenter::Documenter(Catalogue& catalogue, Session& session, const DescFile* t
         m_settings.property = QStringLiteral("MS_Description");
 }
 
-QString Documenter::kindText(const DocumentedObject& o) const {
-    const int kind = o.kind;
-    QString text = o.typeDesc;
-    text.remove(QStringLiteral("SQL_"));
-    text.replace(QLatin1Char('_'), QLatin1Char(' '));
-    if (!text.isEmpty())
-        return text;
-    switch (kind) {
-    case KindTable: return QStringLiteral("TABLE");
-    case KindView: return QStringLiteral("VIEW");
-    case KindProcedure: return QStringLiteral("STORED PROCEDURE");
-    case KindFunction: return QStringLiteral("FUNCTION");
-    default: return QString();
-    }
-}
-
 DocumentedObject Documenter::read(const QString& name, int kind) {
     return readDocumentedObject(m_catalogue, m_settings.schema, name, kind, m_settings.property,
                                 m_settings.includeDetails);
@@ -136,7 +120,7 @@ void Documenter::DocumentTable(const DocumentedObject& o) {
     // Key, unique and foreign-key columns, and the index entries.
     const QStringList& kl = o.keyColumns;
     QStringList il, fl, ilx;
-    const QString kind_ = kindText(o);
+    const QString kind_ = kindCaption(o);
     for (const IndexRow& idx : o.indexes) {
         if (idx.INDEX_TYPE == codes::IndexUnique)
             il += idx.fields;
@@ -246,7 +230,7 @@ void Documenter::DocumentRoutine(const DocumentedObject& o) {
     const QString description = objectDescription(m_tmp, m_session.dl, name);
     WriteDescSection(p.Template, name, description, m_tmp, m_settings.tickDocumented);
     QStringList scripts; // written after the call code
-    const QString kind_ = kindText(o);
+    const QString kind_ = kindCaption(o);
     const QString levelType = propertyLevelType(kind, kind_);
     const QString& property = m_settings.property;
     if (!description.isEmpty())

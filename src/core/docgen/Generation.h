@@ -90,7 +90,6 @@ public:
 
 private:
     DocumentedObject read(const QString& name, int kind);
-    QString kindText(const DocumentedObject& object) const;
     // The object's details with the descriptions of its triggers and
     // constraints resolved (file, cache, database), when the run wants
     // details and the catalogue knows them.

@@ -201,16 +201,6 @@ QString firstLine(const QString& description) {
     return mark < 0 ? description : description.left(mark);
 }
 
-QString kindOf(const SiteObject& o) {
-    QString text = o.typeDesc;
-    text.remove(QStringLiteral("SQL_"));
-    text.replace(QLatin1Char('_'), QLatin1Char(' '));
-    if (!text.isEmpty())
-        return text;
-    const char* const kinds[] = {"TABLE", "VIEW", "STORED PROCEDURE", "FUNCTION"};
-    return QLatin1String(kinds[qBound(0, o.kind, 3)]);
-}
-
 // The tables and views whose foreign keys lead to this object.
 QStringList referrers(const SiteSchema& s, const QString& name) {
     return s.around.value(name.toCaseFolded()).referrers;
@@ -501,7 +491,7 @@ private:
     }
 
     void object(int at, const SiteSchema& s, const SiteObject& o) {
-        QStringList lines{QStringLiteral("# %1 %2.%3").arg(kindOf(o), markdownText(s.name), markdownText(o.name)),
+        QStringList lines{QStringLiteral("# %1 %2.%3").arg(kindCaption(o), markdownText(s.name), markdownText(o.name)),
                           QString(),
                           QStringLiteral("[Database](../index.md) / [%1](index.md)").arg(markdownText(s.name)),
                           QString()};
