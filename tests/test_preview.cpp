@@ -1,4 +1,5 @@
 // The preview: what it shows, what it refuses, where it scrolls.
+#include "output/PageParts.h"
 #include "output/Preview.h"
 
 #include "Prompter.h"
@@ -514,6 +515,79 @@ private slots:
         };
         QTRY_VERIFY(top() >= -2 && top() < view->height() / 2);
         QVERIFY(bodyText().contains(QStringLiteral("S2990")));
+    }
+
+    // A page is cut into parts at its sections: each part a whole document
+    // with links to its neighbours, links to anchors of other parts lead
+    // there, and every anchor is found by its name.
+    void pageParts() {
+        QByteArray body = "<a name=\"A\"></a><p>to <a href=#C>C</a> and <a href=\"#B &amp; b\">B</a></p>\n";
+        body += "<a name=\"B &amp; b\"></a><p>" + QByteArray(100, 'b') + " <a href=#A>A</a></p>\n";
+        body += "<a name=\"C\"></a><p>" + QByteArray(100, 'c') + "</p>\n";
+        const QByteArray html = "<html><head></head><body>\n" + body + "</body></html>";
+        QList<QByteArray> parts;
+        const PageParts split = splitPage(html, 50, [](int k) { return QStringLiteral("p%1.html").arg(k); },
+                                          [&](int k, const QByteArray& part) {
+                                              QCOMPARE(k, int(parts.size()));
+                                              parts << part;
+                                          });
+        QCOMPARE(split.count, 3);
+        QCOMPARE(parts.size(), 3);
+        for (const QByteArray& part : parts) {
+            QVERIFY(part.startsWith("<html><head></head><body>"));
+            QVERIFY(part.endsWith("</body></html>"));
+        }
+        QVERIFY(parts.at(0).contains("<a href=p2.html#C>C</a>"));
+        QVERIFY(parts.at(0).contains("<a href=\"p1.html#B &amp; b\">B</a>"));
+        QVERIFY(parts.at(1).contains("<a href=p0.html#A>A</a>"));
+        QVERIFY(parts.at(1).contains("<a href=\"p0.html\">&lt; Previous part</a> Part 2 of 3 "
+                                     "<a href=\"p2.html\">Next part &gt;</a>"));
+        QCOMPARE(split.anchors.value(foldedAnchor(QStringLiteral("b & B"))), 1);
+        QCOMPARE(split.anchors.value(QStringLiteral("C")), 2);
+        // A small page stays one part, unchanged.
+        QByteArray whole;
+        QCOMPARE(splitPage(html, 1 << 20, [](int) { return QString(); },
+                           [&](int, const QByteArray& part) { whole = part; })
+                     .count,
+                 1);
+        QCOMPARE(whole, "<html><head></head><body>\n\n" + body + "</body></html>");
+    }
+
+    // A page too large to read at once shows its first part at once; a
+    // late section is reached by its name and by a link from the first
+    // part; pictures, print and copy take the whole page.
+    void showsLargePageInParts() {
+        view->setParts(1024 * 1024, 256 * 1024);
+        QByteArray body = "<a name=\"S0\"></a><p><a href=#S4999 id=\"far\">to the end</a></p>\n";
+        for (int i = 1; i < 5000; ++i)
+            body += "<a name=\"S" + QByteArray::number(i) + "\"></a><table><tr><td>S" +
+                    QByteArray::number(i) + " " + QByteArray(260, 'x') + "</td></tr></table>\n";
+        QVERIFY(body.size() > 1024 * 1024);
+        QVERIFY(view->showHtml(page(body), 60000));
+        const int firstPart = view->evaluate(QStringLiteral("document.anchors.length")).toInt();
+        QVERIFY2(firstPart > 100 && firstPart < 5000, qPrintable(QString::number(firstPart)));
+        QVERIFY(bodyText().contains(QStringLiteral("Next part")));
+
+        QVERIFY(view->ScrollPreviewTo(QStringLiteral("s4990"), false));
+        QTRY_VERIFY_WITH_TIMEOUT(!view->isLoading(), 30000);
+        const auto top = [&](const char* name) {
+            return view->evaluate(QStringLiteral("(function(){ var a = document.getElementsByName('%1')[0];"
+                                                 " return a ? a.getBoundingClientRect().top : -99999; })()")
+                                      .arg(QLatin1String(name)))
+                .toDouble();
+        };
+        QTRY_VERIFY(top("S4990") >= -2 && top("S4990") < view->height() / 2);
+
+        QVERIFY(view->ScrollPreviewTo(QStringLiteral("S0"), false)); // back to the first part
+        QTRY_VERIFY_WITH_TIMEOUT(!view->isLoading(), 30000);
+        QTRY_VERIFY(top("S0") > -99999);
+        view->evaluate(QStringLiteral("document.getElementById('far').click(); true"));
+        QTRY_VERIFY_WITH_TIMEOUT(top("S4999") > -99999 && top("S4999") < view->height(), 30000);
+
+        // The picture is of the whole page.
+        const QSize whole = view->pageSize(0);
+        QCOMPARE(view->evaluate(QStringLiteral("document.anchors.length")).toInt(), 5000);
+        QVERIFY(whole.height() > 5000 * 18);
     }
 
     void loadsLargePage() {

@@ -4,7 +4,9 @@
 
 #include "Error.h"
 #include "TextFile.h"
+#include "output/PageParts.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <memory>
@@ -31,35 +33,44 @@ namespace {
 // nothing from the network.
 class LocalOnly : public QWebEngineUrlRequestInterceptor {
 public:
-    LocalOnly(const QUrl* page, QObject* parent)
-        : QWebEngineUrlRequestInterceptor(parent), m_page(page) {}
+    LocalOnly(const QUrl* page, const QList<QUrl>* parts, QObject* parent)
+        : QWebEngineUrlRequestInterceptor(parent), m_page(page), m_parts(parts) {}
     void interceptRequest(QWebEngineUrlRequestInfo& info) override {
         const QUrl url = info.requestUrl();
         const QString scheme = url.scheme();
         if (scheme == QLatin1String("about") || scheme == QLatin1String("data"))
             return;
-        if (url.adjusted(QUrl::RemoveFragment) != *m_page)
+        const QUrl file = url.adjusted(QUrl::RemoveFragment);
+        if (file != *m_page && !m_parts->contains(file))
             info.block(true);
     }
 
 private:
     const QUrl* m_page;
+    const QList<QUrl>* m_parts;
 };
 
-// Refuses every navigation but about: and jumps inside the page, and every
-// new window.
+// Refuses every navigation but about:, jumps inside the page and between
+// the parts of a page shown in parts, and every new window.
 class PreviewPage : public QWebEnginePage {
 public:
     using QWebEnginePage::QWebEnginePage;
-    QUrl expected; // the page the program itself loads
+    QUrl expected;      // the page the program itself loads, or the part followed to
+    QList<QUrl> parts;  // the parts of a large page; empty for a page shown whole
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
         if (url.toString().startsWith(QLatin1String("about:")))
             return true;
+        if (!isMainFrame || expected.isEmpty())
+            return false;
+        const QUrl file = url.adjusted(QUrl::RemoveFragment);
+        if (parts.contains(file)) { // a link to another part
+            expected = file;
+            return true;
+        }
         // Our own load, or a jump to an anchor of the page that is shown.
-        return isMainFrame && !expected.isEmpty() &&
-               url.adjusted(QUrl::RemoveFragment) == expected;
+        return file == expected;
     }
     QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
 };
@@ -101,7 +112,7 @@ template <class T> struct Answer {
 PreviewView::PreviewView(QWidget* parent)
     : QWebEngineView(parent), m_profile(new QWebEngineProfile(this)) {
     auto* page = new PreviewPage(m_profile, this);
-    m_profile->setUrlRequestInterceptor(new LocalOnly(&page->expected, m_profile));
+    m_profile->setUrlRequestInterceptor(new LocalOnly(&page->expected, &page->parts, m_profile));
     QWebEngineSettings* s = page->settings();
     s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
@@ -139,11 +150,28 @@ bool PreviewView::showHtml(const QByteArray& html, int timeoutMs, WaitFor waitFo
     // The page goes to the engine as a file of a private folder: any size
     // loads, and the engine reads it at its own pace.
     auto* preview = static_cast<PreviewPage*>(page());
-    if (!preview->expected.isEmpty())
-        QFile::remove(preview->expected.toLocalFile());
+    for (const QString& file : QDir(m_pages.path()).entryList(QDir::Files))
+        QFile::remove(m_pages.filePath(file)); // the page shown before
     const QString path = m_pages.filePath(QStringLiteral("page-%1.html").arg(++m_serial));
     dox::writeFileWhole(path, withLazyLayout(html));
-    preview->expected = QUrl::fromLocalFile(path);
+    m_whole = QUrl::fromLocalFile(path);
+    // A large page shows in parts the engine reads in moments; pictures,
+    // print and copy take the whole page (see showWhole).
+    preview->parts.clear();
+    m_anchors = PageParts();
+    // Links between parts are links between files of the private folder;
+    // nothing else is let through (see LocalOnly).
+    preview->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls,
+                                      html.size() > m_partsAbove);
+    if (html.size() > m_partsAbove) {
+        const auto partFile = [this](int k) { return QStringLiteral("page-%1-%2.html").arg(m_serial).arg(k + 1); };
+        m_anchors = splitPage(html, m_partBytes, partFile, [&](int k, const QByteArray& part) {
+            const QString file = m_pages.filePath(partFile(k));
+            dox::writeFileWhole(file, withLazyLayout(part));
+            preview->parts << QUrl::fromLocalFile(file);
+        });
+    }
+    preview->expected = preview->parts.isEmpty() ? m_whole : preview->parts.first();
     m_loading = true;
     m_reloaded = false;
     preview->load(preview->expected);
@@ -220,6 +248,23 @@ bool PreviewView::ScrollPreviewTo(const QString& name, bool partial) {
     if (m_loading) { // done once the page is there
         m_pendingScroll = std::make_pair(name, partial);
         return false;
+    }
+    auto* preview = static_cast<PreviewPage*>(page());
+    if (!preview->parts.isEmpty() && preview->expected != m_whole) {
+        // The part that holds the anchor, as the script below would pick it.
+        int part = m_anchors.anchors.value(foldedAnchor(name), -1);
+        for (int i = 0; partial && part < 0 && i < m_anchors.order.size(); ++i)
+            if (m_anchors.order.at(i).first.contains(name))
+                part = m_anchors.order.at(i).second;
+        if (part < 0)
+            return false;
+        if (preview->parts.at(part) != preview->expected) {
+            preview->expected = preview->parts.at(part);
+            m_loading = true;
+            m_pendingScroll = std::make_pair(name, partial);
+            preview->load(preview->expected);
+            return true;
+        }
     }
     // ASCII letters folded for the exact test; the partial test is
     // case-sensitive.
@@ -328,7 +373,25 @@ QSize PreviewView::measurePage(int cutRight) {
     return QSize(pageWidth, size.value(1).toInt());
 }
 
+bool PreviewView::showWhole(int timeoutMs) {
+    auto* preview = static_cast<PreviewPage*>(page());
+    if (preview->parts.isEmpty() || preview->expected == m_whole)
+        return true;
+    preview->expected = m_whole;
+    m_loading = true;
+    auto loaded = std::make_shared<Answer<bool>>();
+    const auto done = connect(preview, &QWebEnginePage::loadFinished, this, [this, loaded] {
+        if (!m_loading)
+            loaded->give(m_loaded);
+    });
+    preview->load(m_whole);
+    loaded->wait(timeoutMs);
+    disconnect(done);
+    return loaded->value;
+}
+
 QSize PreviewView::pageSize(int cutRight) {
+    showWhole();
     if (!hasShownPage())
         return QSize();
     const Unscrolled unscrolled(*this);
@@ -338,6 +401,7 @@ QSize PreviewView::pageSize(int cutRight) {
 bool PreviewView::capturePage(int cutRight, int maxSide,
                               const std::function<void(const QImage&)>& part,
                               const std::function<bool(int, int)>& progress) {
+    showWhole();
     if (!hasShownPage())
         return false;
     const Unscrolled unscrolled(*this);
@@ -395,6 +459,7 @@ void PreviewView::goForward() {
 }
 
 void PreviewView::copyAsWebPage() {
+    showWhole();
     setFocus(); // the editing commands act on the focused page
     page()->triggerAction(QWebEnginePage::SelectAll);
     page()->triggerAction(QWebEnginePage::Copy);
@@ -402,6 +467,7 @@ void PreviewView::copyAsWebPage() {
 }
 
 QByteArray PreviewView::printPdf(int timeoutMs) {
+    showWhole(timeoutMs);
     auto answer = std::make_shared<Answer<QByteArray>>();
     page()->printToPdf([answer](const QByteArray& bytes) { answer->give(bytes); },
                        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,

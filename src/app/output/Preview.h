@@ -1,5 +1,7 @@
 #pragma once
 
+#include "output/PageParts.h"
+
 #include <QTemporaryDir>
 #include <QWebEngineView>
 #include <functional>
@@ -67,8 +69,21 @@ public:
     // The page as PDF (A4 portrait); empty when printing fails.
     QByteArray printPdf(int timeoutMs = 60000);
 
+    // A page larger than `above` bytes shows in parts of about `part`
+    // bytes (by default 24 MB and 4 MB).
+    void setParts(qsizetype above, qsizetype part) {
+        m_partsAbove = above;
+        m_partBytes = part;
+    }
+    // The page in parts shows whole again (pictures, print and copy take
+    // the whole page); returns whether it has loaded within the time.
+    bool showWhole(int timeoutMs = 600000);
+
 private:
     QWebEngineProfile* m_profile;
+    QUrl m_whole;          // the whole page's file
+    qsizetype m_partsAbove = 24 * 1024 * 1024, m_partBytes = 4 * 1024 * 1024;
+    PageParts m_anchors;   // where the anchors of a page in parts are
     QTemporaryDir m_pages; // the shown page's file, readable by this user only
     int m_serial = 0;
     bool m_loading = false;

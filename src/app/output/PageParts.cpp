@@ -1,0 +1,121 @@
+#include "PageParts.h"
+
+namespace {
+
+QString unescaped(const QByteArray& attribute) {
+    return QString::fromUtf8(attribute)
+        .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+        .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+        .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+        .replace(QStringLiteral("&#39;"), QStringLiteral("'"))
+        .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+}
+
+// The anchor names a run of the page holds: name="…" after "<a ".
+QList<QByteArray> anchorNames(const QByteArray& text) {
+    QList<QByteArray> names;
+    static const QByteArray open = "<a name=\"";
+    for (qsizetype at = text.indexOf(open); at >= 0; at = text.indexOf(open, at + 1)) {
+        const qsizetype start = at + open.size();
+        const qsizetype end = text.indexOf('"', start);
+        if (end < 0)
+            break;
+        names << text.mid(start, end - start);
+    }
+    return names;
+}
+
+// Links "#name" (quoted or not, in href and xlink:href) to an anchor of
+// another part lead to that part's file.
+QByteArray relinked(const QByteArray& text, int part, const QHash<QByteArray, int>& rawAnchors,
+                    const std::function<QString(int)>& partFile) {
+    QByteArray out;
+    out.reserve(text.size() + 1024);
+    qsizetype last = 0;
+    static const QByteArray href = "href=";
+    for (qsizetype at = text.indexOf(href); at >= 0; at = text.indexOf(href, at + href.size())) {
+        qsizetype start = at + href.size();
+        const bool quoted = start < text.size() && text.at(start) == '"';
+        if (quoted)
+            ++start;
+        if (start >= text.size() || text.at(start) != '#')
+            continue;
+        qsizetype end = start + 1;
+        while (end < text.size() && (quoted ? text.at(end) != '"'
+                                            : text.at(end) != '>' && !QChar::isSpace(uchar(text.at(end)))))
+            ++end;
+        const auto target = rawAnchors.constFind(text.mid(start + 1, end - start - 1));
+        if (target == rawAnchors.constEnd() || *target == part)
+            continue;
+        out += text.mid(last, start - last);
+        out += partFile(*target).toUtf8();
+        last = start; // the "#name" stays after the file
+    }
+    out += text.mid(last);
+    return out;
+}
+
+QByteArray navigation(int part, int parts, const std::function<QString(int)>& partFile) {
+    QByteArray nav = "<p class=\"parts\">";
+    if (part > 0)
+        nav += "<a href=\"" + partFile(part - 1).toUtf8() + "\">&lt; Previous part</a> ";
+    nav += "Part " + QByteArray::number(part + 1) + " of " + QByteArray::number(parts);
+    if (part + 1 < parts)
+        nav += " <a href=\"" + partFile(part + 1).toUtf8() + "\">Next part &gt;</a>";
+    return nav + "</p>\n";
+}
+
+} // namespace
+
+QString foldedAnchor(const QString& name) {
+    QString folded = name;
+    for (QChar& c : folded)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 32);
+    return folded;
+}
+
+PageParts splitPage(const QByteArray& html, qsizetype maxBytes,
+                    const std::function<QString(int)>& partFile,
+                    const std::function<void(int, const QByteArray&)>& take) {
+    PageParts out;
+    const qsizetype bodyAt = html.indexOf("<body>");
+    const qsizetype tailAt = html.lastIndexOf("</body>");
+    if (bodyAt < 0 || tailAt < bodyAt) {
+        out.count = 1;
+        take(0, html);
+        return out;
+    }
+    const QByteArray head = html.left(bodyAt + 6) + '\n';
+    const QByteArray tail = html.mid(tailAt);
+    const QByteArray body = html.mid(bodyAt + 6, tailAt - bodyAt - 6);
+
+    // Runs of whole sections of about maxBytes each, as views of the body.
+    QList<QByteArrayView> runs;
+    static const QByteArray section = "\n<a name=\"";
+    qsizetype start = 0;
+    for (qsizetype at = body.indexOf(section); at >= 0; at = body.indexOf(section, at + 1))
+        if (at - start >= maxBytes) {
+            runs << QByteArrayView(body).sliced(start, at + 1 - start);
+            start = at + 1;
+        }
+    runs << QByteArrayView(body).sliced(start);
+
+    QHash<QByteArray, int> rawAnchors;
+    for (int k = 0; k < runs.size(); ++k)
+        for (const QByteArray& name : anchorNames(runs.at(k).toByteArray())) {
+            if (!rawAnchors.contains(name))
+                rawAnchors.insert(name, k);
+            const QString text = unescaped(name);
+            out.order.append({text, k});
+            const QString key = foldedAnchor(text);
+            if (!out.anchors.contains(key))
+                out.anchors.insert(key, k);
+        }
+    out.count = int(runs.size());
+    for (int k = 0; k < runs.size(); ++k) {
+        const QByteArray nav = runs.size() > 1 ? navigation(k, out.count, partFile) : QByteArray();
+        take(k, head + nav + relinked(runs.at(k).toByteArray(), k, rawAnchors, partFile) + nav + tail);
+    }
+    return out;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <functional>
+
+// A page too large for the web engine to read at once, as parts the preview
+// shows one at a time: each part a whole document of a run of sections
+// (a section begins with a line "<a name=..."), with links to the part
+// before and after it at its top and bottom; a link to an anchor of another
+// part leads to that part.
+struct PageParts {
+    int count = 0;
+    // Anchor name as the page's DOM gives it (entities undone, ASCII
+    // letters upper-cased) -> part.
+    QHash<QString, int> anchors;
+    // Every anchor name (entities undone) with its part, in page order.
+    QList<QPair<QString, int>> order;
+};
+
+// The page in parts of about `maxBytes`, each handed to `take` (part k,
+// its document) as it is made; `partFile` names part k's file (links use
+// it as it is).  A page without sections is one part.
+PageParts splitPage(const QByteArray& html, qsizetype maxBytes,
+                    const std::function<QString(int)>& partFile,
+                    const std::function<void(int, const QByteArray&)>& take);
+
+// An anchor name folded as PageParts::anchors keys it.
+QString foldedAnchor(const QString& name);
