@@ -51,15 +51,6 @@ template <class T, class F> void putList(QJsonObject& o, const char* key, const 
     o.insert(QLatin1String(key), a);
 }
 
-QJsonObject refJson(const ObjectRef& r) {
-    QJsonObject o;
-    putText(o, "schema", r.schema);
-    putText(o, "name", r.name);
-    putText(o, "type", r.type);
-    putText(o, "parent", r.parent);
-    return o;
-}
-
 // Reads optional keys of the expected JSON type, naming the place of a
 // fault.
 class DetailReader {
@@ -133,50 +124,100 @@ private:
 
 } // namespace
 
+namespace {
+
+// The keys of one kind of detail, declared once for writing and reading:
+// a text, a description (a text whose line breaks are marked on reading),
+// a flag (written only when set) or a list of texts.
+template <class T> struct Key {
+    const char* name;
+    QString T::*text = nullptr;
+    bool T::*flag = nullptr;
+    QStringList T::*texts = nullptr;
+    bool description = false;
+};
+template <class T> Key<T> text(const char* name, QString T::*field) { return {name, field}; }
+template <class T> Key<T> description(const char* name, QString T::*field) {
+    return {name, field, nullptr, nullptr, true};
+}
+template <class T> Key<T> flag(const char* name, bool T::*field) { return {name, nullptr, field}; }
+template <class T> Key<T> texts(const char* name, QStringList T::*field) {
+    return {name, nullptr, nullptr, field};
+}
+
+const Key<TriggerDetail> kTrigger[] = {
+    text("name", &TriggerDetail::name),          texts("events", &TriggerDetail::events),
+    flag("instead_of", &TriggerDetail::insteadOf), flag("disabled", &TriggerDetail::disabled),
+    flag("encrypted", &TriggerDetail::encrypted),  text("source", &TriggerDetail::source),
+    description("description", &TriggerDetail::description)};
+const Key<CheckDetail> kCheck[] = {
+    text("name", &CheckDetail::name), text("expression", &CheckDetail::expression),
+    flag("disabled", &CheckDetail::disabled), description("description", &CheckDetail::description)};
+const Key<IndexDetail> kIndex[] = {
+    text("name", &IndexDetail::name),
+    flag("primary_key", &IndexDetail::primaryKey),
+    flag("unique_constraint", &IndexDetail::uniqueConstraint),
+    flag("unique", &IndexDetail::unique),
+    flag("clustered", &IndexDetail::clustered),
+    text("filter", &IndexDetail::filter),
+    texts("columns", &IndexDetail::columns),
+    texts("included", &IndexDetail::included),
+    description("description", &IndexDetail::description)};
+const Key<ColumnDetail> kColumn[] = {
+    text("column", &ColumnDetail::column),   text("computed", &ColumnDetail::computed),
+    flag("persisted", &ColumnDetail::persisted), flag("identity", &ColumnDetail::identity),
+    text("seed", &ColumnDetail::seed),       text("increment", &ColumnDetail::increment)};
+const Key<ObjectRef> kRef[] = {text("schema", &ObjectRef::schema), text("name", &ObjectRef::name),
+                               text("type", &ObjectRef::type), text("parent", &ObjectRef::parent)};
+
+template <class T, size_t N> QJsonObject toJson(const T& item, const Key<T> (&keys)[N]) {
+    QJsonObject j;
+    for (const Key<T>& k : keys) {
+        if (k.text)
+            putText(j, k.name, item.*k.text);
+        else if (k.flag)
+            putFlag(j, k.name, item.*k.flag);
+        else
+            putTexts(j, k.name, item.*k.texts);
+    }
+    return j;
+}
+
+template <class T, size_t N>
+T fromJson(const DetailReader& r, const QJsonObject& j, const QString& place, const Key<T> (&keys)[N]) {
+    T item;
+    for (const Key<T>& k : keys) {
+        if (k.text)
+            item.*k.text = k.description ? markLineBreaks(r.text(j, k.name, place)) : r.text(j, k.name, place);
+        else if (k.flag)
+            item.*k.flag = r.flag(j, k.name, place);
+        else
+            item.*k.texts = r.texts(j, k.name, place);
+    }
+    return item;
+}
+
+template <class T, size_t N>
+void putItems(QJsonObject& o, const char* key, const QList<T>& items, const Key<T> (&keys)[N]) {
+    putList(o, key, items, [&](const T& item) { return toJson(item, keys); });
+}
+
+template <class T, size_t N>
+QList<T> items(const DetailReader& r, const QJsonObject& o, const char* key, const QString& place,
+               const Key<T> (&keys)[N]) {
+    return r.list<T>(o, key, place, [&](const QJsonObject& j, const QString& p) {
+        return fromJson(r, j, p, keys);
+    });
+}
+
+} // namespace
+
 QJsonObject detailsToJson(const ObjectDetails& d) {
     QJsonObject o;
-    putList(o, "triggers", d.triggers, [](const TriggerDetail& t) {
-        QJsonObject j;
-        putText(j, "name", t.name);
-        putTexts(j, "events", t.events);
-        putFlag(j, "instead_of", t.insteadOf);
-        putFlag(j, "disabled", t.disabled);
-        putFlag(j, "encrypted", t.encrypted);
-        putText(j, "source", t.source);
-        putText(j, "description", t.description);
-        return j;
-    });
-    putList(o, "checks", d.checks, [](const CheckDetail& c) {
-        QJsonObject j;
-        putText(j, "name", c.name);
-        putText(j, "expression", c.expression);
-        putFlag(j, "disabled", c.disabled);
-        putText(j, "description", c.description);
-        return j;
-    });
-    putList(o, "indexes", d.indexes, [](const IndexDetail& x) {
-        QJsonObject j;
-        putText(j, "name", x.name);
-        putFlag(j, "primary_key", x.primaryKey);
-        putFlag(j, "unique_constraint", x.uniqueConstraint);
-        putFlag(j, "unique", x.unique);
-        putFlag(j, "clustered", x.clustered);
-        putText(j, "filter", x.filter);
-        putTexts(j, "columns", x.columns);
-        putTexts(j, "included", x.included);
-        putText(j, "description", x.description);
-        return j;
-    });
-    putList(o, "columns", d.columns, [](const ColumnDetail& c) {
-        QJsonObject j;
-        putText(j, "column", c.column);
-        putText(j, "computed", c.computed);
-        putFlag(j, "persisted", c.persisted);
-        putFlag(j, "identity", c.identity);
-        putText(j, "seed", c.seed);
-        putText(j, "increment", c.increment);
-        return j;
-    });
+    putItems(o, "triggers", d.triggers, kTrigger);
+    putItems(o, "checks", d.checks, kCheck);
+    putItems(o, "indexes", d.indexes, kIndex);
+    putItems(o, "columns", d.columns, kColumn);
     if (d.rows >= 0)
         o.insert(QStringLiteral("rows"), double(d.rows));
     if (d.reservedKB >= 0)
@@ -185,67 +226,25 @@ QJsonObject detailsToJson(const ObjectDetails& d) {
         putFlag(o, "encrypted", d.encrypted);
         o.insert(QStringLiteral("source"), d.source);
     }
-    putList(o, "uses", d.uses, refJson);
-    putList(o, "used_by", d.usedBy, refJson);
+    putItems(o, "uses", d.uses, kRef);
+    putItems(o, "used_by", d.usedBy, kRef);
     return o;
 }
 
 ObjectDetails detailsFromJson(const QJsonObject& o, const QString& place, const QString& file) {
     const DetailReader r(file);
     ObjectDetails d;
-    d.triggers = r.list<TriggerDetail>(o, "triggers", place, [&](const QJsonObject& j, const QString& p) {
-        TriggerDetail t;
-        t.name = r.text(j, "name", p);
-        t.events = r.texts(j, "events", p);
-        t.insteadOf = r.flag(j, "instead_of", p);
-        t.disabled = r.flag(j, "disabled", p);
-        t.encrypted = r.flag(j, "encrypted", p);
-        t.source = r.text(j, "source", p);
-        t.description = markLineBreaks(r.text(j, "description", p));
-        return t;
-    });
-    d.checks = r.list<CheckDetail>(o, "checks", place, [&](const QJsonObject& j, const QString& p) {
-        CheckDetail c;
-        c.name = r.text(j, "name", p);
-        c.expression = r.text(j, "expression", p);
-        c.disabled = r.flag(j, "disabled", p);
-        c.description = markLineBreaks(r.text(j, "description", p));
-        return c;
-    });
-    d.indexes = r.list<IndexDetail>(o, "indexes", place, [&](const QJsonObject& j, const QString& p) {
-        IndexDetail x;
-        x.name = r.text(j, "name", p);
-        x.primaryKey = r.flag(j, "primary_key", p);
-        x.uniqueConstraint = r.flag(j, "unique_constraint", p);
-        x.unique = r.flag(j, "unique", p);
-        x.clustered = r.flag(j, "clustered", p);
-        x.filter = r.text(j, "filter", p);
-        x.columns = r.texts(j, "columns", p);
-        x.included = r.texts(j, "included", p);
-        x.description = markLineBreaks(r.text(j, "description", p));
-        return x;
-    });
-    d.columns = r.list<ColumnDetail>(o, "columns", place, [&](const QJsonObject& j, const QString& p) {
-        ColumnDetail c;
-        c.column = r.text(j, "column", p);
-        c.computed = r.text(j, "computed", p);
-        c.persisted = r.flag(j, "persisted", p);
-        c.identity = r.flag(j, "identity", p);
-        c.seed = r.text(j, "seed", p);
-        c.increment = r.text(j, "increment", p);
-        return c;
-    });
+    d.triggers = items(r, o, "triggers", place, kTrigger);
+    d.checks = items(r, o, "checks", place, kCheck);
+    d.indexes = items(r, o, "indexes", place, kIndex);
+    d.columns = items(r, o, "columns", place, kColumn);
     d.rows = r.count(o, "rows", place);
     d.reservedKB = r.count(o, "reserved_kb", place);
     d.hasSource = o.contains(QStringLiteral("source"));
     d.encrypted = r.flag(o, "encrypted", place);
     d.source = r.text(o, "source", place);
-    const auto ref = [&](const QJsonObject& j, const QString& p) {
-        return ObjectRef{r.text(j, "schema", p), r.text(j, "name", p), r.text(j, "type", p),
-                         r.text(j, "parent", p)};
-    };
-    d.uses = r.list<ObjectRef>(o, "uses", place, ref);
-    d.usedBy = r.list<ObjectRef>(o, "used_by", place, ref);
+    d.uses = items(r, o, "uses", place, kRef);
+    d.usedBy = items(r, o, "used_by", place, kRef);
     return d;
 }
 
