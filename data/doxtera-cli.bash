@@ -2,7 +2,7 @@
 _doxtera_cli() {
     local cur prev words cword
     _init_completion || return
-    local commands="document snapshot coverage sync diff --version --help"
+    local commands="document snapshot coverage sync diff publish --version --help"
     local connection="-S --server -d --database -U --user --password-stdin --os-auth --odbc-driver --login-timeout --query-timeout --help"
     if [[ $cword -eq 1 ]]; then
         COMPREPLY=($(compgen -W "$commands" -- "$cur"))
@@ -19,6 +19,8 @@ _doxtera_cli() {
         --format)
             if [[ ${words[1]} == diff ]]; then
                 COMPREPLY=($(compgen -W "text markdown html json" -- "$cur"))
+            elif [[ ${words[1]} == publish ]]; then
+                COMPREPLY=($(compgen -W "html markdown" -- "$cur"))
             else
                 COMPREPLY=($(compgen -W "text json" -- "$cur"))
             fi
@@ -31,9 +33,10 @@ _doxtera_cli() {
     esac
     local options
     case ${words[1]} in
-        document) options="$connection --schema --desc-file --css --property --no-indices --diagram --all --object -o --output --per-object-reads --pdf -q --quiet" ;;
-        snapshot) options="$connection -p --property -o --output" ;;
-        coverage) options="$connection --schema --desc-file --property --format --fail-under" ;;
+        document) options="$connection --schema --desc-file --css --property --no-indices --diagram --details --all --object -o --output --per-object-reads --pdf -q --quiet" ;;
+        snapshot) options="$connection -p --property -o --output --no-details" ;;
+        coverage) options="$connection --schema --desc-file --property --format --fail-under --details" ;;
+        publish) options="$connection --schema --format --desc-file --css --property -o --output --force -q --quiet" ;;
         sync) options="$connection --schema --desc-file --property --push-script --apply --drop-missing --pull --overwrite --check --format --skip-unsupported --no-skip-unsupported -q --quiet" ;;
         diff) options="--old-server --old-database --old-desc-file --new-server --new-database --new-desc-file -U --user --password-stdin --os-auth --odbc-driver --schema --property --format --no-descriptions --case-sensitive --fail-on-change --css --page -o --output --help"
               [[ $cur != -* ]] && { _filedir json; return; } ;;

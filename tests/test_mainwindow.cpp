@@ -720,11 +720,14 @@ private slots:
         const QString sample = QDir::cleanPath(
             programs.filePath(QLatin1String(dox::kDataDirFromPrograms) + QStringLiteral("/shop.json")));
         QVERIFY(QFile::copy(kShop, sample));
+        const QString sampleIni = QFileInfo(sample).dir().filePath(QStringLiteral("shop.ini"));
+        QVERIFY(QFile::copy(kShopIni, sampleIni));
         {
             Harness h(programs.filePath(QStringLiteral("doxtera")));
             Twnd_Main& w = *h.window;
             QCOMPARE(w.eDB->currentText(), sample);
             QCOMPARE(items(w.eDB), QStringList{sample});
+            QCOMPARE(w.eTemp->currentText(), sampleIni);
             w.bConnect->click();
             QCOMPARE(h.prompter->errors, QStringList());
             QVERIFY(w.connection().isOpen());

@@ -719,6 +719,7 @@ void Twnd_Main::LoadSet() {
         if (const QString sample = startup::bundledSample(m_services.programPath); !sample.isEmpty()) {
             setItems(eDB, {sample});
             eDB->setEditText(sample);
+            eDBExit(); // its description file beside it
         }
     placeWindow(s);
     noteKeyring();
