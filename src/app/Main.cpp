@@ -1190,11 +1190,13 @@ void Twnd_Main::bStartClick() {
         dox::Panes& panes;
         const bool& finished;
         ~Restore() {
-            const QString html = panes.Memo.join(QStringLiteral("\r\n"));
-            w->Template->setText(panes.Template.join(QStringLiteral("\r\n")));
+            // Each pane's lines go as soon as they are one text: a large run
+            // holds each only once.
+            const QString html = std::exchange(panes.Memo, {}).join(QStringLiteral("\r\n"));
+            w->Template->setText(std::exchange(panes.Template, {}).join(QStringLiteral("\r\n")));
             w->Memo->setText(html);
-            w->Code->setText(panes.Code.join(QStringLiteral("\r\n")));
-            w->SQL->setText(panes.SQL.join(QStringLiteral("\r\n")));
+            w->Code->setText(std::exchange(panes.Code, {}).join(QStringLiteral("\r\n")));
+            w->SQL->setText(std::exchange(panes.SQL, {}).join(QStringLiteral("\r\n")));
             w->sbPanel1->clear();
             if (finished) {
                 w->MemoStatusChange();
