@@ -583,6 +583,8 @@ private slots:
         QTRY_VERIFY(top("S0") > -99999);
         view->evaluate(QStringLiteral("document.getElementById('far').click(); true"));
         QTRY_VERIFY_WITH_TIMEOUT(top("S4999") > -99999 && top("S4999") < view->height(), 30000);
+        view->goBack(); // to the first part again
+        QTRY_VERIFY_WITH_TIMEOUT(top("S1") > -99999, 30000);
 
         // The picture is of the whole page.
         const QSize whole = view->pageSize(0);
