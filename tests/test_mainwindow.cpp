@@ -675,19 +675,20 @@ private slots:
         QCOMPARE(fx.raw().value(QStringLiteral("MSSQL/MRU/Server1")).toString(), QStringLiteral("srv9"));
     }
 
-    // The "…" buttons choose a file with the field's filter, starting where
-    // the field's file lies, and fill the field; a snapshot chosen for
-    // Database brings its description file along.
+    // The "…" buttons choose a file as a double-click in the field does:
+    // with the field's filter, starting where the field's file lies; the
+    // file fills the field, and a snapshot chosen for Database brings its
+    // description file along.
     void browseButtonsFillTheFields_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("answer");
-        QTest::newRow("database") << "bBrowseDB" << "eDB" << "Catalogue snapshots|*.json|All files|*.*" << kShop;
-        QTest::newRow("style sheet") << "bBrowseCSS" << "eCSS" << "Style sheets|*.css|All files|*.*"
+        QTest::newRow("database") << "bBrowseDB" << "eDB" << "Catalogue snapshots|*.json" << kShop;
+        QTest::newRow("style sheet") << "bBrowseCSS" << "eCSS" << "CSS|*.css"
                                      << QStringLiteral(DOXTERA_SOURCE_DIR "/data/doxtera.css");
         QTest::newRow("description file") << "bBrowseDesc" << "eTemp"
-                                          << "Description files|*.ini|All files|*.*" << kShopIni;
+                                          << "Templates|*.ini" << kShopIni;
     }
     void browseButtonsFillTheFields() {
         QFETCH(QString, button);

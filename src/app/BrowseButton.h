@@ -1,14 +1,14 @@
 #pragma once
 
-#include "Prompter.h"
-
+#include <QString>
 #include <functional>
 
-class QComboBox;
 class QToolButton;
 
-// A "…" button beside a file field: an open dialog with the field's file
-// filter, starting in the folder of the file the field names (else the home
-// folder); the file chosen fills the field, then `chosen` runs.
-QToolButton* makeBrowseButton(QComboBox* field, const char* name, const FileDialogSpec& spec,
-                              Prompter* prompter, std::function<void()> chosen = {});
+// A "…" button beside a file field: `browse` chooses the file, as a
+// double-click in the field does.
+QToolButton* makeBrowseButton(const char* name, std::function<void()> browse);
+
+// Where a file dialog for a field starts: the file the field names when its
+// folder exists, else the home folder.
+QString browseStart(const QString& fieldText);

@@ -12,8 +12,8 @@
 #include "BrowseButton.h"
 #include "ChangeReport.h"
 #include "PublishSite.h"
+#include "RememberedFields.h"
 #include "SignIn.h"
-#include "Startup.h"
 #include "CoverageColumn.h"
 #include "OpenFiles.h"
 #include "SyncDialog.h"
@@ -57,22 +57,6 @@ const FileDialogSpec Twnd_Main::sdimg{QStringLiteral("JPEG|*.jpg"), QStringLiter
 const FileDialogSpec Twnd_Main::sdpdf{QStringLiteral("PDF|*.pdf"), QStringLiteral("pdf")};
 
 namespace {
-
-QStringList itemsOf(const QComboBox* box) {
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i)
-        items << box->itemText(i);
-    return items;
-}
-
-// Replaces a drop-down's list; the text in its field stays.
-void setItems(QComboBox* box, const QStringList& items) {
-    const QString text = box->currentText();
-    box->clear();
-    box->addItems(items);
-    box->setCurrentIndex(-1);
-    box->setEditText(text);
-}
 
 QComboBox* makeDropDown(const char* name, int tag, const QString& hint = QString()) {
     auto* box = new QComboBox;
@@ -324,6 +308,11 @@ void Twnd_Main::buildUi() {
     sb->addPermanentWidget(sbVersion);
     setStatusBar(sb);
     m_run = new RunControl(this, sbPanel1, {toolPanel, cbSchema, Tree, bRefresh, bStart, bPublish});
+    using S = dox::StoredSettings;
+    m_remembered = std::make_unique<RememberedFields>(QList<RememberedFields::Field>{
+        {eServer, &S::servers, &S::lastServer}, {eDB, &S::databases, &S::lastDatabase},
+        {eCSS, &S::styleSheets, &S::lastStyleSheet}, {eTemp, &S::templates, &S::lastTemplate},
+        {eDEP, &S::properties, nullptr}});
     m_files = new OpenFiles(this);
     m_files->descriptionFileChanged = [this] {
         if (m_connection.isOpen())
@@ -373,22 +362,23 @@ QWidget* Twnd_Main::buildToolPanel() {
                                         "creation.\nDouble-click to browse for file."));
     bEditDesc = makeImageButton("bEditDesc", "edit", QStringLiteral("Edit Description file"));
 
-    const QString idxHint = QStringLiteral("Includes indices into table documentation");
     cbxGetServers = makeSwitch("cbxGetServers", false);
     lDom = makeLabel(QStringLiteral("Look for servers on startup"), "lDom");
-    cbxIdx = makeSwitch("cbxIdx", true, idxHint);
-    lIdx = makeLabel(QStringLiteral("Include Indices in Tables"), "lIdx");
-    lIdx->setToolTip(idxHint);
-    const QString diagramHint =
-        QStringLiteral("Heads the documentation with a diagram of the tables, views and their keys");
-    cbxDiagram = makeSwitch("cbxDiagram", false, diagramHint);
-    lDiagram = makeLabel(QStringLiteral("Include Diagram"), "lDiagram");
-    lDiagram->setToolTip(diagramHint);
-    const QString detailsHint = QStringLiteral(
-        "Adds triggers, constraints, index options, size, source and dependencies to each object");
-    cbxDetails = makeSwitch("cbxDetails", false, detailsHint);
-    lDetails = makeLabel(QStringLiteral("Include Details"), "lDetails");
-    lDetails->setToolTip(detailsHint);
+    // A switch and its label, both with the hint.
+    const auto labelled = [](const char* name, bool on, const char* labelName, const QString& caption,
+                             const QString& hint) {
+        auto* label = makeLabel(caption, labelName);
+        label->setToolTip(hint);
+        return std::make_pair(makeSwitch(name, on, hint), label);
+    };
+    std::tie(cbxIdx, lIdx) = labelled("cbxIdx", true, "lIdx", QStringLiteral("Include Indices in Tables"),
+                                      QStringLiteral("Includes indices into table documentation"));
+    std::tie(cbxDiagram, lDiagram) = labelled(
+        "cbxDiagram", false, "lDiagram", QStringLiteral("Include Diagram"),
+        QStringLiteral("Heads the documentation with a diagram of the tables, views and their keys"));
+    std::tie(cbxDetails, lDetails) = labelled(
+        "cbxDetails", false, "lDetails", QStringLiteral("Include Details"),
+        QStringLiteral("Adds triggers, constraints, index options, size, source and dependencies to each object"));
     eDEP = makeDropDown(
         "eDEP", 2,
         QStringLiteral("Extended property name containing description for database objects"));
@@ -400,11 +390,10 @@ QWidget* Twnd_Main::buildToolPanel() {
     grid->addWidget(makeLabel(QStringLiteral("Server:")), 0, 1);
     grid->addWidget(eServer, 0, 2);
     grid->addWidget(makeLabel(QStringLiteral("Database:")), 0, 3);
-    Prompter* prompter = m_services.prompter.get();
-    grid->addWidget(row({eDB, makeBrowseButton(eDB, "bBrowseDB", {QStringLiteral("Catalogue snapshots|*.json|All files|*.*"), {}},
-                                               prompter, [this] { eDBExit(); }),
-                         bDBInfo}),
-                    0, 4);
+    const auto browse = [this](const char* name, QComboBox* field) {
+        return makeBrowseButton(name, [this, field] { guarded([&] { eDblClick(field); }); });
+    };
+    grid->addWidget(row({eDB, browse("bBrowseDB", eDB), bDBInfo}), 0, 4);
     grid->addWidget(makeLabel(QStringLiteral("Username:")), 1, 1);
     grid->addWidget(eUser, 1, 2);
     grid->addWidget(makeLabel(QStringLiteral("Password:")), 1, 3);
@@ -417,13 +406,9 @@ QWidget* Twnd_Main::buildToolPanel() {
     auto* fileRow = new QGridLayout(panel9);
     fileRow->setContentsMargins(0, 0, 0, 0);
     fileRow->addWidget(makeLabel(QStringLiteral("CSS file:")), 0, 0);
-    fileRow->addWidget(row({eCSS, makeBrowseButton(eCSS, "bBrowseCSS", {QStringLiteral("Style sheets|*.css|All files|*.*"), {}}, prompter),
-                            bEditCSS}),
-                       0, 1);
+    fileRow->addWidget(row({eCSS, browse("bBrowseCSS", eCSS), bEditCSS}), 0, 1);
     fileRow->addWidget(makeLabel(QStringLiteral("Desc. file:")), 0, 2);
-    fileRow->addWidget(row({eTemp, makeBrowseButton(eTemp, "bBrowseDesc", {QStringLiteral("Description files|*.ini|All files|*.*"), {}}, prompter),
-                            bEditDesc}),
-                       0, 3);
+    fileRow->addWidget(row({eTemp, browse("bBrowseDesc", eTemp), bEditDesc}), 0, 3);
     grid->addWidget(panel9, 2, 1, 1, 5);
 
     // Panel7: the switch row.
@@ -690,8 +675,7 @@ void Twnd_Main::LoadSet() {
     s.includeIndices = cbxIdx->isChecked();
     s.includeDiagram = cbxDiagram->isChecked();
     s.includeDetails = cbxDetails->isChecked();
-    for (const RememberedField& f : rememberedFields())
-        s.*f.list = itemsOf(f.box);
+    m_remembered->store(s, false);
 
     const QStringList problems = m_store.LoadSet(s);
 
@@ -710,29 +694,13 @@ void Twnd_Main::LoadSet() {
     cbxDetails->setChecked(s.includeDetails);
     if (s.leftPanelWidth)
         m_leftPanelWidth = *s.leftPanelWidth;
-    for (const RememberedField& f : rememberedFields()) {
-        setItems(f.box, s.*f.list);
-        if (f.last && !(s.*f.last).isEmpty())
-            f.box->setEditText(s.*f.last);
-    }
-    if (s.databases.isEmpty() && s.lastDatabase.isEmpty()) // a first start: the sample connects
-        if (const QString sample = startup::bundledSample(m_services.programPath); !sample.isEmpty()) {
-            setItems(eDB, {sample});
-            eDB->setEditText(sample);
-            eDBExit(); // its description file beside it
-        }
+    m_remembered->load(s);
+    if (RememberedFields::offerSample(eDB, s, m_services.programPath))
+        eDBExit(); // its description file beside it
     placeWindow(s);
     noteKeyring();
     if (!problems.isEmpty())
         m_services.prompter->showError(problems.join(QLatin1Char('\n')));
-}
-
-QList<Twnd_Main::RememberedField> Twnd_Main::rememberedFields() const {
-    return {{eServer, &dox::StoredSettings::servers, &dox::StoredSettings::lastServer},
-            {eDB, &dox::StoredSettings::databases, &dox::StoredSettings::lastDatabase},
-            {eCSS, &dox::StoredSettings::styleSheets, &dox::StoredSettings::lastStyleSheet},
-            {eTemp, &dox::StoredSettings::templates, &dox::StoredSettings::lastTemplate},
-            {eDEP, &dox::StoredSettings::properties, nullptr}};
 }
 
 void Twnd_Main::SaveSet() {
@@ -753,11 +721,7 @@ void Twnd_Main::SaveSet() {
     s.top = outer.top();
     s.height = m_pendingOuterSize ? m_pendingOuterSize->height() : outer.height();
     s.width = m_pendingOuterSize ? m_pendingOuterSize->width() : outer.width();
-    for (const RememberedField& f : rememberedFields()) {
-        s.*f.list = itemsOf(f.box);
-        if (f.last)
-            s.*f.last = f.box->currentText().trimmed();
-    }
+    m_remembered->store(s, true);
     try {
         m_store.SaveSet(s);
     } catch (...) {
@@ -876,12 +840,11 @@ void Twnd_Main::bDBInfoClick() {
 }
 
 void Twnd_Main::noteKeyring() {
-    const bool refused = m_services.vault && m_store.keyringRefused();
-    if (m_keyringNoted || (m_services.vault && !m_store.keyringUnavailable() && !refused))
+    const QString problem = m_store.keyringProblem();
+    if (m_keyringNoted || problem.isEmpty())
         return;
     m_keyringNoted = true;
-    sbPanel1->setText(refused ? QStringLiteral("The keyring's prompt was cancelled: the password is not remembered.")
-                              : QStringLiteral("No system keyring answered: the password is not remembered."));
+    sbPanel1->setText(problem);
 }
 
 // ---------------------------------------------------------------- object tree
@@ -1104,8 +1067,8 @@ void Twnd_Main::eDblClick(QComboBox* sender) {
         QStringLiteral("Templates|*.ini"),
     };
     const int tag = sender->property("tag").toInt();
-    const QString path =
-        m_services.prompter->askOpenFile({filters[qBound(0, tag, 2)], QString()}, QString());
+    const QString path = m_services.prompter->askOpenFile({filters[qBound(0, tag, 2)], QString()},
+                                                          browseStart(sender->currentText()));
     if (path.isEmpty())
         return;
     sender->setEditText(path);

@@ -29,6 +29,7 @@ class QTreeWidgetItem;
 class PageImages;
 class PreviewView;
 class RunControl;
+class RememberedFields;
 class OpenFiles;
 class TreeFilter;
 class FindBar;
@@ -167,14 +168,7 @@ private:
     bool m_destroyed = false;
     bool m_keyringNoted = false;
     RunControl* m_run = nullptr;
-    // The remembered drop-downs: each box, its stored list and what its
-    // field held (none for the property).
-    struct RememberedField {
-        QComboBox* box;
-        QStringList dox::StoredSettings::*list;
-        QString dox::StoredSettings::*last;
-    };
-    QList<RememberedField> rememberedFields() const;
+    std::unique_ptr<RememberedFields> m_remembered;
     OpenFiles* m_files = nullptr;
     TreeFilter* m_filter = nullptr;
     FindBar* m_findBar = nullptr;

@@ -125,6 +125,14 @@ QString SettingsStore::unscramble(const QString& text) const {
     return Unscramble(text, *m_key);
 }
 
+QString SettingsStore::keyringProblem() const {
+    if (m_vault && m_keyringRefused)
+        return QStringLiteral("The keyring's prompt was cancelled: the password is not remembered.");
+    if (!m_vault || m_keyringUnavailable)
+        return QStringLiteral("No system keyring answered: the password is not remembered.");
+    return QString();
+}
+
 void SettingsStore::noteVault(PasswordVault::Status status) {
     if (status == PasswordVault::Status::Unavailable)
         m_keyringUnavailable = true;

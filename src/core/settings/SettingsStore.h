@@ -49,6 +49,9 @@ public:
     bool keyringUnavailable() const { return m_keyringUnavailable; }
     // True once the user cancelled the keyring's prompt or it denied access.
     bool keyringRefused() const { return m_keyringRefused; }
+    // Why the password is not remembered, for the status bar; empty while
+    // the keyring answers.
+    QString keyringProblem() const;
 
 private:
     QString scramble(const QString& text) const;
