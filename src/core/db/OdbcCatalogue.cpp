@@ -544,6 +544,7 @@ const BatchObject* OdbcCatalogue::batched(const QString& schema, const QString& 
 void OdbcCatalogue::beginBatch(const QString& schema, const QString& property,
                                const QStringList& objects) {
     m_batch.reset();
+    m_property = property; // also for details read object by object
     if (!m_setBased)
         return;
     auto batch = std::make_unique<Batch>();
@@ -709,7 +710,7 @@ std::optional<ObjectDetails> OdbcCatalogue::details(const QString& schema, const
         return std::nullopt;
     const int objectId = id.first().value(0).toInt();
     ObjectDetails details;
-    readObjectDetails(m_batch ? m_batch->property : QStringLiteral("MS_Description"),
+    readObjectDetails(m_property,
                       QStringLiteral("WHERE o.object_id = ? "), {objectId},
                       QStringLiteral("WHERE d.referencing_id = ? OR d.referenced_id = ?"),
                       {objectId, objectId}, [&](const QVariant& v) {

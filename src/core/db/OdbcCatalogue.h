@@ -79,6 +79,7 @@ private:
     bool m_reconnecting = false;
     bool m_inTransaction = false;
     bool m_readDetails = false;
+    QString m_property = QStringLiteral("MS_Description"); // of the last batch asked for
     // Reads the details of the objects a filter selects (see the statements)
     // into what `detailsOf` gives for an object_id (none: not wanted).
     void readObjectDetails(const QString& property, const QString& filter,

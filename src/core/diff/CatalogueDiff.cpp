@@ -1,6 +1,7 @@
 #include "diff/CatalogueDiff.h"
 
 #include "catalogue/DescriptionInventory.h"
+#include "catalogue/DocumentedObject.h"
 #include "catalogue/ObjectTree.h"
 #include "db/Catalogue.h"
 #include "docgen/Generation.h"
@@ -60,22 +61,20 @@ QMap<QString, Facts> readSchema(const DiffSide& side, const QString& schema,
                        for (const DescribedMember& m : o.members)
                            f.memberDescriptions.insert(fold(m.name),
                                                        m.file.isEmpty() ? m.database : m.file);
-                       if (o.kind == KindTable || o.kind == KindView) {
-                           f.columns = c.columns(schema, o.name);
-                           if (!f.columns.isEmpty())
-                               f.defaults = c.columnDefaults(schema, o.name);
-                           f.keyColumns = c.keyColumns(schema, o.name);
-                           f.indexes = c.indexes(schema, o.name);
-                           f.keys = c.foreignKeys(schema, o.name);
-                       } else {
-                           for (const ArgumentRow& a : c.arguments(schema, o.name)) {
-                               if (a.PARAM_TYPE == codes::ParamResult)
-                                   f.result = argumentTypeText(a);
-                               else
-                                   f.arguments << a;
-                           }
+                       const DocumentedObject d =
+                           readDocumentedObject(c, schema, o.name, o.kind, options.property, true);
+                       f.columns = d.columns;
+                       f.defaults = d.defaults;
+                       f.keyColumns = d.keyColumns;
+                       f.indexes = d.indexes;
+                       f.keys = d.foreignKeys;
+                       for (const ArgumentRow& a : d.arguments) {
+                           if (a.PARAM_TYPE == codes::ParamResult)
+                               f.result = argumentTypeText(a);
+                           else
+                               f.arguments << a;
                        }
-                       f.details = c.details(schema, o.name);
+                       f.details = d.details;
                        out.insert(fold(o.name), f);
                    },
                    true);

@@ -40,6 +40,7 @@ struct SiteSchema {
     QHash<QString, Neighbourhood> around;
     QHash<QString, int> diagramIndex;     // folded name -> diagramObjects
     QHash<QString, QList<int>> keysOf;    // folded name -> diagramKeys from or to it
+    DescriptionMap objectDescriptions;    // the database's, by object name
     CoverageReport coverage;
 };
 
@@ -64,6 +65,8 @@ SiteSchema readSchema(Catalogue& c, const QString& schema, const PublishOptions&
             else
                 x.parameterDescriptions();
             x.description = chosen(o.file, o.database);
+            if (!o.database.isEmpty())
+                s.objectDescriptions.insert(o.name, o.database);
             for (const DescribedMember& m : o.members)
                 x.members.insert(m.name.toCaseFolded(), chosen(m.file, m.database));
             if (o.kind == KindTable || o.kind == KindView) {
@@ -291,7 +294,7 @@ public:
         Session session;
         session.FDA = true;
         session.sl = m_options.styleSheet;
-        const DescriptionMap texts = m_c.objectDescriptions(s.name, m_options.property);
+        const DescriptionMap& texts = s.objectDescriptions; // as read with the schema
         for (auto it = texts.cbegin(); it != texts.cend(); ++it)
             session.dl.append(it.key(), it.value());
         RunSettings settings;
