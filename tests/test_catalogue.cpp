@@ -256,6 +256,9 @@ private slots:
         QTest::newRow("description not a text")
             << head + R"("schemas":[{"name":"dbo","tables":[{"name":"T","descriptions":{"MS_Description":3}}]}]})"
             << "schemas[0].tables[0].descriptions.MS_Description: expected a text";
+        QTest::newRow("not JSON inside a table") // the offset in the whole file
+            << head + R"("schemas":[{"name":"dbo","tables":[{"name":"A"},{"name":"T",}]}]})"
+            << "offset 103: ";
         QTest::newRow("array expected")
             << head + R"("schemas":{}})" << "schemas: expected an array";
         QTest::newRow("detail of the wrong type")
@@ -277,6 +280,40 @@ private slots:
             QVERIFY2(e.message().startsWith(path + QStringLiteral(": ")), qPrintable(e.message()));
             QVERIFY2(e.message().contains(message), qPrintable(e.message()));
         }
+    }
+
+    // However a snapshot is laid out, it reads as the same catalogue as when
+    // read as one document (a key with an escape makes the reader do that).
+    void snapshotLayouts_data() {
+        QTest::addColumn<QByteArray>("json");
+        QFile file(QStringLiteral(DOXTERA_SOURCE_DIR "/tests/fixtures/details.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray indented = file.readAll();
+        QJsonObject top = QJsonDocument::fromJson(indented).object();
+        QTest::newRow("indented") << indented;
+        QTest::newRow("compact") << QJsonDocument(top).toJson(QJsonDocument::Compact);
+        QJsonArray schemas = top.value("schemas").toArray();
+        QJsonObject schema = schemas.at(0).toObject();
+        QJsonArray tables = schema.value("tables").toArray();
+        QJsonObject table = tables.at(0).toObject();
+        table.insert("descriptions", QJsonObject{{"MS_Description", R"(a "quoted" }] text, \ {[)"}});
+        tables.replace(0, table);
+        schema.insert("tables", tables);
+        schemas.replace(0, schema);
+        top.insert("schemas", schemas);
+        QTest::newRow("brackets, quotes and backslashes in texts")
+            << QJsonDocument(top).toJson(QJsonDocument::Compact);
+        QTest::newRow("a list key with an escape")
+            << QByteArray(indented).replace("\"views\"", "\"vi\\u0065ws\"");
+    }
+    void snapshotLayouts() {
+        QFETCH(QByteArray, json);
+        QTemporaryDir dir;
+        SnapshotCatalogue read(writeFile(dir, QStringLiteral("layout.json"), json));
+        SnapshotCatalogue whole(writeFile(dir, QStringLiteral("whole.json"),
+                                          QByteArray(json).replace("\"schemas\"", "\"sch\\u0065mas\"")));
+        compareCatalogues(read, whole, {"MS_Description"});
+        QVERIFY(!read.objectNames(QStringLiteral("dbo"), ObjectKind::Views).isEmpty());
     }
 
     // Every line break of a description or a default read from a snapshot

@@ -1,6 +1,7 @@
 #include "SnapshotCatalogue.h"
 
 #include "Error.h"
+#include "SnapshotCut.h"
 
 #include <optional>
 #include <utility>
@@ -319,15 +320,38 @@ struct Snapshot {
     }
 };
 
-SnapshotCatalogue::SnapshotCatalogue(const QString& path) : m_snapshot(new Snapshot) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("%1: cannot be opened: %2").arg(path, file.errorString()));
+namespace {
+
+// Thrown where a cut object does not parse: the file is then read as one
+// document, whose parser names the place of the fault.
+struct ReadWhole {};
+
+const QList<QByteArray> kLists{"tables", "views", "routines"};
+
+// The object at `place`: the element of the document's list, or the text cut
+// out for it.
+QJsonObject listObject(const Reader& r, const QJsonValue& element, QByteArrayView cut,
+                       const QString& place) {
+    if (cut.isNull())
+        return r.object(element, place);
+    QJsonParseError error;
+    const QJsonDocument doc =
+        QJsonDocument::fromJson(QByteArray::fromRawData(cut.data(), cut.size()), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        throw ReadWhole{};
+    return doc.object();
+}
+
+// Reads the snapshot's text, or its skeleton and the objects cut out of it.
+void readSnapshot(Snapshot& s, const QString& path, const QByteArray& text, const SnapshotCut* cut) {
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &parseError);
     const Reader r(path);
-    if (parseError.error != QJsonParseError::NoError)
+    if (parseError.error != QJsonParseError::NoError) {
+        if (cut) // the offset would be the skeleton's
+            throw ReadWhole{};
         r.fail(QStringLiteral("offset %1").arg(parseError.offset), parseError.errorString());
+    }
     if (!doc.isObject())
         r.fail(QStringLiteral("top level"), QStringLiteral("expected an object"));
     const QJsonObject top = doc.object();
@@ -336,7 +360,6 @@ SnapshotCatalogue::SnapshotCatalogue(const QString& path) : m_snapshot(new Snaps
     if (r.number(top, QStringLiteral("version"), QString()) != kVersion)
         r.fail(QStringLiteral("version"), QStringLiteral("only version %1 is known").arg(kVersion));
 
-    Snapshot& s = *m_snapshot;
     s.path = path;
     s.server = r.text(top, QStringLiteral("server"), QString());
     s.database = r.text(top, QStringLiteral("database"), QString());
@@ -348,6 +371,8 @@ SnapshotCatalogue::SnapshotCatalogue(const QString& path) : m_snapshot(new Snaps
         s.version = r.text(i, QStringLiteral("version"), QStringLiteral("info"));
     }
     const QJsonArray schemas = r.array(top, QStringLiteral("schemas"), QString());
+    if (cut && cut->schemas.size() != schemas.size())
+        throw ReadWhole{};
     for (int i = 0; i < schemas.size(); ++i) {
         const QString place = Reader::item(QStringLiteral("schemas"), i);
         const QJsonObject o = r.object(schemas.at(i), place);
@@ -355,9 +380,14 @@ SnapshotCatalogue::SnapshotCatalogue(const QString& path) : m_snapshot(new Snaps
         schema.name = r.text(o, QStringLiteral("name"), place, true);
         auto readList = [&](const QString& key, QList<SnapObject>& into, auto readOne) {
             const QJsonArray a = r.array(o, key, place);
+            const QList<QByteArrayView> cutObjects =
+                cut ? cut->schemas.at(i).value(key.toLatin1()) : QList<QByteArrayView>();
+            if (cut && cutObjects.size() != a.size())
+                throw ReadWhole{};
+            into.reserve(a.size());
             for (int j = 0; j < a.size(); ++j) {
                 const QString p = Reader::item(Reader::at(place, key), j);
-                const QJsonObject object = r.object(a.at(j), p);
+                const QJsonObject object = listObject(r, a.at(j), cutObjects.value(j), p);
                 into << readOne(r, object, p);
                 readDetailsKey(r, path, object, p, into.last());
             }
@@ -368,6 +398,28 @@ SnapshotCatalogue::SnapshotCatalogue(const QString& path) : m_snapshot(new Snaps
         s.schemas << std::move(schema);
         s.schemas.last().index(); // pointers into the lists where they stay
     }
+}
+
+} // namespace
+
+SnapshotCatalogue::SnapshotCatalogue(const QString& path) : m_snapshot(new Snapshot) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("%1: cannot be opened: %2").arg(path, file.errorString()));
+    // Mapped where the system allows it: no copy of a large file.
+    const uchar* mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr;
+    const QByteArray text =
+        mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file.size())
+               : file.readAll();
+    if (const std::optional<SnapshotCut> cut = cutSnapshot(text, kLists)) {
+        try {
+            readSnapshot(*m_snapshot, path, cut->skeleton, &*cut);
+            return;
+        } catch (const ReadWhole&) {
+            *m_snapshot = Snapshot();
+        }
+    }
+    readSnapshot(*m_snapshot, path, text, nullptr);
 }
 
 SnapshotCatalogue::~SnapshotCatalogue() = default;
