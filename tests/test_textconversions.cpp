@@ -1,3 +1,4 @@
+#include "TextFile.h"
 #include "catalogue/TextConversions.h"
 
 #include <QTest>
@@ -49,6 +50,34 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, lineBreaks);
         QTEST(QuoteSQLString(text, lineBreaks), "literal");
+    }
+
+    // Lines taken in batches make the text the whole list would make, joined
+    // by CR LF; the batches are emptied.
+    void utf8Lines_data() {
+        QTest::addColumn<QList<QStringList>>("batches");
+        QTest::newRow("one batch") << QList<QStringList>{{"<html>", "<body>", "</body></html>"}};
+        QTest::newRow("an empty first line") << QList<QStringList>{{""}, {"a", ""}, {"b"}};
+        QTest::newRow("empty batches between") << QList<QStringList>{{}, {"a"}, {}, {"b", "c"}, {}};
+        QTest::newRow("nothing") << QList<QStringList>{{}, {}};
+        QTest::newRow("every UTF-8 width")
+            << QList<QStringList>{{QStringLiteral("caf\u00E9 \u20AC")}, {QStringLiteral("\U0001F600x")}};
+        QTest::newRow("a line longer than the text so far")
+            << QList<QStringList>{{"a"}, {QString(100000, QLatin1Char('x'))}, {"b"}};
+    }
+    void utf8Lines() {
+        QFETCH(QList<QStringList>, batches);
+        QStringList all;
+        dox::Utf8Lines text;
+        for (QStringList batch : batches) {
+            all += batch;
+            text.take(batch);
+            QVERIFY(batch.isEmpty());
+        }
+        QCOMPARE(text.release(), all.join(QStringLiteral("\r\n")).toUtf8());
+        QStringList again{"new"};
+        text.take(again);
+        QCOMPARE(text.release(), QByteArray("new"));
     }
 };
 

@@ -1110,7 +1110,9 @@ void Twnd_Main::TemplateStatusChange() { StatLabel1->setText(Template->statusTex
 void Twnd_Main::CodeStatusChange() { StatLabel2->setText(Code->statusText()); }
 void Twnd_Main::SQLStatusChange() { StatLabel3->setText(SQL->statusText()); }
 
-void Twnd_Main::Preview() { showPage(Memo->lineList().join(QStringLiteral("\r\n"))); }
+void Twnd_Main::Preview() {
+    WebBrowser->showHtml(Memo->utf8(), 10000, PreviewView::WaitFor::FirstPart);
+}
 
 void Twnd_Main::showPage(const QString& html) {
     WebBrowser->showHtml(html.toUtf8(), 10000, PreviewView::WaitFor::FirstPart);
@@ -1148,18 +1150,18 @@ void Twnd_Main::bStartClick() {
     pcOut->hide();
     pcOut->setCurrentIndex(0);
     bool finished = false;
+    dox::PaneTexts texts; // the panes' lines, taken as the run finishes each object
     struct Restore { // on every way out, failures included
         Twnd_Main* w;
         dox::Panes& panes;
+        dox::PaneTexts& texts;
         const bool& finished;
         ~Restore() {
-            // Each pane's lines go as soon as they are one text: a large run
-            // holds each only once.
-            const QString html = std::exchange(panes.Memo, {}).join(QStringLiteral("\r\n"));
-            w->Template->setText(std::exchange(panes.Template, {}).join(QStringLiteral("\r\n")));
-            w->Memo->setText(html);
-            w->Code->setText(std::exchange(panes.Code, {}).join(QStringLiteral("\r\n")));
-            w->SQL->setText(std::exchange(panes.SQL, {}).join(QStringLiteral("\r\n")));
+            texts.take(panes);
+            w->Template->setUtf8Text(texts.Template.release());
+            w->Memo->setUtf8Text(texts.Memo.release());
+            w->Code->setUtf8Text(texts.Code.release());
+            w->SQL->setUtf8Text(texts.SQL.release());
             w->sbPanel1->clear();
             if (finished) {
                 w->MemoStatusChange();
@@ -1167,7 +1169,7 @@ void Twnd_Main::bStartClick() {
                 const QSignalBlocker quiet(w->pcOut);
                 w->pcOut->setCurrentIndex(1);
                 const RunControl::Status showing(*w->m_run, QStringLiteral("Showing the page\u2026"));
-                w->showPage(html);
+                w->Preview();
             }
             w->pcOut->show();
             if (QTreeWidgetItem* node = w->Tree->currentItem())
@@ -1175,10 +1177,13 @@ void Twnd_Main::bStartClick() {
             w->m_run->reportCancelled();
             w->m_run->reportWarnings(w->m_connection.catalogue().takeWarnings());
         }
-    } restore{this, panes, finished};
+    } restore{this, panes, texts, finished};
 
     finished = m_run->run([&](const RunControl::Progress& progress) {
-        dox::runGeneration(m_tree, documenter, m_session, panes, progress);
+        dox::runGeneration(m_tree, documenter, m_session, panes, [&](int done, int all) {
+            texts.take(panes);
+            progress(done, all);
+        });
     });
 }
 

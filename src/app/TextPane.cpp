@@ -5,6 +5,7 @@
 #include <Qsci/qscilexerproperties.h>
 #include <Qsci/qscilexersql.h>
 
+
 namespace {
 
 // SQL colouring with the keyword set of the InterBase 6 dialect.
@@ -161,6 +162,21 @@ QStringList TextPane::lineList() const {
         return {};
     all.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return all.split(QLatin1Char('\n'));
+}
+
+void TextPane::setUtf8Text(const QByteArray& text) {
+    const bool readOnly = isReadOnly();
+    setReadOnly(false);
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+    SendScintilla(SCI_SETTEXT, text.constData()); // a QByteArray ends with a 0
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+    setReadOnly(readOnly);
+}
+
+QByteArray TextPane::utf8() const {
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER)),
+                                   length());
 }
 
 QString TextPane::statusText() const {

@@ -21,6 +21,12 @@ public:
 
     // The text as lines (an empty pane has none), line ends dropped.
     QStringList lineList() const;
+    // Sets the text as setText does, from its UTF-8 bytes and without an
+    // undo step: a text of hundreds of megabytes is not copied twice more.
+    void setUtf8Text(const QByteArray& text);
+    // The text as the pane holds it (UTF-8), without a copy: valid until the
+    // pane changes.
+    QByteArray utf8() const;
     // The status text: caret line and column (from 1) and number of lines.
     QString statusText() const;
 

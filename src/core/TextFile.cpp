@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringEncoder>
+#include <utility>
 
 namespace dox {
 
@@ -26,14 +28,44 @@ QStringList readTextLines(const QString& path) {
 }
 
 void writeFileWhole(const QString& path, const QByteArray& bytes) {
+    writeFileWhole(path, {QByteArrayView(bytes)});
+}
+
+void writeFileWhole(const QString& path, std::initializer_list<QByteArrayView> pieces) {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) < 0 || !f.commit())
+    bool written = f.open(QIODevice::WriteOnly);
+    for (const QByteArrayView piece : pieces)
+        written = written && f.write(piece.data(), piece.size()) == piece.size();
+    if (!written || !f.commit())
         throw Error(QStringLiteral("Cannot create file \"%1\". %2").arg(path, f.errorString()));
 }
 
 QString withExtension(const QString& path, const QString& extension) {
     const QString suffix = QFileInfo(path).suffix();
     return (suffix.isEmpty() ? path : path.left(path.size() - suffix.size() - 1)) + extension;
+}
+
+void Utf8Lines::take(QStringList& lines) {
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    for (const QString& line : std::as_const(lines)) {
+        const qsizetype used = m_bytes.size();
+        const qsizetype room = used + 2 + encoder.requiredSpace(line.size());
+        if (room > m_bytes.capacity())
+            m_bytes.reserve(qMax(room, 2 * m_bytes.capacity()));
+        m_bytes.resize(room);
+        char* out = m_bytes.data() + used;
+        if (!std::exchange(m_first, false)) {
+            *out++ = '\r';
+            *out++ = '\n';
+        }
+        m_bytes.resize(encoder.appendToBuffer(out, line) - m_bytes.constData());
+    }
+    lines.clear();
+}
+
+QByteArray Utf8Lines::release() {
+    m_first = true;
+    return std::exchange(m_bytes, QByteArray());
 }
 
 LineFileWriter::LineFileWriter(const QString& path) : m_file(std::make_unique<QSaveFile>(path)) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 #include <memory>
 
 class QSaveFile;
@@ -17,6 +19,8 @@ QStringList readTextLines(const QString& path);
 // replaces `path`, so a failure never leaves a half-written file; throws
 // Error when that fails.
 void writeFileWhole(const QString& path, const QByteArray& bytes);
+// The same for a file of several pieces, written one after the other.
+void writeFileWhole(const QString& path, std::initializer_list<QByteArrayView> pieces);
 
 // The path with the extension of its file name (if any) replaced by
 // `extension` (with its dot): report.htm -> report.html, report -> report.html.
@@ -28,6 +32,20 @@ enum class FinalBreak { No, Yes };
 // written.  FinalBreak::Yes also ends the last line with CR LF.
 void writeTextLines(const QString& path, const QStringList& lines,
                     FinalBreak finalBreak = FinalBreak::No);
+
+// Lines gathered as one UTF-8 text, joined by CR LF as writeTextLines joins
+// them: a text of millions of lines is held as its bytes, not as lines.
+class Utf8Lines {
+public:
+    // Adds the lines and empties the list.
+    void take(QStringList& lines);
+    // The text so far; the gathering starts again.
+    QByteArray release();
+
+private:
+    QByteArray m_bytes;
+    bool m_first = true;
+};
 
 // A text file written in pieces as writeTextLines writes it whole: lines
 // joined by CR LF, none after the last.  The file replaces `path` only on

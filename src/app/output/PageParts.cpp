@@ -12,7 +12,7 @@ QString unescaped(const QByteArray& attribute) {
 }
 
 // The anchor names a run of the page holds: name="…" after "<a ".
-QList<QByteArray> anchorNames(const QByteArray& text) {
+QList<QByteArray> anchorNames(QByteArrayView text) {
     QList<QByteArray> names;
     static const QByteArray open = "<a name=\"";
     for (qsizetype at = text.indexOf(open); at >= 0; at = text.indexOf(open, at + 1)) {
@@ -20,14 +20,14 @@ QList<QByteArray> anchorNames(const QByteArray& text) {
         const qsizetype end = text.indexOf('"', start);
         if (end < 0)
             break;
-        names << text.mid(start, end - start);
+        names << text.sliced(start, end - start).toByteArray();
     }
     return names;
 }
 
 // Links "#name" (quoted or not, in href and xlink:href) to an anchor of
 // another part lead to that part's file.
-QByteArray relinked(const QByteArray& text, int part, const QHash<QByteArray, int>& rawAnchors,
+QByteArray relinked(QByteArrayView text, int part, const QHash<QByteArray, int>& rawAnchors,
                     const std::function<QString(int)>& partFile) {
     QByteArray out;
     out.reserve(text.size() + 1024);
@@ -44,14 +44,14 @@ QByteArray relinked(const QByteArray& text, int part, const QHash<QByteArray, in
         while (end < text.size() && (quoted ? text.at(end) != '"'
                                             : text.at(end) != '>' && !QChar::isSpace(uchar(text.at(end)))))
             ++end;
-        const auto target = rawAnchors.constFind(text.mid(start + 1, end - start - 1));
+        const auto target = rawAnchors.constFind(text.sliced(start + 1, end - start - 1).toByteArray());
         if (target == rawAnchors.constEnd() || *target == part)
             continue;
-        out += text.mid(last, start - last);
+        out += text.sliced(last, start - last);
         out += partFile(*target).toUtf8();
         last = start; // the "#name" stays after the file
     }
-    out += text.mid(last);
+    out += text.sliced(last);
     return out;
 }
 
@@ -75,7 +75,7 @@ QString foldedAnchor(const QString& name) {
     return folded;
 }
 
-PageParts splitPage(const QByteArray& html, qsizetype maxBytes,
+PageParts splitPage(QByteArrayView html, qsizetype maxBytes,
                     const std::function<QString(int)>& partFile,
                     const std::function<void(int, const QByteArray&)>& take) {
     PageParts out;
@@ -83,12 +83,12 @@ PageParts splitPage(const QByteArray& html, qsizetype maxBytes,
     const qsizetype tailAt = html.lastIndexOf("</body>");
     if (bodyAt < 0 || tailAt < bodyAt) {
         out.count = 1;
-        take(0, html);
+        take(0, html.toByteArray());
         return out;
     }
-    const QByteArray head = html.left(bodyAt + 6) + '\n';
-    const QByteArray tail = html.mid(tailAt);
-    const QByteArray body = html.mid(bodyAt + 6, tailAt - bodyAt - 6);
+    const QByteArray head = html.first(bodyAt + 6).toByteArray() + '\n';
+    const QByteArray tail = html.sliced(tailAt).toByteArray();
+    const QByteArrayView body = html.sliced(bodyAt + 6, tailAt - bodyAt - 6);
 
     // Runs of whole sections of about maxBytes each, as views of the body.
     QList<QByteArrayView> runs;
@@ -96,14 +96,14 @@ PageParts splitPage(const QByteArray& html, qsizetype maxBytes,
     qsizetype start = 0;
     for (qsizetype at = body.indexOf(section); at >= 0; at = body.indexOf(section, at + 1))
         if (at - start >= maxBytes) {
-            runs << QByteArrayView(body).sliced(start, at + 1 - start);
+            runs << body.sliced(start, at + 1 - start);
             start = at + 1;
         }
-    runs << QByteArrayView(body).sliced(start);
+    runs << body.sliced(start);
 
     QHash<QByteArray, int> rawAnchors;
     for (int k = 0; k < runs.size(); ++k)
-        for (const QByteArray& name : anchorNames(runs.at(k).toByteArray())) {
+        for (const QByteArray& name : anchorNames(runs.at(k))) {
             if (!rawAnchors.contains(name))
                 rawAnchors.insert(name, k);
             const QString text = unescaped(name);
@@ -115,7 +115,7 @@ PageParts splitPage(const QByteArray& html, qsizetype maxBytes,
     out.count = int(runs.size());
     for (int k = 0; k < runs.size(); ++k) {
         const QByteArray nav = runs.size() > 1 ? navigation(k, out.count, partFile) : QByteArray();
-        take(k, head + nav + relinked(runs.at(k).toByteArray(), k, rawAnchors, partFile) + nav + tail);
+        take(k, head + nav + relinked(runs.at(k), k, rawAnchors, partFile) + nav + tail);
     }
     return out;
 }

@@ -24,7 +24,7 @@ struct PageParts {
 // The page in parts of about `maxBytes`, each handed to `take` (part k,
 // its document) as it is made; `partFile` names part k's file (links use
 // it as it is).  A page without sections is one part.
-PageParts splitPage(const QByteArray& html, qsizetype maxBytes,
+PageParts splitPage(QByteArrayView html, qsizetype maxBytes,
                     const std::function<QString(int)>& partFile,
                     const std::function<void(int, const QByteArray&)>& take);
 

@@ -135,13 +135,13 @@ namespace {
 // The copy the preview loads lays out only the tables near the screen: a
 // page of thousands of objects shows and scrolls at once.  The saved page is
 // the one the panes hold; pictures and print take the whole page.
-QByteArray withLazyLayout(const QByteArray& html) {
+void writeWithLazyLayout(const QString& path, QByteArrayView html) {
     static const QByteArray style =
         "<style>table { content-visibility: auto; contain-intrinsic-size: auto 120px; }</style>";
     const qsizetype head = html.indexOf("<head>");
     if (head < 0)
-        return html;
-    return html.left(head + 6) + style + html.mid(head + 6);
+        return dox::writeFileWhole(path, {html});
+    dox::writeFileWhole(path, {html.first(head + 6), style, html.sliced(head + 6)});
 }
 
 } // namespace
@@ -153,7 +153,7 @@ bool PreviewView::showHtml(const QByteArray& html, int timeoutMs, WaitFor waitFo
     for (const QString& file : QDir(m_pages.path()).entryList(QDir::Files))
         QFile::remove(m_pages.filePath(file)); // the page shown before
     const QString path = m_pages.filePath(QStringLiteral("page-%1.html").arg(++m_serial));
-    dox::writeFileWhole(path, withLazyLayout(html));
+    writeWithLazyLayout(path, html);
     m_whole = QUrl::fromLocalFile(path);
     // A large page shows in parts the engine reads in moments; pictures,
     // print and copy take the whole page (see showWhole).
@@ -167,7 +167,7 @@ bool PreviewView::showHtml(const QByteArray& html, int timeoutMs, WaitFor waitFo
         const auto partFile = [this](int k) { return QStringLiteral("page-%1-%2.html").arg(m_serial).arg(k + 1); };
         m_anchors = splitPage(html, m_partBytes, partFile, [&](int k, const QByteArray& part) {
             const QString file = m_pages.filePath(partFile(k));
-            dox::writeFileWhole(file, withLazyLayout(part));
+            writeWithLazyLayout(file, part);
             preview->parts << QUrl::fromLocalFile(file);
         });
     }

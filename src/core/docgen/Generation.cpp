@@ -380,6 +380,13 @@ RunOutcome checkRun(const ObjectTree& tree) {
     return checked == 0 ? RunOutcome::NothingChecked : RunOutcome::Done;
 }
 
+void PaneTexts::take(Panes& panes) {
+    Memo.take(panes.Memo);
+    Template.take(panes.Template);
+    Code.take(panes.Code);
+    SQL.take(panes.SQL);
+}
+
 RunOutcome runGeneration(const ObjectTree& tree, Documenter& documenter, Session& session,
                          Panes& panes, const std::function<void(int, int)>& progress) {
     const RunOutcome outcome = checkRun(tree);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Session.h"
+#include "TextFile.h"
 #include "catalogue/DocumentedObject.h"
 #include "catalogue/ObjectTree.h"
 #include "codegen/TableCode.h"
@@ -28,6 +29,13 @@ struct Panes {
     QStringList SQL;
     QString Diagram; // the relationship diagram as SVG, when the run drew one
     PascalUnit pascal; // the names the code pane declares
+};
+
+// The panes' texts as UTF-8, taken from the panes' lines as a run finishes
+// each object (the lines written before each progress call are final).
+struct PaneTexts {
+    Utf8Lines Memo, Template, Code, SQL;
+    void take(Panes& panes);
 };
 
 // What a run reads from the window's fields.
