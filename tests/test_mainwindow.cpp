@@ -6,6 +6,7 @@
 #include "Startup.h"
 #include "SyncDialog.h"
 #include "WindowKeys.h"
+#include "output/PageParts.h"
 #include "output/Preview.h"
 #include "OnOffSwitch.h"
 #include "SettingsFixture.h"
@@ -1941,6 +1942,71 @@ private slots:
         bar->field()->setText(QStringLiteral("Customers"));
         QTRY_VERIFY(bar->count()->text().endsWith(QStringLiteral(" of %1").arg(
             w.WebBrowser->evaluate(QStringLiteral("document.body.innerText.split('Customers').length - 1")).toInt())));
+    }
+
+    // On a page shown in parts the find goes on in a part that holds the
+    // text, and past the last match of a part on to the next that holds it.
+    void findAcrossParts() {
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        QVERIFY(showShop(h));
+        w.WebBrowser->setParts(8 * 1024, 1024);
+        w.bStart->click();
+        QTRY_VERIFY(!w.WebBrowser->isLoading());
+        const int parts = w.WebBrowser->partCount();
+        QVERIFY2(parts > 3, qPrintable(QString::number(parts)));
+        QCOMPARE(w.WebBrowser->currentPart(), 0);
+        const auto holds = [&](int part, const QString& text) {
+            QFile file(w.WebBrowser->partPath(part));
+            return file.open(QIODevice::ReadOnly) && partHolds(file.readAll(), text);
+        };
+        auto* bar = w.findChild<FindBar*>();
+        bar->open();
+
+        QString late; // the name of the page's last section
+        for (const QString& line : w.Memo->lineList())
+            if (line.startsWith(QStringLiteral("<a name=\"")) && line.endsWith(QStringLiteral("\"></a>")))
+                late = line.mid(9, line.size() - 9 - 6);
+        QVERIFY(!late.isEmpty() && !holds(0, late));
+        bar->field()->setText(late);
+        QTRY_VERIFY_WITH_TIMEOUT(w.WebBrowser->currentPart() > 0 && !w.WebBrowser->isLoading(), 20000);
+        const int found = w.WebBrowser->currentPart();
+        QVERIFY(holds(found, late));
+        for (int k = 0; k < found; ++k)
+            QVERIFY2(!holds(k, late), qPrintable(QString::number(k)));
+        QTRY_VERIFY(bar->count()->text().startsWith(QStringLiteral("1 of ")));
+        QVERIFY(bar->count()->text().endsWith(QStringLiteral(" in part %1 of %2").arg(found + 1).arg(parts)));
+
+        // F3 through the matches of the first part, then on to the next part
+        // that holds the text.
+        w.WebBrowser->showPart(0, [] {});
+        QTRY_VERIFY(w.WebBrowser->currentPart() == 0 && !w.WebBrowser->isLoading());
+        const QString common = QStringLiteral("Order");
+        bar->field()->setText(common);
+        QTRY_VERIFY(bar->count()->text().startsWith(QStringLiteral("1 of ")) &&
+                    bar->count()->text().endsWith(QStringLiteral(" in part 1 of %1").arg(parts)));
+        const int first = 0;
+        const int matches = bar->count()->text().section(QLatin1Char(' '), 2, 2).toInt();
+        QVERIFY(matches > 0);
+        int next = first + 1;
+        while (next < parts && !holds(next, common))
+            ++next;
+        QVERIFY2(next < parts, "the text is in one part only");
+        for (int i = 2; i <= matches; ++i) {
+            QTest::keyClick(&w, Qt::Key_F3);
+            QTRY_VERIFY(bar->count()->text().startsWith(QStringLiteral("%1 of ").arg(i)));
+        }
+        QCOMPARE(w.WebBrowser->currentPart(), first);
+        QTest::keyClick(&w, Qt::Key_F3);
+        QTRY_VERIFY_WITH_TIMEOUT(w.WebBrowser->currentPart() == next && !w.WebBrowser->isLoading(), 20000);
+        QTRY_VERIFY(bar->count()->text().startsWith(QStringLiteral("1 of ")) &&
+                    bar->count()->text().endsWith(QStringLiteral(" in part %1 of %2").arg(next + 1).arg(parts)));
+        // And back: Shift+F3 from the first match returns to the last match
+        // of the part before that holds it.
+        QTest::keyClick(&w, Qt::Key_F3, Qt::ShiftModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(w.WebBrowser->currentPart() == first && !w.WebBrowser->isLoading(), 20000);
+        QTRY_COMPARE(bar->count()->text(),
+                     QStringLiteral("%1 of %1 in part %2 of %3").arg(matches).arg(first + 1).arg(parts));
     }
 
     // The Server box never completes what is typed into a remembered entry.

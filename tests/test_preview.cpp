@@ -556,6 +556,24 @@ private slots:
     // A page too large to read at once shows its first part at once; a
     // late section is reached by its name and by a link from the first
     // part; pictures, print and copy take the whole page.
+    // Which parts a find goes on to: the text a reader sees in the body.
+    void partHolds_data() {
+        QTest::addColumn<QByteArray>("part");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("holds");
+        const QByteArray head = "<html><head><style>table {}</style><title>Orders</title></head><body>\n";
+        QTest::newRow("in a cell") << head + "<table><tr><td>Customers</td></tr></table>" << "customers" << true;
+        QTest::newRow("only in the head") << head + "<p>x</p>" << "Orders" << false;
+        QTest::newRow("only in a tag") << head + "<a name=\"Secret\"></a>" << "Secret" << false;
+        QTest::newRow("entities undone") << head + "<p>List&lt;T&gt; &amp; more</p>" << "List<T> & more" << true;
+        QTest::newRow("not there") << head + "<p>Products</p>" << "Orders" << false;
+    }
+    void partHolds() {
+        QFETCH(QByteArray, part);
+        QFETCH(QString, text);
+        QTEST(::partHolds(part, text), "holds");
+    }
+
     void showsLargePageInParts() {
         view->setParts(1024 * 1024, 256 * 1024);
         QByteArray body = "<a name=\"S0\"></a><p><a href=#S4999 id=\"far\">to the end</a></p>\n";

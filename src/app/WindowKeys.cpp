@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QCompleter>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -80,18 +81,8 @@ void FindBar::keyPressEvent(QKeyEvent* event) {
 void FindBar::find(bool forward, bool fromStart) {
     const QString text = m_field->text();
     TextPane* pane = m_panes.value(m_pages->currentIndex());
-    if (!pane) { // the preview finds and counts itself
-        QWebEnginePage::FindFlags flags;
-        if (!forward)
-            flags |= QWebEnginePage::FindBackward;
-        m_preview->page()->findText(text, flags, [this](const QWebEngineFindTextResult& r) {
-            m_count->setText(r.numberOfMatches() ? QStringLiteral("%1 of %2")
-                                                       .arg(r.activeMatch())
-                                                       .arg(r.numberOfMatches())
-                                                 : QStringLiteral("No match"));
-        });
-        return;
-    }
+    if (!pane)
+        return findInPreview(text, forward, fromStart, 0);
     if (text.isEmpty()) {
         m_count->clear();
         return;
@@ -118,6 +109,43 @@ void FindBar::find(bool forward, bool fromStart) {
     const int before = int(pane->text(0, int(pane->positionFromLineIndex(selLine, selIndex)))
                                .count(text, Qt::CaseInsensitive));
     m_count->setText(QStringLiteral("%1 of %2").arg(before + 1).arg(matches));
+}
+
+// The preview finds and counts itself, in the part shown of a page in
+// parts; with no match there, or past the last one, the find goes on in the
+// next part (or the one before) that holds the text.
+void FindBar::findInPreview(const QString& text, bool forward, bool fromStart, int hops,
+                            bool retried) {
+    QWebEnginePage::FindFlags flags;
+    if (!forward)
+        flags |= QWebEnginePage::FindBackward;
+    m_preview->page()->findText(text, flags, [=](const QWebEngineFindTextResult& r) {
+        const int active = r.activeMatch(), matches = r.numberOfMatches();
+        // The engine answers none at once when it found none before the part
+        // changed; asked again it searches the part.
+        if (hops > 0 && matches == 0 && !retried)
+            return findInPreview(text, forward, fromStart, hops, true);
+        const bool wrapped = !fromStart && matches > 0 && matches == m_lastMatches &&
+                             (forward ? m_lastActive == matches && active == 1
+                                      : m_lastActive == 1 && active == matches);
+        m_lastActive = active;
+        m_lastMatches = matches;
+        const int parts = m_preview->partCount(), part = m_preview->currentPart();
+        if (parts > 1 && part >= 0 && !text.isEmpty() && (matches == 0 || wrapped) && hops < parts)
+            for (int step = 1; step < parts; ++step) {
+                const int k = (part + (forward ? step : parts - step)) % parts;
+                QFile file(m_preview->partPath(k));
+                if (file.open(QIODevice::ReadOnly) && partHolds(file.readAll(), text)) {
+                    m_preview->showPart(k, [=] { findInPreview(text, forward, true, hops + 1); });
+                    return;
+                }
+            }
+        QString count = matches ? QStringLiteral("%1 of %2").arg(active).arg(matches)
+                                : QStringLiteral("No match");
+        if (parts > 1 && part >= 0)
+            count += QStringLiteral(" in part %1 of %2").arg(part + 1).arg(parts);
+        m_count->setText(count);
+    });
 }
 
 namespace {

@@ -32,12 +32,15 @@ protected:
 
 private:
     void find(bool forward, bool fromStart);
+    void findInPreview(const QString& text, bool forward, bool fromStart, int hops,
+                       bool retried = false);
 
     QTabWidget* m_pages;
     QList<TextPane*> m_panes;
     PreviewView* m_preview;
     QLineEdit* m_field;
     QLabel* m_count;
+    int m_lastActive = 0, m_lastMatches = 0; // the preview's last find
 };
 
 // The keys users expect of a desktop program: F5 Refresh, Ctrl+Enter

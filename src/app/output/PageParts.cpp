@@ -2,7 +2,7 @@
 
 namespace {
 
-QString unescaped(const QByteArray& attribute) {
+QString unescaped(QByteArrayView attribute) {
     return QString::fromUtf8(attribute)
         .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
         .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
@@ -118,4 +118,20 @@ PageParts splitPage(QByteArrayView html, qsizetype maxBytes,
         take(k, head + nav + relinked(runs.at(k), k, rawAnchors, partFile) + nav + tail);
     }
     return out;
+}
+
+bool partHolds(QByteArrayView part, const QString& text) {
+    const qsizetype body = part.indexOf("<body>");
+    QByteArray seen;
+    seen.reserve(part.size());
+    bool inTag = false;
+    for (const char c : part.sliced(body < 0 ? 0 : body)) {
+        if (c == '<')
+            inTag = true;
+        else if (c == '>')
+            inTag = false;
+        else if (!inTag)
+            seen += c;
+    }
+    return unescaped(seen).contains(text, Qt::CaseInsensitive);
 }

@@ -30,3 +30,8 @@ PageParts splitPage(QByteArrayView html, qsizetype maxBytes,
 
 // An anchor name folded as PageParts::anchors keys it.
 QString foldedAnchor(const QString& name);
+
+// Whether the text a reader sees in the part's body (tags left out, the
+// page's entities undone) holds `text`, without regard to case: which parts
+// a find goes on to.
+bool partHolds(QByteArrayView part, const QString& text);

@@ -223,16 +223,38 @@ void PreviewView::pageLoaded(bool ok) {
     }
     m_loading = false;
     m_loaded = ok;
-    if (m_pendingScroll) {
-        const auto [name, partial] = *m_pendingScroll;
-        m_pendingScroll.reset();
-        ScrollPreviewTo(name, partial);
-    }
+    if (const auto then = std::exchange(m_whenLoaded, {}))
+        then();
+}
+
+int PreviewView::partCount() const {
+    return int(static_cast<const PreviewPage*>(page())->parts.size());
+}
+
+int PreviewView::currentPart() const {
+    const auto* preview = static_cast<const PreviewPage*>(page());
+    return int(preview->parts.indexOf(preview->expected));
+}
+
+QString PreviewView::partPath(int part) const {
+    return static_cast<const PreviewPage*>(page())->parts.value(part).toLocalFile();
+}
+
+void PreviewView::showPart(int part, const std::function<void()>& then) {
+    auto* preview = static_cast<PreviewPage*>(page());
+    if (part < 0 || part >= preview->parts.size())
+        return;
+    if (preview->parts.at(part) == preview->expected && !m_loading)
+        return then();
+    preview->expected = preview->parts.at(part);
+    m_loading = true;
+    m_whenLoaded = then;
+    preview->load(preview->expected);
 }
 
 void PreviewView::blank() {
     m_loading = false;
-    m_pendingScroll.reset();
+    m_whenLoaded = {};
     page()->load(QUrl(QStringLiteral("about:blank")));
 }
 
@@ -245,8 +267,9 @@ QVariant PreviewView::evaluate(const QString& script, int timeoutMs) {
 }
 
 bool PreviewView::ScrollPreviewTo(const QString& name, bool partial) {
+    const auto scroll = [this, name, partial] { ScrollPreviewTo(name, partial); };
     if (m_loading) { // done once the page is there
-        m_pendingScroll = std::make_pair(name, partial);
+        m_whenLoaded = scroll;
         return false;
     }
     auto* preview = static_cast<PreviewPage*>(page());
@@ -259,10 +282,7 @@ bool PreviewView::ScrollPreviewTo(const QString& name, bool partial) {
         if (part < 0)
             return false;
         if (preview->parts.at(part) != preview->expected) {
-            preview->expected = preview->parts.at(part);
-            m_loading = true;
-            m_pendingScroll = std::make_pair(name, partial);
-            preview->load(preview->expected);
+            showPart(part, scroll);
             return true;
         }
     }

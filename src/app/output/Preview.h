@@ -76,6 +76,13 @@ public:
         m_partsAbove = above;
         m_partBytes = part;
     }
+    // A page shown in parts: how many (0 for a page shown whole), the one
+    // shown (-1 when none is), and the file of each.
+    int partCount() const;
+    int currentPart() const;
+    QString partPath(int part) const;
+    // Shows the part, then does `then`.
+    void showPart(int part, const std::function<void()>& then);
     // The page in parts shows whole again (pictures, print and copy take
     // the whole page); returns whether it has loaded within the time.
     bool showWhole(int timeoutMs = 600000);
@@ -90,7 +97,7 @@ private:
     bool m_loading = false;
     bool m_loaded = false;
     bool m_reloaded = false; // the page was asked for again after a stale load
-    std::optional<std::pair<QString, bool>> m_pendingScroll;
+    std::function<void()> m_whenLoaded; // a scroll or a find asked for while loading
 
     void pageLoaded(bool ok);
     class Unscrolled;
