@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWebEnginePage>
 #include <cstdio>
@@ -80,10 +81,24 @@ int main(int argc, char** argv) {
     window.Tree->setCurrentItem(found.first());
     QTest::keyClick(window.Tree, Qt::Key_Space);
 
-    QElapsedTimer clock;
+    // The longest time the window's thread went without handling a timer:
+    // how long the window stalled.
+    QElapsedTimer sinceTick, clock;
+    qint64 longestStall = 0, stallAt = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        if (sinceTick.elapsed() > longestStall) {
+            longestStall = sinceTick.elapsed();
+            stallAt = clock.elapsed();
+        }
+        sinceTick.restart();
+    });
+    ticks.start(10);
+    sinceTick.start();
     clock.start();
     window.bStart->click();
     const qint64 returned = clock.elapsed();
+    std::printf("longest stall: %.2f s (at %.2f s)\n", longestStall / 1000.0, stallAt / 1000.0);
     if (args.contains(QStringLiteral("--no-load-wait"))) {
         std::printf("page shown, window free: %.2f s (panes: %lld lines of HTML)\n", returned / 1000.0,
                     static_cast<long long>(window.Memo->lines()));

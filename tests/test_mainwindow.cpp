@@ -426,6 +426,36 @@ private slots:
         QCOMPARE(memo->selectedText().compare(needle, Qt::CaseInsensitive), 0);
     }
 
+    // A pane filled in pieces holds what setText puts there, coloured by
+    // its lexer, without an undo step; Cancel between pieces leaves it empty.
+    void panesFilledInPieces() {
+        QString text;
+        for (int i = 0; text.size() < 3 * 1024 * 1024; ++i)
+            text += QStringLiteral("<tr><td class=\"cell\">Spalte %1 \u00FC\u20AC</td></tr>\r\n").arg(i);
+        TextPane expected(TextPane::Kind::Html), filled(TextPane::Kind::Html);
+        expected.setText(text);
+        int calls = 0;
+        QVERIFY(TextPane::fillPanes({&filled}, {text.toUtf8()}, [&] { return ++calls > 0; }));
+        QVERIFY(calls > 2); // pieces, with the window alive between them
+        QCOMPARE(filled.text(), expected.text());
+        QCOMPARE(filled.lines(), expected.lines());
+        QVERIFY(filled.isUtf8());
+        QCOMPARE(filled.eolMode(), QsciScintilla::EolWindows);
+        QVERIFY(!filled.isUndoAvailable());
+        filled.recolor();
+        expected.recolor();
+        for (int at = 0; at < 5000; at += 7)
+            QCOMPARE(filled.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(at)),
+                     expected.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(at)));
+        QVERIFY(filled.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, 1UL) != 0); // coloured at all
+
+        TextPane cancelled(TextPane::Kind::Sql);
+        cancelled.setText(QStringLiteral("before"));
+        calls = 0;
+        QVERIFY(!TextPane::fillPanes({&cancelled}, {text.toUtf8()}, [&] { return ++calls < 2; }));
+        QCOMPARE(cancelled.length(), 0);
+    }
+
     void styleSheetAtStart_data() {
         QTest::addColumn<QByteArray>("existing"); // null: no file
         QTest::addColumn<bool>("defaultWritten");

@@ -1155,13 +1155,15 @@ void Twnd_Main::bStartClick() {
         Twnd_Main* w;
         dox::Panes& panes;
         dox::PaneTexts& texts;
-        const bool& finished;
+        bool& finished;
         ~Restore() {
             texts.take(panes);
-            w->Template->setUtf8Text(texts.Template.release());
-            w->Memo->setUtf8Text(texts.Memo.release());
-            w->Code->setUtf8Text(texts.Code.release());
-            w->SQL->setUtf8Text(texts.SQL.release());
+            const bool stopped = !finished; // what a stopped run wrote stays
+            const auto alive = [&] {
+                return w->m_run->keepAlive(QStringLiteral("Filling the panes\u2026")) || stopped;
+            };
+            finished = TextPane::fillPanes({w->Memo, w->Template, w->Code, w->SQL}, texts.release(),
+                                           alive) && finished;
             w->sbPanel1->clear();
             if (finished) {
                 w->MemoStatusChange();

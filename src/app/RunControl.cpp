@@ -66,13 +66,7 @@ bool RunControl::run(const std::function<void(const Progress&)>& body, const QSt
         body([this, &format](int done, int total) {
             m_done = done;
             m_total = total;
-            m_status->setText(format.arg(done).arg(total));
-            // Often enough to feel alive, seldom enough to cost nothing.
-            if (m_sinceEvents.elapsed() >= 40) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents);
-                m_sinceEvents.restart();
-            }
-            if (m_cancelled)
+            if (!keepAlive(format.arg(done).arg(total)))
                 throw dox::Cancelled();
         });
         return true;
@@ -80,6 +74,16 @@ bool RunControl::run(const std::function<void(const Progress&)>& body, const QSt
         m_stopped = true; // what was written stays, as after a failure
         return false;
     }
+}
+
+bool RunControl::keepAlive(const QString& status) {
+    m_status->setText(status);
+    // Often enough to feel alive, seldom enough to cost nothing.
+    if (m_sinceEvents.elapsed() >= 40) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        m_sinceEvents.restart();
+    }
+    return !m_cancelled;
 }
 
 bool RunControl::waitFor(const std::function<bool()>& done, const QString& status) {
@@ -104,6 +108,8 @@ void RunControl::reportCancelled() {
     if (m_stopped)
         m_status->setText(
             QStringLiteral("Cancelled after %1 of %2 objects.").arg(m_done).arg(m_total));
+    else if (m_cancelled && m_running) // after the objects, while the panes were filled
+        m_status->setText(QStringLiteral("Cancelled before the panes were filled."));
 }
 
 void RunControl::cancel() {

@@ -62,6 +62,10 @@ public:
     // Cancel is asked for; returns whether `done` came first.  For work on
     // another thread.
     bool waitFor(const std::function<bool()>& done, const QString& status);
+    // For work done in steps on the window's thread: shows `status`, lets
+    // the window repaint now and then, and returns false once Cancel was
+    // asked for.
+    bool keepAlive(const QString& status);
     // A message in the status bar until the next one.
     void showMessage(const QString& text);
     // After a run that Cancel stopped: says how far it came.

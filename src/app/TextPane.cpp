@@ -5,7 +5,6 @@
 #include <Qsci/qscilexerproperties.h>
 #include <Qsci/qscilexersql.h>
 
-
 namespace {
 
 // SQL colouring with the keyword set of the InterBase 6 dialect.
@@ -174,9 +173,83 @@ void TextPane::setUtf8Text(const QByteArray& text) {
     setReadOnly(readOnly);
 }
 
+// Scintilla's loader of a document that no editor shows yet (the interface
+// SCI_CREATELOADER answers); QScintilla does not declare it.  Not in an
+// unnamed namespace: the objects are Scintilla's, of classes the compiler
+// does not see here.
+class ScintillaLoader {
+public:
+    virtual int Release() = 0;
+    virtual int AddData(const char* data, ptrdiff_t length) = 0; // 0 when it went in
+    virtual void* ConvertToDocument() = 0;
+
+protected:
+    ~ScintillaLoader() = default;
+};
+
+bool TextPane::fillPanes(const QList<TextPane*>& panes, const QList<QByteArray>& texts,
+                         const std::function<bool()>& alive) {
+    // A document no editor shows takes a text in pieces in time that grows
+    // with the text; an editor's own document takes it in time that grows
+    // with its square.
+    constexpr qsizetype piece = 1 << 20;
+    QList<std::pair<TextPane*, void*>> documents;
+    bool going = true;
+    for (qsizetype i = 0; i < panes.size(); ++i) {
+        TextPane* pane = panes.at(i);
+        const QByteArray& text = texts.at(i);
+        pane->clear();
+        auto* loader = reinterpret_cast<ScintillaLoader*>(
+            pane->SendScintilla(SCI_CREATELOADER, static_cast<unsigned long>(text.size()), 0L));
+        int status = loader ? 0 : -1;
+        for (qsizetype at = 0; going && status == 0 && at < text.size(); at += piece) {
+            status = loader->AddData(text.constData() + at, qMin(piece, text.size() - at));
+            going = alive();
+        }
+        if (going && status == 0) {
+            documents.append({pane, loader->ConvertToDocument()});
+            continue;
+        }
+        if (loader)
+            loader->Release();
+        if (going) // the text goes in as setText puts it
+            pane->setUtf8Text(text);
+    }
+    if (!going) { // Cancel: the panes stay empty
+        for (const auto& [pane, document] : documents)
+            pane->SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
+        return false;
+    }
+    for (const auto& [pane, document] : documents)
+        pane->showDocument(document);
+    return true;
+}
+
+void TextPane::showDocument(void* document) {
+    const bool readOnly = isReadOnly();
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document); // the editor's own now
+    // A document keeps its code page, line ends, undo and lexer of its own.
+    setUtf8(true);
+    setEolMode(EolWindows);
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+    m_colourLater = true;
+    setLexer(lexer());
+    m_colourLater = false;
+    setFolding(NoFoldStyle);
+    setReadOnly(readOnly);
+    emit linesChanged();
+    emit textChanged();
+}
+
+void TextPane::recolor(int start, int end) {
+    if (!m_colourLater)
+        QsciScintilla::recolor(start, end);
+}
+
 QByteArray TextPane::utf8() const {
-    return QByteArray::fromRawData(reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER)),
-                                   length());
+    return QByteArray::fromRawData(
+        reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER)), length());
 }
 
 QString TextPane::statusText() const {

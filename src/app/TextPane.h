@@ -2,6 +2,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <functional>
+
 // One editor pane of the output pages.  All four panes share this look:
 // Consolas 8 pt text, a self-sizing line-number gutter, a yellow active line,
 // a right-edge line, no folding, and plain-text search.
@@ -24,6 +26,12 @@ public:
     // Sets the text as setText does, from its UTF-8 bytes and without an
     // undo step: a text of hundreds of megabytes is not copied twice more.
     void setUtf8Text(const QByteArray& text);
+    // Fills each pane with its UTF-8 text as setUtf8Text does, in pieces
+    // that keep the window alive: `alive()` runs between pieces and returns
+    // false to stop (Cancel), which leaves the panes empty.  Returns whether
+    // the panes were filled.
+    static bool fillPanes(const QList<TextPane*>& panes, const QList<QByteArray>& texts,
+                          const std::function<bool()>& alive);
     // The text as the pane holds it (UTF-8), without a copy: valid until the
     // pane changes.
     QByteArray utf8() const;
@@ -34,8 +42,14 @@ public:
     static QColor cream();
     static QColor gutterColour();
 
+public slots:
+    void recolor(int start = 0, int end = -1) override;
+
 private:
     void fitGutter();
+    void showDocument(void* document);
+
+    bool m_colourLater = false; // a whole new document is coloured as it is shown
 
     Kind m_kind;
 };

@@ -36,6 +36,8 @@ struct Panes {
 struct PaneTexts {
     Utf8Lines Memo, Template, Code, SQL;
     void take(Panes& panes);
+    // The texts so far, in the order of Panes: Memo, Template, Code, SQL.
+    QList<QByteArray> release();
 };
 
 // What a run reads from the window's fields.
