@@ -85,8 +85,13 @@ int main(int argc, char** argv) {
     // how long the window stalled.
     QElapsedTimer sinceTick, clock;
     qint64 longestStall = 0, stallAt = 0;
+    QStringList stalls; // over 200 ms: where they ended and how long they were
     QTimer ticks;
     QObject::connect(&ticks, &QTimer::timeout, [&] {
+        if (sinceTick.elapsed() > 200)
+            stalls << QStringLiteral("%1 s at %2 s")
+                          .arg(sinceTick.elapsed() / 1000.0, 0, 'f', 2)
+                          .arg(clock.elapsed() / 1000.0, 0, 'f', 2);
         if (sinceTick.elapsed() > longestStall) {
             longestStall = sinceTick.elapsed();
             stallAt = clock.elapsed();
@@ -98,7 +103,9 @@ int main(int argc, char** argv) {
     clock.start();
     window.bStart->click();
     const qint64 returned = clock.elapsed();
-    std::printf("longest stall: %.2f s (at %.2f s)\n", longestStall / 1000.0, stallAt / 1000.0);
+    std::printf("longest stall: %.2f s (ending at %.2f s); stalls over 0.2 s: %s\n",
+                longestStall / 1000.0, stallAt / 1000.0,
+                stalls.isEmpty() ? "none" : qPrintable(stalls.join(QStringLiteral(", "))));
     if (args.contains(QStringLiteral("--no-load-wait"))) {
         std::printf("page shown, window free: %.2f s (panes: %lld lines of HTML)\n", returned / 1000.0,
                     static_cast<long long>(window.Memo->lines()));

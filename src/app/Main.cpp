@@ -1162,8 +1162,10 @@ void Twnd_Main::bStartClick() {
             const auto alive = [&] {
                 return w->m_run->keepAlive(QStringLiteral("Filling the panes\u2026")) || stopped;
             };
-            finished = TextPane::fillPanes({w->Memo, w->Template, w->Code, w->SQL}, texts.release(),
-                                           alive) && finished;
+            QList<QByteArray> bytes = texts.release();
+            finished = TextPane::fillPanes({w->Memo, w->Template, w->Code, w->SQL}, bytes, alive) &&
+                       finished;
+            bytes.resize(1); // the page's own stay for the preview
             w->sbPanel1->clear();
             if (finished) {
                 w->MemoStatusChange();
@@ -1171,7 +1173,7 @@ void Twnd_Main::bStartClick() {
                 const QSignalBlocker quiet(w->pcOut);
                 w->pcOut->setCurrentIndex(1);
                 const RunControl::Status showing(*w->m_run, QStringLiteral("Showing the page\u2026"));
-                w->Preview();
+                w->WebBrowser->showHtml(std::move(bytes.first()), 10000, PreviewView::WaitFor::FirstPart);
             }
             w->pcOut->show();
             if (QTreeWidgetItem* node = w->Tree->currentItem())

@@ -5,6 +5,11 @@
 #include <Qsci/qscilexerproperties.h>
 #include <Qsci/qscilexersql.h>
 
+#include <QThread>
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
 // SQL colouring with the keyword set of the InterBase 6 dialect.
@@ -189,37 +194,56 @@ protected:
 
 bool TextPane::fillPanes(const QList<TextPane*>& panes, const QList<QByteArray>& texts,
                          const std::function<bool()>& alive) {
-    // A document no editor shows takes a text in pieces in time that grows
-    // with the text; an editor's own document takes it in time that grows
-    // with its square.
-    constexpr qsizetype piece = 1 << 20;
-    QList<std::pair<TextPane*, void*>> documents;
-    bool going = true;
-    for (qsizetype i = 0; i < panes.size(); ++i) {
-        TextPane* pane = panes.at(i);
-        const QByteArray& text = texts.at(i);
+    // Each text goes into a document no editor shows yet, on a thread of its
+    // own: making the document takes time that grows with the text, where
+    // an editor's own document takes a text added in pieces in time that
+    // grows with its square.  Scintilla makes such a document without
+    // touching the editor it is asked through.
+    struct Load {
+        ScintillaLoader* loader = nullptr;
+        int status = 0;
+    };
+    std::vector<Load> loads(panes.size());
+    for (TextPane* pane : panes)
         pane->clear();
-        auto* loader = reinterpret_cast<ScintillaLoader*>(
-            pane->SendScintilla(SCI_CREATELOADER, static_cast<unsigned long>(text.size()), 0L));
-        int status = loader ? 0 : -1;
-        for (qsizetype at = 0; going && status == 0 && at < text.size(); at += piece) {
-            status = loader->AddData(text.constData() + at, qMin(piece, text.size() - at));
-            going = alive();
+    constexpr qsizetype piece = 4 << 20; // Cancel stops the load within a piece
+    std::atomic<bool> stop{false}, done{false};
+    std::thread loader([&] {
+        for (size_t i = 0; i < loads.size() && !stop; ++i) {
+            const QByteArray& text = texts.at(i);
+            Load& l = loads[i];
+            // One byte to spare: a text that fills its room exactly would
+            // have Scintilla make the room anew.
+            l.loader = reinterpret_cast<ScintillaLoader*>(panes.at(i)->SendScintilla(
+                SCI_CREATELOADER, static_cast<unsigned long>(text.size() + 1), 0L));
+            for (qsizetype at = 0; l.loader && l.status == 0 && !stop && at < text.size(); at += piece)
+                l.status = l.loader->AddData(text.constData() + at, qMin(piece, text.size() - at));
         }
-        if (going && status == 0) {
-            documents.append({pane, loader->ConvertToDocument()});
+        done = true;
+    });
+    bool going = true;
+    while (!done) {
+        if (going && !alive()) {
+            going = false;
+            stop = true;
+        }
+        QThread::msleep(10);
+    }
+    loader.join();
+    QList<std::pair<TextPane*, void*>> documents;
+    for (size_t i = 0; i < loads.size(); ++i) {
+        Load& l = loads[i];
+        if (going && l.loader && l.status == 0) {
+            documents.append({panes.at(i), l.loader->ConvertToDocument()});
             continue;
         }
-        if (loader)
-            loader->Release();
+        if (l.loader)
+            l.loader->Release();
         if (going) // the text goes in as setText puts it
-            pane->setUtf8Text(text);
+            panes.at(i)->setUtf8Text(texts.at(i));
     }
-    if (!going) { // Cancel: the panes stay empty
-        for (const auto& [pane, document] : documents)
-            pane->SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
+    if (!going) // Cancel: the panes stay empty
         return false;
-    }
     for (const auto& [pane, document] : documents)
         pane->showDocument(document);
     return true;
@@ -233,18 +257,22 @@ void TextPane::showDocument(void* document) {
     setUtf8(true);
     setEolMode(EolWindows);
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
-    m_colourLater = true;
-    setLexer(lexer());
-    m_colourLater = false;
+    // The lexer, its keywords and properties, as setLexer gives them to a
+    // document, but without clearing and colouring the whole text: the
+    // lexer colours what is shown.
+    if (const char* language = lexer()->lexer())
+        SendScintilla(SCI_SETLEXERLANGUAGE, 0UL, language);
+    else
+        SendScintilla(SCI_SETLEXER, static_cast<unsigned long>(lexer()->lexerId()));
+    for (int set = 0; set < 9; ++set) { // Scintilla's keyword sets 0 to 8
+        const char* words = lexer()->keywords(set + 1);
+        SendScintilla(SCI_SETKEYWORDS, static_cast<unsigned long>(set), words ? words : "");
+    }
+    lexer()->refreshProperties();
     setFolding(NoFoldStyle);
     setReadOnly(readOnly);
     emit linesChanged();
     emit textChanged();
-}
-
-void TextPane::recolor(int start, int end) {
-    if (!m_colourLater)
-        QsciScintilla::recolor(start, end);
 }
 
 QByteArray TextPane::utf8() const {

@@ -42,14 +42,9 @@ public:
     static QColor cream();
     static QColor gutterColour();
 
-public slots:
-    void recolor(int start = 0, int end = -1) override;
-
 private:
     void fitGutter();
     void showDocument(void* document);
-
-    bool m_colourLater = false; // a whole new document is coloured as it is shown
 
     Kind m_kind;
 };

@@ -28,15 +28,8 @@ QStringList readTextLines(const QString& path) {
 }
 
 void writeFileWhole(const QString& path, const QByteArray& bytes) {
-    writeFileWhole(path, {QByteArrayView(bytes)});
-}
-
-void writeFileWhole(const QString& path, std::initializer_list<QByteArrayView> pieces) {
     QSaveFile f(path);
-    bool written = f.open(QIODevice::WriteOnly);
-    for (const QByteArrayView piece : pieces)
-        written = written && f.write(piece.data(), piece.size()) == piece.size();
-    if (!written || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) < 0 || !f.commit())
         throw Error(QStringLiteral("Cannot create file \"%1\". %2").arg(path, f.errorString()));
 }
 

@@ -1,10 +1,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
-#include <initializer_list>
 #include <memory>
 
 class QSaveFile;
@@ -19,8 +17,6 @@ QStringList readTextLines(const QString& path);
 // replaces `path`, so a failure never leaves a half-written file; throws
 // Error when that fails.
 void writeFileWhole(const QString& path, const QByteArray& bytes);
-// The same for a file of several pieces, written one after the other.
-void writeFileWhole(const QString& path, std::initializer_list<QByteArrayView> pieces);
 
 // The path with the extension of its file name (if any) replaced by
 // `extension` (with its dot): report.htm -> report.html, report -> report.html.

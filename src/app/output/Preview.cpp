@@ -9,7 +9,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <atomic>
+#include <exception>
 #include <memory>
+#include <thread>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -20,6 +23,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -135,42 +139,81 @@ namespace {
 // The copy the preview loads lays out only the tables near the screen: a
 // page of thousands of objects shows and scrolls at once.  The saved page is
 // the one the panes hold; pictures and print take the whole page.
+//
+// Written straight into the private folder, not synced to disk: each page
+// and part has a file name of its own and is loaded once written.
 void writeWithLazyLayout(const QString& path, QByteArrayView html) {
     static const QByteArray style =
         "<style>table { content-visibility: auto; contain-intrinsic-size: auto 120px; }</style>";
     const qsizetype head = html.indexOf("<head>");
-    if (head < 0)
-        return dox::writeFileWhole(path, {html});
-    dox::writeFileWhole(path, {html.first(head + 6), style, html.sliced(head + 6)});
+    const qsizetype at = head < 0 ? 0 : head + 6;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(html.data(), at) != at ||
+        (head >= 0 && file.write(style) != style.size()) ||
+        file.write(html.data() + at, html.size() - at) != html.size() - at)
+        throw dox::Error(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
 }
 
 } // namespace
 
-bool PreviewView::showHtml(const QByteArray& html, int timeoutMs, WaitFor waitFor) {
+bool PreviewView::showHtml(QByteArray html, int timeoutMs, WaitFor waitFor) {
     // The page goes to the engine as a file of a private folder: any size
     // loads, and the engine reads it at its own pace.
     auto* preview = static_cast<PreviewPage*>(page());
     for (const QString& file : QDir(m_pages.path()).entryList(QDir::Files))
         QFile::remove(m_pages.filePath(file)); // the page shown before
-    const QString path = m_pages.filePath(QStringLiteral("page-%1.html").arg(++m_serial));
-    writeWithLazyLayout(path, html);
-    m_whole = QUrl::fromLocalFile(path);
+    const int serial = ++m_serial;
+    const QString path = m_pages.filePath(QStringLiteral("page-%1.html").arg(serial));
     // A large page shows in parts the engine reads in moments; pictures,
     // print and copy take the whole page (see showWhole).
-    preview->parts.clear();
-    m_anchors = PageParts();
+    const bool inParts = html.size() > m_partsAbove;
+    struct Written {
+        QList<QUrl> parts;
+        PageParts anchors;
+    } written;
+    const auto write = [&, folder = QDir(m_pages.path()), partBytes = m_partBytes] {
+        writeWithLazyLayout(path, html);
+        if (!inParts)
+            return;
+        const auto partFile = [serial](int k) {
+            return QStringLiteral("page-%1-%2.html").arg(serial).arg(k + 1);
+        };
+        written.anchors = splitPage(html, partBytes, partFile, [&](int k, const QByteArray& part) {
+            const QString file = folder.filePath(partFile(k));
+            writeWithLazyLayout(file, part);
+            written.parts << QUrl::fromLocalFile(file);
+        });
+    };
+    if (!inParts) {
+        write();
+    } else { // written on a thread of its own while the window stays alive
+        html.detach(); // the bytes are the thread's own
+        std::exception_ptr failure;
+        std::atomic<bool> done{false};
+        std::thread writer([&] {
+            try {
+                write();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            done = true;
+        });
+        while (!done) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+        writer.join();
+        if (failure)
+            std::rethrow_exception(failure);
+        if (serial != m_serial) // a page shown meanwhile took its place
+            return false;
+    }
+    m_whole = QUrl::fromLocalFile(path);
+    preview->parts = written.parts;
+    m_anchors = written.anchors;
     // Links between parts are links between files of the private folder;
     // nothing else is let through (see LocalOnly).
-    preview->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls,
-                                      html.size() > m_partsAbove);
-    if (html.size() > m_partsAbove) {
-        const auto partFile = [this](int k) { return QStringLiteral("page-%1-%2.html").arg(m_serial).arg(k + 1); };
-        m_anchors = splitPage(html, m_partBytes, partFile, [&](int k, const QByteArray& part) {
-            const QString file = m_pages.filePath(partFile(k));
-            writeWithLazyLayout(file, part);
-            preview->parts << QUrl::fromLocalFile(file);
-        });
-    }
+    preview->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, inParts);
     preview->expected = preview->parts.isEmpty() ? m_whole : preview->parts.first();
     m_loading = true;
     m_reloaded = false;
@@ -253,6 +296,7 @@ void PreviewView::showPart(int part, const std::function<void()>& then) {
 }
 
 void PreviewView::blank() {
+    ++m_serial; // a page still being written is not shown
     m_loading = false;
     m_whenLoaded = {};
     page()->load(QUrl(QStringLiteral("about:blank")));

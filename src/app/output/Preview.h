@@ -28,9 +28,11 @@ public:
     enum class WaitFor { Loaded, FirstPart };
     // Shows the HTML and returns once the page is there as `waitFor` asks
     // (at most `timeoutMs`).  Returns whether it is; a page still loading
-    // goes on and shows when it is done.  `html` is read before any event
-    // is handled, so it may be a view of an editor's text.
-    bool showHtml(const QByteArray& html, int timeoutMs = 10000, WaitFor waitFor = WaitFor::Loaded);
+    // goes on and shows when it is done.  A page shown in parts is written
+    // on a thread of its own while the window stays alive (`html` is copied
+    // then, unless it holds its bytes alone); a page shown meanwhile takes
+    // its place.
+    bool showHtml(QByteArray html, int timeoutMs = 10000, WaitFor waitFor = WaitFor::Loaded);
     // Whether the page last given to showHtml has not finished loading.
     bool isLoading() const;
     // Shows an empty page.
