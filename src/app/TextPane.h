@@ -26,10 +26,11 @@ public:
     // Sets the text as setText does, from its UTF-8 bytes and without an
     // undo step: a text of hundreds of megabytes is not copied twice more.
     void setUtf8Text(const QByteArray& text);
-    // Fills each pane with its UTF-8 text as setUtf8Text does, in pieces
-    // that keep the window alive: `alive()` runs between pieces and returns
-    // false to stop (Cancel), which leaves the panes empty.  Returns whether
-    // the panes were filled.
+    // Fills each pane with its UTF-8 text as setUtf8Text does, the texts
+    // loaded on a thread of their own; meanwhile `alive()` is asked every
+    // few milliseconds to keep the window alive and returns false to stop
+    // (Cancel), which leaves the panes empty.  Returns whether the panes
+    // were filled.
     static bool fillPanes(const QList<TextPane*>& panes, const QList<QByteArray>& texts,
                           const std::function<bool()>& alive);
     // The text as the pane holds it (UTF-8), without a copy: valid until the
