@@ -426,6 +426,27 @@ private slots:
         QCOMPARE(memo->selectedText().compare(needle, Qt::CaseInsensitive), 0);
     }
 
+    // The find bar's count: without regard to case, overlapping matches
+    // counted, those that begin before a place.
+    void paneCountsMatches_data() {
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<int>("end"); // -1: the whole text
+        QTest::addColumn<int>("count");
+        QTest::newRow("other case") << "orders" << -1 << 2;
+        QTest::newRow("overlapping") << "aa" << -1 << 2;
+        QTest::newRow("begun before the end") << "ORDERS" << 5 << 1;
+        QTest::newRow("none before the start") << "orders" << 0 << 0;
+        QTest::newRow("beyond ASCII") << QStringLiteral("\u00FCber") << -1 << 2;
+        QTest::newRow("empty") << "" << -1 << 0;
+    }
+    void paneCountsMatches() {
+        QFETCH(QString, needle);
+        QFETCH(int, end);
+        TextPane pane(TextPane::Kind::Sql);
+        pane.setText(QStringLiteral("[Orders]\r\norders aaa \u00DCber \u00FCber"));
+        QTEST(pane.countMatches(needle, end), "count");
+    }
+
     // A pane filled by fillPanes holds what setText puts there, coloured by
     // its lexer, without an undo step; Cancel while it fills leaves it empty.
     void panesFilledInPieces_data() {

@@ -33,6 +33,11 @@ public:
     // were filled.
     static bool fillPanes(const QList<TextPane*>& panes, const QList<QByteArray>& texts,
                           const std::function<bool()>& alive);
+    // How many times `text` begins before byte `end` of the pane's text (the
+    // whole text by default), without regard to case, overlapping matches
+    // counted.  Counted on the pane's own bytes where `text` is ASCII: a
+    // pane of hundreds of megabytes is not converted for each keystroke.
+    int countMatches(const QString& text, qsizetype end = -1) const;
     // The text as the pane holds it (UTF-8), without a copy: valid until the
     // pane changes.
     QByteArray utf8() const;

@@ -87,7 +87,7 @@ void FindBar::find(bool forward, bool fromStart) {
         m_count->clear();
         return;
     }
-    const int matches = int(pane->text().count(text, Qt::CaseInsensitive));
+    const int matches = pane->countMatches(text);
     if (matches == 0) {
         m_count->setText(QStringLiteral("No match"));
         return;
@@ -106,8 +106,7 @@ void FindBar::find(bool forward, bool fromStart) {
     // Which match is selected: those that begin before it, plus one.
     int selLine = 0, selIndex = 0, endLine = 0, endIndex = 0;
     pane->getSelection(&selLine, &selIndex, &endLine, &endIndex);
-    const int before = int(pane->text(0, int(pane->positionFromLineIndex(selLine, selIndex)))
-                               .count(text, Qt::CaseInsensitive));
+    const int before = pane->countMatches(text, pane->positionFromLineIndex(selLine, selIndex));
     m_count->setText(QStringLiteral("%1 of %2").arg(before + 1).arg(matches));
 }
 
