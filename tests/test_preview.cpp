@@ -610,6 +610,22 @@ private slots:
         QVERIFY(whole.height() > 5000 * 18);
     }
 
+    // Stopped while a large page is written, the preview goes blank and
+    // shows no part of it; the next page shows.
+    void stopsShowingLargePage() {
+        view->setParts(64 * 1024, 16 * 1024);
+        QByteArray body;
+        for (int i = 0; body.size() < 256 * 1024; ++i)
+            body += "<a name=\"S" + QByteArray::number(i) + "\"></a><p>" + QByteArray(200, 'x') + "</p>\n";
+        int asked = 0;
+        QVERIFY(!view->showHtml(page(body), 60000, PreviewView::WaitFor::Loaded, [&] { return ++asked > 0; }));
+        QVERIFY(asked > 0);
+        QCOMPARE(view->partCount(), 0);
+        QTRY_COMPARE(view->page()->url().toString(), QStringLiteral("about:blank"));
+        QVERIFY(view->showHtml(page(body), 60000));
+        QVERIFY(view->partCount() > 1);
+    }
+
     void loadsLargePage() {
         QByteArray body;
         int rows = 0;

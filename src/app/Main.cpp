@@ -1173,7 +1173,8 @@ void Twnd_Main::bStartClick() {
                 const QSignalBlocker quiet(w->pcOut);
                 w->pcOut->setCurrentIndex(1);
                 const RunControl::Status showing(*w->m_run, QStringLiteral("Showing the page\u2026"));
-                w->WebBrowser->showHtml(std::move(bytes.first()), 10000, PreviewView::WaitFor::FirstPart);
+                w->WebBrowser->showHtml(std::move(bytes.first()), 10000, PreviewView::WaitFor::FirstPart,
+                                        [w = w] { return w->m_run->cancelAsked(); });
             }
             w->pcOut->show();
             if (QTreeWidgetItem* node = w->Tree->currentItem())

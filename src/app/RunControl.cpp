@@ -105,11 +105,9 @@ void RunControl::reportWarnings(const QStringList& warnings) {
 }
 
 void RunControl::reportCancelled() {
-    if (m_stopped)
+    if (m_stopped || (m_cancelled && m_running)) // in the run, or after its objects
         m_status->setText(
             QStringLiteral("Cancelled after %1 of %2 objects.").arg(m_done).arg(m_total));
-    else if (m_cancelled && m_running) // after the objects, while the panes were filled
-        m_status->setText(QStringLiteral("Cancelled before the panes were filled."));
 }
 
 void RunControl::cancel() {

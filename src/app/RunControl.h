@@ -66,9 +66,11 @@ public:
     // the window repaint now and then, and returns false once Cancel was
     // asked for.
     bool keepAlive(const QString& status);
+    bool cancelAsked() const { return m_cancelled; }
     // A message in the status bar until the next one.
     void showMessage(const QString& text);
-    // After a run that Cancel stopped: says how far it came.
+    // After a run that Cancel stopped, or whose panes or page Cancel
+    // stopped: says how far it came.
     void reportCancelled();
     // After a run: what the reads could not do, when anything.
     void reportWarnings(const QStringList& warnings);

@@ -156,7 +156,8 @@ void writeWithLazyLayout(const QString& path, QByteArrayView html) {
 
 } // namespace
 
-bool PreviewView::showHtml(QByteArray html, int timeoutMs, WaitFor waitFor) {
+bool PreviewView::showHtml(QByteArray html, int timeoutMs, WaitFor waitFor,
+                           const std::function<bool()>& stop) {
     // The page goes to the engine as a file of a private folder: any size
     // loads, and the engine reads it at its own pace.
     auto* preview = static_cast<PreviewPage*>(page());
@@ -171,6 +172,8 @@ bool PreviewView::showHtml(QByteArray html, int timeoutMs, WaitFor waitFor) {
         QList<QUrl> parts;
         PageParts anchors;
     } written;
+    struct Abandoned {};
+    std::atomic<bool> abandoned{false};
     const auto write = [&, folder = QDir(m_pages.path()), partBytes = m_partBytes] {
         writeWithLazyLayout(path, html);
         if (!inParts)
@@ -179,6 +182,8 @@ bool PreviewView::showHtml(QByteArray html, int timeoutMs, WaitFor waitFor) {
             return QStringLiteral("page-%1-%2.html").arg(serial).arg(k + 1);
         };
         written.anchors = splitPage(html, partBytes, partFile, [&](int k, const QByteArray& part) {
+            if (abandoned)
+                throw Abandoned();
             const QString file = folder.filePath(partFile(k));
             writeWithLazyLayout(file, part);
             written.parts << QUrl::fromLocalFile(file);
@@ -190,9 +195,11 @@ bool PreviewView::showHtml(QByteArray html, int timeoutMs, WaitFor waitFor) {
         html.detach(); // the bytes are the thread's own
         std::exception_ptr failure;
         std::atomic<bool> done{false};
+        abandoned = stop && stop();
         std::thread writer([&] {
             try {
                 write();
+            } catch (const Abandoned&) {
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -201,11 +208,17 @@ bool PreviewView::showHtml(QByteArray html, int timeoutMs, WaitFor waitFor) {
         while (!done) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QThread::msleep(5);
+            abandoned = abandoned || (stop && stop());
         }
         writer.join();
         if (failure)
             std::rethrow_exception(failure);
-        if (serial != m_serial) // a page shown meanwhile took its place
+        if (abandoned) {
+            preview->parts.clear();
+            m_anchors = PageParts();
+            blank();
+        }
+        if (abandoned || serial != m_serial) // stopped, or a page shown meanwhile took its place
             return false;
     }
     m_whole = QUrl::fromLocalFile(path);
@@ -246,6 +259,15 @@ bool PreviewView::showHtml(QByteArray html, int timeoutMs, WaitFor waitFor) {
     });
     if (waitFor == WaitFor::FirstPart)
         probe.start();
+    QTimer stopping; // the page goes blank at once
+    connect(&stopping, &QTimer::timeout, this, [this, shown, &stop] {
+        if (!stop())
+            return;
+        blank();
+        shown->give(false);
+    });
+    if (stop)
+        stopping.start(50);
     shown->wait(timeoutMs);
     disconnect(loaded);
     return shown->value;

@@ -31,8 +31,10 @@ public:
     // goes on and shows when it is done.  A page shown in parts is written
     // on a thread of its own while the window stays alive (`html` is copied
     // then, unless it holds its bytes alone); a page shown meanwhile takes
-    // its place.
-    bool showHtml(QByteArray html, int timeoutMs = 10000, WaitFor waitFor = WaitFor::Loaded);
+    // its place.  `stop`, asked while the page is written and while the
+    // wait lasts, ends both at once: the preview goes blank (returns false).
+    bool showHtml(QByteArray html, int timeoutMs = 10000, WaitFor waitFor = WaitFor::Loaded,
+                  const std::function<bool()>& stop = {});
     // Whether the page last given to showHtml has not finished loading.
     bool isLoading() const;
     // Shows an empty page.
