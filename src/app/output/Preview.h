@@ -5,7 +5,6 @@
 #include <QTemporaryDir>
 #include <QWebEngineView>
 #include <functional>
-#include <optional>
 #include <utility>
 
 class QWebEngineProfile;
