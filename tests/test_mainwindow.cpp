@@ -839,6 +839,40 @@ private slots:
         QVERIFY(w.bConnect->isEnabled());
     }
 
+    // A snapshot is read off the window's thread: "Reading …" and Cancel
+    // while it is read; a cancelled read opens nothing; a missing file says so.
+    void snapshotReadOffThread() {
+        QTemporaryDir dir;
+        const QString snapshot = generatedSnapshot(dir, 3000);
+        QVERIFY(!snapshot.isEmpty());
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.eTemp->setEditText(QString());
+        w.eDB->setEditText(snapshot);
+        auto* cancel = h.find<QPushButton>(QStringLiteral("bCancel"));
+        QString said;
+        QTimer::singleShot(0, [&] {
+            said = w.sbPanel1->text();
+            cancel->click();
+        });
+        w.bConnect->click();
+        QCOMPARE(said, QStringLiteral("Reading %1\u2026").arg(snapshot));
+        QVERIFY(!w.connection().isOpen());
+        QCOMPARE(w.sbPanel1->text(), QStringLiteral("Connect cancelled."));
+        w.bConnect->click(); // read to its end
+        QVERIFY(w.connection().isOpen());
+        QCOMPARE(w.Tree->topLevelItem(0)->childCount(), 3000);
+        QCOMPARE(w.sbPanel1->text(), QString());
+
+        w.eDB->setEditText(dir.filePath(QStringLiteral("Gone.json")));
+        w.bConnect->click();
+        QVERIFY(!w.connection().isOpen());
+        QCOMPARE(h.prompter->errors.value(0),
+                 QStringLiteral("No such snapshot file: %1").arg(dir.filePath(QStringLiteral("Gone.json"))));
+    }
+
     // Discovery after the window shows: answers replace the list; without
     // answers the remembered servers stay.
     void serverDiscovery_data() {

@@ -770,14 +770,8 @@ void Twnd_Main::bConnectClick() {
     showTree();
     pcOut->setCurrentIndex(0);
     SetConnectionParams();
-    if (!m_connection.namesSnapshot() &&
-        !signInOffThread(*m_run, m_connection.connectionString(), m_connection.timeouts(),
-                         eServer->currentText().trimmed()))
+    if (!openOffThread(*m_run, m_connection, eServer->currentText().trimmed()))
         return m_run->showMessage(QStringLiteral("Connect cancelled."));
-    {
-        const RunControl::Status connecting(*m_run, QStringLiteral("Connecting\u2026"));
-        m_connection.open();
-    }
     try {
         m_session.FDA = true;
         for (QComboBox* box : {eServer, eDEP})

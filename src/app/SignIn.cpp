@@ -5,30 +5,34 @@
 #include "db/OdbcCatalogue.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 namespace {
 
-// What the sign-in thread leaves for the window; shared, so that a thread
-// the user stopped waiting for still has somewhere to put its outcome.
+// What the sign-in or reading thread leaves for the window; shared, so that
+// a thread the user stopped waiting for still has somewhere to put its
+// outcome.
 struct Outcome {
     std::atomic<bool> done{false};
     std::mutex lock;
     QString error;
+    std::unique_ptr<dox::Catalogue> catalogue;
 };
 
-} // namespace
-
-bool signInOffThread(RunControl& run, const QString& connectionString, dox::Timeouts timeouts,
-                     const QString& server) {
+// Runs `work` on a thread of its own and waits for it with the window alive;
+// false when the user cancelled.  Throws the work's Error.
+bool offThread(RunControl& run, const QString& status,
+               const std::function<std::unique_ptr<dox::Catalogue>()>& work,
+               std::unique_ptr<dox::Catalogue>* result = nullptr) {
     auto outcome = std::make_shared<Outcome>();
-    std::thread([outcome, connectionString, timeouts] {
+    std::thread([outcome, work] {
         QString error;
+        std::unique_ptr<dox::Catalogue> catalogue;
         try {
-            dox::OdbcCatalogue probe(connectionString, timeouts);
-            probe.schemas();
+            catalogue = work();
         } catch (const dox::Error& e) {
             error = e.message();
         } catch (const std::exception& e) {
@@ -37,15 +41,48 @@ bool signInOffThread(RunControl& run, const QString& connectionString, dox::Time
         {
             const std::lock_guard<std::mutex> hold(outcome->lock);
             outcome->error = error;
+            outcome->catalogue = std::move(catalogue);
         }
         outcome->done = true;
     }).detach();
     RunControl::Scope running(run);
-    if (!run.waitFor([&] { return outcome->done.load(); },
-                     QStringLiteral("Connecting to %1\u2026").arg(server)))
+    const RunControl::Status saying(run, status); // until the wait ends
+    if (!run.waitFor([&] { return outcome->done.load(); }, status))
         return false;
     const std::lock_guard<std::mutex> hold(outcome->lock);
     if (!outcome->error.isEmpty())
         throw dox::Error(outcome->error);
+    if (result)
+        *result = std::move(outcome->catalogue);
+    return true;
+}
+
+} // namespace
+
+bool signInOffThread(RunControl& run, const QString& connectionString, dox::Timeouts timeouts,
+                     const QString& server) {
+    return offThread(run, QStringLiteral("Connecting to %1\u2026").arg(server),
+                     [connectionString, timeouts]() -> std::unique_ptr<dox::Catalogue> {
+                         dox::OdbcCatalogue probe(connectionString, timeouts);
+                         probe.schemas();
+                         return nullptr;
+                     });
+}
+
+bool openOffThread(RunControl& run, dox::Connection& connection, const QString& server) {
+    connection.close();
+    if (!connection.namesSnapshot()) {
+        if (!signInOffThread(run, connection.connectionString(), connection.timeouts(), server))
+            return false;
+        const RunControl::Status connecting(run, QStringLiteral("Connecting\u2026"));
+        connection.open();
+        return true;
+    }
+    const QString path = connection.snapshotFile();
+    std::unique_ptr<dox::Catalogue> snapshot;
+    if (!offThread(run, QStringLiteral("Reading %1\u2026").arg(path),
+                   [path] { return dox::openSnapshot(path); }, &snapshot))
+        return false;
+    connection.open(std::move(snapshot));
     return true;
 }

@@ -15,3 +15,9 @@ class RunControl;
 // known to answer.
 bool signInOffThread(RunControl& run, const QString& connectionString, dox::Timeouts timeouts,
                      const QString& server);
+
+// Opens the connection Connect asks for, keeping the window alive: a server
+// is signed in to off the window's thread first (signInOffThread), a
+// snapshot is read there.  Returns false when the user cancelled (a read
+// left running is dropped when it ends); throws Error when opening fails.
+bool openOffThread(RunControl& run, dox::Connection& connection, const QString& server);

@@ -95,16 +95,22 @@ bool Connection::namesSnapshot() const {
     return paramValue(m_params, QStringLiteral("Database")).endsWith(QLatin1String(".json"), Qt::CaseInsensitive);
 }
 
+std::unique_ptr<Catalogue> openSnapshot(const QString& path) {
+    if (!QFileInfo(path).isFile())
+        throw Error(QStringLiteral("No such snapshot file: %1").arg(path));
+    return std::make_unique<SnapshotCatalogue>(path);
+}
+
 void Connection::open() {
     close();
-    const QString database = paramValue(m_params, QStringLiteral("Database"));
-    if (namesSnapshot()) {
-        if (!QFileInfo(database).isFile())
-            throw Error(QStringLiteral("No such snapshot file: %1").arg(database));
-        m_catalogue = std::make_unique<SnapshotCatalogue>(database);
-        return;
-    }
-    m_catalogue = std::make_unique<OdbcCatalogue>(connectionString(), m_timeouts);
+    if (namesSnapshot())
+        m_catalogue = openSnapshot(snapshotFile());
+    else
+        m_catalogue = std::make_unique<OdbcCatalogue>(connectionString(), m_timeouts);
+}
+
+QString Connection::snapshotFile() const {
+    return namesSnapshot() ? paramValue(m_params, QStringLiteral("Database")) : QString();
 }
 
 QString Connection::connectionString() const {

@@ -36,6 +36,10 @@ struct Timeouts {
 // The window's database connection: its parameter list and, once opened,
 // the catalogue it reads.  A database field that names an existing ".json"
 // file opens a snapshot; anything else signs in to SQL Server over ODBC.
+// Reads a snapshot file; throws Error when there is none or it cannot be
+// read.  Touches nothing shared: it may run on any thread.
+std::unique_ptr<Catalogue> openSnapshot(const QString& path);
+
 class Connection {
 public:
     Connection();
@@ -60,6 +64,11 @@ public:
     bool namesSnapshot() const;
     // Signs in; throws Error with the driver's and the server's message.
     void open();
+    // Opens on a catalogue read elsewhere: a snapshot read off the window's
+    // thread (see openSnapshot).
+    void open(std::unique_ptr<Catalogue> catalogue) { m_catalogue = std::move(catalogue); }
+    // The snapshot file the Database parameter names (see namesSnapshot).
+    QString snapshotFile() const;
     void close();
     bool isOpen() const { return bool(m_catalogue); }
     // The open snapshot's file; empty for a server or when closed.
