@@ -172,13 +172,21 @@ QString generatedSnapshot(const QTemporaryDir& dir, int tables) {
 }
 
 // Connects the window to a snapshot and ticks its tables.
-bool connectAndTickTables(Harness& h, const QString& snapshot) {
+// Shows the window with the snapshot in Database and no description file.
+bool showWithSnapshot(Harness& h, const QString& snapshot) {
     Twnd_Main& w = *h.window;
     w.show();
     if (!QTest::qWaitForWindowExposed(&w))
         return false;
     w.eTemp->setEditText(QString());
     w.eDB->setEditText(snapshot);
+    return true;
+}
+
+bool connectAndTickTables(Harness& h, const QString& snapshot) {
+    Twnd_Main& w = *h.window;
+    if (!showWithSnapshot(h, snapshot))
+        return false;
     w.bConnect->click();
     w.Tree->setCurrentItem(w.Tree->topLevelItem(0));
     QTest::keyClick(w.Tree, Qt::Key_Space);
@@ -847,10 +855,7 @@ private slots:
         QVERIFY(!snapshot.isEmpty());
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.eTemp->setEditText(QString());
-        w.eDB->setEditText(snapshot);
+        QVERIFY(showWithSnapshot(h, snapshot));
         auto* cancel = h.find<QPushButton>(QStringLiteral("bCancel"));
         QString said;
         QTimer::singleShot(0, [&] {

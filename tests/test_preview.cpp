@@ -1,4 +1,5 @@
 // The preview: what it shows, what it refuses, where it scrolls.
+#include "catalogue/TextConversions.h"
 #include "output/PageParts.h"
 #include "output/Preview.h"
 
@@ -542,7 +543,7 @@ private slots:
         QVERIFY(parts.at(1).contains("<a href=p0.html#A>A</a>"));
         QVERIFY(parts.at(1).contains("<a href=\"p0.html\">&lt; Previous part</a> Part 2 of 3 "
                                      "<a href=\"p2.html\">Next part &gt;</a>"));
-        QCOMPARE(split.anchors.value(foldedAnchor(QStringLiteral("b & B"))), 1);
+        QCOMPARE(split.anchors.value(dox::asciiUpper(QStringLiteral("b & B"))), 1);
         QCOMPARE(split.anchors.value(QStringLiteral("C")), 2);
         // A small page stays one part, unchanged.
         QByteArray whole;

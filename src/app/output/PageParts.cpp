@@ -1,5 +1,7 @@
 #include "PageParts.h"
 
+#include "catalogue/TextConversions.h"
+
 namespace {
 
 QString unescaped(QByteArrayView attribute) {
@@ -67,14 +69,6 @@ QByteArray navigation(int part, int parts, const std::function<QString(int)>& pa
 
 } // namespace
 
-QString foldedAnchor(const QString& name) {
-    QString folded = name;
-    for (QChar& c : folded)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 32);
-    return folded;
-}
-
 PageParts splitPage(QByteArrayView html, qsizetype maxBytes,
                     const std::function<QString(int)>& partFile,
                     const std::function<void(int, const QByteArray&)>& take) {
@@ -108,7 +102,7 @@ PageParts splitPage(QByteArrayView html, qsizetype maxBytes,
                 rawAnchors.insert(name, k);
             const QString text = unescaped(name);
             out.order.append({text, k});
-            const QString key = foldedAnchor(text);
+            const QString key = dox::asciiUpper(text);
             if (!out.anchors.contains(key))
                 out.anchors.insert(key, k);
         }

@@ -15,7 +15,7 @@
 struct PageParts {
     int count = 0;
     // Anchor name as the page's DOM gives it (entities undone, ASCII
-    // letters upper-cased) -> part.
+    // letters upper-cased: dox::asciiUpper) -> part.
     QHash<QString, int> anchors;
     // Every anchor name (entities undone) with its part, in page order.
     QList<QPair<QString, int>> order;
@@ -27,9 +27,6 @@ struct PageParts {
 PageParts splitPage(QByteArrayView html, qsizetype maxBytes,
                     const std::function<QString(int)>& partFile,
                     const std::function<void(int, const QByteArray&)>& take);
-
-// An anchor name folded as PageParts::anchors keys it.
-QString foldedAnchor(const QString& name);
 
 // Whether the text a reader sees in the part's body (tags left out, the
 // page's entities undone) holds `text`, without regard to case: which parts

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "Error.h"
-#include "TextFile.h"
+#include "catalogue/TextConversions.h"
 #include "output/PageParts.h"
 
 #include <QDir>
@@ -163,6 +163,8 @@ bool PreviewView::showHtml(QByteArray html, int timeoutMs, WaitFor waitFor,
     auto* preview = static_cast<PreviewPage*>(page());
     for (const QString& file : QDir(m_pages.path()).entryList(QDir::Files))
         QFile::remove(m_pages.filePath(file)); // the page shown before
+    preview->parts.clear();
+    m_anchors = PageParts();
     const int serial = ++m_serial;
     const QString path = m_pages.filePath(QStringLiteral("page-%1.html").arg(serial));
     // A large page shows in parts the engine reads in moments; pictures,
@@ -213,11 +215,8 @@ bool PreviewView::showHtml(QByteArray html, int timeoutMs, WaitFor waitFor,
         writer.join();
         if (failure)
             std::rethrow_exception(failure);
-        if (abandoned) {
-            preview->parts.clear();
-            m_anchors = PageParts();
+        if (abandoned)
             blank();
-        }
         if (abandoned || serial != m_serial) // stopped, or a page shown meanwhile took its place
             return false;
     }
@@ -227,10 +226,7 @@ bool PreviewView::showHtml(QByteArray html, int timeoutMs, WaitFor waitFor,
     // Links between parts are links between files of the private folder;
     // nothing else is let through (see LocalOnly).
     preview->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, inParts);
-    preview->expected = preview->parts.isEmpty() ? m_whole : preview->parts.first();
-    m_loading = true;
-    m_reloaded = false;
-    preview->load(preview->expected);
+    loadFile(preview->parts.isEmpty() ? m_whole : preview->parts.first());
 
     // A page that is still loading when the wait ends goes on loading and
     // shows when it is done; a scroll asked for meanwhile waits for it.
@@ -292,6 +288,14 @@ void PreviewView::pageLoaded(bool ok) {
         then();
 }
 
+void PreviewView::loadFile(const QUrl& file) {
+    auto* preview = static_cast<PreviewPage*>(page());
+    preview->expected = file;
+    m_loading = true;
+    m_reloaded = false;
+    preview->load(file);
+}
+
 int PreviewView::partCount() const {
     return int(static_cast<const PreviewPage*>(page())->parts.size());
 }
@@ -311,10 +315,8 @@ void PreviewView::showPart(int part, const std::function<void()>& then) {
         return;
     if (preview->parts.at(part) == preview->expected && !m_loading)
         return then();
-    preview->expected = preview->parts.at(part);
-    m_loading = true;
     m_whenLoaded = then;
-    preview->load(preview->expected);
+    loadFile(preview->parts.at(part));
 }
 
 void PreviewView::blank() {
@@ -341,7 +343,7 @@ bool PreviewView::ScrollPreviewTo(const QString& name, bool partial) {
     auto* preview = static_cast<PreviewPage*>(page());
     if (!preview->parts.isEmpty() && preview->expected != m_whole) {
         // The part that holds the anchor, as the script below would pick it.
-        int part = m_anchors.anchors.value(foldedAnchor(name), -1);
+        int part = m_anchors.anchors.value(dox::asciiUpper(name), -1);
         for (int i = 0; partial && part < 0 && i < m_anchors.order.size(); ++i)
             if (m_anchors.order.at(i).first.contains(name))
                 part = m_anchors.order.at(i).second;
@@ -463,14 +465,12 @@ bool PreviewView::showWhole(int timeoutMs) {
     auto* preview = static_cast<PreviewPage*>(page());
     if (preview->parts.isEmpty() || preview->expected == m_whole)
         return true;
-    preview->expected = m_whole;
-    m_loading = true;
     auto loaded = std::make_shared<Answer<bool>>();
     const auto done = connect(preview, &QWebEnginePage::loadFinished, this, [this, loaded] {
         if (!m_loading)
             loaded->give(m_loaded);
     });
-    preview->load(m_whole);
+    loadFile(m_whole);
     loaded->wait(timeoutMs);
     disconnect(done);
     return loaded->value;

@@ -103,6 +103,8 @@ private:
     std::function<void()> m_whenLoaded; // a scroll or a find asked for while loading
 
     void pageLoaded(bool ok);
+    // Loads a file of the private folder: the page, or one of its parts.
+    void loadFile(const QUrl& file);
     class Unscrolled;
     bool hasShownPage() const;
     QSize measurePage(int cutRight);

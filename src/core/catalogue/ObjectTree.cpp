@@ -1,6 +1,7 @@
 #include "ObjectTree.h"
 
 #include "catalogue/DescriptionFile.h"
+#include "catalogue/TextConversions.h"
 #include "db/Catalogue.h"
 
 #include <QCollator>
@@ -10,15 +11,6 @@
 namespace dox {
 
 namespace {
-
-// Upper-cases ASCII letters only.
-QString asciiUpper(const QString& text) {
-    QString out = text;
-    for (QChar& c : out)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 32);
-    return out;
-}
 
 // Sorted by the user's locale without regard to case, each name once.
 QStringList sortedNames(QStringList names) {

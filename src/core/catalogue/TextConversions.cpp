@@ -35,4 +35,12 @@ QString QuoteSQLString(const QString& text, bool lineBreaks) {
     return QLatin1Char('\'') + out + QLatin1Char('\'');
 }
 
+QString asciiUpper(const QString& text) {
+    QString out = text;
+    for (QChar& c : out)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 32);
+    return out;
+}
+
 } // namespace dox

@@ -13,6 +13,10 @@ namespace dox {
 // its first occurrence.  An unmatched "@@" stays as it is.
 QString FormatDescription(const QString& text);
 
+// The text with its ASCII letters upper-cased and nothing else changed: how
+// the program and the page's anchors fold names.
+QString asciiUpper(const QString& text);
+
 // An SQL string literal in single quotes: "@@" removed, single quotes
 // doubled, and with `lineBreaks` on every "\n" mark turned into CR LF.
 QString QuoteSQLString(const QString& text, bool lineBreaks);
