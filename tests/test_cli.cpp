@@ -387,6 +387,55 @@ private slots:
         QCOMPARE(ini.count("_Checked="), 4);
     }
 
+    // A run whose .ini is its own description file merges its sections
+    // into it: the team's comments, other sections, order, line ends and
+    // byte-order mark stay.  Another .ini in the output folder is replaced.
+    void descriptionFileKept_data() {
+        QTest::addColumn<QString>("descFile"); // as spelt on the command line; %1 the folder
+        QTest::addColumn<bool>("merged");
+        QTest::newRow("the same path") << "%1/Shop.ini" << true;
+        QTest::newRow("spelt with ..") << "%1/../out/./Shop.ini" << true;
+        QTest::newRow("through a link") << "%1/link.ini" << true;
+        QTest::newRow("another file") << "%1/../team.ini" << false;
+    }
+    void descriptionFileKept() {
+        QFETCH(QString, descFile);
+        QFETCH(bool, merged);
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+        const QByteArray team =
+            "\xEF\xBB\xBF; the team's descriptions\n[Customers]\n_Description=Buyers.\n_Checked=0\n"
+            "Name=Printed on invoices.\n\n; kept for the archive\n[RetiredTable]\n"
+            "_Description=Gone since 2019.\nOldColumn=Hand-written.\n\n[Orders]\n"
+            "_Description=Hand-written order text.\nStatus=0 new, 1 paid\n";
+        QVERIFY(writeFile(out + QStringLiteral("/Shop.ini"), team));
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("team.ini")), team));
+        QVERIFY(QFile::link(out + QStringLiteral("/Shop.ini"), out + QStringLiteral("/link.ini")));
+        const Result r = cli({"document", "-d", kShop, "--object", "Orders", "--desc-file",
+                              descFile.arg(out), "-o", out});
+        QCOMPARE(r.exitCode, 0);
+        const QByteArray written = readAll(out + QStringLiteral("/Shop.ini"));
+        if (!merged) {
+            QVERIFY(!written.contains("RetiredTable"));
+            QVERIFY(written.startsWith("; use \\n for line break\r\n"));
+            QCOMPARE(readAll(dir.filePath(QStringLiteral("team.ini"))), team);
+            return;
+        }
+        QVERIFY2(r.err.contains("Updated 1 section(s) of "), r.err.constData());
+        // Only the documented object's section changed: its tick and its
+        // columns' keys were added; the hand-written texts stay.
+        const QList<QByteArray> lines = written.split('\n');
+        QVERIFY(written.startsWith("\xEF\xBB\xBF; the team's descriptions\n[Customers]\n"));
+        QVERIFY(!written.contains('\r'));
+        QVERIFY(written.contains("[RetiredTable]\n_Description=Gone since 2019.\nOldColumn=Hand-written.\n"));
+        QVERIFY(written.contains("; kept for the archive\n"));
+        QVERIFY(written.contains("[Orders]\n_Description=Hand-written order text.\nStatus=0 new, 1 paid\n"));
+        QVERIFY(written.contains("_Checked=1\n"));
+        QVERIFY(written.endsWith("\n"));
+        QVERIFY(lines.size() > team.split('\n').size());
+    }
+
     // A snapshot is named after its own database (after its file when it
     // names none); a .json path that names no file is no server name.
     void snapshotNames_data() {

@@ -9,14 +9,6 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 
-bool sameFile(const QString& a, const QString& b) {
-    if (a.isEmpty() || b.isEmpty())
-        return false;
-    const QFileInfo fa(a), fb(b);
-    const QString ca = fa.canonicalFilePath(), cb = fb.canonicalFilePath();
-    return !ca.isEmpty() && !cb.isEmpty() ? ca == cb : fa.absoluteFilePath() == fb.absoluteFilePath();
-}
-
 QString savedMessage(const QString& path) {
     const QFileInfo info(path);
     const qint64 size = info.size();
@@ -87,7 +79,7 @@ QString OpenFiles::askSavePath(Prompter& prompter, const FileDialogSpec& spec,
         {&m_styleSheet, "style sheet"},
     };
     for (const auto& [file, what] : open)
-        if (sameFile(path, *file) && !sameFile(path, allowed))
+        if (dox::sameFile(path, *file) && !dox::sameFile(path, allowed))
             throw dox::Error(QStringLiteral("\"%1\" is the open %2; it is not overwritten. "
                                             "Choose another name.")
                                  .arg(QDir::toNativeSeparators(path), QLatin1String(what)));
@@ -95,7 +87,7 @@ QString OpenFiles::askSavePath(Prompter& prompter, const FileDialogSpec& spec,
 }
 
 QString OpenFiles::save(const QString& path, const QStringList& lines) const {
-    if (sameFile(path, m_descriptionFile)) {
+    if (dox::sameFile(path, m_descriptionFile)) {
         const int sections = dox::mergeDescriptionPane(path, lines);
         return QStringLiteral("Updated %1 section(s) of %2.")
             .arg(sections)

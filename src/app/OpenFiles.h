@@ -53,9 +53,6 @@ private:
 // What the status bar says after a save: "Saved Shop.html (412 KB) to /folder".
 QString savedMessage(const QString& path);
 
-// Whether the two paths name the same file, however they spell it.
-bool sameFile(const QString& a, const QString& b);
-
 // `path` made absolute against the working folder, for remembering: a
 // relative path would name another file once the program starts elsewhere.
 QString absolutePath(const QString& path);

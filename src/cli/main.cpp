@@ -244,7 +244,7 @@ int document(const QStringList& args) {
             live->setSetBased(false);
     // Each output is written as it is made, and replaces an older file only
     // once the run has succeeded.
-    dox::JobOutputs outputs(p.value(QStringLiteral("output")), options.database);
+    dox::JobOutputs outputs(p.value(QStringLiteral("output")), options.database, options.descFile);
     const dox::Panes rest = dox::runJob(connection.catalogue(), options, say,
                                         [&](dox::Panes& panes) { outputs.take(panes); });
     for (const QString& warning : connection.catalogue().takeWarnings())
@@ -257,7 +257,11 @@ int document(const QStringList& args) {
         paths << svg;
     }
     for (const QString& path : paths)
-        say(QStringLiteral("Wrote %1").arg(QDir::toNativeSeparators(path)));
+        say(path == paths.at(1) && outputs.mergedSections() >= 0
+                ? QStringLiteral("Updated %1 section(s) of %2")
+                      .arg(outputs.mergedSections())
+                      .arg(QDir::toNativeSeparators(path))
+                : QStringLiteral("Wrote %1").arg(QDir::toNativeSeparators(path)));
     if (p.isSet(QStringLiteral("pdf"))) {
         const QString pdf = dox::withExtension(paths.first(), QStringLiteral(".pdf"));
         say(QStringLiteral("Printing %1").arg(QDir::toNativeSeparators(pdf)));

@@ -10,6 +10,14 @@
 
 namespace dox {
 
+bool sameFile(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QFileInfo fa(a), fb(b);
+    const QString ca = fa.canonicalFilePath(), cb = fb.canonicalFilePath();
+    return !ca.isEmpty() && !cb.isEmpty() ? ca == cb : fa.absoluteFilePath() == fb.absoluteFilePath();
+}
+
 QStringList readTextLines(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))

@@ -22,6 +22,10 @@ void writeFileWhole(const QString& path, const QByteArray& bytes);
 // `extension` (with its dot): report.htm -> report.html, report -> report.html.
 QString withExtension(const QString& path, const QString& extension);
 
+// Whether the two paths name the same file, however they spell them
+// (relative, "..", symbolic links).
+bool sameFile(const QString& a, const QString& b);
+
 enum class FinalBreak { No, Yes };
 
 // Writes the lines joined by CR LF; throws Error when the file cannot be

@@ -4,10 +4,12 @@
 #include "Session.h"
 #include "TextFile.h"
 #include "catalogue/DescriptionFile.h"
+#include "catalogue/DescriptionFileEdit.h"
 #include "db/Catalogue.h"
 #include "docgen/StyleSheet.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace dox {
@@ -118,25 +120,33 @@ Panes runJob(Catalogue& catalogue, const JobOptions& options, const JobProgress&
     return panes;
 }
 
-JobOutputs::JobOutputs(const QString& folder, const QString& database) {
+JobOutputs::JobOutputs(const QString& folder, const QString& database, const QString& descFile) {
     if (!QDir(folder).exists() && !QDir().mkpath(folder))
         throw Error(QStringLiteral("Cannot create folder \"%1\".").arg(folder));
     m_paths = jobOutputPaths(folder, database);
-    for (const QString& path : m_paths)
-        m_files.push_back(std::make_unique<LineFileWriter>(path));
+    for (const QString& path : m_paths) {
+        const bool merged = path == m_paths.at(1) && QFileInfo(path).isFile() && sameFile(path, descFile);
+        m_files.push_back(merged ? nullptr : std::make_unique<LineFileWriter>(path));
+    }
 }
 
 void JobOutputs::take(Panes& panes) {
     QStringList* const texts[] = {&panes.Memo, &panes.Template, &panes.Code, &panes.SQL};
     for (size_t i = 0; i < m_files.size(); ++i) {
-        m_files[i]->append(*texts[i]);
+        if (m_files[i])
+            m_files[i]->append(*texts[i]);
+        else
+            m_descriptionLines += *texts[i];
         texts[i]->clear();
     }
 }
 
 QStringList JobOutputs::commit() {
-    for (auto& file : m_files)
-        file->commit();
+    for (size_t i = 0; i < m_files.size(); ++i)
+        if (m_files[i])
+            m_files[i]->commit();
+        else
+            m_mergedSections = mergeDescriptionPane(m_paths.at(int(i)), m_descriptionLines);
     return m_paths;
 }
 

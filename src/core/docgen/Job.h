@@ -49,18 +49,28 @@ Panes runJob(Catalogue& catalogue, const JobOptions& options, const JobProgress&
 
 // The four outputs in `folder` as <title>.html, .ini, .pas and .sql,
 // written as the save buttons write them, piece by piece; each file
-// replaces an older one only on commit, whole.
+// replaces an older one only on commit, whole.  When the .ini is the run's
+// own description file `descFile` (however its path is spelt), the run's
+// sections are merged into it on commit, as saving the description pane
+// over its file does: its comments, other sections, order, line ends and
+// byte-order mark stay.
 class JobOutputs {
 public:
-    JobOutputs(const QString& folder, const QString& database); // throws Error
+    JobOutputs(const QString& folder, const QString& database,
+               const QString& descFile = QString()); // throws Error
     // Writes the panes' lines and empties the panes.
     void take(Panes& panes);
     // Completes the four files; returns their paths.
     QStringList commit();
+    // How many sections the commit merged into the description file; -1
+    // when the .ini was written whole.
+    int mergedSections() const { return m_mergedSections; }
 
 private:
     QStringList m_paths;
-    std::vector<std::unique_ptr<LineFileWriter>> m_files;
+    std::vector<std::unique_ptr<LineFileWriter>> m_files; // null for a merged .ini
+    QStringList m_descriptionLines;                      // the .ini's lines when merged
+    int m_mergedSections = -1;
 };
 
 
