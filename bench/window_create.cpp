@@ -33,6 +33,7 @@ public:
     QString askOpenFile(const FileDialogSpec&, const QString&) override { return {}; }
     QString askSaveFile(const FileDialogSpec&, const QString&) override { return {}; }
     bool askYesNo(const QString&) override { return false; }
+    Unsaved askUnsaved(const QString&) override { return Unsaved::Discard; }
 };
 
 } // namespace

@@ -77,9 +77,14 @@ public:
         questions << text;
         return yesAnswer;
     }
+    Unsaved askUnsaved(const QString& text) override {
+        questions << text;
+        return unsavedAnswer;
+    }
     QStringList openFilters, openStarts, saveFilters, saveStarts, questions;
     QString openAnswer, saveAnswer;
     bool yesAnswer = false;
+    Unsaved unsavedAnswer = Unsaved::Discard;
 };
 
 
@@ -2322,6 +2327,80 @@ private slots:
         QFile other(dir.filePath(QStringLiteral("other.ini")));
         QVERIFY(other.open(QIODevice::ReadOnly));
         QCOMPARE(other.readAll(), w.Template->lineList().join(QStringLiteral("\r\n")).toUtf8());
+    }
+
+    // Edits in the Descriptions pane are not dropped unasked: the tab says
+    // the pane changed, and Create, Connect and closing the window ask to
+    // save (into the description file, merged), discard or cancel.
+    void unsavedDescriptionEdits_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("answer");
+        for (const char* action : {"create", "connect", "quit"}) {
+            const QString a = QLatin1String(action);
+            QTest::newRow(qPrintable(a + " save")) << a << int(Prompter::Unsaved::Save);
+            QTest::newRow(qPrintable(a + " discard")) << a << int(Prompter::Unsaved::Discard);
+            QTest::newRow(qPrintable(a + " cancel")) << a << int(Prompter::Unsaved::Cancel);
+        }
+    }
+    void unsavedDescriptionEdits() {
+        QFETCH(QString, action);
+        QFETCH(int, answer);
+        QTemporaryDir dir;
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QString ini = connectWithOwnDescriptionFile(h, dir);
+        QVERIFY(!ini.isEmpty());
+        const QByteArray before = [&] {
+            QFile f(ini);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        w.bStart->click();
+        auto* tabs = w.pcOut;
+        QCOMPARE(tabs->tabText(2), QStringLiteral(" Descriptions "));
+        // A run's own text is no edit: a second Create asks nothing.
+        w.bStart->click();
+        QCOMPARE(h.prompter->questions, QStringList());
+        w.pcOut->setCurrentIndex(2);
+        const int note = int(w.Template->lineList().indexOf(QStringLiteral("_Note=")));
+        QVERIFY(note >= 0);
+        w.Template->setCursorPosition(note, 6); // typed into the first empty note
+        w.Template->insert(QStringLiteral("Typed by hand."));
+        QVERIFY(w.Template->text().contains(QStringLiteral("Typed by hand.")));
+        QCOMPARE(tabs->tabText(2), QStringLiteral(" Descriptions* "));
+
+        h.prompter->unsavedAnswer = Prompter::Unsaved(answer);
+        if (action == QLatin1String("create"))
+            w.bStart->click();
+        else if (action == QLatin1String("connect"))
+            w.bConnect->click();
+        else
+            w.close();
+        QCOMPARE(h.prompter->questions.size(), 1);
+        QVERIFY(h.prompter->questions.first().contains(QStringLiteral("not saved")));
+        QCOMPARE(h.prompter->errors, QStringList());
+        const QByteArray after = [&] {
+            QFile f(ini);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        const bool cancelled = answer == int(Prompter::Unsaved::Cancel);
+        const bool saved = answer == int(Prompter::Unsaved::Save);
+        const bool quit = action == QLatin1String("quit");
+        // Cancel: the action does not happen and the edit stays.  Create
+        // after a save documents the saved note again.
+        QCOMPARE(w.Template->text().contains(QStringLiteral("Typed by hand.")),
+                 cancelled || quit || (saved && action == QLatin1String("create")));
+        QCOMPARE(w.isVisible(), !quit || cancelled);
+        QCOMPARE(tabs->tabText(2), cancelled || (quit && !saved) ? QStringLiteral(" Descriptions* ")
+                                                                 : QStringLiteral(" Descriptions "));
+        // Save merges the pane into the description file; the others leave it.
+        if (answer == int(Prompter::Unsaved::Save)) {
+            QVERIFY(after.contains("_Note=Typed by hand."));
+            QVERIFY(after.contains("[Customers]"));
+        } else {
+            QCOMPARE(after, before);
+        }
     }
 
     // A failed Connect leaves nothing of the database connected before:

@@ -74,6 +74,10 @@ public:
         questions << text;
         return yes;
     }
+    Unsaved askUnsaved(const QString& text) override {
+        questions << text;
+        return Unsaved::Cancel;
+    }
 };
 
 // Whether nobody had connected to the server before now: a connection of

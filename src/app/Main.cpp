@@ -598,6 +598,10 @@ void Twnd_Main::wireEvents() {
         on(pane, &QsciScintilla::cursorPositionChanged, [this, h = handler] { (this->*h)(); });
         on(pane, &QsciScintilla::textChanged, [this, h = handler] { (this->*h)(); });
     }
+    // The Descriptions tab says when the pane holds edits not saved.
+    connect(Template, &QsciScintilla::modificationChanged, this, [this](bool changed) {
+        pcOut->setTabText(2, changed ? QStringLiteral(" Descriptions* ") : QStringLiteral(" Descriptions "));
+    });
     connect(Splitter1, &QSplitter::splitterMoved, this,
             [this] { m_leftPanelWidth = Splitter1->sizes().value(0, m_leftPanelWidth); });
 }
@@ -658,6 +662,12 @@ void Twnd_Main::FormShow() {
 
 void Twnd_Main::closeEvent(QCloseEvent* event) {
     if (!m_destroyed) {
+        bool settled = false; // edits in the Descriptions pane saved or let go
+        guarded([&] { settled = descriptionEditsSettled(); });
+        if (!settled) {
+            event->ignore();
+            return;
+        }
         m_destroyed = true;
         guarded([this] { FormDestroy(); });
     }
@@ -758,11 +768,12 @@ void Twnd_Main::SetConnectionParams() {
 }
 
 void Twnd_Main::bConnectClick() {
+    if (!descriptionEditsSettled())
+        return;
     WaitCursor wait;
     // Nothing of the database connected before stays, whether or not this
     // connection opens.
-    for (TextPane* pane : {Memo, Template, Code, SQL})
-        pane->clear();
+    clearPanes();
     WebBrowser->blank();
     pDesc->clear();
     cbSchema->clear();
@@ -1086,15 +1097,43 @@ void Twnd_Main::bEditDescClick() {
 }
 
 void Twnd_Main::bSaveDescClick() {
-    if (!m_connection.isOpen())
-        return;
-    const QString database = dox::databaseTitle(databaseName());
-    // It may go over its own description file: the pane's sections keep it whole.
-    const QString path = m_files->askSavePath(
-        *m_services.prompter, sdd, database.isEmpty() ? QString() : withIniExtension(database),
-        QString(), m_tmp ? m_tmp->path() : QString());
-    if (!path.isEmpty()) // over its own file it is merged
-        sbPanel1->setText(m_files->save(path, Template->lineList()));
+    if (m_connection.isOpen())
+        saveDescriptions(true);
+}
+
+bool Twnd_Main::saveDescriptions(bool ask) {
+    QString path = !ask && m_tmp && QFileInfo(m_tmp->path()).isFile() ? m_tmp->path() : QString();
+    if (path.isEmpty()) {
+        const QString database = dox::databaseTitle(databaseName());
+        // It may go over its own description file: the pane's sections keep it whole.
+        path = m_files->askSavePath(*m_services.prompter, sdd,
+                                    database.isEmpty() ? QString() : withIniExtension(database),
+                                    QString(), m_tmp ? m_tmp->path() : QString());
+        if (path.isEmpty())
+            return false;
+    }
+    sbPanel1->setText(m_files->save(path, Template->lineList())); // over its own file it is merged
+    Template->setModified(false);
+    return true;
+}
+
+bool Twnd_Main::descriptionEditsSettled() {
+    if (!Template->isModified())
+        return true;
+    switch (m_services.prompter->askUnsaved(
+        QStringLiteral("The Descriptions pane holds changes that are not saved. Save them?"))) {
+    case Prompter::Unsaved::Save: return saveDescriptions(false);
+    case Prompter::Unsaved::Discard: return true;
+    case Prompter::Unsaved::Cancel: break;
+    }
+    return false;
+}
+
+void Twnd_Main::clearPanes() {
+    for (TextPane* pane : {Template, Memo, Code, SQL}) {
+        pane->clear();
+        pane->setModified(false);
+    }
 }
 
 // ---------------------------------------------------------------- the run and the preview
@@ -1118,8 +1157,9 @@ void Twnd_Main::pcOutChange(int index) {
 }
 
 void Twnd_Main::bStartClick() {
-    for (TextPane* pane : {Template, Memo, Code, SQL})
-        pane->clear();
+    if (!descriptionEditsSettled())
+        return;
+    clearPanes();
     WebBrowser->blank();
     const dox::RunOutcome ready = dox::checkRun(m_tree);
     if (ready == dox::RunOutcome::NothingInTree)

@@ -146,6 +146,16 @@ private:
     QString databaseName() const;
     void ToggleSelected();
     void savePane(TextPane* pane, const FileDialogSpec& spec, const QString& extension);
+    // Empties the four panes; nothing in them is the user's edit any more.
+    void clearPanes();
+    // Whether an action that drops the Descriptions pane may go on: edits
+    // not saved are saved or discarded as the user says, or the action is
+    // cancelled.
+    bool descriptionEditsSettled();
+    // Saves the Descriptions pane: into the open description file (merged),
+    // else where the user chooses (`ask`: always where the user chooses).
+    // Whether it was saved.
+    bool saveDescriptions(bool ask);
     PageImages pageImages();
     void showPage(const QString& html);
     // Shows a page of its own (a report, the guide) in the preview.

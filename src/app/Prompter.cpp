@@ -34,6 +34,16 @@ bool WidgetPrompter::askYesNo(const QString& text) {
            QMessageBox::Yes;
 }
 
+Prompter::Unsaved WidgetPrompter::askUnsaved(const QString& text) {
+    switch (QMessageBox::question(m_parent, QLatin1String(dox::kApplicationTitle), text,
+                                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                  QMessageBox::Save)) {
+    case QMessageBox::Save: return Unsaved::Save;
+    case QMessageBox::Discard: return Unsaved::Discard;
+    default: return Unsaved::Cancel;
+    }
+}
+
 QString WidgetPrompter::askSaveFile(const FileDialogSpec& spec, const QString& start) {
     QFileDialog dialog(m_parent, QString(), start, qtFileFilter(spec.filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);

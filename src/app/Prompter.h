@@ -26,6 +26,9 @@ public:
     virtual QString askOpenFile(const FileDialogSpec& spec, const QString& start) = 0;
     // A question; whether the user answered Yes.
     virtual bool askYesNo(const QString& text) = 0;
+    // What to do with changes not saved before an action drops them.
+    enum class Unsaved { Save, Discard, Cancel };
+    virtual Unsaved askUnsaved(const QString& text) = 0;
 };
 
 // Turns "HTML|*.htm;*.html|All files|*.*" into Qt's "HTML (*.htm *.html);;…".
@@ -43,6 +46,7 @@ public:
     QString askSaveFile(const FileDialogSpec& spec, const QString& start) override;
     QString askOpenFile(const FileDialogSpec& spec, const QString& start) override;
     bool askYesNo(const QString& text) override;
+    Unsaved askUnsaved(const QString& text) override;
 
 private:
     QWidget* m_parent;

@@ -177,6 +177,7 @@ void TextPane::setUtf8Text(const QByteArray& text) {
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
     setReadOnly(readOnly);
+    setModified(false);
 }
 
 // Scintilla's loader of a document that no editor shows yet (the interface
@@ -272,6 +273,7 @@ void TextPane::showDocument(void* document) {
     lexer()->refreshProperties();
     setFolding(NoFoldStyle);
     setReadOnly(readOnly);
+    setModified(false); // what the run wrote is no edit of the user's
     emit linesChanged();
     emit textChanged();
 }
