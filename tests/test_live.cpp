@@ -49,9 +49,9 @@ int roundTrips(const TdsPeer& peer) {
 
 // A run over the peer's generated catalogue: the schema list (one plain
 // batch), then the tree (tables, views, routines, object descriptions) and
-// one batch of six statements, each prepared and executed (one trip) and
+// one batch of seven statements, each prepared and executed (one trip) and
 // then released (one trip).
-const int kRunRoundTrips = 1 + 2 * (4 + 6);
+const int kRunRoundTrips = 1 + 2 * (4 + 7);
 
 int documentedCount(const Panes& panes) {
     return int(panes.Memo.filter(QRegularExpression(QStringLiteral("^<a name=\"[^\"]*\"></a>$"))).size());
@@ -400,6 +400,52 @@ private slots:
                  QStringLiteral("Latin1_General_CI_AS"));
         QCOMPARE(c->catalogue().databaseStatus(QStringLiteral("Nowhere")), QString());
         QCOMPARE(c->catalogue().serverVersion(), QStringLiteral("Microsoft SQL Server 2022"));
+    }
+
+    // A schema-wide statement the server refuses is read object by object
+    // instead, with a warning that says which and what was done: the run
+    // writes what a run of per-object reads writes.
+    void refusedStatementReadPerObject_data() {
+        QTest::addColumn<QString>("refused"); // a pattern of the statement the peer fails
+        QTest::addColumn<QString>("part");    // as the warning names it
+        QTest::newRow("objects") << "^SELECT o\\.object_id, o\\.name, o\\.type" << "objects";
+        QTest::newRow("columns") << "^SELECT c\\.object_id, c\\.name, c\\.column_id" << "columns";
+        QTest::newRow("defaults") << "sys\\.default_constraints" << "column defaults";
+        QTest::newRow("indexes") << "^SELECT i\\.object_id, i\\.name" << "indexes";
+        QTest::newRow("foreign keys") << "^SELECT fk\\.parent_object_id" << "foreign keys";
+        QTest::newRow("parameters") << "^SELECT p\\.object_id, p\\.parameter_id" << "parameters";
+        QTest::newRow("descriptions") << "^SELECT ep\\.class, ep\\.major_id" << "descriptions";
+    }
+    void refusedStatementReadPerObject() {
+        QFETCH(QString, refused);
+        QFETCH(QString, part);
+        JobOptions options;
+        options.database = QStringLiteral("Shop");
+        options.all = true;
+        const auto runOn = [&](const QJsonArray& refuse, bool setBased, QStringList& warnings) {
+            QJsonObject s = script();
+            s.insert("catalogue", QJsonObject{{"tables", 6}, {"columns", 8}, {"routines", 4},
+                                              {"refuse", refuse}});
+            TdsPeer peer(s);
+            auto c = connectTo(peer);
+            auto* live = dynamic_cast<OdbcCatalogue*>(&c->catalogue());
+            live->setSetBased(setBased);
+            const Panes panes = runJob(*live, options);
+            warnings = live->takeWarnings();
+            return panes;
+        };
+        QStringList warnings, none;
+        const Panes expected = runOn({}, false, none);
+        const Panes panes = runOn({refused}, true, warnings);
+        QCOMPARE(none, QStringList());
+        QCOMPARE(warnings, QStringList{QStringLiteral("The %1 of schema \"dbo\" could not be read in one "
+                                                      "statement (unrecognized node type: 36); they are "
+                                                      "read object by object.")
+                                           .arg(part)});
+        QCOMPARE(maskGuids(panes.Memo), maskGuids(expected.Memo));
+        QCOMPARE(maskGuids(panes.Template), maskGuids(expected.Template));
+        QCOMPARE(maskGuids(panes.Code), maskGuids(expected.Code));
+        QCOMPARE(maskGuids(panes.SQL), maskGuids(expected.SQL));
     }
 
     // A whole run reads the catalogue in a fixed number of round trips,

@@ -8,6 +8,9 @@ collation.  The model is built by generate(); a script names it as
 
   "catalogue": {"tables": 50, "columns": 20, "routines": 10}
 
+and "refuse": [regex, ...] beside those fails every statement a pattern
+finds, as a server fails a statement it cannot run.
+
 With "babelfish": true the model answers as Babelfish for PostgreSQL does:
 names come back lower-cased, defaults without the outer parentheses SQL
 Server adds, an inline table-valued function has the type FN but no
@@ -146,8 +149,10 @@ def type_values(c):
 class Catalogue:
     """Answers Doxtera's catalogue statements from a model."""
 
-    def __init__(self, model):
+    def __init__(self, model, refuse=()):
         self.objects = model["objects"]
+        # statements the server fails, as a server fails what it cannot run
+        self.refuse = [re.compile(p, re.DOTALL) for p in refuse]
         self.by_id = {o["object_id"]: o for o in self.objects}
         self.by_name = {fold(o["name"]): o for o in self.objects}
         self.columns = {}
@@ -181,6 +186,7 @@ class Catalogue:
             (r"^SELECT ep\.minor_id, CAST", self.parameter_descriptions),
             (r"^SELECT c\.name, CAST\(OBJECT_DEFINITION", self.column_defaults),
             (r"^SELECT o\.object_id, o\.name, o\.type", self.batch_objects),
+            (r"^SELECT c\.object_id, c\.name, CAST\(dc\.definition", self.batch_defaults),
             (r"^SELECT c\.object_id, c\.name", self.batch_columns),
             (r"^SELECT i\.object_id, i\.name", self.batch_indexes),
             (r"^SELECT fk\.parent_object_id", self.batch_fks),
@@ -213,6 +219,9 @@ class Catalogue:
             for pattern, why in self.SLOW_ON_BABELFISH:
                 if re.search(pattern, sql, re.DOTALL):
                     raise ServerError(50000, "Too slow on this server: %s." % why)
+        for pattern in self.refuse:
+            if pattern.search(sql):
+                raise ServerError(33557097, "unrecognized node type: 36")
         for pattern, handler in self.compiled:
             if pattern.search(sql):
                 return handler(sql, params)
@@ -395,8 +404,14 @@ class Catalogue:
         rows = []
         for o in sorted(self.schema_objects(params[0]), key=lambda o: o["object_id"]):
             for c in self.columns.get(o["object_id"], []):
-                rows.append([o["object_id"]] + self.column_values(c) + [c["default"]])
-        return [("object_id", INT)] + self.COLUMN_COLUMNS + [("definition", NVARCHAR)], rows
+                rows.append([o["object_id"]] + self.column_values(c))
+        return [("object_id", INT)] + self.COLUMN_COLUMNS, rows
+
+    def batch_defaults(self, sql, params):
+        rows = [[o["object_id"], c["name"], c["default"]]
+                for o in self.schema_objects(params[0])
+                for c in self.columns.get(o["object_id"], []) if c["default"]]
+        return [("object_id", INT), ("name", NVARCHAR), ("definition", NVARCHAR)], rows
 
     def batch_indexes(self, sql, params):
         rows = []

@@ -343,8 +343,10 @@ def main():
     with open(args[0], encoding="utf-8") as f:
         script = json.load(f)
     if "catalogue" in script:
+        options = dict(script["catalogue"])
+        refuse = options.pop("refuse", [])
         script["_catalogue"] = catalogue_model.Catalogue(
-            catalogue_model.generate(**script["catalogue"]))
+            catalogue_model.generate(**options), refuse)
     server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     server.bind(("127.0.0.1", int(script.get("port", 0))))

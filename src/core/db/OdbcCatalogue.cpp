@@ -207,14 +207,19 @@ const QString kBatchObjects = QStringLiteral(
     "'RF', 'FN', 'IF', 'TF', 'FS', 'FT') THEN CAST(OBJECT_DEFINITION(o.object_id) AS ntext) END FROM "
     "sys.objects o %1AND o.type IN ('U', 'S', 'SN', 'V', 'P', 'PC', 'X', 'RF', 'FN', 'IF', "
     "'TF', 'FS', 'FT', 'AF')");
-// Defaults come from a join, not OBJECT_DEFINITION per column, and key
-// columns by COL_NAME and OBJECT_NAME, not joins: as cheap on SQL Server, and
-// far cheaper on servers that emulate its catalogue views.
+// Key columns by COL_NAME and OBJECT_NAME, not joins: as cheap on SQL
+// Server, and far cheaper on servers that emulate its catalogue views.
 const QString kBatchColumns = QStringLiteral(
     "SELECT c.object_id, c.name, c.column_id, c.is_nullable, c.default_object_id, %1, "
-    "c.is_identity, c.is_computed, CAST(dc.definition AS ntext) FROM sys.columns c JOIN sys.objects o ON o.object_id = c.object_id "
-    "LEFT JOIN sys.default_constraints dc ON dc.object_id = c.default_object_id "
+    "c.is_identity, c.is_computed FROM sys.columns c JOIN sys.objects o ON o.object_id = c.object_id "
     "%2%3ORDER BY c.object_id, c.column_id");
+// Defaults by an inner join, not OBJECT_DEFINITION per column: some servers
+// refuse an outer join to sys.default_constraints once a computed column
+// of the database uses ISNULL or COALESCE.
+const QString kBatchDefaults = QStringLiteral(
+    "SELECT c.object_id, c.name, CAST(dc.definition AS ntext) FROM sys.columns c JOIN "
+    "sys.default_constraints dc ON dc.object_id = c.default_object_id JOIN sys.objects o ON "
+    "o.object_id = c.object_id %1");
 const QString kBatchIndexes = QStringLiteral(
     "SELECT i.object_id, i.name, i.is_primary_key, i.is_unique, c.name FROM sys.indexes i "
     "JOIN sys.index_columns ic ON ic.object_id = i.object_id AND ic.index_id = i.index_id "
@@ -282,15 +287,17 @@ const QString kDetailIndexes = QStringLiteral(
     QStringLiteral("%1AND i.type > 0 ORDER BY i.object_id, i.name, ic.is_included_column, "
                    "ic.key_ordinal, ic.index_column_id");
 // Seed and increment by IDENT_SEED and IDENT_INCR: some servers'
-// sys.identity_columns pairs columns of other tables.
-const QString kDetailColumns = QStringLiteral(
-    "SELECT c.object_id, c.name, CAST(cc.definition AS ntext), cc.is_persisted, c.is_identity, "
-    "CASE WHEN c.is_identity = 1 THEN CAST(IDENT_SEED(QUOTENAME(SCHEMA_NAME(o.schema_id)) + '.' + "
-    "QUOTENAME(o.name)) AS nvarchar(40)) END, CASE WHEN c.is_identity = 1 THEN "
-    "CAST(IDENT_INCR(QUOTENAME(SCHEMA_NAME(o.schema_id)) + '.' + QUOTENAME(o.name)) AS nvarchar(40)) "
-    "END FROM sys.columns c JOIN sys.objects o ON o.object_id = c.object_id LEFT JOIN "
-    "sys.computed_columns cc ON cc.object_id = c.object_id AND cc.column_id = c.column_id %1AND "
-    "(c.is_computed = 1 OR c.is_identity = 1) ORDER BY c.object_id, c.column_id");
+// sys.identity_columns pairs columns of other tables.  Apart from the
+// computed columns, which some servers cannot read (an expression with
+// ISNULL or COALESCE), so that identity columns never go with them.
+const QString kDetailIdentity = QStringLiteral(
+    "SELECT c.object_id, c.name, c.column_id, CAST(IDENT_SEED(QUOTENAME(SCHEMA_NAME(o.schema_id)) + '.' + "
+    "QUOTENAME(o.name)) AS nvarchar(40)), CAST(IDENT_INCR(QUOTENAME(SCHEMA_NAME(o.schema_id)) + '.' + "
+    "QUOTENAME(o.name)) AS nvarchar(40)) FROM sys.columns c JOIN sys.objects o ON o.object_id = "
+    "c.object_id %1AND c.is_identity = 1");
+const QString kDetailComputed = QStringLiteral(
+    "SELECT cc.object_id, cc.name, cc.column_id, CAST(cc.definition AS ntext), cc.is_persisted FROM "
+    "sys.computed_columns cc JOIN sys.objects o ON o.object_id = cc.object_id %1");
 const QString kDetailSources = QStringLiteral(
     "SELECT m.object_id, CAST(m.definition AS ntext) FROM sys.sql_modules m JOIN sys.objects o ON "
     "o.object_id = m.object_id %1AND o.type IN ('V', 'P', 'FN', 'IF', 'TF')");
@@ -345,6 +352,7 @@ void sortReferences(ObjectDetails& d) {
 
 // What a batch read of one object.
 struct BatchObject {
+    QString name;
     QString typeDesc;
     RoutineShape shape;
     QList<ColumnRow> columns;
@@ -360,16 +368,37 @@ struct BatchObject {
 struct OdbcCatalogue::Batch {
     QString schema, property;
     bool details = false; // whether the objects' details were read
+    // The parts the schema's statements read; a part the server refused is
+    // asked for object by object.
+    enum Part { Columns = 1, Defaults = 2, Indexes = 4, ForeignKeys = 8, Arguments = 16, Descriptions = 32 };
+    int parts = 0;
     QHash<int, BatchObject> objects; // by object_id
     QHash<QString, int> ids;         // case-folded name -> object_id
+    // The object of `schema` named, when its part was read with the schema.
+    const BatchObject* find(const QString& inSchema, const QString& object, Part part) const {
+        if (inSchema != schema || (part && !(parts & part)))
+            return nullptr;
+        const auto id = ids.constFind(object.toCaseFolded());
+        if (id == ids.constEnd())
+            return nullptr;
+        const auto o = objects.constFind(*id);
+        return o == objects.constEnd() ? nullptr : &*o;
+    }
 };
 
 namespace {
 
+// The server is gone or silent: no other statement can do better, so the
+// reads that stand in for a refused one are not tried.
+class ServerGone : public Error {
+public:
+    using Error::Error;
+};
+
 // A failure that took the whole of its timeout is the server's silence.
 void throwSilence(const QElapsedTimer& waited, int seconds, const QString& driverMessage) {
     if (seconds > 0 && waited.elapsed() >= seconds * 1000 - 250)
-        throw Error(QStringLiteral("The server did not answer within %1 s.").arg(seconds));
+        throw ServerGone(QStringLiteral("The server did not answer within %1 s.").arg(seconds));
     throw Error(driverMessage);
 }
 
@@ -435,7 +464,7 @@ void OdbcCatalogue::reopen() {
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     db.close();
     if (!db.open())
-        throw Error(kConnectionLost);
+        throw ServerGone(kConnectionLost);
 }
 
 QList<QVariantList> OdbcCatalogue::rows(const QString& sql, const QVariantList& values) {
@@ -448,7 +477,7 @@ void OdbcCatalogue::forEachRow(const QString& sql, const QVariantList& values,
                                const std::function<void(const QVariantList&)>& take) {
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     if (!db.isOpen() && !db.open()) // lost before, and still no server
-        throw Error(kConnectionLost);
+        throw ServerGone(kConnectionLost);
     QSqlQuery q(db);
     q.setForwardOnly(true); // a server-side cursor costs round trips
     QElapsedTimer waited;
@@ -469,7 +498,7 @@ void OdbcCatalogue::forEachRow(const QString& sql, const QVariantList& values,
             // connection, so nothing may run as if it had not.
             if (m_reconnecting || m_inTransaction) {
                 m_inTransaction = false;
-                throw Error(kConnectionLost);
+                throw ServerGone(kConnectionLost);
             }
             reopen();
             m_reconnecting = true;
@@ -531,14 +560,25 @@ QList<RoutineRow> OdbcCatalogue::routines(const QString& schema) {
     return out;
 }
 
-const BatchObject* OdbcCatalogue::batched(const QString& schema, const QString& object) const {
-    if (!m_batch || m_batch->schema != schema)
-        return nullptr;
-    const auto id = m_batch->ids.constFind(object.toCaseFolded());
-    if (id == m_batch->ids.constEnd())
-        return nullptr;
-    const auto o = m_batch->objects.constFind(*id);
-    return o == m_batch->objects.constEnd() ? nullptr : &*o;
+const BatchObject* OdbcCatalogue::batched(const QString& schema, const QString& object,
+                                          int part) const {
+    return m_batch ? m_batch->find(schema, object, Batch::Part(part)) : nullptr;
+}
+
+namespace {
+
+// A statement the server refused is said once, with what is done instead.
+QString refusedStatement(const QString& what, const QString& schema, const QString& message) {
+    return QStringLiteral("The %1 of schema \"%2\" could not be read in one statement (%3); they "
+                          "are read object by object.")
+        .arg(what, schema, message);
+}
+
+} // namespace
+
+OdbcCatalogue::DetailFilter OdbcCatalogue::objectDetailFilter(int objectId) {
+    return {QStringLiteral("WHERE o.object_id = ? "), {objectId},
+            QStringLiteral("WHERE d.referencing_id = ? OR d.referenced_id = ?"), {objectId, objectId}};
 }
 
 void OdbcCatalogue::beginBatch(const QString& schema, const QString& property,
@@ -555,131 +595,197 @@ void OdbcCatalogue::beginBatch(const QString& schema, const QString& property,
         wanted.insert(name.toCaseFolded());
 
     // Rows of objects the run does not document are passed over as they
-    // arrive, so memory follows the output, not the schema.
-    forEachRow(kBatchObjects.arg(kSchemaFilter), {schema}, [&](const QVariantList& r) {
-        const QString name = text(r.value(1));
-        if (!wanted.contains(name.toCaseFolded()))
-            return;
-        const int id = r.value(0).toInt();
-        BatchObject& o = batch->objects[id];
-        o.typeDesc = text(r.value(3));
-        o.shape = routineShape(text(r.value(2)), text(r.value(4)));
-        o.arguments = argumentsHead(o.shape);
-        batch->ids.insert(name.toCaseFolded(), id);
-    });
+    // arrive, so memory follows the output, not the schema.  Without the
+    // objects' list nothing is read with the schema.
+    try {
+        forEachRow(kBatchObjects.arg(kSchemaFilter), {schema}, [&](const QVariantList& r) {
+            const QString name = text(r.value(1));
+            if (!wanted.contains(name.toCaseFolded()))
+                return;
+            const int id = r.value(0).toInt();
+            BatchObject& o = batch->objects[id];
+            o.name = name;
+            o.typeDesc = text(r.value(3));
+            o.shape = routineShape(text(r.value(2)), text(r.value(4)));
+            o.arguments = argumentsHead(o.shape);
+            batch->ids.insert(name.toCaseFolded(), id);
+        });
+    } catch (const ServerGone&) {
+        throw;
+    } catch (const Error& e) {
+        warn(refusedStatement(QStringLiteral("objects"), schema, e.message()));
+        return;
+    }
     const auto objectOf = [&](const QVariant& id) -> BatchObject* {
         const auto it = batch->objects.find(id.toInt());
         return it == batch->objects.end() ? nullptr : &*it;
     };
-    forEachRow(kBatchColumns.arg(kTypeColumns.arg(QLatin1String("c")), kTypeJoins.arg(QLatin1String("c")),
-                                 kSchemaFilter),
-               {schema}, [&](const QVariantList& r) {
-                   BatchObject* o = objectOf(r.value(0));
-                   if (!o)
-                       return;
-                   o->columns << columnFrom(r, 1);
-                   if (r.value(4).toInt() != 0 && !r.value(13).isNull())
-                       o->defaults.insert(text(r.value(1)), asRead(text(r.value(13))));
-               });
-    forEachRow(kBatchIndexes.arg(kSchemaFilter), {schema}, [&](const QVariantList& r) {
-        if (BatchObject* o = objectOf(r.value(0)))
-            addIndexColumn(o->indexes, r, 1);
-    });
-    forEachRow(kBatchForeignKeys.arg(kSchemaFilter), {schema}, [&](const QVariantList& r) {
-        if (BatchObject* o = objectOf(r.value(0)))
-            addForeignKeyColumn(o->foreignKeys, r, 1);
-    });
-    forEachRow(kBatchArguments.arg(kTypeColumns.arg(QLatin1String("p")),
-                                   kTypeJoins.arg(QLatin1String("p")), kSchemaFilter),
-               {schema}, [&](const QVariantList& r) {
-                   if (BatchObject* o = objectOf(r.value(0)))
-                       o->arguments << argumentFrom(r, 1, o->shape);
-               });
+    // A statement the server refuses leaves its part to the reads of each
+    // object; what it took before failing is dropped.
+    const auto read = [&](Batch::Part part, const char* what, const QString& sql,
+                          const QVariantList& values, const std::function<void(const QVariantList&)>& take,
+                          const std::function<void(BatchObject&)>& drop) {
+        try {
+            forEachRow(sql, values, take);
+            batch->parts |= part;
+        } catch (const ServerGone&) {
+            throw;
+        } catch (const Error& e) {
+            for (BatchObject& o : batch->objects)
+                drop(o);
+            warn(refusedStatement(QLatin1String(what), schema, e.message()));
+        }
+    };
+    read(Batch::Columns, "columns",
+         kBatchColumns.arg(kTypeColumns.arg(QLatin1String("c")), kTypeJoins.arg(QLatin1String("c")),
+                           kSchemaFilter),
+         {schema}, [&](const QVariantList& r) {
+             if (BatchObject* o = objectOf(r.value(0)))
+                 o->columns << columnFrom(r, 1);
+         },
+         [](BatchObject& o) { o.columns.clear(); });
+    read(Batch::Defaults, "column defaults", kBatchDefaults.arg(kSchemaFilter), {schema},
+         [&](const QVariantList& r) {
+             BatchObject* o = objectOf(r.value(0));
+             if (o && !r.value(2).isNull())
+                 o->defaults.insert(text(r.value(1)), asRead(text(r.value(2))));
+         },
+         [](BatchObject& o) { o.defaults.clear(); });
+    read(Batch::Indexes, "indexes", kBatchIndexes.arg(kSchemaFilter), {schema},
+         [&](const QVariantList& r) {
+             if (BatchObject* o = objectOf(r.value(0)))
+                 addIndexColumn(o->indexes, r, 1);
+         },
+         [](BatchObject& o) { o.indexes.clear(); });
+    read(Batch::ForeignKeys, "foreign keys", kBatchForeignKeys.arg(kSchemaFilter), {schema},
+         [&](const QVariantList& r) {
+             if (BatchObject* o = objectOf(r.value(0)))
+                 addForeignKeyColumn(o->foreignKeys, r, 1);
+         },
+         [](BatchObject& o) { o.foreignKeys.clear(); });
+    read(Batch::Arguments, "parameters",
+         kBatchArguments.arg(kTypeColumns.arg(QLatin1String("p")), kTypeJoins.arg(QLatin1String("p")),
+                             kSchemaFilter),
+         {schema}, [&](const QVariantList& r) {
+             if (BatchObject* o = objectOf(r.value(0)))
+                 o->arguments << argumentFrom(r, 1, o->shape);
+         },
+         [](BatchObject& o) { o.arguments = argumentsHead(o.shape); });
     for (BatchObject& o : batch->objects)
         completeArguments(o.arguments, o.shape);
-    forEachRow(kBatchDescriptions, {property, schema}, [&](const QVariantList& r) {
-        BatchObject* o = objectOf(r.value(1));
-        if (!o || r.value(3).isNull())
-            return;
-        const int minor = r.value(2).toInt();
-        const QString description = asRead(text(r.value(3)));
-        if (r.value(0).toInt() == 2) {
-            o->parameterDescriptions.insert(minor, description);
-            return;
-        }
-        for (const ColumnRow& c : o->columns)
-            if (c.COLUMN_POSITION == minor)
-                o->columnDescriptions.insert(c.COLUMN_NAME, description);
-    });
+    // Column descriptions are matched to the columns read with the schema.
+    if (batch->parts & Batch::Columns)
+        read(Batch::Descriptions, "descriptions", kBatchDescriptions, {property, schema},
+             [&](const QVariantList& r) {
+                 BatchObject* o = objectOf(r.value(1));
+                 if (!o || r.value(3).isNull())
+                     return;
+                 const int minor = r.value(2).toInt();
+                 const QString description = asRead(text(r.value(3)));
+                 if (r.value(0).toInt() == 2) {
+                     o->parameterDescriptions.insert(minor, description);
+                     return;
+                 }
+                 for (const ColumnRow& c : o->columns)
+                     if (c.COLUMN_POSITION == minor)
+                         o->columnDescriptions.insert(c.COLUMN_NAME, description);
+             },
+             [](BatchObject& o) {
+                 o.columnDescriptions.clear();
+                 o.parameterDescriptions.clear();
+             });
     if (m_readDetails) {
-        readObjectDetails(property, kSchemaFilter, {schema},
-                          QStringLiteral("WHERE rs.name = ? OR es.name = ?"), {schema, schema},
+        QHash<int, QString> names; // every object, for the reads of each
+        for (auto it = batch->objects.cbegin(); it != batch->objects.cend(); ++it)
+            names.insert(it.key(), schema + QLatin1Char('.') + it->name);
+        readObjectDetails(property, {kSchemaFilter, {schema}, QStringLiteral("WHERE rs.name = ? OR es.name = ?"),
+                                     {schema, schema}},
                           [&](const QVariant& id) -> ObjectDetails* {
                               BatchObject* o = objectOf(id);
                               return o ? &o->details : nullptr;
-                          });
+                          },
+                          schema, names);
         batch->details = true;
     }
     m_batch = std::move(batch);
 }
 
-void OdbcCatalogue::readObjectDetails(const QString& property, const QString& filter,
-                                      const QVariantList& values, const QString& dependencyFilter,
-                                      const QVariantList& dependencyValues,
-                                      const std::function<ObjectDetails*(const QVariant&)>& detailsOf) {
-    const QVariantList withProperty = QVariantList{property} + values;
-    // A server that lacks a catalogue view or refuses it leaves that part
-    // out; the run goes on with what there is.
-    const auto read = [&](const QString& what, const QString& sql, const QVariantList& bound,
-                          const std::function<void(const QVariantList&)>& take) {
-        try {
-            forEachRow(sql, bound, take);
-        } catch (const Error& e) {
-            if (!what.isEmpty())
-                warn(QStringLiteral("The %1 could not be read: %2").arg(what, e.message()));
-        }
+void OdbcCatalogue::readObjectDetails(const QString& property, const DetailFilter& filter,
+                                      const std::function<ObjectDetails*(const QVariant&)>& detailsOf,
+                                      const QString& schema, const QHash<int, QString>& eachObject) {
+    // Computed and identity columns by column_id, then in column order.
+    QHash<ObjectDetails*, QMap<int, ColumnDetail>> identityOf, computedOf;
+    QSet<ObjectDetails*> referenced;
+    struct Part {
+        QString what;      // for the warnings; empty: left out without a word
+        QString sql;       // %1: the filter
+        bool withProperty; // binds the property before the filter's values
+        bool references;   // filtered on the ends of references
+        std::function<void(const QVariantList&)> take;
+        std::function<void(ObjectDetails&)> drop; // what it took, for a read again
     };
-    read(QStringLiteral("triggers"), kDetailTriggers.arg(filter), withProperty, [&](const QVariantList& r) {
-        if (ObjectDetails* d = detailsOf(r.value(0)))
-            d->triggers << TriggerDetail{text(r.value(1)), triggerEvents(r, 4),
-                                         r.value(3).toInt() != 0, r.value(2).toInt() != 0,
-                                         !r.value(7).isNull() && r.value(8).isNull(),
-                                         text(r.value(8)), asRead(text(r.value(9)))};
-    });
-    read(QStringLiteral("check constraints"), kDetailChecks.arg(filter), withProperty,
+    const Part parts[] = {
+        {QStringLiteral("triggers"), kDetailTriggers, true, false,
+         [&](const QVariantList& r) {
+             if (ObjectDetails* d = detailsOf(r.value(0)))
+                 d->triggers << TriggerDetail{text(r.value(1)), triggerEvents(r, 4),
+                                              r.value(3).toInt() != 0, r.value(2).toInt() != 0,
+                                              !r.value(7).isNull() && r.value(8).isNull(),
+                                              text(r.value(8)), asRead(text(r.value(9)))};
+         },
+         [](ObjectDetails& d) { d.triggers.clear(); }},
+        {QStringLiteral("check constraints"), kDetailChecks, true, false,
          [&](const QVariantList& r) {
              if (ObjectDetails* d = detailsOf(r.value(0)))
                  d->checks << CheckDetail{text(r.value(1)), text(r.value(2)), r.value(3).toInt() != 0,
                                           asRead(text(r.value(4)))};
-         });
-    read(QStringLiteral("index options"), kDetailIndexes.arg(filter), withProperty,
+         },
+         [](ObjectDetails& d) { d.checks.clear(); }},
+        {QStringLiteral("index options"), kDetailIndexes, true, false,
          [&](const QVariantList& r) {
              if (ObjectDetails* d = detailsOf(r.value(0)))
                  addIndexDetail(d->indexes, r, asRead(text(r.value(9))));
-         });
-    read(QStringLiteral("computed and identity columns"), kDetailColumns.arg(filter), values,
+         },
+         [](ObjectDetails& d) { d.indexes.clear(); }},
+        {QStringLiteral("identity columns"), kDetailIdentity, false, false,
          [&](const QVariantList& r) {
              if (ObjectDetails* d = detailsOf(r.value(0)))
-                 d->columns << ColumnDetail{text(r.value(1)), text(r.value(2)), r.value(3).toInt() != 0,
-                                            r.value(4).toInt() != 0, text(r.value(5)), text(r.value(6))};
-         });
-    read(QStringLiteral("sources"), kDetailSources.arg(filter), values, [&](const QVariantList& r) {
-        if (ObjectDetails* d = detailsOf(r.value(0))) {
-            d->hasSource = true;
-            d->encrypted = r.value(1).isNull();
-            d->source = text(r.value(1));
-        }
-    });
-    // Sizes need a right many users lack: without it the sections say
-    // nothing about size.
-    read(QString(), kDetailSize.arg(filter), values, [&](const QVariantList& r) {
-        if (ObjectDetails* d = detailsOf(r.value(0))) {
-            d->rows = r.value(1).toLongLong();
-            d->reservedKB = r.value(2).toLongLong();
-        }
-    });
-    QSet<ObjectDetails*> referenced;
-    read(QStringLiteral("dependencies"), kDetailDependencies.arg(dependencyFilter), dependencyValues,
+                 identityOf[d].insert(r.value(2).toInt(), ColumnDetail{text(r.value(1)), QString(), false,
+                                                                       true, text(r.value(3)),
+                                                                       text(r.value(4))});
+         },
+         [&](ObjectDetails& d) { identityOf.remove(&d); }},
+        {QStringLiteral("computed columns"), kDetailComputed, false, false,
+         [&](const QVariantList& r) {
+             if (ObjectDetails* d = detailsOf(r.value(0)))
+                 computedOf[d].insert(r.value(2).toInt(), ColumnDetail{text(r.value(1)), text(r.value(3)),
+                                                                       r.value(4).toInt() != 0, false,
+                                                                       QString(), QString()});
+         },
+         [&](ObjectDetails& d) { computedOf.remove(&d); }},
+        {QStringLiteral("sources"), kDetailSources, false, false,
+         [&](const QVariantList& r) {
+             if (ObjectDetails* d = detailsOf(r.value(0))) {
+                 d->hasSource = true;
+                 d->encrypted = r.value(1).isNull();
+                 d->source = text(r.value(1));
+             }
+         },
+         [](ObjectDetails& d) {
+             d.hasSource = d.encrypted = false;
+             d.source.clear();
+         }},
+        // Sizes need a right many users lack: without it the sections say
+        // nothing about size.
+        {QString(), kDetailSize, false, false,
+         [&](const QVariantList& r) {
+             if (ObjectDetails* d = detailsOf(r.value(0))) {
+                 d->rows = r.value(1).toLongLong();
+                 d->reservedKB = r.value(2).toLongLong();
+             }
+         },
+         [](ObjectDetails& d) { d.rows = d.reservedKB = -1; }},
+        {QStringLiteral("dependencies"), kDetailDependencies, false, true,
          [&](const QVariantList& r) {
              const ObjectRef referencing{text(r.value(2)), text(r.value(3)), text(r.value(4)).trimmed(),
                                          text(r.value(5))};
@@ -694,7 +800,61 @@ void OdbcCatalogue::readObjectDetails(const QString& property, const QString& fi
                      d->usedBy << referencing;
                      referenced << d;
                  }
-         });
+         },
+         [&](ObjectDetails& d) {
+             d.uses.clear();
+             d.usedBy.clear();
+             referenced.remove(&d);
+         }},
+    };
+    const auto run = [&](const Part& part, const DetailFilter& where) {
+        const QString& clause = part.references ? where.references : where.objects;
+        const QVariantList& values = part.references ? where.referenceValues : where.values;
+        forEachRow(part.sql.arg(clause), part.withProperty ? QVariantList{property} + values : values,
+                   part.take);
+    };
+    // A server that lacks a catalogue view or refuses a statement leaves
+    // that part out, or, for a whole schema, reads it object by object;
+    // the run goes on with what there is.
+    for (const Part& part : parts) {
+        try {
+            run(part, filter);
+            continue;
+        } catch (const ServerGone&) {
+            throw;
+        } catch (const Error& e) {
+            if (part.what.isEmpty())
+                continue;
+            warn(eachObject.isEmpty()
+                     ? QStringLiteral("The %1 could not be read: %2").arg(part.what, e.message())
+                     : refusedStatement(part.what, schema, e.message()));
+            if (eachObject.isEmpty())
+                continue;
+        }
+        for (auto it = eachObject.cbegin(); it != eachObject.cend(); ++it) {
+            ObjectDetails* d = detailsOf(it.key());
+            if (!d)
+                continue;
+            part.drop(*d);
+            try {
+                run(part, objectDetailFilter(it.key()));
+            } catch (const ServerGone&) {
+                throw;
+            } catch (const Error& e) {
+                warn(QStringLiteral("The %1 of \"%2\" could not be read: %3").arg(part.what, *it, e.message()));
+            }
+        }
+    }
+    // Identity and computed columns of an object in column order.
+    QSet<ObjectDetails*> withColumns;
+    for (const auto* columns : {&identityOf, &computedOf})
+        for (auto it = columns->cbegin(); it != columns->cend(); ++it)
+            withColumns << it.key();
+    for (ObjectDetails* d : withColumns) {
+        QMap<int, ColumnDetail> all = identityOf.value(d);
+        all.insert(computedOf.value(d));
+        d->columns = all.values();
+    }
     for (ObjectDetails* d : referenced)
         sortReferences(*d);
 }
@@ -710,12 +870,9 @@ std::optional<ObjectDetails> OdbcCatalogue::details(const QString& schema, const
         return std::nullopt;
     const int objectId = id.first().value(0).toInt();
     ObjectDetails details;
-    readObjectDetails(m_property,
-                      QStringLiteral("WHERE o.object_id = ? "), {objectId},
-                      QStringLiteral("WHERE d.referencing_id = ? OR d.referenced_id = ?"),
-                      {objectId, objectId}, [&](const QVariant& v) {
-                          return v.toInt() == objectId ? &details : nullptr;
-                      });
+    readObjectDetails(m_property, objectDetailFilter(objectId), [&](const QVariant& v) {
+        return v.toInt() == objectId ? &details : nullptr;
+    });
     return details;
 }
 
@@ -723,7 +880,7 @@ void OdbcCatalogue::endBatch() { m_batch.reset(); }
 
 QStringList OdbcCatalogue::keyColumns(const QString& schema, const QString& table) {
     QStringList out;
-    if (const BatchObject* o = batched(schema, table)) {
+    if (const BatchObject* o = batched(schema, table, Batch::Indexes)) {
         for (const IndexRow& i : o->indexes)
             if (i.INDEX_TYPE == codes::IndexPrimaryKey)
                 return i.fields;
@@ -752,7 +909,7 @@ QString OdbcCatalogue::kindText(const QString& schema, const QString& object) {
 }
 
 QList<IndexRow> OdbcCatalogue::indexes(const QString& schema, const QString& table) {
-    if (const BatchObject* o = batched(schema, table))
+    if (const BatchObject* o = batched(schema, table, Batch::Indexes))
         return o->indexes;
     QList<IndexRow> out;
     forEachRow(QStringLiteral("SELECT i.name, i.is_primary_key, i.is_unique, c.name FROM "
@@ -767,7 +924,7 @@ QList<IndexRow> OdbcCatalogue::indexes(const QString& schema, const QString& tab
 }
 
 QList<ForeignKeyRow> OdbcCatalogue::foreignKeys(const QString& schema, const QString& table) {
-    if (const BatchObject* o = batched(schema, table))
+    if (const BatchObject* o = batched(schema, table, Batch::ForeignKeys))
         return o->foreignKeys;
     QList<ForeignKeyRow> out;
     forEachRow(QStringLiteral("SELECT fk.name, rt.name, pc.name, rc.name FROM sys.foreign_keys fk "
@@ -784,7 +941,7 @@ QList<ForeignKeyRow> OdbcCatalogue::foreignKeys(const QString& schema, const QSt
 }
 
 QList<ColumnRow> OdbcCatalogue::columns(const QString& schema, const QString& object) {
-    if (const BatchObject* o = batched(schema, object))
+    if (const BatchObject* o = batched(schema, object, Batch::Columns))
         return o->columns;
     QList<ColumnRow> out;
     forEachRow(QStringLiteral("SELECT c.name, c.column_id, c.is_nullable, c.default_object_id, "
@@ -831,7 +988,7 @@ void OdbcCatalogue::checkReachable(const QString& schema, const QString& object)
 }
 
 QList<ArgumentRow> OdbcCatalogue::arguments(const QString& schema, const QString& routine) {
-    if (const BatchObject* o = batched(schema, routine))
+    if (const BatchObject* o = batched(schema, routine, Batch::Arguments))
         return o->arguments;
     const auto head = rows(QStringLiteral("SELECT so.type, CAST(OBJECT_DEFINITION(so.object_id) AS ntext) FROM "
                                           "sys.objects so JOIN sys.schemas ss ON ss.schema_id = "
@@ -868,7 +1025,7 @@ DescriptionMap OdbcCatalogue::objectDescriptions(const QString& schema, const QS
 
 DescriptionMap OdbcCatalogue::columnDescriptions(const QString& schema, const QString& object,
                                                  const QString& property) {
-    if (const BatchObject* o = batched(schema, object); o && property == m_batch->property)
+    if (const BatchObject* o = batched(schema, object, Batch::Descriptions); o && property == m_batch->property)
         return o->columnDescriptions;
     DescriptionMap out;
     for (const auto& r : rows(QStringLiteral("SELECT c.name, CAST(CAST(ep.value AS nvarchar(max)) AS ntext) "
@@ -886,7 +1043,7 @@ DescriptionMap OdbcCatalogue::columnDescriptions(const QString& schema, const QS
 QHash<int, QString> OdbcCatalogue::parameterDescriptions(const QString& schema,
                                                          const QString& routine,
                                                          const QString& property) {
-    if (const BatchObject* o = batched(schema, routine); o && property == m_batch->property)
+    if (const BatchObject* o = batched(schema, routine, Batch::Descriptions); o && property == m_batch->property)
         return o->parameterDescriptions;
     QHash<int, QString> out;
     for (const auto& r : rows(QStringLiteral("SELECT ep.minor_id, CAST(CAST(ep.value AS "
@@ -901,7 +1058,7 @@ QHash<int, QString> OdbcCatalogue::parameterDescriptions(const QString& schema,
 }
 
 DescriptionMap OdbcCatalogue::columnDefaults(const QString& schema, const QString& table) {
-    if (const BatchObject* o = batched(schema, table))
+    if (const BatchObject* o = batched(schema, table, Batch::Defaults))
         return o->defaults;
     DescriptionMap out;
     for (const auto& r : rows(QStringLiteral("SELECT c.name, CAST(OBJECT_DEFINITION(c.default_object_id) AS ntext) "

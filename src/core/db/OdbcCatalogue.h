@@ -80,19 +80,32 @@ private:
     bool m_inTransaction = false;
     bool m_readDetails = false;
     QString m_property = QStringLiteral("MS_Description"); // of the last batch asked for
-    // Reads the details of the objects a filter selects (see the statements)
-    // into what `detailsOf` gives for an object_id (none: not wanted).
-    void readObjectDetails(const QString& property, const QString& filter,
-                           const QVariantList& values, const QString& dependencyFilter,
-                           const QVariantList& dependencyValues,
-                           const std::function<ObjectDetails*(const QVariant&)>& detailsOf);
+    // Which objects' details a read asks for: a WHERE clause on the object
+    // `o` a detail belongs to, one on the ends `ro`/`rs` and `eo`/`es` of
+    // a reference, and their values.
+    struct DetailFilter {
+        QString objects;
+        QVariantList values;
+        QString references;
+        QVariantList referenceValues;
+    };
+    static DetailFilter objectDetailFilter(int objectId);
+    // Reads the details of the objects a filter selects into what
+    // `detailsOf` gives for an object_id (none: not wanted).  For a whole
+    // schema, `eachObject` names its objects by object_id: a part the
+    // server refuses to read at once is read for each of them.
+    void readObjectDetails(const QString& property, const DetailFilter& filter,
+                           const std::function<ObjectDetails*(const QVariant&)>& detailsOf,
+                           const QString& schema = QString(),
+                           const QHash<int, QString>& eachObject = {});
     std::optional<bool> m_parameterProperties;
     // Warns when no object of that name is found.
     void checkReachable(const QString& schema, const QString& object);
     struct Batch;
     // The batch's entry for an object of `schema`, or none when no batch
     // covers it (then the server is asked).
-    const BatchObject* batched(const QString& schema, const QString& object) const;
+    // `part`, when given, is the part of the batch wanted (Batch::Part).
+    const BatchObject* batched(const QString& schema, const QString& object, int part = 0) const;
 
     QString m_name; // the Qt SQL connection name
     Timeouts m_timeouts;
