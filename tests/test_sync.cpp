@@ -6,6 +6,10 @@
 #include "catalogue/ObjectTree.h"
 #include "db/SnapshotCatalogue.h"
 #include "sync/Sync.h"
+#include "Error.h"
+#include "codegen/DescriptionScripts.h"
+
+#include <QLocale>
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -170,6 +174,123 @@ private slots:
         const QStringList script = pushScript(expected.mid(0, 1));
         QCOMPARE(script.first(), QStringLiteral("SET XACT_ABORT ON;"));
         QCOMPARE(script.last(), QStringLiteral("COMMIT TRANSACTION;"));
+    }
+
+    // A value longer than the 7,500 bytes SQL Server keeps is refused
+    // before anything is made of it, naming the object and the size; at
+    // the limit it goes through.  The size is the stored text's: links'
+    // marks dropped, line-break marks as CR LF, two bytes a character.
+    void tooLongValuesRefused_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<int>("bytes"); // 0: pushed
+        QTest::newRow("8,000 bytes") << QString(4000, QLatin1Char('x')) << "Note" << 8000;
+        QTest::newRow("the object's own") << QString(3751, QLatin1Char('x')) << "" << 7502;
+        QTest::newRow("at the limit") << QString(3750, QLatin1Char('x')) << "Note" << 0;
+        QTest::newRow("link marks do not count")
+            << QString(3748, QLatin1Char('x')) + QStringLiteral("@@") << "Note" << 0;
+        QTest::newRow("non-Latin") << QString(3751, QChar(0x65E5)) << "Note" << 7502;
+    }
+    void tooLongValuesRefused() {
+        QFETCH(QString, value);
+        QFETCH(QString, member);
+        QFETCH(int, bytes);
+        const QList<SyncItem> items{
+            {"Orders", "table", member.isEmpty() ? "" : "column", member, value, "", SyncState::OnlyInFile},
+            {"Customers", "table", "", "", "Short", "", SyncState::OnlyInFile}};
+        if (bytes == 0) {
+            QCOMPARE(pushStatements(items, "dbo", "MS_Description", false).size(), 2);
+            return;
+        }
+        const QString name = member.isEmpty() ? QStringLiteral("dbo.Orders") : QStringLiteral("dbo.Orders.Note");
+        try {
+            pushStatements(items, "dbo", "MS_Description", false);
+            QFAIL("pushed");
+        } catch (const Error& e) {
+            QCOMPARE(e.message(), QStringLiteral("The description of %1 is %2 bytes; SQL Server keeps at "
+                                                 "most 7,500 bytes in an extended property.\nShorten it "
+                                                 "in the description file; nothing was pushed.")
+                                      .arg(name, QLocale(QLocale::English).toString(bytes)));
+        }
+        // The SQL pane's script line says so in a comment instead.
+        const QString line = descriptionScriptLine("MS_Description", value, "dbo", "table", "Orders",
+                                                   member.isEmpty() ? "" : "column", member);
+        QCOMPARE(line, QStringLiteral("-- Not scripted: The description of %1 is %2 bytes; SQL Server "
+                                      "keeps at most 7,500 bytes in an extended property.")
+                           .arg(name, QLocale(QLocale::English).toString(bytes)));
+    }
+
+    // Sections and keys of the description file that match nothing are
+    // found, each with what the database lacks, and a renamed member is
+    // suggested; the program's own keys, and triggers and constraints named
+    // in their table's section, are never orphans.
+    void orphansInTheFile_data() {
+        QTest::addColumn<QString>("snapshot");
+        QTest::addColumn<QStringList>("file");
+        QTest::addColumn<QStringList>("orphans"); // "section.key: state (renamed to)"
+        const QString shop = kShop;
+        const QString details = QStringLiteral(DOXTERA_SOURCE_DIR "/tests/fixtures/details.json");
+        QTest::newRow("misspelt key") << shop << QStringList{"[Customers]", "_Description=x", "Notee=typo"}
+                                      << QStringList{"Customers.Notee: in file, no such column (Notes)"};
+        QTest::newRow("dropped table") << shop << QStringList{"[RetiredTable]", "_Description=Gone"}
+                                       << QStringList{"RetiredTable: in file, no such object"};
+        QTest::newRow("renamed column")
+            << shop
+            << QStringList{"[Orders]", "Id=a", "CustomerId=b", "OrderDate=c", "Total=d", "Status=e",
+                           "ShippedOn=When it left"}
+            << QStringList{"Orders.ShippedOn: in file, no such column (ShipDate)"};
+        QTest::newRow("missing parameter") << shop << QStringList{"[AddOrder]", "@Gone=old"}
+                                           << QStringList{"AddOrder.@Gone: in file, no such parameter"};
+        QTest::newRow("own keys") << shop
+                                  << QStringList{"[Customers]", "_Description=", "_Note=n", "_Scope=s",
+                                                 "_FootNote=f", "_Checked=1", "_Notee=x"}
+                                  << QStringList{"Customers._Notee: in file, no such key"};
+        QTest::newRow("case and blanks") << shop << QStringList{"[ customers ]", " EMAIL = x"} << QStringList{};
+        QTest::newRow("trigger and constraint")
+            << details
+            << QStringList{"[Orders]", "trg_Orders_Audit=Writes the audit", "CK_Orders_Region=Known",
+                           "trg_Orders_Gone=Old"}
+            << QStringList{"Orders.trg_Orders_Gone: in file, no such column"};
+    }
+    void orphansInTheFile() {
+        QFETCH(QString, snapshot);
+        QFETCH(QStringList, file);
+        QFETCH(QStringList, orphans);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("d.ini"));
+        writeFile(ini, ("; ours\n" + file.join('\n') + "\n\n[Orders]\n_Checked=0\n").toUtf8());
+        SnapshotCatalogue catalogue(snapshot);
+        const auto tmp = OpenDescFile(ini);
+        const QList<DescribedObject> inventory = describeSchema(catalogue, "dbo", "MS_Description", tmp.get());
+        const QList<OrphanEntry> found = findOrphans(tmp.get(), inventory);
+        QStringList seen;
+        for (const OrphanEntry& o : found)
+            seen << QStringLiteral("%1%2: %3%4")
+                        .arg(o.section, o.key.isEmpty() ? QString() : '.' + o.key, orphanStateName(o.missing),
+                             o.renamedTo.isEmpty() ? QString() : " (" + o.renamedTo + ")");
+        QCOMPARE(seen, orphans);
+        // Sync reports them in their own state, and --check counts them.
+        const QList<SyncItem> items = compareDescriptions(inventory, found);
+        const auto orphanItems = std::count_if(items.cbegin(), items.cend(), [](const SyncItem& i) {
+            return i.state == SyncState::Orphan;
+        });
+        QCOMPARE(int(orphanItems), int(orphans.size()));
+        if (!orphans.isEmpty()) {
+            QVERIFY(differs(items));
+            QVERIFY(syncTable(items, false).join('\n').contains(orphanStateName(found.first().missing)));
+            QVERIFY(syncJson(items, "dbo", false).contains(orphanStateName(found.first().missing)));
+            QCOMPARE(pushStatements(items, "dbo", "MS_Description", true).filter("ShippedOn").size(), 0);
+        }
+        // Removing them from the file leaves every other line.
+        const QByteArray before = readFile(ini);
+        QCOMPARE(removeFromFile(ini, items), int(orphans.size()));
+        const auto again = OpenDescFile(ini);
+        QVERIFY(findOrphans(again.get(), describeSchema(catalogue, "dbo", "MS_Description", again.get())).isEmpty());
+        const QByteArray after = readFile(ini);
+        QVERIFY(after.startsWith("; ours\n"));
+        QVERIFY(after.endsWith("[Orders]\n_Checked=0\n"));
+        if (orphans.isEmpty())
+            QCOMPARE(after, before);
     }
 
     // A pull fills what the file lacks and keeps every other line of a

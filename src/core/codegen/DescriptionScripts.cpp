@@ -3,6 +3,8 @@
 #include "catalogue/ObjectTree.h"
 #include "catalogue/TextConversions.h"
 
+#include <QLocale>
+
 namespace dox {
 
 namespace {
@@ -22,9 +24,31 @@ QString propertyLevelType(int kind, const QString& kindText) {
     }
 }
 
+int propertyValueBytes(const QString& description, bool lineBreaks) {
+    QString value = description;
+    value.remove(QStringLiteral("@@"));
+    if (lineBreaks)
+        value.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"), Qt::CaseInsensitive);
+    return int(value.size()) * 2;
+}
+
+QString tooLongForProperty(const QString& what, int bytes) {
+    const QLocale english(QLocale::English);
+    return QStringLiteral("The description of %1 is %2 bytes; SQL Server keeps at most %3 bytes in an "
+                          "extended property.")
+        .arg(what, english.toString(bytes), english.toString(kPropertyValueLimit));
+}
+
 QString descriptionScriptLine(const QString& property, const QString& text, const QString& schema,
                               const QString& levelType, const QString& object,
                               const QString& memberType, const QString& member) {
+    if (const int bytes = propertyValueBytes(text, false); bytes > kPropertyValueLimit) {
+        QString what = schema + QLatin1Char('.') + object;
+        if (!memberType.isEmpty())
+            what += QLatin1Char('.') + member;
+        // One comment line, whatever breaks a name holds.
+        return QStringLiteral("-- Not scripted: ") + tooLongForProperty(what, bytes).simplified();
+    }
     QString line = QStringLiteral("EXEC sp_addextendedproperty '%1', N%2, N'schema', N%3, N'%4', N%5")
                        .arg(QString(property).replace(QLatin1Char('\''), QStringLiteral("''")),
                             description(text), name(schema), levelType, name(object));

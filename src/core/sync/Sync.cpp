@@ -5,6 +5,7 @@
 #include "catalogue/DescriptionFile.h"
 #include "catalogue/DescriptionFileEdit.h"
 #include "catalogue/TextConversions.h"
+#include "codegen/DescriptionScripts.h"
 #include "db/OdbcCatalogue.h"
 
 #include <QFile>
@@ -62,7 +63,8 @@ QString storedForm(const QString& text) {
     return out.trimmed();
 }
 
-QList<SyncItem> compareDescriptions(const QList<DescribedObject>& inventory) {
+QList<SyncItem> compareDescriptions(const QList<DescribedObject>& inventory,
+                                    const QList<OrphanEntry>& orphans) {
     QList<SyncItem> items;
     const auto classify = [](SyncItem& item) {
         const QString file = storedForm(item.file), database = storedForm(item.database);
@@ -81,6 +83,16 @@ QList<SyncItem> compareDescriptions(const QList<DescribedObject>& inventory) {
             items << member;
         }
     }
+    for (const OrphanEntry& o : orphans) {
+        SyncItem item{o.section, QString(),
+                      o.missing == QLatin1String("column") || o.missing == QLatin1String("parameter")
+                          ? o.missing
+                          : QString(),
+                      o.key, o.value, QString(), SyncState::Orphan};
+        item.missing = o.missing;
+        item.renamedTo = o.renamedTo;
+        items << item;
+    }
     for (SyncItem& item : items)
         item.direction = defaultDirection(item.state);
     return items;
@@ -98,22 +110,25 @@ QString directionName(SyncDirection direction) {
     switch (direction) {
     case SyncDirection::ToDatabase: return QStringLiteral("to database");
     case SyncDirection::ToFile: return QStringLiteral("to file");
+    case SyncDirection::RemoveFromFile: return QStringLiteral("remove from file");
     case SyncDirection::Skip: break;
     }
     return QStringLiteral("skip");
 }
 
 int markUnsupported(QList<SyncItem>& items, OdbcCatalogue& catalogue, const QString& schema) {
-    const auto parameter = std::find_if(items.cbegin(), items.cend(), [](const SyncItem& i) {
-        return i.memberType == QLatin1String("parameter");
-    });
+    // Orphans name parameters the server does not have: never asked, never marked.
+    const auto isParameter = [](const SyncItem& i) {
+        return i.memberType == QLatin1String("parameter") && i.state != SyncState::Orphan;
+    };
+    const auto parameter = std::find_if(items.cbegin(), items.cend(), isParameter);
     if (parameter == items.cend() ||
         catalogue.storesParameterProperties(schema, parameter->levelType, parameter->object,
                                             parameter->member))
         return 0;
     int marked = 0;
     for (SyncItem& item : items)
-        if (item.memberType == QLatin1String("parameter")) {
+        if (isParameter(item)) {
             item.unsupported = true;
             marked += item.state != SyncState::Same;
         }
@@ -131,15 +146,18 @@ QString syncJson(const QList<SyncItem>& items, const QString& schema, bool dropM
     for (const SyncItem& item : items) {
         if (item.state == SyncState::Same)
             continue;
-        differences << QJsonObject{{"object", item.object},
-                                   {"levelType", item.levelType},
-                                   {"memberType", item.memberType},
-                                   {"member", item.member},
-                                   {"state", stateName(item.state)},
-                                   {"file", item.file},
-                                   {"database", item.database},
-                                   {"push", item.unsupported ? QString() : pushAction(item, dropMissing)},
-                                   {"unsupported", item.unsupported}};
+        QJsonObject difference{{"object", item.object},
+                               {"levelType", item.levelType},
+                               {"memberType", item.memberType},
+                               {"member", item.member},
+                               {"state", stateName(item)},
+                               {"file", item.file},
+                               {"database", item.database},
+                               {"push", item.unsupported ? QString() : pushAction(item, dropMissing)},
+                               {"unsupported", item.unsupported}};
+        if (!item.renamedTo.isEmpty())
+            difference.insert("renamedTo", item.renamedTo);
+        differences << difference;
     }
     return QString::fromUtf8(QJsonDocument(QJsonObject{{"schema", schema},
                                                        {"descriptions", int(items.size())},
@@ -153,8 +171,13 @@ QString stateName(SyncState state) {
     case SyncState::OnlyInFile: return QStringLiteral("only in file");
     case SyncState::OnlyInDatabase: return QStringLiteral("only in database");
     case SyncState::Different: return QStringLiteral("different");
+    case SyncState::Orphan: return QStringLiteral("in file, no such object or member");
     }
     return QString();
+}
+
+QString stateName(const SyncItem& item) {
+    return item.state == SyncState::Orphan ? orphanStateName(item.missing) : stateName(item.state);
 }
 
 QStringList syncTable(const QList<SyncItem>& items, bool dropMissing) {
@@ -165,6 +188,16 @@ QStringList syncTable(const QList<SyncItem>& items, bool dropMissing) {
             continue;
         ++differences;
         const QString action = pushAction(item, dropMissing);
+        if (item.state == SyncState::Orphan) {
+            lines << QStringLiteral("%1%2: %3; file \"%4\"%5")
+                         .arg(item.object,
+                              item.member.isEmpty() ? QString() : QLatin1Char('.') + item.member,
+                              stateName(item), item.file,
+                              item.renamedTo.isEmpty()
+                                  ? QString()
+                                  : QStringLiteral("; perhaps renamed to ") + item.renamedTo);
+            continue;
+        }
         lines << QStringLiteral("%1%2: %3; file \"%4\", database \"%5\"%6")
                      .arg(item.object,
                           item.member.isEmpty() ? QString() : QLatin1Char('.') + item.member,
@@ -187,13 +220,27 @@ QString pushAction(const SyncItem& item, bool dropMissing) {
     case SyncState::OnlyInFile:
     case SyncState::Different: return QStringLiteral("update or add");
     case SyncState::OnlyInDatabase: return dropMissing ? QStringLiteral("drop") : QString();
-    case SyncState::Same: break;
+    case SyncState::Same:
+    case SyncState::Orphan: break;
     }
     return QString();
 }
 
 QStringList pushStatements(const QList<SyncItem>& items, const QString& schema,
                            const QString& property, bool dropMissing) {
+    // A value the server cannot keep stops the push before anything is made
+    // of it: cut, it would lose text without a word.
+    QStringList tooLong;
+    for (const SyncItem& item : items)
+        if (pushAction(item, dropMissing) == QLatin1String("update or add"))
+            if (const int bytes = propertyValueBytes(item.file, true); bytes > kPropertyValueLimit)
+                tooLong << tooLongForProperty(
+                    schema + QLatin1Char('.') + item.object +
+                        (item.member.isEmpty() ? QString() : QLatin1Char('.') + item.member),
+                    bytes);
+    if (!tooLong.isEmpty())
+        throw Error(tooLong.join(QLatin1Char('\n')) +
+                    QStringLiteral("\nShorten it in the description file; nothing was pushed."));
     QStringList out;
     const QString name = literal(property);
     for (const SyncItem& item : items) {
@@ -299,6 +346,23 @@ int pullIntoFile(const QString& path, const QList<SyncItem>& items, bool overwri
     const QStringList lines = readLinesWithShape(path, shape);
     writeLinesWithShape(path, pullIntoLines(lines, items, overwrite), shape);
     return filled;
+}
+
+} // namespace dox
+
+namespace dox {
+
+int removeFromFile(const QString& path, const QList<SyncItem>& items) {
+    QList<std::pair<QString, QString>> entries;
+    for (const SyncItem& item : items)
+        if (item.state == SyncState::Orphan)
+            entries.append({item.object, item.member});
+    if (entries.isEmpty())
+        return 0;
+    TextShape shape;
+    const QStringList lines = readLinesWithShape(path, shape);
+    writeLinesWithShape(path, removeEntries(lines, entries), shape);
+    return int(entries.size());
 }
 
 } // namespace dox
