@@ -312,6 +312,21 @@ private slots:
         const Result agree = cli(fresh + QStringList{"--check"});
         QCOMPARE(agree.exitCode, 0);
         QVERIFY2(agree.out.startsWith("0 differences"), agree.out.constData());
+        // A key for a column the table lacks breaks the agreement: sync
+        // names it, --check counts it, coverage lists it.
+        QFile more(pulled);
+        QVERIFY(more.open(QIODevice::Append));
+        more.write("\r\n[RetiredTable]\r\n_Description=Gone\r\n");
+        more.close();
+        const Result orphan = cli(fresh + QStringList{"--check"});
+        QCOMPARE(orphan.exitCode, 3);
+        QVERIFY2(orphan.out.startsWith("RetiredTable: in file, no such object; file \"Gone\"\n"),
+                 orphan.out.constData());
+        const Result listed = cli({"coverage", "-d", kShop, "--desc-file", pulled});
+        QCOMPARE(listed.exitCode, 0);
+        QVERIFY2(listed.out.endsWith("In the description file, matching nothing in the database:\n"
+                                     "  RetiredTable: in file, no such object\n"),
+                 listed.out.constData());
     }
 
     // diff for CI: no change, exit 0 and an empty report; a structural

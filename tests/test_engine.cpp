@@ -19,6 +19,8 @@
 #include "docgen/Job.h"
 #include "sync/Sync.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -34,12 +36,18 @@ namespace {
 
 const QString kShopScript = QStringLiteral(DOXTERA_SOURCE_DIR "/samples/shop.sql");
 const QString kShopSnapshot = QStringLiteral(DOXTERA_SOURCE_DIR "/samples/shop.json");
-const QString kDatabase = QStringLiteral("DoxteraEngineShop");
+// AdventureWorks' schema as the engine takes it, beside the kit.
+const QString kAdventureWorksScript =
+    QStringLiteral(DOXTERA_BABELFISH_KIT "/../realworld/adventureworks-schema.sql");
+// Each run's databases have names of their own, so runs on a shared server
+// meet nothing of each other's; they are dropped at the end.
+const QString kRun = QString::number(QCoreApplication::applicationPid());
+const QString kDatabase = QStringLiteral("DoxteraEngineShop_") + kRun;
 
 // A table with each kind of detail: identity, computed column, check and
 // unique constraints, a filtered index with an included column, triggers
 // (one disabled), a view with an INSTEAD OF trigger, a procedure.
-const QString kDetailsDatabase = QStringLiteral("DoxteraEngineDetails");
+const QString kDetailsDatabase = QStringLiteral("DoxteraEngineDetails_") + kRun;
 const char* const kDetailsScript = R"(CREATE DATABASE DoxteraEngineDetails;
 GO
 USE DoxteraEngineDetails;
@@ -318,6 +326,23 @@ QString folded(QString sql) {
 
 } // namespace
 
+QString adventureWorks() { return QStringLiteral("DoxteraEngineAW_") + kRun; }
+QString isnullDatabase() { return QStringLiteral("DoxteraEngineIsnull_") + kRun; }
+
+// Runs doxtera-cli with the password in its environment; exit code and
+// what it said (standard error, then standard output).
+std::pair<int, QByteArray> runCli(const EngineServer& server, const QStringList& args) {
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DOXTERA_PASSWORD"), server.password);
+    cli.setProcessEnvironment(env);
+    cli.start(QStringLiteral(DOXTERA_CLI), args);
+    if (!cli.waitForFinished(600000))
+        return {-1, "no end"};
+    return {cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1,
+            cli.readAllStandardError() + cli.readAllStandardOutput()};
+}
+
 class TestEngine : public QObject {
     Q_OBJECT
     EngineServer m_server;
@@ -364,7 +389,7 @@ private slots:
 
     void cleanupTestCase() {
         if (m_master)
-            for (const QString& database : {kDatabase, kDetailsDatabase})
+            for (const QString& database : {kDatabase, kDetailsDatabase, adventureWorks(), isnullDatabase()})
                 runScript(*m_master,
                           QStringLiteral("IF DB_ID(N'%1') IS NOT NULL DROP DATABASE %1").arg(database));
         m_master.reset();
@@ -946,12 +971,116 @@ private slots:
                            "ALTER TABLE dbo.Orders DROP COLUMN Coupon\nGO\n"));
     }
 
+    // A computed column written with ISNULL makes the engine refuse to read
+    // defaults through an outer join and any computed column's expression
+    // of that table: defaults and identity columns are read all the same,
+    // and the computed columns the server can show are shown; what it
+    // cannot show is said, object by object.
+    void computedColumnWithIsnull_data() {
+        QTest::addColumn<bool>("setBased");
+        QTest::newRow("schema at once") << true;
+        QTest::newRow("object by object") << false;
+    }
+    void computedColumnWithIsnull() {
+        QFETCH(bool, setBased);
+        if (QTest::currentDataTag() == QLatin1String("schema at once"))
+            makeDatabase(isnullDatabase(), QStringLiteral(
+                "CREATE DATABASE x;\nGO\nUSE x;\nGO\n"
+                "CREATE TABLE dbo.Charges (Id int IDENTITY(10, 2) NOT NULL PRIMARY KEY, "
+                "Amount money NULL DEFAULT 0, Fee AS ISNULL(Amount, 0))\nGO\n"
+                "CREATE TABLE dbo.Plain (Id int IDENTITY(1, 1) NOT NULL PRIMARY KEY, "
+                "Qty int NOT NULL DEFAULT 5, Twice AS (Qty * 2))\nGO\n"));
+        auto c = m_server.connect(isnullDatabase());
+        auto& live = dynamic_cast<OdbcCatalogue&>(c->catalogue());
+        live.setSetBased(setBased);
+        live.readDetails(true);
+        live.beginBatch("dbo", "MS_Description", {"Charges", "Plain"});
+        const auto detailsOf = [&](const char* table) {
+            QStringList out;
+            for (const ColumnDetail& d : live.details("dbo", table).value_or(ObjectDetails()).columns)
+                out << (d.identity ? QStringLiteral("%1 identity %2 %3").arg(d.column.toLower(), d.seed, d.increment)
+                                   : QStringLiteral("%1 computed").arg(d.column.toLower()));
+            return out;
+        };
+        QCOMPARE(detailsOf("Charges"), QStringList{"id identity 10 2"});
+        QCOMPARE(detailsOf("Plain"), (QStringList{"id identity 1 1", "twice computed"}));
+        QCOMPARE(withoutParentheses(live.columnDefaults("dbo", "Charges").value("amount")), QStringLiteral("0"));
+        QCOMPARE(withoutParentheses(live.columnDefaults("dbo", "Plain").value("qty")), QStringLiteral("5"));
+        live.endBatch();
+        const QStringList warnings = live.takeWarnings();
+        QVERIFY2(warnings.filter(QRegularExpression(QStringLiteral("computed columns of \"(dbo\\.)?charges\" could not be read"),
+                                                    QRegularExpression::CaseInsensitiveOption))
+                         .size() == 1,
+                 qPrintable(warnings.join('\n')));
+    }
+
+    // AdventureWorks' schema, as the engine takes it: every command works on
+    // every schema, and a snapshot of it documents as the live database does.
+    void adventureWorksEveryCommand() {
+        if (!QFileInfo::exists(kAdventureWorksScript))
+            QSKIP(qPrintable(QStringLiteral("No AdventureWorks schema at %1").arg(kAdventureWorksScript)));
+        QFile script(kAdventureWorksScript);
+        QVERIFY(script.open(QIODevice::ReadOnly));
+        try {
+            makeDatabase(adventureWorks(), QStringLiteral("CREATE DATABASE x;\nGO\nUSE x;\nGO\n") +
+                                               QString::fromUtf8(script.readAll()));
+        } catch (const std::exception& e) {
+            QFAIL(qPrintable(messageOf(e)));
+        }
+        QTemporaryDir dir;
+        const QStringList server{"-S", m_server.server, "-d", adventureWorks(), "-U", m_server.user};
+        const QString snapshot = dir.filePath(QStringLiteral("aw.json"));
+        auto r = runCli(m_server, QStringList{"snapshot"} + server + QStringList{"-o", snapshot});
+        QVERIFY2(r.first == 0, r.second.constData());
+        QVERIFY2(r.second.contains("could not be read in one statement"), r.second.constData());
+        const QStringList fromSnapshot{"-d", snapshot};
+        for (const char* schema : {"dbo", "HumanResources", "Person", "Production", "Purchasing", "Sales"}) {
+            const QString live = dir.filePath(QStringLiteral("live-%1").arg(QLatin1String(schema)));
+            const QString saved = dir.filePath(QStringLiteral("snap-%1").arg(QLatin1String(schema)));
+            const QStringList run{"document", "-q", "--schema", QLatin1String(schema), "--all", "--details"};
+            r = runCli(m_server, run + server + QStringList{"-o", live});
+            QVERIFY2(r.first == 0, r.second.constData());
+            r = runCli(m_server, run + fromSnapshot + QStringList{"-o", saved});
+            QVERIFY2(r.first == 0, r.second.constData());
+            // The page from the snapshot is the live one.
+            const auto page = [](const QString& folder) {
+                const QStringList files = QDir(folder).entryList({QStringLiteral("*.html")});
+                return files.size() == 1 ? readFile(folder + QLatin1Char('/') + files.first()) : QByteArray();
+            };
+            const QList<QByteArray> fromLive = page(live).split('\n'), fromSaved = page(saved).split('\n');
+            QVERIFY(fromLive.size() > 10);
+            for (int i = 0; i < qMin(fromLive.size(), fromSaved.size()); ++i)
+                QVERIFY2(fromLive.at(i) == fromSaved.at(i),
+                         qPrintable(QStringLiteral("%1 line %2: live %3, snapshot %4")
+                                        .arg(QLatin1String(schema)).arg(i + 1)
+                                        .arg(QString::fromUtf8(fromLive.at(i)), QString::fromUtf8(fromSaved.at(i)))));
+            QCOMPARE(fromSaved.size(), fromLive.size());
+            r = runCli(m_server, QStringList{"coverage", "--schema", QLatin1String(schema)} + server);
+            QVERIFY2(r.first == 0, r.second.constData());
+            // The description file the run wrote is in step with the database.
+            const QStringList ini = QDir(live).entryList({QStringLiteral("*.ini")});
+            QCOMPARE(ini.size(), 1);
+            r = runCli(m_server, QStringList{"sync", "--check", "--schema", QLatin1String(schema),
+                                             "--desc-file", live + QLatin1Char('/') + ini.first()} +
+                                     server);
+            QVERIFY2(r.first == 0, r.second.constData());
+        }
+        r = runCli(m_server, QStringList{"publish", "-q", "-o", dir.filePath(QStringLiteral("site"))} + server);
+        QVERIFY2(r.first == 0, r.second.constData());
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("site/sales/index.html"))) ||
+                QFileInfo::exists(dir.filePath(QStringLiteral("site/Sales/index.html"))));
+        r = runCli(m_server, {"diff", "--fail-on-change", snapshot, "--new-server", m_server.server,
+                              "--new-database", adventureWorks(), "-U", m_server.user});
+        QVERIFY2(r.first == 0, r.second.constData());
+        QVERIFY2(r.second.contains("0 structural changes"), r.second.constData());
+    }
+
     // The server stopped in the middle of a run: the command line ends
     // with a message instead of hanging, and writes no output file.
     void serverStoppedMidRun() {
         if (m_server.kit.isEmpty())
             QSKIP("Only where the suite started the engine itself.");
-        const QString name = QStringLiteral("DoxteraEngineMany");
+        const QString name = QStringLiteral("DoxteraEngineMany_") + kRun;
         try {
             makeDatabase(name, QStringLiteral(
             "CREATE DATABASE x;\nGO\nUSE x;\nGO\n"

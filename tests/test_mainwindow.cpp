@@ -1690,6 +1690,46 @@ private slots:
         dialog->close();
     }
 
+    // What the description file holds for nothing shows in the Sync
+    // dialog in its own state, offered "remove from file" or "skip" only,
+    // skipped until chosen; removed, it is gone from the file and the list.
+    void syncDialogRemovesOrphans() {
+        QTemporaryDir dir;
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        const QString ini = connectWithOwnDescriptionFile(h, dir);
+        QVERIFY(!ini.isEmpty());
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("\r\n; kept\r\n[RetiredTable]\r\n_Description=Gone\r\n");
+        f.close();
+        w.bSync->click();
+        auto* dialog = w.findChild<SyncDialog*>();
+        QVERIFY(dialog);
+        QTreeWidget* list = dialog->list();
+        int orphan = -1;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(0) == QLatin1String("RetiredTable"))
+                orphan = i;
+        QVERIFY(orphan >= 0);
+        QCOMPARE(list->topLevelItem(orphan)->text(2), QStringLiteral("in file, no such object"));
+        QComboBox* direction = dialog->directionBox(orphan);
+        QCOMPARE(direction->count(), 2);
+        QCOMPARE(direction->currentText(), QStringLiteral("skip"));
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (i != orphan)
+                dialog->directionBox(i)->setCurrentIndex(dialog->directionBox(i)->findText(QStringLiteral("skip")));
+        const int rows = list->topLevelItemCount();
+        direction->setCurrentIndex(direction->findText(QStringLiteral("remove from file")));
+        dialog->findChild<QPushButton*>(QStringLiteral("bPull"))->click();
+        QCOMPARE(h.prompter->errors, QStringList());
+        QCOMPARE(list->topLevelItemCount(), rows - 1);
+        QVERIFY(!dox::OpenDescFile(ini)->hasSection(QStringLiteral("RetiredTable")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().endsWith("\r\n; kept\r\n"));
+        dialog->close();
+    }
+
     // The server restarts under the window: Refresh makes the connection
     // again and goes on; with the server gone it says so in words.
     void serverRestarted() {

@@ -54,7 +54,8 @@ SyncDialog::SyncDialog(Context context, QWidget* parent)
     apply->setToolTip(m_live ? QStringLiteral("Runs the rows set \"to database\" on the server, all "
                                               "or nothing")
                              : QStringLiteral("A snapshot cannot be changed"));
-    pullButton->setToolTip(QStringLiteral("Writes the rows set \"to file\" into the description file"));
+    pullButton->setToolTip(QStringLiteral("Writes the rows set \"to file\" into the description file "
+                                          "and removes the rows set \"remove from file\""));
     const auto guarded = [this](void (SyncDialog::*action)()) {
         return [this, action] {
             try {
@@ -80,8 +81,9 @@ SyncDialog::SyncDialog(Context context, QWidget* parent)
 
 void SyncDialog::compare() {
     const auto file = dox::OpenDescFile(m_context.descriptionFile);
-    QList<dox::SyncItem> items = dox::compareDescriptions(
-        dox::describeSchema(*m_context.catalogue, m_context.schema, m_context.property, file.get()));
+    const QList<dox::DescribedObject> inventory =
+        dox::describeSchema(*m_context.catalogue, m_context.schema, m_context.property, file.get());
+    QList<dox::SyncItem> items = dox::compareDescriptions(inventory, dox::findOrphans(file.get(), inventory));
     if (m_live)
         dox::markUnsupported(items, *m_live, m_context.schema);
     m_list->clear();
@@ -90,17 +92,23 @@ void SyncDialog::compare() {
     for (const dox::SyncItem& item : items) {
         if (item.state == dox::SyncState::Same)
             continue;
-        const QString state = item.unsupported ? QStringLiteral("not supported by this server")
-                                               : dox::stateName(item.state);
+        QString state = item.unsupported ? QStringLiteral("not supported by this server")
+                                         : dox::stateName(item);
+        if (!item.renamedTo.isEmpty())
+            state += QStringLiteral("; perhaps renamed to ") + item.renamedTo;
         auto* row = new QTreeWidgetItem(m_list, {item.object, item.member, state, item.file,
                                                  item.database, QString()});
         for (int c = ObjectColumn; c <= DatabaseColumn; ++c)
             row->setToolTip(c, row->text(c));
-        // What the server cannot store never goes to the database.
+        // What the server cannot store never goes to the database; what
+        // matches nothing can only leave the file.
         auto* direction = new QComboBox;
+        const bool orphan = item.state == dox::SyncState::Orphan;
         for (const auto d : {dox::SyncDirection::ToDatabase, dox::SyncDirection::ToFile,
-                             dox::SyncDirection::Skip})
-            if (!(item.unsupported && d == dox::SyncDirection::ToDatabase))
+                             dox::SyncDirection::RemoveFromFile, dox::SyncDirection::Skip})
+            if (!(item.unsupported && d == dox::SyncDirection::ToDatabase) &&
+                (orphan ? d == dox::SyncDirection::RemoveFromFile || d == dox::SyncDirection::Skip
+                        : d != dox::SyncDirection::RemoveFromFile))
                 direction->addItem(dox::directionName(d), int(d));
         direction->setCurrentIndex(qMax(0, direction->findData(int(item.direction))));
         if (direction->currentData().toInt() != int(item.direction))
@@ -198,9 +206,12 @@ void SyncDialog::pull() {
     // A row set "to file" is written even where the file differs.
     const QList<dox::SyncItem> items = going(dox::SyncDirection::ToFile);
     const int filled = dox::pullIntoFile(m_context.descriptionFile, items, true);
+    const int removed = dox::removeFromFile(m_context.descriptionFile, going(dox::SyncDirection::RemoveFromFile));
     const QStringList skipped = dox::unpullable(items, true);
     compare();
     QString text = QStringLiteral("%1 values filled into %2. ").arg(filled).arg(m_context.descriptionFile);
+    if (removed > 0)
+        text += QStringLiteral("%1 removed from it. ").arg(removed);
     if (!skipped.isEmpty())
         text += QStringLiteral("Skipped, the file cannot hold the name: %1. ")
                     .arg(skipped.join(QStringLiteral(", ")));

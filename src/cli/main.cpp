@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "TextFile.h"
 #include "Version.h"
+#include "db/Catalogue.h"
 #include "db/Connection.h"
 #include "db/OdbcCatalogue.h"
 #include "db/SnapshotCatalogue.h"
@@ -38,6 +39,22 @@ const char* const kUsage =
     "  publish    write every schema as a site of linked pages (HTML or Markdown)\n"
     "\n"
     "Run 'doxtera-cli COMMAND --help' for a command's options.\n";
+
+// Says what the catalogue warned of while it was read (parts left out or
+// read another way).
+void sayWarnings(dox::Catalogue& catalogue) {
+    QTextStream err(stderr);
+    for (const QString& warning : catalogue.takeWarnings())
+        err << "doxtera-cli: " << warning << Qt::endl;
+}
+
+// Qt's ODBC driver writes each statement the server refuses to standard
+// error; what that means is said by the program itself.
+QtMessageHandler driverMessages = nullptr;
+void withoutDriverMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (!message.startsWith(QLatin1String("QODBC")) && driverMessages)
+        driverMessages(type, context, message);
+}
 
 // --help was answered: nothing else to do.
 struct HelpShown {};
@@ -152,6 +169,7 @@ int snapshot(const QStringList& args) {
     }
     dox::writeSnapshot(connection.catalogue(), server, database, properties,
                        p.value(QStringLiteral("output")), !p.isSet(QStringLiteral("no-details")));
+    sayWarnings(connection.catalogue());
     return 0;
 }
 
@@ -247,8 +265,7 @@ int document(const QStringList& args) {
     dox::JobOutputs outputs(p.value(QStringLiteral("output")), options.database, options.descFile);
     const dox::Panes rest = dox::runJob(connection.catalogue(), options, say,
                                         [&](dox::Panes& panes) { outputs.take(panes); });
-    for (const QString& warning : connection.catalogue().takeWarnings())
-        err << "doxtera-cli: " << warning << Qt::endl;
+    sayWarnings(connection.catalogue());
     QStringList paths = outputs.commit();
     if (!rest.Diagram.isEmpty()) {
         const QString svg = dox::withExtension(paths.first(), QStringLiteral(".svg"));
@@ -289,6 +306,7 @@ struct SchemaDescriptions {
     dox::Connection connection;
     QString schema, property, descFile;
     QList<dox::DescribedObject> inventory;
+    QList<dox::OrphanEntry> orphans; // of the description file
 };
 
 void readSchema(const QCommandLineParser& p, SchemaDescriptions& s, bool descFileMayBeMissing,
@@ -307,6 +325,8 @@ void readSchema(const QCommandLineParser& p, SchemaDescriptions& s, bool descFil
     }
     s.inventory = dox::describeSchema(s.connection.catalogue(), s.schema, s.property, tmp.get(),
                                       nullptr, {}, details);
+    s.orphans = dox::findOrphans(tmp.get(), s.inventory);
+    sayWarnings(s.connection.catalogue());
 }
 
 int coverage(const QStringList& args) {
@@ -341,7 +361,7 @@ int coverage(const QStringList& args) {
     }
     SchemaDescriptions s;
     readSchema(p, s, false, p.isSet(QStringLiteral("details")));
-    const dox::CoverageReport report = dox::measureCoverage(s.inventory);
+    const dox::CoverageReport report = dox::measureCoverage(s.inventory, s.orphans);
     QTextStream out(stdout);
     if (format == QLatin1String("json"))
         out << dox::coverageJson(report, s.schema);
@@ -397,7 +417,7 @@ int sync(const QStringList& args) {
         throw dox::Error(QStringLiteral("--format takes text or json."));
     SchemaDescriptions s;
     readSchema(p, s, pull);
-    QList<dox::SyncItem> items = dox::compareDescriptions(s.inventory);
+    QList<dox::SyncItem> items = dox::compareDescriptions(s.inventory, s.orphans);
     QTextStream err(stderr);
     const bool quiet = p.isSet(QStringLiteral("quiet"));
     if (auto* live = dynamic_cast<dox::OdbcCatalogue*>(&s.connection.catalogue());
@@ -551,8 +571,7 @@ int publish(const QStringList& args) {
         options.server = snapshot->server();
     }
     const dox::PublishResult result = dox::publishSite(connection.catalogue(), options, say);
-    for (const QString& warning : connection.catalogue().takeWarnings())
-        err << "doxtera-cli: " << warning << Qt::endl;
+    sayWarnings(connection.catalogue());
     say(QStringLiteral("%1 files written, %2 unchanged, %3 removed")
             .arg(result.written.size())
             .arg(result.unchanged.size())
@@ -633,6 +652,8 @@ int diff(const QStringList& args) {
     const dox::DiffReport report = dox::compareCatalogues(
         {&before.connection.catalogue(), before.descriptions.get(), before.name},
         {&after.connection.catalogue(), after.descriptions.get(), after.name}, options);
+    sayWarnings(before.connection.catalogue());
+    sayWarnings(after.connection.catalogue());
     QString text;
     if (format == QLatin1String("json"))
         text = dox::diffJson(report);
@@ -656,6 +677,7 @@ int diff(const QStringList& args) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
+    driverMessages = qInstallMessageHandler(withoutDriverMessages);
     QCoreApplication::setApplicationName(QStringLiteral("doxtera-cli"));
     QCoreApplication::setApplicationVersion(QLatin1String(dox::kVersion));
 

@@ -80,6 +80,15 @@ QStringList coverageTable(const CoverageReport& report, const QString& schema) {
             line.chop(1);
         lines << line;
     }
+    if (!report.orphans.isEmpty()) {
+        lines << QString() << QStringLiteral("In the description file, matching nothing in the database:");
+        for (const OrphanEntry& o : report.orphans)
+            lines << QStringLiteral("  %1%2: %3%4")
+                         .arg(o.section, o.key.isEmpty() ? QString() : QLatin1Char('.') + o.key,
+                              orphanStateName(o.missing),
+                              o.renamedTo.isEmpty() ? QString()
+                                                    : QStringLiteral("; perhaps renamed to ") + o.renamedTo);
+    }
     return lines;
 }
 
@@ -98,13 +107,22 @@ QString coverageJson(const CoverageReport& report, const QString& schema) {
     QJsonObject kinds;
     for (auto it = report.kinds.cbegin(); it != report.kinds.cend(); ++it)
         kinds.insert(kindName(it.key()), countJson(it.value()));
+    QJsonArray orphans;
+    for (const OrphanEntry& o : report.orphans) {
+        QJsonObject j{{"section", o.section}, {"key", o.key}, {"state", orphanStateName(o.missing)}};
+        if (!o.renamedTo.isEmpty())
+            j.insert("renamedTo", o.renamedTo);
+        orphans << j;
+    }
     const QJsonObject top{{"schema", schema}, {"objects", objects}, {"kinds", kinds},
-                          {"total", countJson(report.schema)}};
+                          {"total", countJson(report.schema)}, {"orphans", orphans}};
     return QString::fromUtf8(QJsonDocument(top).toJson(QJsonDocument::Indented));
 }
 
-CoverageReport measureCoverage(const QList<DescribedObject>& inventory) {
+CoverageReport measureCoverage(const QList<DescribedObject>& inventory,
+                               const QList<OrphanEntry>& orphans) {
     CoverageReport report;
+    report.orphans = orphans;
     for (const DescribedObject& o : inventory) {
         ObjectCoverage c;
         c.name = o.name;

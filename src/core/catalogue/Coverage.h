@@ -28,17 +28,20 @@ struct CoverageReport {
     QList<ObjectCoverage> objects;
     QMap<int, CoverageCount> kinds; // by the tree's object kind
     CoverageCount schema;
+    QList<OrphanEntry> orphans; // what the description file holds for nothing
 };
 
 // Coverage as a run decides descriptions: the description file's, else the
-// database's property.
-CoverageReport measureCoverage(const QList<DescribedObject>& inventory);
+// database's property.  The orphans are listed with it.
+CoverageReport measureCoverage(const QList<DescribedObject>& inventory,
+                               const QList<OrphanEntry>& orphans = {});
 
 // The caption of a kind in reports: "table", "view", "procedure", "function".
 QString kindName(int kind);
 
 // The report as a table to read: object, kind, description yes/no, members
-// described/total, percent; then totals per kind and for the schema.
+// described/total, percent; then totals per kind and for the schema; then
+// the description file's orphans, one a line.
 QStringList coverageTable(const CoverageReport& report, const QString& schema);
 // The report as JSON for tools.
 QString coverageJson(const CoverageReport& report, const QString& schema);

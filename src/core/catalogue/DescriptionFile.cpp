@@ -29,6 +29,7 @@ void DescFile::refresh() const {
     m_modified = modified;
     m_size = size;
     m_sections.clear();
+    m_order.clear();
 
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
@@ -49,8 +50,10 @@ void DescFile::refresh() const {
                 continue;
             const QString name = line.mid(1, close - 1).trimmed().toString().toLower();
             reading = !m_sections.contains(name);
-            if (reading)
+            if (reading) {
                 m_sections.insert(name, Section());
+                m_order.append({line.mid(1, close - 1).trimmed().toString(), {}});
+            }
             current = name;
             continue;
         }
@@ -58,9 +61,12 @@ void DescFile::refresh() const {
         if (!reading || eq < 0)
             continue;
         Section& section = m_sections[current];
-        const QString key = line.left(eq).trimmed().toString().toLower();
-        if (!section.contains(key))
+        const QStringView spelt = line.left(eq).trimmed();
+        const QString key = spelt.toString().toLower();
+        if (!section.contains(key)) {
             section.insert(key, unquoted(line.mid(eq + 1).trimmed().toString()));
+            m_order.last().keys.append({spelt.toString(), section.value(key)});
+        }
     }
 }
 
@@ -72,6 +78,15 @@ QString DescFile::value(const QString& section, const QString& key) const {
 bool DescFile::hasSection(const QString& name) const {
     refresh();
     return !m_sections.value(name.toLower()).isEmpty();
+}
+
+QList<DescFile::Entries> DescFile::sections() const {
+    refresh();
+    QList<Entries> out;
+    for (const Entries& e : m_order)
+        if (!e.keys.isEmpty())
+            out << e;
+    return out;
 }
 
 namespace {

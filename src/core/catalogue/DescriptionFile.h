@@ -31,6 +31,15 @@ public:
     QString value(const QString& section, const QString& key) const;
     bool hasSection(const QString& name) const;
 
+    // A section as read: its name and keys as the file spells them, with
+    // their values, in the file's order.
+    struct Entries {
+        QString section;
+        QList<std::pair<QString, QString>> keys;
+    };
+    // Every section that counts, in the file's order.
+    QList<Entries> sections() const;
+
 private:
     using Section = QHash<QString, QString>; // lower-cased key -> value
     void refresh() const;
@@ -39,6 +48,7 @@ private:
     mutable std::optional<QDateTime> m_modified;
     mutable qint64 m_size = -1;
     mutable QHash<QString, Section> m_sections; // lower-cased name -> keys
+    mutable QList<Entries> m_order;
 };
 
 // Whether a name reads back as itself from the file: as a key (no "=", no

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace dox {
 
@@ -75,6 +76,36 @@ QStringList setSectionKeys(const QStringList& lines, const QList<SectionKeys>& e
         if (!out.isEmpty() && !out.last().trimmed().isEmpty())
             out << QString();
         out += edit->newLines;
+    }
+    return out;
+}
+
+QStringList removeEntries(const QStringList& lines, const QList<std::pair<QString, QString>>& entries) {
+    QSet<QString> sections;               // case-folded
+    QSet<std::pair<QString, QString>> keys; // case-folded section, key
+    for (const auto& [section, key] : entries) {
+        if (key.isEmpty())
+            sections.insert(section.trimmed().toCaseFolded());
+        else
+            keys.insert({section.trimmed().toCaseFolded(), key.trimmed().toCaseFolded()});
+    }
+    QStringList out;
+    QString current; // the section the line is in, case-folded
+    bool dropping = false;
+    for (const QString& line : lines) {
+        const auto m = header().match(line);
+        if (m.hasMatch()) {
+            current = m.captured(1).trimmed().toCaseFolded();
+            dropping = sections.contains(current);
+            if (!dropping)
+                out << line;
+            continue;
+        }
+        const int eq = int(line.indexOf(QLatin1Char('=')));
+        const bool key = eq >= 0 && !isComment(line);
+        if (key && (dropping || keys.contains({current, line.left(eq).trimmed().toCaseFolded()})))
+            continue;
+        out << line;
     }
     return out;
 }

@@ -24,6 +24,11 @@ struct SectionKeys {
 // none for are appended, after a blank line.  Every other line stays.
 QStringList setSectionKeys(const QStringList& lines, const QList<SectionKeys>& edits);
 
+// The lines without the entries named: (section, key) removes that key's
+// lines from the section, (section, "") the section's header and keys.
+// Comments and blank lines stay.
+QStringList removeEntries(const QStringList& lines, const QList<std::pair<QString, QString>>& entries);
+
 // How a text file is written, so that an edit writes it the same way.
 struct TextShape {
     bool bom = false;

@@ -1,6 +1,8 @@
 #include "catalogue/DescriptionInventory.h"
 
 #include <algorithm>
+#include <QHash>
+#include <QSet>
 
 #include "catalogue/DescriptionFile.h"
 #include "catalogue/ObjectTree.h"
@@ -91,6 +93,35 @@ QList<DescribedObject> describeSchema(Catalogue& catalogue, const QString& schem
         if (alsoRead)
             alsoRead(o);
     }
+    // Keys that are not columns may name triggers or constraints: those of
+    // such objects are read, so that they do not count as orphans.
+    if (tmp && !details) {
+        QHash<QString, QSet<QString>> keysOf; // case-folded section -> case-folded keys
+        for (const DescFile::Entries& e : tmp->sections())
+            for (const auto& key : e.keys)
+                keysOf[e.section.toCaseFolded()] << key.first.toCaseFolded();
+        for (DescribedObject& o : out) {
+            if (o.kind != KindTable && o.kind != KindView)
+                continue;
+            QSet<QString> unknown = keysOf.value(o.name.toCaseFolded());
+            for (const DescribedMember& m : o.members)
+                unknown.remove(m.name.toCaseFolded());
+            if (std::none_of(unknown.cbegin(), unknown.cend(),
+                             [](const QString& k) { return !k.startsWith(QLatin1Char('_')); }))
+                continue;
+            catalogue.readDetails(true);
+            if (const auto more = catalogue.details(schema, o.name)) {
+                for (const TriggerDetail& t : more->triggers)
+                    o.detailNames << t.name;
+                for (const CheckDetail& c : more->checks)
+                    o.detailNames << c.name;
+                for (const IndexDetail& x : more->indexes)
+                    if (x.uniqueConstraint)
+                        o.detailNames << x.name;
+            }
+            catalogue.readDetails(false);
+        }
+    }
     // By kind, then name: the same list whatever order the server gives.
     std::stable_sort(out.begin(), out.end(), [](const DescribedObject& a, const DescribedObject& b) {
         if (a.kind != b.kind)
@@ -98,6 +129,107 @@ QList<DescribedObject> describeSchema(Catalogue& catalogue, const QString& schem
         return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
     });
     return out;
+}
+
+} // namespace dox
+
+namespace dox {
+
+namespace {
+
+// How many single-character edits make one name the other, case ignored.
+int editDistance(const QString& a, const QString& b) {
+    const QString x = a.toCaseFolded(), y = b.toCaseFolded();
+    QList<int> row(y.size() + 1);
+    for (int j = 0; j <= y.size(); ++j)
+        row[j] = j;
+    for (int i = 1; i <= x.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = i;
+        for (int j = 1; j <= y.size(); ++j) {
+            const int above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (x[i - 1] == y[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[y.size()];
+}
+
+// The key a program writes itself in every section.
+bool ownKey(const QString& key) {
+    static const QSet<QString> keys{QStringLiteral("_description"), QStringLiteral("_note"),
+                                    QStringLiteral("_scope"), QStringLiteral("_footnote"),
+                                    QStringLiteral("_checked")};
+    return keys.contains(key.toCaseFolded());
+}
+
+} // namespace
+
+QList<OrphanEntry> findOrphans(const DescFile* tmp, const QList<DescribedObject>& inventory) {
+    QList<OrphanEntry> out;
+    if (!tmp)
+        return out;
+    QHash<QString, const DescribedObject*> objects;
+    for (const DescribedObject& o : inventory)
+        objects.insert(o.name.toCaseFolded(), &o);
+    for (const DescFile::Entries& e : tmp->sections()) {
+        const DescribedObject* o = objects.value(e.section.toCaseFolded());
+        if (!o) {
+            QString description;
+            for (const auto& [key, value] : e.keys)
+                if (key.compare(QLatin1String("_Description"), Qt::CaseInsensitive) == 0)
+                    description = value;
+            out.append({e.section, QString(), description, QStringLiteral("object"), QString()});
+            continue;
+        }
+        QSet<QString> known;
+        QStringList undescribed; // members the file holds no key for
+        QSet<QString> inFile;
+        for (const auto& key : e.keys)
+            inFile << key.first.toCaseFolded();
+        for (const DescribedMember& m : o->members) {
+            known << m.name.toCaseFolded();
+            if (!inFile.contains(m.name.toCaseFolded()) &&
+                (m.type == QLatin1String("column") || m.type == QLatin1String("parameter")))
+                undescribed << m.name;
+        }
+        for (const QString& name : o->detailNames)
+            known << name.toCaseFolded();
+        const bool routine = o->kind == KindProcedure || o->kind == KindFunction;
+        const qsizetype first = out.size();
+        for (const auto& [key, value] : e.keys) {
+            if (ownKey(key) || known.contains(key.toCaseFolded()))
+                continue;
+            out.append({e.section, key, value,
+                        key.startsWith(QLatin1Char('_')) ? QStringLiteral("key")
+                        : routine                        ? QStringLiteral("parameter")
+                                                         : QStringLiteral("column"),
+                        QString()});
+        }
+        // A renamed member: the one new member without a description
+        // beside the one orphan, or the nearest name.
+        QList<OrphanEntry*> keys;
+        for (qsizetype i = first; i < out.size(); ++i)
+            if (out[i].missing != QLatin1String("key"))
+                keys << &out[i];
+        if (keys.size() == 1 && undescribed.size() == 1) {
+            keys.first()->renamedTo = undescribed.first();
+            continue;
+        }
+        for (OrphanEntry* orphan : keys) {
+            qsizetype nearest = std::max<qsizetype>(1, orphan->key.size() / 3) + 1;
+            for (const QString& candidate : undescribed)
+                if (const int d = editDistance(orphan->key, candidate); d < nearest) {
+                    nearest = d;
+                    orphan->renamedTo = candidate;
+                }
+        }
+    }
+    return out;
+}
+
+QString orphanStateName(const QString& missing) {
+    return QStringLiteral("in file, no such ") + missing;
 }
 
 } // namespace dox

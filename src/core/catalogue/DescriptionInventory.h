@@ -25,7 +25,31 @@ struct DescribedObject {
     QString levelType; // "table", "view", "synonym", "procedure", "function"
     QString file, database;
     QList<DescribedMember> members;
+    // Triggers and constraints of a table or view that are not members here
+    // but that the description file may describe by name in its section.
+    QStringList detailNames;
 };
+
+// A section or key of the description file that matches nothing in the
+// database: a section for an object the schema lacks, or a key for a
+// column or parameter the object lacks (a misspelt or renamed one).  The
+// keys the program itself writes (_Description, _Note, _Scope, _FootNote,
+// _Checked) are never such.
+struct OrphanEntry {
+    QString section; // as the file spells it
+    QString key;     // as spelt; empty: the whole section
+    QString value;   // the key's; for a section, its _Description
+    QString missing; // what the database lacks: "object", "column", "parameter" or "key"
+    // A member of the same object the file holds no description for, when
+    // it is likely the key's new name (one such member, or the one whose
+    // name is nearest).
+    QString renamedTo;
+};
+
+// The orphans of the description file against the objects of a schema.
+QList<OrphanEntry> findOrphans(const DescFile* tmp, const QList<DescribedObject>& inventory);
+// "in file, no such column", and so on.
+QString orphanStateName(const QString& missing);
 
 // Whether a description holds anything: blanks and line-break marks alone
 // do not describe.
@@ -44,7 +68,9 @@ inline bool isDescribed(const QString& file, const QString& database) {
 // `alsoRead`, when given, hears each object while the schema's details are
 // read at once, to take more of them in the same reading.  With `details`,
 // the triggers and the check and unique constraints of tables and views are
-// members too, where the catalogue knows them.
+// members too, where the catalogue knows them.  Without `details`, the
+// triggers and constraints of an object whose section holds keys that are
+// not its columns are read (for that object alone) into its detailNames.
 QList<DescribedObject> describeSchema(
     Catalogue& catalogue, const QString& schema, const QString& property, const DescFile* tmp,
     const ObjectTree* tree = nullptr,

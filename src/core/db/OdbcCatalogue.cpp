@@ -254,21 +254,23 @@ QString propertyJoin(const QString& majorId) {
                           "%1 AND ep.minor_id = 0 AND ep.name = ? ")
         .arg(majorId);
 }
-// Events from sys.trigger_events: some servers answer OBJECTPROPERTY's
-// trigger properties with null.
-QString triggerEvent(const char* event) {
-    return QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM sys.trigger_events te WHERE te.object_id = "
-                          "tr.object_id AND te.type_desc = '%1') THEN 1 ELSE 0 END")
-        .arg(QLatin1String(event));
-}
-const QString kDetailTriggers =
-    QStringLiteral("SELECT tr.parent_id, tr.name, tr.is_disabled, tr.is_instead_of_trigger, %1, %2, %3, "
-                   "m.object_id, CAST(m.definition AS ntext), CAST(CAST(ep.value AS nvarchar(max)) AS "
-                   "ntext) FROM sys.triggers tr JOIN sys.objects o ON o.object_id = tr.parent_id LEFT "
-                   "JOIN sys.sql_modules m ON m.object_id = tr.object_id ")
-        .arg(triggerEvent("INSERT"), triggerEvent("UPDATE"), triggerEvent("DELETE")) +
-    propertyJoin(QStringLiteral("tr.object_id")) +
-    QStringLiteral("%1AND tr.parent_class = 1 ORDER BY tr.parent_id, tr.name");
+// A trigger's source and description by scalar subqueries, not outer
+// joins: some servers take seconds per trigger over an outer join to
+// sys.sql_modules or sys.extended_properties.  A module without its text is
+// encrypted.
+const QString kDetailTriggers = QStringLiteral(
+    "SELECT tr.parent_id, tr.name, tr.is_disabled, tr.is_instead_of_trigger, tr.object_id, (SELECT "
+    "m.object_id FROM sys.sql_modules m WHERE m.object_id = tr.object_id), (SELECT CAST(m.definition "
+    "AS ntext) FROM sys.sql_modules m WHERE m.object_id = tr.object_id), (SELECT CAST(CAST(ep.value AS "
+    "nvarchar(max)) AS ntext) FROM sys.extended_properties ep WHERE ep.class = 1 AND ep.major_id = "
+    "tr.object_id AND ep.minor_id = 0 AND ep.name = ?) FROM sys.triggers tr JOIN sys.objects o ON "
+    "o.object_id = tr.parent_id %1AND tr.parent_class = 1 ORDER BY tr.parent_id, tr.name");
+// The events of the triggers in one pass: some servers answer
+// OBJECTPROPERTY's trigger properties with null, and a test per trigger
+// and event costs each time.
+const QString kDetailTriggerEvents = QStringLiteral(
+    "SELECT tr.parent_id, te.object_id, te.type_desc FROM sys.trigger_events te JOIN sys.triggers tr ON "
+    "tr.object_id = te.object_id JOIN sys.objects o ON o.object_id = tr.parent_id %1");
 const QString kDetailChecks = QStringLiteral(
     "SELECT cc.parent_object_id, cc.name, CAST(cc.definition AS ntext), cc.is_disabled, "
     "CAST(CAST(ep.value AS nvarchar(max)) AS ntext) FROM sys.check_constraints cc JOIN sys.objects o "
@@ -316,14 +318,6 @@ const QString kDetailDependencies = QStringLiteral(
     "sys.schemas rs ON rs.schema_id = ro.schema_id LEFT JOIN sys.objects eo ON eo.object_id = "
     "d.referenced_id LEFT JOIN sys.schemas es ON es.schema_id = eo.schema_id %1");
 
-QStringList triggerEvents(const QVariantList& r, int at) {
-    QStringList events;
-    const char* const names[] = {"INSERT", "UPDATE", "DELETE"};
-    for (int i = 0; i < 3; ++i)
-        if (r.value(at + i).toInt() != 0)
-            events << QLatin1String(names[i]);
-    return events;
-}
 
 void addIndexDetail(QList<IndexDetail>& out, const QVariantList& r, const QString& description) {
     const QString name = text(r.value(1));
@@ -712,9 +706,16 @@ void OdbcCatalogue::beginBatch(const QString& schema, const QString& property,
 
 void OdbcCatalogue::readObjectDetails(const QString& property, const DetailFilter& filter,
                                       const std::function<ObjectDetails*(const QVariant&)>& detailsOf,
-                                      const QString& schema, const QHash<int, QString>& eachObject) {
+                                      const QString& scope, const QHash<int, QString>& eachObject) {
     // Computed and identity columns by column_id, then in column order.
     QHash<ObjectDetails*, QMap<int, ColumnDetail>> identityOf, computedOf;
+    // Each trigger's place by its object_id, and its events.
+    QHash<int, std::pair<ObjectDetails*, int>> triggerAt;
+    QHash<int, QSet<QString>> eventsOf;
+    const auto forget = [&](ObjectDetails* d) {
+        for (auto it = triggerAt.begin(); it != triggerAt.end();)
+            it = it->first == d ? triggerAt.erase(it) : std::next(it);
+    };
     QSet<ObjectDetails*> referenced;
     struct Part {
         QString what;      // for the warnings; empty: left out without a word
@@ -727,13 +728,28 @@ void OdbcCatalogue::readObjectDetails(const QString& property, const DetailFilte
     const Part parts[] = {
         {QStringLiteral("triggers"), kDetailTriggers, true, false,
          [&](const QVariantList& r) {
-             if (ObjectDetails* d = detailsOf(r.value(0)))
-                 d->triggers << TriggerDetail{text(r.value(1)), triggerEvents(r, 4),
-                                              r.value(3).toInt() != 0, r.value(2).toInt() != 0,
-                                              !r.value(7).isNull() && r.value(8).isNull(),
-                                              text(r.value(8)), asRead(text(r.value(9)))};
+             if (ObjectDetails* d = detailsOf(r.value(0))) {
+                 triggerAt.insert(r.value(4).toInt(), {d, int(d->triggers.size())});
+                 d->triggers << TriggerDetail{text(r.value(1)), {}, r.value(3).toInt() != 0,
+                                              r.value(2).toInt() != 0,
+                                              !r.value(5).isNull() && r.value(6).isNull(),
+                                              text(r.value(6)), asRead(text(r.value(7)))};
+             }
          },
-         [](ObjectDetails& d) { d.triggers.clear(); }},
+         [&](ObjectDetails& d) {
+             d.triggers.clear();
+             forget(&d);
+         }},
+        {QStringLiteral("trigger events"), kDetailTriggerEvents, false, false,
+         [&](const QVariantList& r) {
+             if (detailsOf(r.value(0)))
+                 eventsOf[r.value(1).toInt()] << text(r.value(2)).trimmed().toUpper();
+         },
+         [&](ObjectDetails& d) {
+             for (auto it = triggerAt.cbegin(); it != triggerAt.cend(); ++it)
+                 if (it->first == &d)
+                     eventsOf.remove(it.key());
+         }},
         {QStringLiteral("check constraints"), kDetailChecks, true, false,
          [&](const QVariantList& r) {
              if (ObjectDetails* d = detailsOf(r.value(0)))
@@ -826,8 +842,8 @@ void OdbcCatalogue::readObjectDetails(const QString& property, const DetailFilte
             if (part.what.isEmpty())
                 continue;
             warn(eachObject.isEmpty()
-                     ? QStringLiteral("The %1 could not be read: %2").arg(part.what, e.message())
-                     : refusedStatement(part.what, schema, e.message()));
+                     ? QStringLiteral("The %1 of \"%2\" could not be read: %3").arg(part.what, scope, e.message())
+                     : refusedStatement(part.what, scope, e.message()));
             if (eachObject.isEmpty())
                 continue;
         }
@@ -844,6 +860,12 @@ void OdbcCatalogue::readObjectDetails(const QString& property, const DetailFilte
                 warn(QStringLiteral("The %1 of \"%2\" could not be read: %3").arg(part.what, *it, e.message()));
             }
         }
+    }
+    for (auto it = triggerAt.cbegin(); it != triggerAt.cend(); ++it) {
+        const QSet<QString> events = eventsOf.value(it.key());
+        for (const char* event : {"INSERT", "UPDATE", "DELETE"})
+            if (events.contains(QLatin1String(event)))
+                it->first->triggers[it->second].events << QLatin1String(event);
     }
     // Identity and computed columns of an object in column order.
     QSet<ObjectDetails*> withColumns;
@@ -872,7 +894,7 @@ std::optional<ObjectDetails> OdbcCatalogue::details(const QString& schema, const
     ObjectDetails details;
     readObjectDetails(m_property, objectDetailFilter(objectId), [&](const QVariant& v) {
         return v.toInt() == objectId ? &details : nullptr;
-    });
+    }, schema + QLatin1Char('.') + object);
     return details;
 }
 

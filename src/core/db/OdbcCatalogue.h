@@ -91,13 +91,13 @@ private:
     };
     static DetailFilter objectDetailFilter(int objectId);
     // Reads the details of the objects a filter selects into what
-    // `detailsOf` gives for an object_id (none: not wanted).  For a whole
-    // schema, `eachObject` names its objects by object_id: a part the
-    // server refuses to read at once is read for each of them.
+    // `detailsOf` gives for an object_id (none: not wanted).  `scope` names
+    // what is read for the warnings: a schema, or one "schema.object".  For
+    // a whole schema, `eachObject` names its objects by object_id: a part
+    // the server refuses to read at once is read for each of them.
     void readObjectDetails(const QString& property, const DetailFilter& filter,
                            const std::function<ObjectDetails*(const QVariant&)>& detailsOf,
-                           const QString& schema = QString(),
-                           const QHash<int, QString>& eachObject = {});
+                           const QString& scope, const QHash<int, QString>& eachObject = {});
     std::optional<bool> m_parameterProperties;
     // Warns when no object of that name is found.
     void checkReachable(const QString& schema, const QString& object);

@@ -10,9 +10,10 @@ namespace dox {
 class OdbcCatalogue;
 
 // How a description in the description file stands to the database's.
-enum class SyncState { Same, OnlyInFile, OnlyInDatabase, Different };
+// Orphan: a section or key of the file that matches no object or member.
+enum class SyncState { Same, OnlyInFile, OnlyInDatabase, Different, Orphan };
 // Where a difference goes.
-enum class SyncDirection { Skip, ToDatabase, ToFile };
+enum class SyncDirection { Skip, ToDatabase, ToFile, RemoveFromFile };
 
 struct SyncItem {
     QString object;
@@ -25,11 +26,15 @@ struct SyncItem {
     // other, and a conflict is skipped until someone decides.
     SyncDirection direction = SyncDirection::Skip;
     bool unsupported = false; // the server cannot store it
+    // An orphan's: what the database lacks ("object", "column", "parameter",
+    // "key"), and the member it was perhaps renamed to.
+    QString missing, renamedTo;
 };
 
 // The direction an item takes unless the user chooses another.
 SyncDirection defaultDirection(SyncState state);
-// What a direction is called: "to database", "to file", "skip".
+// What a direction is called: "to database", "to file", "remove from
+// file", "skip".
 QString directionName(SyncDirection direction);
 
 // Marks the parameter items as unsupported when the server cannot store
@@ -51,12 +56,15 @@ QString syncJson(const QList<SyncItem>& items, const QString& schema, bool dropM
 // values without them).
 QString storedForm(const QString& text);
 
-// Every object and member of the inventory, classified.
-QList<SyncItem> compareDescriptions(const QList<DescribedObject>& inventory);
+// Every object and member of the inventory, classified; then the orphans
+// of the description file.
+QList<SyncItem> compareDescriptions(const QList<DescribedObject>& inventory,
+                                    const QList<OrphanEntry>& orphans = {});
 
 // A state as a report names it: "same", "only in file", "only in database",
-// "different".
+// "different"; an orphan's "in file, no such column" and so on.
 QString stateName(SyncState state);
+QString stateName(const SyncItem& item);
 // The differences as a table to read: object, member, state, file text,
 // database text, push action.
 QStringList syncTable(const QList<SyncItem>& items, bool dropMissing);
@@ -93,5 +101,9 @@ QStringList unpullable(const QList<SyncItem>& items, bool overwrite);
 // Pulls into the file at `path` (created when missing); the file is
 // replaced only once the new text is complete.  Returns the values filled.
 int pullIntoFile(const QString& path, const QList<SyncItem>& items, bool overwrite);
+// Removes the orphans among `items` from the file at `path`: a key's line,
+// or a section's header and keys; comments and every other line stay.
+// Returns how many were removed.
+int removeFromFile(const QString& path, const QList<SyncItem>& items);
 
 } // namespace dox
