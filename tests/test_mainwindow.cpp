@@ -2,6 +2,7 @@
 #include "MaskGuids.h"
 #include "TestKey.h"
 #include "Main.h"
+#include "OpenFiles.h"
 #include "Version.h"
 #include "Startup.h"
 #include "SyncDialog.h"
@@ -1500,6 +1501,26 @@ private slots:
         QTRY_VERIFY(!w.bRefresh->icon().isNull());
     }
 
+    // The description file stays watched after an editor replaced it
+    // (a new file renamed over it): each of two such saves in a row is
+    // heard, with nothing done between them that watches it again.
+    void descriptionFileWatchedAfterReplace() {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("d.ini"));
+        dox::writeTextLines(ini, {"[Orders]", "_Checked=1"});
+        OpenFiles files;
+        int heard = 0;
+        files.descriptionFileChanged = [&] { ++heard; };
+        files.setDescriptionFile(ini);
+        for (int save = 1; save <= 2; ++save) {
+            const QString fresh = dir.filePath(QStringLiteral("fresh.ini"));
+            dox::writeTextLines(fresh, {"[Orders]", QStringLiteral("_Note=save %1").arg(save)});
+            QVERIFY(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(ini).constData()) == 0);
+            QTRY_VERIFY2(heard >= save, qPrintable(QStringLiteral("save %1 not heard").arg(save)));
+            QTest::qWait(50); // the replacement's own events settle
+        }
+    }
+
     // Passing through the Database field keeps the Desc. file the user
     // chose; a new database derives it again.
     void tabbingKeepsDescriptionFile() {
@@ -1950,13 +1971,25 @@ private slots:
         QCOMPARE(h.prompter->saveStarts.last(), QFileInfo(kShop).dir().filePath(QStringLiteral("Shop.jpg")));
         QImage jpeg;
         QVERIFY(jpeg.load(dir.filePath(QStringLiteral("shop.jpg")), "JPEG"));
-        const int bar = w.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        QCOMPARE(jpeg.width(), w.WebBrowser->width() - bar);
-        QVERIFY(jpeg.height() > w.WebBrowser->height()); // the whole page, not the view
+        // The whole page, not the view: its right margin too (the page is
+        // drawn without scroll bars), and the status says what was saved.
+        QCOMPARE(jpeg.width(), w.WebBrowser->width());
+        QVERIFY(jpeg.height() > w.WebBrowser->height());
+        QVERIFY2(w.sbPanel1->text().startsWith(QStringLiteral("Saved shop.jpg (")), qPrintable(w.sbPanel1->text()));
+        // The tables' right border, then the page's own margin.
+        const QColor background = jpeg.pixelColor(jpeg.width() - 2, 2);
+        bool border = false;
+        for (int x = jpeg.width() - 40; x < jpeg.width() - 1 && !border; ++x)
+            for (int y = 0; y < qMin(jpeg.height(), 400) && !border; ++y)
+                border = jpeg.pixelColor(x, y).lightness() < 60;
+        QVERIFY(border);
+        QVERIFY(background.lightness() > 100);
 
         QGuiApplication::clipboard()->clear();
         w.bCopyImage->click();
         QCOMPARE(QGuiApplication::clipboard()->image().size(), jpeg.size());
+        QVERIFY2(w.sbPanel1->text().startsWith(QStringLiteral("Copied the page as a picture of ")),
+                 qPrintable(w.sbPanel1->text()));
 
         h.prompter->saveAnswer = dir.filePath(QStringLiteral("shop.pdf"));
         w.bSavePDF->click();

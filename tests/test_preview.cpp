@@ -286,6 +286,40 @@ private slots:
         }
     }
 
+    // The JPEG writer takes at most 65,500 px a side: a page at that height
+    // is one picture, a page just taller two, each written and read back.
+    void savesWhatTheWriterTakes_data() {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("65,500 px") << 65500 << QStringList{"Tall.jpg"};
+        QTest::newRow("65,520 px") << 65520 << QStringList{"Tall-1.jpg", "Tall-2.jpg"};
+    }
+    void savesWhatTheWriterTakes() {
+        QFETCH(int, height);
+        QFETCH(QStringList, files);
+        view->resize(120, 3000); // few screens, small pictures
+        QVERIFY(view->showHtml(bandsPage(height, kColours)));
+        QWidget window;
+        QLabel status;
+        RunControl run(&window, &status, {});
+        AnsweringPrompter prompter;
+        prompter.yes = true;
+        PageImages images(*view, run, prompter, 0);
+        QTemporaryDir dir;
+        QVERIFY(images.save(dir.filePath(QStringLiteral("Tall.jpg"))));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), files);
+        int total = 0;
+        for (const QString& name : files) {
+            QImage part;
+            QVERIFY2(part.load(dir.filePath(name), "JPEG"), qPrintable(name));
+            QVERIFY(part.height() <= PageImages::kMaxSide);
+            QCOMPARE(part.width(), 120);
+            total += part.height();
+        }
+        QCOMPARE(total, height);
+        QVERIFY2(status.text().startsWith(QStringLiteral("Saved ")), qPrintable(status.text()));
+    }
+
     // Saving a page too tall for one JPEG asks first: declined, nothing is
     // written; agreed, the parts are; Cancel leaves no part behind; the
     // clipboard refuses the page with a message.
@@ -577,6 +611,24 @@ private slots:
         QFETCH(QByteArray, part);
         QFETCH(QString, text);
         QTEST(::partHolds(part, text), "holds");
+    }
+
+    // With the sizes the window uses: a page just over 24 MB shows in parts
+    // of about 4 MB each (every part, its links to its neighbours aside,
+    // at most one section over), the first part at once.
+    void defaultPartsOfALargePage() {
+        QByteArray body;
+        const QByteArray filler(2000, 'x');
+        for (int i = 0; body.size() < 24 * 1024 * 1024 + 50 * 1024; ++i)
+            body += "<a name=\"S" + QByteArray::number(i) + "\"></a><table><tr><td>" + filler +
+                    "</td></tr></table>\n";
+        QVERIFY(view->showHtml(page(body), 60000, PreviewView::WaitFor::FirstPart));
+        QCOMPARE(view->partCount(), 7); // 24.05 MB in parts of 4 MB
+        for (int k = 0; k < view->partCount(); ++k) {
+            const qint64 size = QFileInfo(view->partPath(k)).size();
+            QVERIFY2(size <= 4 * 1024 * 1024 + 4096, qPrintable(QStringLiteral("part %1: %2").arg(k).arg(size)));
+        }
+        QCOMPARE(view->currentPart(), 0);
     }
 
     void showsLargePageInParts() {

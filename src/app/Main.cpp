@@ -1260,8 +1260,8 @@ bool Twnd_Main::pageReady() {
 }
 
 PageImages Twnd_Main::pageImages() {
-    return PageImages(*WebBrowser, *m_run, *m_services.prompter,
-                      style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    // The page is drawn without scroll bars: no band of it is cut off.
+    return PageImages(*WebBrowser, *m_run, *m_services.prompter, 0);
 }
 
 void Twnd_Main::bSaveImageClick() {

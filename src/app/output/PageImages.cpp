@@ -4,7 +4,10 @@
 #include "Prompter.h"
 #include "RunControl.h"
 #include "TextFile.h"
+#include "OpenFiles.h"
 #include "output/Preview.h"
+
+#include <QDir>
 
 #include <QBuffer>
 #include <QFile>
@@ -64,8 +67,15 @@ bool PageImages::save(const QString& path) {
         for (int i = 0; i < written; ++i) // no part of a picture stays behind
             QFile::remove(paths.at(i));
         m_run.showMessage(QStringLiteral("The image was not saved."));
+        return false;
     }
-    return whole;
+    m_run.showMessage(parts == 1 ? savedMessage(path)
+                                 : QStringLiteral("Saved the page in %1 pictures, %2 … %3, to %4")
+                                       .arg(parts)
+                                       .arg(QFileInfo(paths.first()).fileName(),
+                                            QFileInfo(paths.last()).fileName(),
+                                            QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
+    return true;
 }
 
 bool PageImages::capture(const std::function<void(const QImage&)>& part) {
@@ -98,5 +108,7 @@ bool PageImages::copy() {
         return false;
     }
     QGuiApplication::clipboard()->setImage(whole);
+    m_run.showMessage(QStringLiteral("Copied the page as a picture of %1 x %2 px.")
+                          .arg(pixels(whole.width()), pixels(whole.height())));
     return true;
 }

@@ -10,12 +10,13 @@ class PreviewView;
 class Prompter;
 class RunControl;
 
-// The preview's page as JPEG pictures.  A JPEG holds at most 65,535 pixels
-// a side: a taller page is saved in parts when the user agrees (a wider one
-// is cut at that width), the capture shows its progress and Cancel stops it.
+// The preview's page as JPEG pictures.  The JPEG writer takes at most
+// 65,500 pixels a side (the format's own limit is 65,535): a taller page is
+// saved in parts when the user agrees (a wider one is cut at that width),
+// the capture shows its progress and Cancel stops it.
 class PageImages {
 public:
-    static constexpr int kMaxSide = 65535;
+    static constexpr int kMaxSide = 65500;
 
     // `maxSide`: the largest side of one picture.
     PageImages(PreviewView& view, RunControl& run, Prompter& prompter, int cutRight,
