@@ -4,6 +4,7 @@
 #include "db/RoutineHeader.h"
 #include "db/ServerBrowser.h"
 #include "db/SnapshotCatalogue.h"
+#include "db/SnapshotCut.h"
 #include "db/SqlTypes.h"
 
 #include <QJsonArray>
@@ -314,6 +315,48 @@ private slots:
                                           QByteArray(json).replace("\"schemas\"", "\"sch\\u0065mas\"")));
         compareCatalogues(read, whole, {"MS_Description"});
         QVERIFY(!read.objectNames(QStringLiteral("dbo"), ObjectKind::Views).isEmpty());
+    }
+
+    // The cutter takes each object of a schema's lists out of the text,
+    // whatever its strings hold (brackets, braces, escaped quotes and
+    // backslashes): the whole-document reading above gives the same
+    // catalogue, so here each object must come out cut, as its own text.
+    void cutsEveryObject_data() {
+        QTest::addColumn<QString>("text"); // a description the first table holds
+        QTest::newRow("brackets and braces") << R"(closes }] and opens {[ in a text)";
+        QTest::newRow("escaped quote before brackets") << R"(a "quoted" }] text)";
+        QTest::newRow("backslash at the end") << R"(ends in \)";
+        QTest::newRow("escaped backslash then quote") << R"(\"}])";
+    }
+    void cutsEveryObject() {
+        QFETCH(QString, text);
+        QFile shop(QStringLiteral(DOXTERA_SOURCE_DIR "/samples/shop.json"));
+        QVERIFY(shop.open(QIODevice::ReadOnly));
+        QJsonObject top = QJsonDocument::fromJson(shop.readAll()).object();
+        QJsonArray schemas = top.value("schemas").toArray();
+        QJsonObject schema = schemas.at(1).toObject();
+        QJsonArray tables = schema.value("tables").toArray();
+        QJsonObject first = tables.at(0).toObject();
+        first.insert("descriptions", QJsonObject{{"MS_Description", text}});
+        tables.replace(0, first);
+        schema.insert("tables", tables);
+        schemas.replace(1, schema);
+        top.insert("schemas", schemas);
+        for (const auto format : {QJsonDocument::Compact, QJsonDocument::Indented}) {
+            const QByteArray json = QJsonDocument(top).toJson(format);
+            const auto cut = cutSnapshot(json, {"tables", "views", "routines"});
+            QVERIFY(cut);
+            QCOMPARE(cut->schemas.size(), schemas.size());
+            const QList<QByteArrayView> objects = cut->schemas.at(1).value("tables");
+            QCOMPARE(objects.size(), tables.size());
+            for (int i = 0; i < objects.size(); ++i) {
+                const QJsonObject o = QJsonDocument::fromJson(objects.at(i).toByteArray()).object();
+                QCOMPARE(o.value("name").toString(), tables.at(i).toObject().value("name").toString());
+            }
+            QCOMPARE(QJsonDocument::fromJson(objects.at(0).toByteArray())
+                         .object().value("descriptions").toObject().value("MS_Description").toString(),
+                     text);
+        }
     }
 
     // Every line break of a description or a default read from a snapshot

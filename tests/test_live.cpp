@@ -6,6 +6,7 @@
 #include "db/OdbcCatalogue.h"
 #include "db/SnapshotCatalogue.h"
 #include "CatalogueCompare.h"
+#include "EachOnItsOwn.h"
 #include "docgen/Job.h"
 #include "TextFile.h"
 #include "catalogue/DescriptionFile.h"
@@ -274,6 +275,111 @@ private slots:
         QCOMPARE(sent.last(), QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION"));
     }
 
+    // What a push changes is committed: a connection made after the one
+    // that pushed has closed reads it (the peer rolls back a transaction
+    // its session leaves open).  With --drop-missing a property only the
+    // database holds is dropped; without, it stays.
+    void pushCommits_data() {
+        QTest::addColumn<bool>("dropMissing");
+        QTest::newRow("update and add") << false;
+        QTest::newRow("drop missing") << true;
+    }
+    void pushCommits() {
+        QFETCH(bool, dropMissing);
+        QJsonObject s = script();
+        s.insert("catalogue", QJsonObject{{"tables", 3}, {"columns", 4}, {"routines", 0}});
+        TdsPeer peer(s);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("Shop.ini"));
+        writeTextLines(ini, {"[Table0001]", "_Description=Pushed text", "Col01=", "Col02=Pushed column"});
+        {
+            auto c = connectTo(peer);
+            auto* live = dynamic_cast<OdbcCatalogue*>(&c->catalogue());
+            const auto file = OpenDescFile(ini);
+            const QList<SyncItem> items = compareDescriptions(describeSchema(*live, "dbo", "MS_Description", file.get()));
+            applyStatements(*live, pushStatements(items, "dbo", "MS_Description", dropMissing));
+        }
+        auto after = connectTo(peer);
+        Catalogue& c = after->catalogue();
+        QCOMPARE(c.objectDescriptions("dbo", "MS_Description").value("Table0001"), QStringLiteral("Pushed text"));
+        QCOMPARE(c.columnDescriptions("dbo", "Table0001", "MS_Description").value("Col02"),
+                 QStringLiteral("Pushed column"));
+        // Col01's description is only in the database: dropped or kept.
+        QCOMPARE(c.columnDescriptions("dbo", "Table0001", "MS_Description").value("Col01"),
+                 dropMissing ? QString() : QStringLiteral("Column 1 of table 1."));
+        // The other tables' descriptions are only in the database too.
+        QCOMPARE(c.objectDescriptions("dbo", "MS_Description").contains("Table0002"), !dropMissing);
+    }
+
+    // A pull fills what the file lacks; with --overwrite it also replaces
+    // what differs, without it that stays.
+    void pullOverwrites_data() {
+        QTest::addColumn<bool>("overwrite");
+        QTest::newRow("keeps what differs") << false;
+        QTest::newRow("overwrite") << true;
+    }
+    void pullOverwrites() {
+        QFETCH(bool, overwrite);
+        QJsonObject s = script();
+        s.insert("catalogue", QJsonObject{{"tables", 2}, {"columns", 4}, {"routines", 0}});
+        TdsPeer peer(s);
+        auto c = connectTo(peer);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("Shop.ini"));
+        writeTextLines(ini, {"; ours", "[Table0001]", "Col01=The file's own"});
+        const auto file = OpenDescFile(ini);
+        const QList<SyncItem> items = compareDescriptions(describeSchema(c->catalogue(), "dbo", "MS_Description", file.get()));
+        QVERIFY(pullIntoFile(ini, items, overwrite) > 0);
+        const auto back = OpenDescFile(ini);
+        QCOMPARE(back->value("Table0001", "Col01"),
+                 overwrite ? QStringLiteral("Column 1 of table 1.") : QStringLiteral("The file's own"));
+        QCOMPARE(back->value("Table0001", "Col03"), QStringLiteral("Column 3 of table 1."));
+        QCOMPARE(readTextLines(ini).first(), QStringLiteral("; ours"));
+    }
+
+    // The schema's statements read the descriptions of the property asked
+    // for, not MS_Description: the same page as the per-object reads.
+    void secondPropertyBatched() {
+        JobOptions options;
+        options.database = QStringLiteral("Shop");
+        options.all = true;
+        options.property = QStringLiteral("CAPTION");
+        QList<Panes> runs;
+        for (const bool setBased : {true, false}) {
+            QJsonObject s = script();
+            s.insert("catalogue", QJsonObject{{"tables", 3}, {"columns", 5}, {"captions", true}});
+            TdsPeer peer(s);
+            auto c = connectTo(peer);
+            auto* live = dynamic_cast<OdbcCatalogue*>(&c->catalogue());
+            live->setSetBased(setBased);
+            runs << runJob(*live, options);
+        }
+        const QString page = runs.first().Memo.join('\n');
+        QVERIFY2(page.contains(QStringLiteral("Caption 2.4")), qPrintable(page.left(2000)));
+        QVERIFY(!page.contains(QStringLiteral("Column 1 of table")));
+        QCOMPARE(maskGuids(runs.first().Memo), maskGuids(runs.last().Memo));
+        QCOMPARE(maskGuids(runs.first().SQL), maskGuids(runs.last().SQL));
+    }
+
+    // A snapshot keeps the server's text: line breaks as the server stores
+    // them; read back, they are marked as a run marks them.
+    void snapshotKeepsServerText() {
+        QJsonObject s = script();
+        s.insert("catalogue", QJsonObject{{"tables", 1}, {"columns", 6}});
+        TdsPeer peer(s);
+        auto c = connectTo(peer);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("live.json"));
+        writeSnapshot(c->catalogue(), QStringLiteral("peer"), QStringLiteral("Shop"), {"MS_Description"},
+                      path, false);
+        QFile raw(path);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        QVERIFY(raw.readAll().contains("(N'line one' +\\r\\nN'line two')"));
+        SnapshotCatalogue back(path);
+        QCOMPARE(back.columnDefaults("dbo", "Table0000").value("Col04"),
+                 QStringLiteral("(N'line one' +\\nN'line two')"));
+    }
+
     // From an empty description file to a database in step with it: pull,
     // edit one value, push, compare again: no difference is left.
     void pullEditPushSync() {
@@ -515,5 +621,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLive)
+DOXTERA_TEST_EACH_ON_ITS_OWN(TestLive)
 #include "test_live.moc"

@@ -18,6 +18,7 @@ return-value row, sys.parameters does not exist, and the statements that are
 far slower there than on SQL Server (OBJECT_DEFINITION per column, the key
 statement joining sys.columns) are refused, so a test sees them.
 """
+import copy
 import re
 
 SCHEMA = "dbo"
@@ -69,7 +70,7 @@ def babelfish(model):
     return model
 
 
-def generate(tables=10, columns=20, routines=0, babelfish_server=False):
+def generate(tables=10, columns=20, routines=0, babelfish_server=False, captions=False):
     objects, cols, indexes, fks, params, props = [], [], [], [], [], []
     for t in range(tables):
         oid = 1000 + t
@@ -85,6 +86,8 @@ def generate(tables=10, columns=20, routines=0, babelfish_server=False):
             cols[-1]["identity"] = int(c == 0)  # every table's Id
             if c % 2:
                 props.append((1, oid, c + 1, "Column %d of table %d." % (c, t)))
+            if captions and c % 3 == 1:  # a second property, on other columns
+                props.append((1, oid, c + 1, "Caption %d.%d" % (t, c), "CAPTION"))
         indexes.append({"object_id": oid, "name": "PK_" + name, "is_primary_key": 1,
                         "is_unique": 1, "columns": [("Id", 0)]})
         if columns > 3:
@@ -128,8 +131,9 @@ def generate(tables=10, columns=20, routines=0, babelfish_server=False):
         p["has_default"] = 0
     model = {"objects": objects, "columns": cols, "indexes": indexes, "foreign_keys": fks,
              "parameters": params,
-             "properties": [{"class": c, "major_id": m, "minor_id": n, "name": "MS_Description",
-                             "value": v} for c, m, n, v in props]}
+             "properties": [{"class": p[0], "major_id": p[1], "minor_id": p[2],
+                             "name": p[4] if len(p) > 4 else "MS_Description", "value": p[3]}
+                            for p in props]}
     return babelfish(model) if babelfish_server else model
 
 
@@ -153,6 +157,7 @@ class Catalogue:
         self.objects = model["objects"]
         # statements the server fails, as a server fails what it cannot run
         self.refuse = [re.compile(p, re.DOTALL) for p in refuse]
+        self.saved = self.owner = self.session = None  # an open transaction
         self.by_id = {o["object_id"]: o for o in self.objects}
         self.by_name = {fold(o["name"]): o for o in self.objects}
         self.columns = {}
@@ -193,7 +198,9 @@ class Catalogue:
             (r"^SELECT p\.object_id, p\.parameter_id", self.batch_parameters),
             (r"^SELECT ep\.class, ep\.major_id", self.batch_descriptions),
             (r"^IF EXISTS \(SELECT 1 FROM sys\.fn_listextendedproperty", self.set_property),
-            (r"^(BEGIN|COMMIT) TRANSACTION", self.nothing),
+            (r"^BEGIN TRANSACTION", self.begin),
+            (r"^COMMIT TRANSACTION", self.commit),
+            (r"ROLLBACK TRANSACTION", self.rollback),
         ]
         self.compiled = [(re.compile(p), h) for p, h in self.handlers]
 
@@ -207,9 +214,10 @@ class Catalogue:
          "the key statement reads sys.columns"),
     ]
 
-    def answer(self, sql, params):
+    def answer(self, sql, params, session=None):
         """(columns, rows) for a statement this catalogue knows, else None.
         Raises ServerError for one the server refuses."""
+        self.session = session
         if self.babelfish:
             if re.search(r"\bsys\.parameters\b", sql):
                 raise ServerError(208, "Invalid object name 'sys.parameters'.")
@@ -363,6 +371,29 @@ class Catalogue:
 
     def nothing(self, sql, params):
         return [], []
+
+    # -- transactions: the properties as they were at BEGIN come back on
+    # ROLLBACK, or when the session that began ends without COMMIT.
+    def begin(self, sql, params):
+        if "ROLLBACK" not in sql and "COMMIT" not in sql:  # not a probe within one batch
+            self.saved = copy.deepcopy(self.props)
+            self.owner = self.session
+        return [], []
+
+    def commit(self, sql, params):
+        self.saved = self.owner = None
+        return [], []
+
+    def rollback(self, sql, params):
+        if self.saved is not None:
+            self.props = self.saved
+        self.saved = self.owner = None
+        return [], []
+
+    def ended(self, session):
+        """A session closed: its open transaction is rolled back."""
+        if self.owner is session:
+            self.rollback("", [])
 
     def set_property(self, sql, params):
         """A push statement: the property is set (added or updated) or,

@@ -35,6 +35,9 @@ import catalogue_model
 PRELOGIN, LOGIN7, SQLBATCH, RPC, REPLY, ATTENTION = 0x12, 0x10, 0x01, 0x03, 0x04, 0x06
 DONE_MORE, DONE_ERROR, DONE_COUNT = 0x01, 0x02, 0x10
 COLLATION = bytes([0x09, 0x04, 0xD0, 0x00, 0x34])  # Latin1_General_CI_AS
+# One statement at a time reaches the catalogue and the log, whatever the
+# sessions.
+LOCK = threading.Lock()
 PROC_NAMES = {10: "sp_executesql", 11: "sp_prepare", 12: "sp_execute", 13: "sp_prepexec",
               15: "sp_unprepare"}
 
@@ -227,6 +230,9 @@ class Session(threading.Thread):
             pass
         finally:
             self.conn.close()
+            if self.script.get("_catalogue"):
+                with LOCK:
+                    self.script["_catalogue"].ended(self)
 
     def prelogin_reply(self):
         options = [(0x00, bytes([15, 0, 0x07, 0xD0, 0, 0])),  # version
@@ -302,7 +308,8 @@ class Session(threading.Thread):
         final = 0xFF if rpc else 0xFD
         catalogue = self.script.get("_catalogue")
         try:
-            known = catalogue.answer(sql, params) if catalogue else None
+            with LOCK:
+                known = catalogue.answer(sql, params, self) if catalogue else None
         except catalogue_model.ServerError as e:
             return error_token(e.number, e.message) + \
                 done(final, DONE_ERROR | (DONE_MORE if rpc else 0))
@@ -328,7 +335,7 @@ class Session(threading.Thread):
 
     def record(self, entry):
         if self.log:
-            with threading.Lock():
+            with LOCK:
                 with open(self.log, "a", encoding="utf-8") as f:
                     f.write(json.dumps(entry, ensure_ascii=False) + "\n")
 
