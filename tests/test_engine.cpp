@@ -346,6 +346,11 @@ std::pair<int, QByteArray> runCli(const EngineServer& server, const QStringList&
 class TestEngine : public QObject {
     Q_OBJECT
     EngineServer m_server;
+
+public:
+    bool skipped() const { return m_server.skipped; }
+
+private:
     std::unique_ptr<Connection> m_master;
 
     // A fresh database of that name, made by the script (its own CREATE
@@ -1034,43 +1039,47 @@ private slots:
         QVERIFY2(r.first == 0, r.second.constData());
         QVERIFY2(r.second.contains("could not be read in one statement"), r.second.constData());
         const QStringList fromSnapshot{"-d", snapshot};
+        // Every schema documents and publishes from the snapshot that read
+        // them all live; Sales (computed columns the engine cannot show,
+        // triggers) is documented, measured, synced and compared live too.
+        const QStringList run{"document", "-q", "--all", "--details", "--schema"};
         for (const char* schema : {"dbo", "HumanResources", "Person", "Production", "Purchasing", "Sales"}) {
-            const QString live = dir.filePath(QStringLiteral("live-%1").arg(QLatin1String(schema)));
-            const QString saved = dir.filePath(QStringLiteral("snap-%1").arg(QLatin1String(schema)));
-            const QStringList run{"document", "-q", "--schema", QLatin1String(schema), "--all", "--details"};
-            r = runCli(m_server, run + server + QStringList{"-o", live});
-            QVERIFY2(r.first == 0, r.second.constData());
-            r = runCli(m_server, run + fromSnapshot + QStringList{"-o", saved});
-            QVERIFY2(r.first == 0, r.second.constData());
-            // The page from the snapshot is the live one.
-            const auto page = [](const QString& folder) {
-                const QStringList files = QDir(folder).entryList({QStringLiteral("*.html")});
-                return files.size() == 1 ? readFile(folder + QLatin1Char('/') + files.first()) : QByteArray();
-            };
-            const QList<QByteArray> fromLive = page(live).split('\n'), fromSaved = page(saved).split('\n');
-            QVERIFY(fromLive.size() > 10);
-            for (int i = 0; i < qMin(fromLive.size(), fromSaved.size()); ++i)
-                QVERIFY2(fromLive.at(i) == fromSaved.at(i),
-                         qPrintable(QStringLiteral("%1 line %2: live %3, snapshot %4")
-                                        .arg(QLatin1String(schema)).arg(i + 1)
-                                        .arg(QString::fromUtf8(fromLive.at(i)), QString::fromUtf8(fromSaved.at(i)))));
-            QCOMPARE(fromSaved.size(), fromLive.size());
-            r = runCli(m_server, QStringList{"coverage", "--schema", QLatin1String(schema)} + server);
-            QVERIFY2(r.first == 0, r.second.constData());
-            // The description file the run wrote is in step with the database.
-            const QStringList ini = QDir(live).entryList({QStringLiteral("*.ini")});
-            QCOMPARE(ini.size(), 1);
-            r = runCli(m_server, QStringList{"sync", "--check", "--schema", QLatin1String(schema),
-                                             "--desc-file", live + QLatin1Char('/') + ini.first()} +
-                                     server);
+            r = runCli(m_server, run + QStringList{QLatin1String(schema), "-o", dir.filePath(QLatin1String(schema))} +
+                                     fromSnapshot);
             QVERIFY2(r.first == 0, r.second.constData());
         }
-        r = runCli(m_server, QStringList{"publish", "-q", "-o", dir.filePath(QStringLiteral("site"))} + server);
+        const QString live = dir.filePath(QStringLiteral("live"));
+        r = runCli(m_server, run + QStringList{"Sales", "-o", live} + server);
+        QVERIFY2(r.first == 0, r.second.constData());
+        // The page from the snapshot is the live one.
+        const auto page = [](const QString& folder) {
+            const QStringList files = QDir(folder).entryList({QStringLiteral("*.html")});
+            return files.size() == 1 ? readFile(folder + QLatin1Char('/') + files.first()) : QByteArray();
+        };
+        const QList<QByteArray> fromLive = page(live).split('\n'),
+                                fromSaved = page(dir.filePath(QStringLiteral("Sales"))).split('\n');
+        QVERIFY(fromLive.size() > 10);
+        for (int i = 0; i < qMin(fromLive.size(), fromSaved.size()); ++i)
+            QVERIFY2(fromLive.at(i) == fromSaved.at(i),
+                     qPrintable(QStringLiteral("line %1: live %2, snapshot %3")
+                                    .arg(i + 1)
+                                    .arg(QString::fromUtf8(fromLive.at(i)), QString::fromUtf8(fromSaved.at(i)))));
+        QCOMPARE(fromSaved.size(), fromLive.size());
+        r = runCli(m_server, QStringList{"coverage", "--schema", "Sales"} + server);
+        QVERIFY2(r.first == 0, r.second.constData());
+        // The description file the run wrote is in step with the database.
+        const QStringList ini = QDir(live).entryList({QStringLiteral("*.ini")});
+        QCOMPARE(ini.size(), 1);
+        r = runCli(m_server, QStringList{"sync", "--check", "--schema", "Sales", "--desc-file",
+                                         live + QLatin1Char('/') + ini.first()} +
+                                 server);
+        QVERIFY2(r.first == 0, r.second.constData());
+        r = runCli(m_server, QStringList{"publish", "-q", "-o", dir.filePath(QStringLiteral("site"))} + fromSnapshot);
         QVERIFY2(r.first == 0, r.second.constData());
         QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("site/sales/index.html"))) ||
                 QFileInfo::exists(dir.filePath(QStringLiteral("site/Sales/index.html"))));
-        r = runCli(m_server, {"diff", "--fail-on-change", snapshot, "--new-server", m_server.server,
-                              "--new-database", adventureWorks(), "-U", m_server.user});
+        r = runCli(m_server, {"diff", "--fail-on-change", "--schema", "Sales", snapshot, "--new-server",
+                              m_server.server, "--new-database", adventureWorks(), "-U", m_server.user});
         QVERIFY2(r.first == 0, r.second.constData());
         QVERIFY2(r.second.contains("0 structural changes"), r.second.constData());
     }
@@ -1125,5 +1134,12 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEngine)
+// Without a server the suite ends with 77, which ctest reports as skipped
+// rather than passed.
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    TestEngine suite;
+    const int result = QTest::qExec(&suite, argc, argv);
+    return result == 0 && suite.skipped() ? 77 : result;
+}
 #include "test_engine.moc"

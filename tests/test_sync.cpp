@@ -239,7 +239,7 @@ private slots:
             << QStringList{"[Orders]", "Id=a", "CustomerId=b", "OrderDate=c", "Total=d", "Status=e",
                            "ShippedOn=When it left"}
             << QStringList{"Orders.ShippedOn: in file, no such column (ShipDate)"};
-        QTest::newRow("missing parameter") << shop << QStringList{"[AddOrder]", "@Gone=old"}
+        QTest::newRow("missing parameter") << shop << QStringList{"[AddOrder]", "@RETURN_VALUE=", "@Gone=old"}
                                            << QStringList{"AddOrder.@Gone: in file, no such parameter"};
         QTest::newRow("own keys") << shop
                                   << QStringList{"[Customers]", "_Description=", "_Note=n", "_Scope=s",

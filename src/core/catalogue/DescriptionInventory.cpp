@@ -89,37 +89,47 @@ QList<DescribedObject> describeSchema(Catalogue& catalogue, const QString& schem
                     o.members.append({QStringLiteral("parameter"), a.PARAM_NAME,
                                       fileValue(o.name, a.PARAM_NAME),
                                       texts.value(a.PARAM_POSITION - 1)});
+                else if (!a.PARAM_NAME.isEmpty()) // a run writes its line too
+                    o.otherKeys << a.PARAM_NAME;
         }
         if (alsoRead)
             alsoRead(o);
     }
-    // Keys that are not columns may name triggers or constraints: those of
-    // such objects are read, so that they do not count as orphans.
+    // Keys that are not columns may name triggers or constraints: the
+    // details of the objects whose sections hold such keys are read, at
+    // once, so that those keys do not count as orphans.
     if (tmp && !details) {
         QHash<QString, QSet<QString>> keysOf; // case-folded section -> case-folded keys
         for (const DescFile::Entries& e : tmp->sections())
             for (const auto& key : e.keys)
-                keysOf[e.section.toCaseFolded()] << key.first.toCaseFolded();
-        for (DescribedObject& o : out) {
+                if (!key.first.startsWith(QLatin1Char('_')))
+                    keysOf[e.section.toCaseFolded()] << key.first.toCaseFolded();
+        QStringList unknown;
+        for (const DescribedObject& o : out) {
             if (o.kind != KindTable && o.kind != KindView)
                 continue;
-            QSet<QString> unknown = keysOf.value(o.name.toCaseFolded());
+            QSet<QString> keys = keysOf.value(o.name.toCaseFolded());
             for (const DescribedMember& m : o.members)
-                unknown.remove(m.name.toCaseFolded());
-            if (std::none_of(unknown.cbegin(), unknown.cend(),
-                             [](const QString& k) { return !k.startsWith(QLatin1Char('_')); }))
-                continue;
+                keys.remove(m.name.toCaseFolded());
+            if (!keys.isEmpty())
+                unknown << o.name;
+        }
+        if (!unknown.isEmpty()) {
             catalogue.readDetails(true);
-            if (const auto more = catalogue.details(schema, o.name)) {
-                for (const TriggerDetail& t : more->triggers)
-                    o.detailNames << t.name;
-                for (const CheckDetail& c : more->checks)
-                    o.detailNames << c.name;
-                for (const IndexDetail& x : more->indexes)
-                    if (x.uniqueConstraint)
-                        o.detailNames << x.name;
+            catalogue.beginBatch(schema, property, unknown);
+            for (DescribedObject& o : out) {
+                if (!unknown.contains(o.name))
+                    continue;
+                if (const auto more = catalogue.details(schema, o.name)) {
+                    for (const TriggerDetail& t : more->triggers)
+                        o.otherKeys << t.name;
+                    for (const CheckDetail& c : more->checks)
+                        o.otherKeys << c.name;
+                    for (const IndexDetail& x : more->indexes)
+                        if (x.uniqueConstraint)
+                            o.otherKeys << x.name;
+                }
             }
-            catalogue.readDetails(false);
         }
     }
     // By kind, then name: the same list whatever order the server gives.
@@ -193,7 +203,7 @@ QList<OrphanEntry> findOrphans(const DescFile* tmp, const QList<DescribedObject>
                 (m.type == QLatin1String("column") || m.type == QLatin1String("parameter")))
                 undescribed << m.name;
         }
-        for (const QString& name : o->detailNames)
+        for (const QString& name : o->otherKeys)
             known << name.toCaseFolded();
         const bool routine = o->kind == KindProcedure || o->kind == KindFunction;
         const qsizetype first = out.size();

@@ -25,9 +25,10 @@ struct DescribedObject {
     QString levelType; // "table", "view", "synonym", "procedure", "function"
     QString file, database;
     QList<DescribedMember> members;
-    // Triggers and constraints of a table or view that are not members here
-    // but that the description file may describe by name in its section.
-    QStringList detailNames;
+    // Names the description file may hold keys for in the object's section
+    // that are not members here: a routine's result row, and the triggers
+    // and constraints of a table or view.
+    QStringList otherKeys;
 };
 
 // A section or key of the description file that matches nothing in the
@@ -69,8 +70,9 @@ inline bool isDescribed(const QString& file, const QString& database) {
 // read at once, to take more of them in the same reading.  With `details`,
 // the triggers and the check and unique constraints of tables and views are
 // members too, where the catalogue knows them.  Without `details`, the
-// triggers and constraints of an object whose section holds keys that are
-// not its columns are read (for that object alone) into its detailNames.
+// triggers and constraints of the objects whose sections hold keys that are
+// not their columns are read (in one more reading of the schema) into
+// their otherKeys.
 QList<DescribedObject> describeSchema(
     Catalogue& catalogue, const QString& schema, const QString& property, const DescFile* tmp,
     const ObjectTree* tree = nullptr,
