@@ -4,5 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja
-cmake --build build -j2 --target doxtera doxtera-cli
+# Every program: doxtera-cli --pdf prints with doxtera-pdf beside it.
+cmake --build build -j2
 exec build/bin/doxtera "$@"

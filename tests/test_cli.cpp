@@ -237,7 +237,7 @@ private slots:
         QTest::newRow("table") << QStringList{} << 0 << QByteArray("Total schema dbo") << QByteArray();
         QTest::newRow("json") << QStringList{"--format", "json"} << 0
                               << QByteArray("\"memberPercent\"") << QByteArray();
-        QTest::newRow("under the threshold") << QStringList{"--fail-under", "90"} << 2
+        QTest::newRow("under the threshold") << QStringList{"--fail-under", "90"} << 3
                                              << QByteArray("Total schema dbo")
                                              << QByteArray("Coverage 29.2 % is below 90 %\n");
         // 14 of 48 members: 29.1666…
@@ -245,7 +245,7 @@ private slots:
                                                   << 0 << QByteArray("Total schema dbo") << QByteArray();
         QTest::newRow("over the threshold") << QStringList{"--fail-under", "10"} << 0
                                             << QByteArray("Total schema dbo") << QByteArray();
-        QTest::newRow("bad threshold") << QStringList{"--fail-under", "x"} << 1 << QByteArray()
+        QTest::newRow("bad threshold") << QStringList{"--fail-under", "x"} << 2 << QByteArray()
                                        << QByteArray("doxtera-cli: --fail-under takes a percentage");
         QTest::newRow("unknown schema") << QStringList{"--schema", "nope"} << 1 << QByteArray()
                                         << QByteArray("doxtera-cli: The database has no schema");
@@ -329,6 +329,22 @@ private slots:
                  listed.out.constData());
     }
 
+    // A description too long for the server stops a push, naming it, and
+    // nothing else: the comparison, --check and a pull go on.
+    void tooLongDescriptionStopsOnlyThePush() {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("Shop.ini"));
+        QVERIFY(writeFile(ini, "[Customers]\r\n_Description=" + QByteArray(4000, 'x') + "\r\n"));
+        const QStringList base{"sync", "-q", "-d", kShop, "--desc-file", ini};
+        QCOMPARE(cli(base + QStringList{"--check"}).exitCode, 3);
+        QCOMPARE(cli(base).exitCode, 0);
+        const QString script = dir.filePath(QStringLiteral("push.sql"));
+        const Result push = cli(base + QStringList{"--push-script", script});
+        QCOMPARE(push.exitCode, 1);
+        QVERIFY2(push.err.contains("The description of dbo.Customers is 8,000 bytes"), push.err.constData());
+        QVERIFY(!QFileInfo::exists(script));
+    }
+
     // diff for CI: no change, exit 0 and an empty report; a structural
     // change with --fail-on-change, exit 3; each format; bad options, 1.
     void diffCommand() {
@@ -357,8 +373,8 @@ private slots:
         QCOMPARE(cli({"diff", kShop, after, "--format", "html", "--page", "Shop.html", "-o", html}).exitCode, 0);
         QVERIFY(readAll(html).contains("<a href=\"Shop.html#Regions\">sales.Regions</a>"));
         QVERIFY(cli({"diff", kShop, after, "--format", "markdown"}).out.contains("| Regions | table | object | removed |"));
-        QCOMPARE(cli({"diff", kShop, after, "--format", "xml"}).exitCode, 1);
-        QCOMPARE(cli({"diff", kShop}).exitCode, 1); // the new side is missing
+        QCOMPARE(cli({"diff", kShop, after, "--format", "xml"}).exitCode, 2);
+        QCOMPARE(cli({"diff", kShop}).exitCode, 2); // the new side is missing
     }
 
     // What a user must hear in words: no password, each command's own usage.
@@ -367,10 +383,28 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QByteArray>("out");
         QTest::addColumn<QByteArray>("err");
+        // One rule for scripts: 1 an error, 2 a usage error, 3 a check
+        // that found something.
+        const QByteArray coverageHelp("Run 'doxtera-cli coverage --help' for its options.\n");
         QTest::newRow("no password") << QStringList{"coverage", "-S", "127.0.0.1,9", "-d", "Shop", "-U", "x"}
-                                     << 1 << QByteArray()
+                                     << 2 << QByteArray()
                                      << QByteArray("doxtera-cli: No password: set DOXTERA_PASSWORD or "
-                                                   "use --password-stdin\n");
+                                                   "use --password-stdin\n") + coverageHelp;
+        QTest::newRow("no login") << QStringList{"coverage", "-S", "127.0.0.1,9", "-d", "Shop"} << 2
+                                  << QByteArray()
+                                  << QByteArray("doxtera-cli: No login: give -U with a SQL login, or "
+                                                "--os-auth to sign in with your Kerberos ticket.\n") +
+                                         coverageHelp;
+        QTest::newRow("an argument too many")
+            << QStringList{"coverage", "-d", kShop, "stray"} << 2 << QByteArray()
+            << QByteArray("doxtera-cli: doxtera-cli coverage takes no argument \"stray\"; options begin "
+                          "with \"-\".\n") + coverageHelp;
+        QTest::newRow("unknown option") << QStringList{"coverage", "-d", kShop, "--colour"} << 2 << QByteArray()
+                                        << QByteArray("doxtera-cli: Unknown option 'colour'.\n") + coverageHelp;
+        QTest::newRow("no command") << QStringList{} << 2 << QByteArray()
+                                    << QByteArray("Usage: doxtera-cli COMMAND [options]\n");
+        QTest::newRow("-h") << QStringList{"-h"} << 0 << QByteArray("Usage: doxtera-cli COMMAND [options]\n")
+                            << QByteArray();
         for (const char* command : {"document", "snapshot", "coverage", "sync"})
             QTest::addRow("%s --help", command)
                 << QStringList{command, "--help"} << 0
@@ -388,7 +422,56 @@ private slots:
         const Result r = cli(args, {}, env);
         QCOMPARE(r.exitCode, exitCode);
         QVERIFY2(r.out.startsWith(out), r.out.constData());
-        QCOMPARE(r.err, err);
+        if (args.isEmpty())
+            QVERIFY2(r.err.startsWith(err), r.err.constData());
+        else
+            QCOMPARE(r.err, err);
+    }
+
+    // Messages that say what is wrong and what to do; a run that fails
+    // leaves no folder it made, and one that cannot print writes nothing.
+    void messagesSayWhatToDo_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("said");
+        QTest::newRow("unreachable server")
+            << QStringList{"coverage", "-S", "127.0.0.1,9", "-d", "Shop", "-U", "x"}
+            << QByteArray("Cannot connect to database \"Shop\" on server \"127.0.0.1,9\": ");
+        QTest::newRow("Kerberos") << QStringList{"coverage", "-S", "127.0.0.1,9", "-d", "Shop", "--os-auth"}
+                                  << QByteArray("get one with kinit");
+        QTest::newRow("nothing ticked") << QStringList{"document", "-d", kShop, "-o", "%1/new"}
+                                        << QByteArray("Nothing to do. No object checked.\nName objects with "
+                                                      "--object PATTERN, document every object with --all");
+        QTest::newRow("reading a snapshot") << QStringList{"document", "-d", kShop, "-o", "%1/new", "--object", "Nope"}
+                                            << QByteArray("doxtera-cli: Reading snapshot " + kShop.toUtf8() + "\n");
+    }
+    void messagesSayWhatToDo() {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, said);
+        QTemporaryDir dir;
+        for (QString& a : args)
+            a.replace(QStringLiteral("%1"), dir.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DOXTERA_PASSWORD"), QStringLiteral("x"));
+        const Result r = cli(args, {}, env);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(said), r.err.constData());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // --pdf without the printer beside the program fails before anything
+    // is written.
+    void pdfWithoutPrinter() {
+        QTemporaryDir dir;
+        const QString lone = dir.filePath(QStringLiteral("doxtera-cli"));
+        QVERIFY(QFile::copy(QStringLiteral(DOXTERA_CLI), lone));
+        QFile::setPermissions(lone, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::copy(QFileInfo(QStringLiteral(DOXTERA_CLI)).dir().filePath(QStringLiteral("doxtera-key.ini")),
+                    dir.filePath(QStringLiteral("doxtera-key.ini")));
+        const QString out = dir.filePath(QStringLiteral("out"));
+        const Result r = run(lone, {"document", "-d", kShop, "--all", "--pdf", "-o", out});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains("--pdf needs"), r.err.constData());
+        QVERIFY(!QFileInfo::exists(out));
     }
 
     // The description file a run writes ticks what it documented, so that

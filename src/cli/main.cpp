@@ -18,6 +18,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTextStream>
 
@@ -38,7 +39,10 @@ const char* const kUsage =
     "  diff       report what changed between two catalogues (snapshots or live databases)\n"
     "  publish    write every schema as a site of linked pages (HTML or Markdown)\n"
     "\n"
-    "Run 'doxtera-cli COMMAND --help' for a command's options.\n";
+    "Run 'doxtera-cli COMMAND --help' for a command's options.\n"
+    "\n"
+    "Exit codes: 0 done, 1 an error, 2 a usage error, 3 a check found something\n"
+    "(coverage --fail-under, sync --check, diff --fail-on-change).\n";
 
 // Says what the catalogue warned of while it was read (parts left out or
 // read another way).
@@ -59,8 +63,20 @@ void withoutDriverMessages(QtMsgType type, const QMessageLogContext& context, co
 // --help was answered: nothing else to do.
 struct HelpShown {};
 
-// Reads the command's options; --help prints the command's own usage.
-void parse(QCommandLineParser& p, const char* command, const QStringList& args) {
+// The command line asks for something that cannot be: exit code 2.
+class UsageError : public dox::Error {
+public:
+    using Error::Error;
+};
+
+// Exit codes: 1 an error, 2 a usage error, 3 a check that found something.
+constexpr int kUsageExit = 2, kFoundExit = 3;
+
+// Reads the command's options; --help prints the command's own usage.  An
+// unknown option, or an argument where the command takes none, is a usage
+// error.
+void parse(QCommandLineParser& p, const char* command, const QStringList& args,
+           bool takesArguments = false) {
     const QString name = QStringLiteral("doxtera-cli %1").arg(QLatin1String(command));
     for (const QString& a : args)
         if (a == QLatin1String("--help") || a == QLatin1String("-h") || a == QLatin1String("-?")) {
@@ -70,7 +86,11 @@ void parse(QCommandLineParser& p, const char* command, const QStringList& args) 
             QTextStream(stdout) << help;
             throw HelpShown();
         }
-    p.process(QStringList{name} + args);
+    if (!p.parse(QStringList{name} + args))
+        throw UsageError(p.errorText());
+    if (!takesArguments && !p.positionalArguments().isEmpty())
+        throw UsageError(QStringLiteral("%1 takes no argument \"%2\"; options begin with \"-\".")
+                             .arg(name, p.positionalArguments().first()));
 }
 
 QString readPasswordFromStdin() {
@@ -106,11 +126,33 @@ void addConnectionOptions(QCommandLineParser& p) {
     });
 }
 
+// Opens the connection; a failed Kerberos sign-in says how to get a ticket.
+void openWithHint(dox::Connection& connection, bool osAuth) {
+    try {
+        connection.open();
+    } catch (const dox::Error& e) {
+        if (!osAuth)
+            throw;
+        throw dox::Error(e.message() + QStringLiteral("\n--os-auth signs in with your Kerberos "
+                                                      "ticket: get one with kinit (klist lists "
+                                                      "the tickets you have)."));
+    }
+}
+
+// What a command is doing before its first result: reading a snapshot
+// file, or connecting to a server.
+QString openingText(const QCommandLineParser& p) {
+    const QString database = p.value(QStringLiteral("database"));
+    return database.endsWith(QLatin1String(".json"), Qt::CaseInsensitive)
+               ? QStringLiteral("Reading snapshot %1").arg(QDir::toNativeSeparators(database))
+               : QStringLiteral("Connecting to %1").arg(p.value(QStringLiteral("server")));
+}
+
 int seconds(const QCommandLineParser& p, const QString& option) {
     bool ok = false;
     const int n = p.value(option).toInt(&ok);
     if (!ok || n < 0)
-        throw dox::Error(QStringLiteral("--%1 takes a number of seconds.").arg(option));
+        throw UsageError(QStringLiteral("--%1 takes a number of seconds.").arg(option));
     return n;
 }
 
@@ -119,8 +161,15 @@ void openConnection(const QCommandLineParser& p, dox::Connection& connection) {
                                  ? readPasswordFromStdin()
                                  : qEnvironmentVariable(kPasswordVariable);
     const bool snapshot = p.value(QStringLiteral("database")).endsWith(QLatin1String(".json"), Qt::CaseInsensitive);
-    if (password.isEmpty() && !snapshot && !p.isSet(QStringLiteral("os-auth")))
-        throw dox::Error(QStringLiteral("No password: set %1 or use --password-stdin")
+    const bool osAuth = p.isSet(QStringLiteral("os-auth"));
+    if (!snapshot && !osAuth && p.value(QStringLiteral("user")).isEmpty())
+        throw UsageError(QStringLiteral("No login: give -U with a SQL login, or --os-auth to sign in "
+                                        "with your Kerberos ticket."));
+    if (!snapshot && p.value(QStringLiteral("server")).isEmpty())
+        throw UsageError(QStringLiteral("No server: give -S host, host,port or host\\instance, or a "
+                                        ".json snapshot as --database."));
+    if (password.isEmpty() && !snapshot && !osAuth)
+        throw UsageError(QStringLiteral("No password: set %1 or use --password-stdin")
                              .arg(QLatin1String(kPasswordVariable)));
     connection.setOdbcDriver(p.value(QStringLiteral("odbc-driver")));
     dox::Timeouts timeouts;
@@ -129,9 +178,8 @@ void openConnection(const QCommandLineParser& p, dox::Connection& connection) {
     connection.setTimeouts(timeouts);
     connection.SetConnectionParams(p.value(QStringLiteral("server")),
                                    p.value(QStringLiteral("database")),
-                                   p.value(QStringLiteral("user")), password,
-                                   p.isSet(QStringLiteral("os-auth")));
-    connection.open();
+                                   p.value(QStringLiteral("user")), password, osAuth);
+    openWithHint(connection, osAuth);
 }
 
 int snapshot(const QStringList& args) {
@@ -154,7 +202,7 @@ int snapshot(const QStringList& args) {
     });
     parse(p, "snapshot", args);
     if (!p.isSet(QStringLiteral("database")) || !p.isSet(QStringLiteral("output")))
-        throw dox::Error(QStringLiteral("snapshot needs --database and --output."));
+        throw UsageError(QStringLiteral("snapshot needs --database and --output."));
     QStringList properties = p.values(QStringLiteral("property"));
     if (properties.isEmpty())
         properties << QStringLiteral("MS_Description");
@@ -173,10 +221,15 @@ int snapshot(const QStringList& args) {
     return 0;
 }
 
+// The printer beside this program.
+QString pdfTool() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("doxtera-pdf"));
+}
+
 // Prints the HTML file to PDF with doxtera-pdf from this program's folder
 // (without a display it renders off screen).
 void printPdf(const QString& html, const QString& pdf) {
-    const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("doxtera-pdf"));
+    const QString tool = pdfTool();
     QProcess printer;
     printer.start(tool, {html, pdf});
     if (!printer.waitForStarted())
@@ -231,9 +284,9 @@ int document(const QStringList& args) {
     });
     parse(p, "document", args);
     if (!p.isSet(QStringLiteral("database")) || !p.isSet(QStringLiteral("output")))
-        throw dox::Error(QStringLiteral("document needs --database and --output."));
+        throw UsageError(QStringLiteral("document needs --database and --output."));
     if (p.isSet(QStringLiteral("all")) && p.isSet(QStringLiteral("object")))
-        throw dox::Error(QStringLiteral("--all and --object exclude each other."));
+        throw UsageError(QStringLiteral("--all and --object exclude each other."));
 
     dox::JobOptions options;
     options.schema = p.value(QStringLiteral("schema"));
@@ -253,8 +306,13 @@ int document(const QStringList& args) {
         if (!quiet)
             err << "doxtera-cli: " << text << Qt::endl;
     };
+    const QString printer = pdfTool();
+    if (p.isSet(QStringLiteral("pdf")) && !QFileInfo(printer).isExecutable())
+        throw dox::Error(QStringLiteral("--pdf needs \"%1\", which is not there; build or install "
+                                        "every program (scripts/run.sh does).")
+                             .arg(QDir::toNativeSeparators(printer)));
     dox::Connection connection;
-    say(QStringLiteral("Connecting"));
+    say(openingText(p));
     openConnection(p, connection);
     options.database = connection.databaseName();
     if (p.isSet(QStringLiteral("per-object-reads")))
@@ -263,8 +321,19 @@ int document(const QStringList& args) {
     // Each output is written as it is made, and replaces an older file only
     // once the run has succeeded.
     dox::JobOutputs outputs(p.value(QStringLiteral("output")), options.database, options.descFile);
-    const dox::Panes rest = dox::runJob(connection.catalogue(), options, say,
-                                        [&](dox::Panes& panes) { outputs.take(panes); });
+    const dox::Panes rest = [&] {
+        try {
+            return dox::runJob(connection.catalogue(), options, say,
+                               [&](dox::Panes& panes) { outputs.take(panes); });
+        } catch (const dox::Error& e) {
+            if (e.message() != QLatin1String("Nothing to do. No object checked."))
+                throw;
+            throw dox::Error(e.message() + QStringLiteral(
+                                               "\nName objects with --object PATTERN, document every "
+                                               "object with --all, or tick them in the description "
+                                               "file given with --desc-file (_Checked=1)."));
+        }
+    }();
     sayWarnings(connection.catalogue());
     QStringList paths = outputs.commit();
     if (!rest.Diagram.isEmpty()) {
@@ -312,7 +381,7 @@ struct SchemaDescriptions {
 void readSchema(const QCommandLineParser& p, SchemaDescriptions& s, bool descFileMayBeMissing,
                 bool details = false) {
     if (!p.isSet(QStringLiteral("database")))
-        throw dox::Error(QStringLiteral("--database is needed."));
+        throw UsageError(QStringLiteral("--database is needed."));
     openConnection(p, s.connection);
     s.schema = dox::chooseSchema(s.connection.catalogue(), p.value(QStringLiteral("schema")));
     s.property = p.value(QStringLiteral("property"));
@@ -341,7 +410,7 @@ int coverage(const QStringList& args) {
         {QStringLiteral("format"), QStringLiteral("text (default) or json."), QStringLiteral("format"),
          QStringLiteral("text")},
         {QStringLiteral("fail-under"),
-         QStringLiteral("Exit with code 2 when the schema's members are described below this "
+         QStringLiteral("Exit with code 3 when the schema's members are described below this "
                         "percentage."),
          QStringLiteral("percent")},
         {QStringLiteral("details"),
@@ -351,13 +420,13 @@ int coverage(const QStringList& args) {
     parse(p, "coverage", args);
     const QString format = p.value(QStringLiteral("format"));
     if (format != QLatin1String("text") && format != QLatin1String("json"))
-        throw dox::Error(QStringLiteral("--format takes text or json."));
+        throw UsageError(QStringLiteral("--format takes text or json."));
     double failUnder = -1;
     if (p.isSet(QStringLiteral("fail-under"))) {
         bool ok = false;
         failUnder = p.value(QStringLiteral("fail-under")).toDouble(&ok);
         if (!ok || failUnder < 0 || failUnder > 100)
-            throw dox::Error(QStringLiteral("--fail-under takes a percentage from 0 to 100."));
+            throw UsageError(QStringLiteral("--fail-under takes a percentage from 0 to 100."));
     }
     SchemaDescriptions s;
     readSchema(p, s, false, p.isSet(QStringLiteral("details")));
@@ -372,7 +441,7 @@ int coverage(const QStringList& args) {
         QTextStream(stderr) << QStringLiteral("Coverage %1 % is below %2 %\n")
                                    .arg(report.schema.memberPercent(), 0, 'f', 1)
                                    .arg(failUnder);
-        return 2;
+        return kFoundExit;
     }
     return 0;
 }
@@ -409,12 +478,12 @@ int sync(const QStringList& args) {
     parse(p, "sync", args);
     const bool pull = p.isSet(QStringLiteral("pull"));
     if (!p.isSet(QStringLiteral("desc-file")))
-        throw dox::Error(QStringLiteral("sync needs --desc-file."));
+        throw UsageError(QStringLiteral("sync needs --desc-file."));
     if (pull && (p.isSet(QStringLiteral("apply")) || p.isSet(QStringLiteral("push-script"))))
-        throw dox::Error(QStringLiteral("--pull goes the other way than --apply and --push-script."));
+        throw UsageError(QStringLiteral("--pull goes the other way than --apply and --push-script."));
     const QString format = p.value(QStringLiteral("format"));
     if (format != QLatin1String("text") && format != QLatin1String("json"))
-        throw dox::Error(QStringLiteral("--format takes text or json."));
+        throw UsageError(QStringLiteral("--format takes text or json."));
     SchemaDescriptions s;
     readSchema(p, s, pull);
     QList<dox::SyncItem> items = dox::compareDescriptions(s.inventory, s.orphans);
@@ -435,14 +504,18 @@ int sync(const QStringList& args) {
     else
         out << dox::syncTable(items, dropMissing).join(QLatin1Char('\n')) << '\n';
     out.flush();
-    const QStringList statements = dox::pushStatements(items, s.schema, s.property, dropMissing);
+    // Made only for a push: a value too long for the server stops a push,
+    // never a comparison or a pull.
+    const bool pushing = p.isSet(QStringLiteral("push-script")) || p.isSet(QStringLiteral("apply"));
+    const QStringList statements =
+        pushing ? dox::pushStatements(items, s.schema, s.property, dropMissing) : QStringList();
     if (p.isSet(QStringLiteral("push-script")))
         dox::writeTextLines(p.value(QStringLiteral("push-script")), dox::pushScript(statements),
                             dox::FinalBreak::Yes);
     if (p.isSet(QStringLiteral("apply"))) {
         auto* live = dynamic_cast<dox::OdbcCatalogue*>(&s.connection.catalogue());
         if (!live)
-            throw dox::Error(QStringLiteral("--apply needs a live server, not a snapshot."));
+            throw UsageError(QStringLiteral("--apply needs a live server, not a snapshot."));
         dox::applyStatements(*live, statements, [&](int done, int total) {
             if (!quiet && done < total)
                 err << "doxtera-cli: statement " << done + 1 << " of " << total << Qt::endl;
@@ -459,7 +532,7 @@ int sync(const QStringList& args) {
         if (!quiet)
             err << "doxtera-cli: filled " << filled << " values of " << s.descFile << Qt::endl;
     }
-    return p.isSet(QStringLiteral("check")) && dox::differs(items) ? 3 : 0;
+    return p.isSet(QStringLiteral("check")) && dox::differs(items) ? kFoundExit : 0;
 }
 
 // One side of a diff: a snapshot named on the command line, or the server
@@ -475,7 +548,7 @@ void openDiffSide(const QCommandLineParser& p, const QString& side, const QStrin
     const QString server = p.value(side + QStringLiteral("-server"));
     const QString database = p.value(side + QStringLiteral("-database"));
     if (snapshot.isEmpty() == server.isEmpty())
-        throw dox::Error(QStringLiteral("The %1 side is a snapshot path or --%1-server with "
+        throw UsageError(QStringLiteral("The %1 side is a snapshot path or --%1-server with "
                                         "--%1-database, one of them.")
                              .arg(side));
     if (!snapshot.isEmpty()) {
@@ -484,17 +557,25 @@ void openDiffSide(const QCommandLineParser& p, const QString& side, const QStrin
         in.name = QDir::toNativeSeparators(snapshot);
     } else {
         if (database.isEmpty())
-            throw dox::Error(QStringLiteral("--%1-server needs --%1-database.").arg(side));
+            throw UsageError(QStringLiteral("--%1-server needs --%1-database.").arg(side));
         const QString password = p.isSet(QStringLiteral("password-stdin"))
                                      ? readPasswordFromStdin()
                                      : qEnvironmentVariable(kPasswordVariable);
-        if (password.isEmpty() && !p.isSet(QStringLiteral("os-auth")))
-            throw dox::Error(QStringLiteral("No password: set %1 or use --password-stdin")
+        const bool osAuth = p.isSet(QStringLiteral("os-auth"));
+        if (!osAuth && p.value(QStringLiteral("user")).isEmpty())
+            throw UsageError(QStringLiteral("No login: give -U with a SQL login, or --os-auth to sign "
+                                            "in with your Kerberos ticket."));
+        if (password.isEmpty() && !osAuth)
+            throw UsageError(QStringLiteral("No password: set %1 or use --password-stdin")
                                  .arg(QLatin1String(kPasswordVariable)));
         in.connection.setOdbcDriver(p.value(QStringLiteral("odbc-driver")));
+        dox::Timeouts timeouts;
+        timeouts.loginSeconds = seconds(p, QStringLiteral("login-timeout"));
+        timeouts.querySeconds = seconds(p, QStringLiteral("query-timeout"));
+        in.connection.setTimeouts(timeouts);
         in.connection.SetConnectionParams(server, database, p.value(QStringLiteral("user")), password,
-                                          p.isSet(QStringLiteral("os-auth")));
-        in.connection.open();
+                                          osAuth);
+        openWithHint(in.connection, osAuth);
         in.name = server + QLatin1Char('/') + database;
     }
     const QString file = p.value(side + QStringLiteral("-desc-file"));
@@ -534,10 +615,10 @@ int publish(const QStringList& args) {
     });
     parse(p, "publish", args);
     if (!p.isSet(QStringLiteral("database")) || !p.isSet(QStringLiteral("output")))
-        throw dox::Error(QStringLiteral("publish needs --database and --output."));
+        throw UsageError(QStringLiteral("publish needs --database and --output."));
     const QString format = p.value(QStringLiteral("format"));
     if (format != QLatin1String("html") && format != QLatin1String("markdown"))
-        throw dox::Error(QStringLiteral("--format takes html or markdown."));
+        throw UsageError(QStringLiteral("--format takes html or markdown."));
     QTextStream err(stderr);
     const bool quiet = p.isSet(QStringLiteral("quiet"));
     const auto say = [&](const QString& text) {
@@ -562,7 +643,7 @@ int publish(const QStringList& args) {
         options.descriptions = tmp.get();
     }
     dox::Connection connection;
-    say(QStringLiteral("Connecting"));
+    say(openingText(p));
     openConnection(p, connection);
     options.database = connection.databaseName();
     options.server = p.value(QStringLiteral("server"));
@@ -602,10 +683,22 @@ int diff(const QStringList& args) {
     p.addOptions({
         {{QStringLiteral("U"), QStringLiteral("user")}, QStringLiteral("SQL login name."),
          QStringLiteral("user")},
-        {QStringLiteral("password-stdin"), QStringLiteral("Read the password from standard input.")},
+        {QStringLiteral("password-stdin"),
+         QStringLiteral("Read the password from the first line of standard input (otherwise from "
+                        "the environment variable %1).")
+             .arg(QLatin1String(kPasswordVariable))},
         {QStringLiteral("os-auth"), QStringLiteral("Sign in with the Kerberos ticket.")},
         {QStringLiteral("odbc-driver"), QStringLiteral("ODBC driver name (default FreeTDS)."),
          QStringLiteral("name"), QStringLiteral("FreeTDS")},
+        {QStringLiteral("login-timeout"),
+         QStringLiteral("Seconds a server may take to answer the sign-in (default 15; 0 waits "
+                        "forever)."),
+         QStringLiteral("seconds"), QStringLiteral("15")},
+        {QStringLiteral("query-timeout"),
+         QStringLiteral("Seconds a server may take to answer one catalogue statement (default "
+                        "120; 0 waits forever)."),
+         QStringLiteral("seconds"), QStringLiteral("120")},
+        {{QStringLiteral("q"), QStringLiteral("quiet")}, QStringLiteral("No progress messages.")},
         {QStringLiteral("schema"), QStringLiteral("Compare only this schema; may be repeated."),
          QStringLiteral("name")},
         {QStringLiteral("property"),
@@ -625,13 +718,13 @@ int diff(const QStringList& args) {
          QStringLiteral("Write the report to this file instead of standard output."),
          QStringLiteral("file")},
     });
-    parse(p, "diff", args);
+    parse(p, "diff", args, true);
     const QString format = p.value(QStringLiteral("format"));
     if (!QStringList{"text", "markdown", "html", "json"}.contains(format))
-        throw dox::Error(QStringLiteral("--format takes text, markdown, html or json."));
+        throw UsageError(QStringLiteral("--format takes text, markdown, html or json."));
     QStringList snapshots = p.positionalArguments();
     if (snapshots.size() > 2)
-        throw dox::Error(QStringLiteral("diff takes at most two snapshots."));
+        throw UsageError(QStringLiteral("diff takes at most two snapshots."));
     // One snapshot stands for the side without a server.
     const bool oldLive = p.isSet(QStringLiteral("old-server"));
     QString oldSnapshot, newSnapshot;
@@ -642,8 +735,18 @@ int diff(const QStringList& args) {
         (oldLive ? newSnapshot : oldSnapshot) = snapshots.at(0);
     }
     DiffInput before, after;
-    openDiffSide(p, QStringLiteral("old"), oldSnapshot, before);
-    openDiffSide(p, QStringLiteral("new"), newSnapshot, after);
+    const bool quiet = p.isSet(QStringLiteral("quiet"));
+    const auto open = [&](const QString& side, const QString& snapshot, DiffInput& in) {
+        if (!quiet)
+            QTextStream(stderr) << "doxtera-cli: "
+                                << (snapshot.isEmpty()
+                                        ? QStringLiteral("Connecting to %1").arg(p.value(side + QStringLiteral("-server")))
+                                        : QStringLiteral("Reading snapshot %1").arg(QDir::toNativeSeparators(snapshot)))
+                                << Qt::endl;
+        openDiffSide(p, side, snapshot, in);
+    };
+    open(QStringLiteral("old"), oldSnapshot, before);
+    open(QStringLiteral("new"), newSnapshot, after);
     dox::DiffOptions options;
     options.schemas = p.values(QStringLiteral("schema"));
     options.caseSensitive = p.isSet(QStringLiteral("case-sensitive"));
@@ -670,7 +773,7 @@ int diff(const QStringList& args) {
         dox::writeFileWhole(p.value(QStringLiteral("output")), text.toUtf8());
     else
         QTextStream(stdout) << text;
-    return p.isSet(QStringLiteral("fail-on-change")) && report.structuralChanges() ? 3 : 0;
+    return p.isSet(QStringLiteral("fail-on-change")) && report.structuralChanges() ? kFoundExit : 0;
 }
 
 } // namespace
@@ -690,7 +793,8 @@ int main(int argc, char* argv[]) {
             out << "doxtera-cli " << dox::versionText() << '\n';
             return 0;
         }
-        if (command == QLatin1String("--help")) {
+        if (command == QLatin1String("--help") || command == QLatin1String("-h") ||
+            command == QLatin1String("help")) {
             out << kUsage;
             return 0;
         }
@@ -709,9 +813,13 @@ int main(int argc, char* argv[]) {
         err << (command.isEmpty() ? QString()
                                   : QStringLiteral("doxtera-cli: unknown command \"%1\"\n").arg(command))
             << kUsage;
-        return 2;
+        return kUsageExit;
     } catch (const HelpShown&) {
         return 0;
+    } catch (const UsageError& e) {
+        err << "doxtera-cli: " << e.message() << '\n'
+            << QStringLiteral("Run 'doxtera-cli %1 --help' for its options.\n").arg(command);
+        return kUsageExit;
     } catch (const std::exception& e) {
         err << "doxtera-cli: " << dox::messageOf(e) << '\n';
         return 1;

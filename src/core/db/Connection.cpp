@@ -103,10 +103,17 @@ std::unique_ptr<Catalogue> openSnapshot(const QString& path) {
 
 void Connection::open() {
     close();
-    if (namesSnapshot())
+    if (namesSnapshot()) {
         m_catalogue = openSnapshot(snapshotFile());
-    else
+        return;
+    }
+    try {
         m_catalogue = std::make_unique<OdbcCatalogue>(connectionString(), m_timeouts);
+    } catch (const Error& e) { // the driver's words name neither host nor database
+        throw Error(QStringLiteral("Cannot connect to database \"%1\" on server \"%2\": %3")
+                        .arg(paramValue(m_params, QStringLiteral("Database")),
+                             paramValue(m_params, QStringLiteral("Server")), e.message()));
+    }
 }
 
 QString Connection::snapshotFile() const {

@@ -121,8 +121,11 @@ Panes runJob(Catalogue& catalogue, const JobOptions& options, const JobProgress&
 }
 
 JobOutputs::JobOutputs(const QString& folder, const QString& database, const QString& descFile) {
-    if (!QDir(folder).exists() && !QDir().mkpath(folder))
-        throw Error(QStringLiteral("Cannot create folder \"%1\".").arg(folder));
+    if (!QDir(folder).exists()) {
+        if (!QDir().mkpath(folder))
+            throw Error(QStringLiteral("Cannot create folder \"%1\".").arg(folder));
+        m_madeFolder = folder;
+    }
     m_paths = jobOutputPaths(folder, database);
     for (const QString& path : m_paths) {
         const bool merged = path == m_paths.at(1) && QFileInfo(path).isFile() && sameFile(path, descFile);
@@ -141,7 +144,14 @@ void JobOutputs::take(Panes& panes) {
     }
 }
 
+JobOutputs::~JobOutputs() {
+    m_files.clear(); // the uncommitted files are gone first
+    if (!m_committed && !m_madeFolder.isEmpty())
+        QDir().rmdir(m_madeFolder); // only when empty
+}
+
 QStringList JobOutputs::commit() {
+    m_committed = true;
     for (size_t i = 0; i < m_files.size(); ++i)
         if (m_files[i])
             m_files[i]->commit();

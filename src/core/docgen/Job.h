@@ -58,6 +58,10 @@ class JobOutputs {
 public:
     JobOutputs(const QString& folder, const QString& database,
                const QString& descFile = QString()); // throws Error
+    // A folder made for outputs never committed goes again when empty.
+    ~JobOutputs();
+    JobOutputs(const JobOutputs&) = delete;
+    JobOutputs& operator=(const JobOutputs&) = delete;
     // Writes the panes' lines and empties the panes.
     void take(Panes& panes);
     // Completes the four files; returns their paths.
@@ -71,6 +75,8 @@ private:
     std::vector<std::unique_ptr<LineFileWriter>> m_files; // null for a merged .ini
     QStringList m_descriptionLines;                      // the .ini's lines when merged
     int m_mergedSections = -1;
+    QString m_madeFolder; // the folder when it was made for these outputs
+    bool m_committed = false;
 };
 
 
