@@ -491,6 +491,37 @@ private slots:
                  qPrintable(link));
     }
 
+    // The page links only to sections it writes: a link (from a
+    // description or a foreign key) to an object the run did not document
+    // is its name as text.
+    void linksOnlyToDocumentedObjects_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("both documented") << "Or*" << true; // Orders, OrderLines
+        QTest::newRow("the target left out") << "OrderLines" << false;
+    }
+    void linksOnlyToDocumentedObjects() {
+        QFETCH(QString, pattern);
+        QFETCH(bool, linked);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("d.ini"));
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[OrderLines]\n_Description=Lines of @@Orders@@.\n");
+        f.close();
+        SnapshotCatalogue catalogue(QStringLiteral(DOXTERA_SOURCE_DIR "/samples/shop.json"));
+        JobOptions options;
+        options.database = QStringLiteral("Shop");
+        options.descFile = ini;
+        options.patterns << pattern;
+        const QString page = runJob(catalogue, options).Memo.join(QLatin1Char('\n'));
+        QCOMPARE(page.contains(QStringLiteral("Lines of <a href=\"#Orders\">Orders</a>.")), linked);
+        QCOMPARE(page.contains(QStringLiteral("Lines of Orders.")), !linked);
+        QCOMPARE(page.contains(QStringLiteral("OrderId-><a href=#Orders>Orders</a>.Id")), linked);
+        QCOMPARE(page.contains(QStringLiteral("OrderId->Orders.Id")), !linked);
+        QVERIFY(!page.contains(QStringLiteral("href=#Customers")));
+    }
+
     // An error while documenting leaves what was appended and no closing line.
     void errorKeepsOutput() {
         Run run;

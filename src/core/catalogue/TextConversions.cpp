@@ -7,7 +7,9 @@ const QString kBreakMark = QStringLiteral("\\n");
 const QString kLinkMark = QStringLiteral("@@");
 } // namespace
 
-QString FormatDescription(const QString& text) {
+QString FormatDescription(const QString& text) { return FormatDescription(text, {}); }
+
+QString FormatDescription(const QString& text, const std::function<bool(const QString&)>& linkable) {
     if (text.isEmpty())
         return QStringLiteral("&nbsp;");
     QString out = text;
@@ -21,7 +23,8 @@ QString FormatDescription(const QString& text) {
             break; // an unmatched mark and all after it stay
         const QString name = out.mid(open + kLinkMark.size(), close - open - kLinkMark.size());
         out.replace(kLinkMark + name + kLinkMark,
-                    QStringLiteral("<a href=\"#%1\">%1</a>").arg(name), Qt::CaseInsensitive);
+                    !linkable || linkable(name) ? QStringLiteral("<a href=\"#%1\">%1</a>").arg(name) : name,
+                    Qt::CaseInsensitive);
     }
     return out;
 }

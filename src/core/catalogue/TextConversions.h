@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace dox {
 
 // Description markup: "\n" (the two characters) is a line break, "@@name@@"
@@ -12,6 +14,9 @@ namespace dox {
 // for every "@@name@@"; all letter-case forms of one name take the form of
 // its first occurrence.  An unmatched "@@" stays as it is.
 QString FormatDescription(const QString& text);
+// The same, but a name `linkable` refuses stays plain text: no link that
+// leads nowhere.
+QString FormatDescription(const QString& text, const std::function<bool(const QString&)>& linkable);
 
 // The text with its ASCII letters upper-cased and nothing else changed: how
 // the program and the page's anchors fold names.

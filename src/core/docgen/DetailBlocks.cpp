@@ -107,14 +107,17 @@ void WriteSourceBlock(QStringList& lines, const QString& summary, const QString&
     }
     if (source.isEmpty())
         return;
-    // One pane line per source line, whatever its line ends.
+    // One pane line per source line, whatever its line ends.  In a cell,
+    // so the summary takes the tables' font; long lines wrap.
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     QStringList text = htmlEscape(source).split(lineEnd);
-    text.first().prepend(QStringLiteral("<pre class=\"source\">"));
+    text.first().prepend(QStringLiteral("<pre class=\"source\" style=\"white-space: pre-wrap; overflow-wrap: anywhere\">"));
     text.last().append(QStringLiteral("</pre>"));
-    lines << QStringLiteral("<details class=\"source\"><summary>%1</summary>").arg(summary);
+    lines << QStringLiteral("<table width=\"100%\" border=\"0\" cellpadding=\"2\" cellspacing=\"0\"><tr><td "
+                            "class=\"source\" style=\"border-width: 0; background-color: transparent\">")
+          << QStringLiteral("<details class=\"source\"><summary>%1</summary>").arg(summary);
     lines += text;
-    lines << QStringLiteral("</details>");
+    lines << QStringLiteral("</details>") << QStringLiteral("</td></tr></table>");
 }
 
 void visitDetails(const ObjectDetails& d, const DetailFormat& f,
@@ -136,7 +139,8 @@ void WriteObjectDetails(QStringList& lines, const ObjectDetails& d, const Refere
     if (!size.isEmpty())
         WriteSubtitleTable(lines, QStringLiteral("Size: %1").arg(size));
     visitDetails(
-        d, {htmlEscape, FormatDescription, reference, MarkCell(true), MarkCell(false), QStringLiteral("&nbsp;")},
+        d, {htmlEscape, [](const QString& text) { return FormatDescription(text); }, reference, MarkCell(true),
+            MarkCell(false), QStringLiteral("&nbsp;")},
         [&](const DetailTable& t) { WriteDetailTable(lines, t.title, t.headers, t.rows); },
         [&](const QString& summary, const QString& source, bool encrypted, bool) {
             WriteSourceBlock(lines, summary, source, encrypted);

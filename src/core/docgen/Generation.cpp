@@ -18,10 +18,6 @@ namespace dox {
 
 namespace {
 
-QString readFormatted(const DescFile* tmp, const QString& section, const QString& key) {
-    return FormatDescription(ReadDesc(tmp, section, key));
-}
-
 // An index-table entry for the page: names become HTML text.  Foreign-key
 // values are HTML already.
 QString htmlEntry(const QString& entry) {
@@ -133,11 +129,15 @@ void Documenter::DocumentTable(const DocumentedObject& o) {
         QString links;
         const QString target = htmlEscape(fk.PKEY_TABLE_NAME);
         const QString href = sectionHref(target);
+        // A table the page has no section for is named, not linked.
+        const bool linked = linksTo(fk.PKEY_TABLE_NAME);
         for (const ForeignKeyField& f : fk.fields) {
             fl << f.COLUMN_NAME;
-            links += QStringLiteral("%1-><a href=%2>%3</a>.%4<br/>")
-                         .arg(htmlEscape(f.COLUMN_NAME), href, target,
-                              htmlEscape(f.PKEY_COLUMN_NAME));
+            links += linked ? QStringLiteral("%1-><a href=%2>%3</a>.%4<br/>")
+                                  .arg(htmlEscape(f.COLUMN_NAME), href, target,
+                                       htmlEscape(f.PKEY_COLUMN_NAME))
+                            : QStringLiteral("%1->%2.%3<br/>")
+                                  .arg(htmlEscape(f.COLUMN_NAME), target, htmlEscape(f.PKEY_COLUMN_NAME));
         }
         links.chop(5);
         ilx << QLatin1Char('F') + fk.FKEY_NAME + QLatin1Char('=') + links;
@@ -150,9 +150,9 @@ void Documenter::DocumentTable(const DocumentedObject& o) {
 
     // The bare name anchors the section for links and scrolls.
     p.Memo << QStringLiteral("<a name=\"%1\"></a>").arg(htmlEscape(name));
-    WriteFieldTableHeader(p.Memo, htmlEscape(caption), FormatDescription(description),
-                          readFormatted(m_tmp, name, QStringLiteral("_Note")),
-                          readFormatted(m_tmp, name, QStringLiteral("_Scope")));
+    WriteFieldTableHeader(p.Memo, htmlEscape(caption), descriptionHtml(description),
+                          descriptionHtml(ReadDesc(m_tmp, name, QStringLiteral("_Note"))),
+                          descriptionHtml(ReadDesc(m_tmp, name, QStringLiteral("_Scope"))));
     WriteDescSection(p.Template, name, description, m_tmp, m_settings.tickDocumented);
 
     const QString database = databaseTitle(m_settings.database);
@@ -182,7 +182,7 @@ void Documenter::DocumentTable(const DocumentedObject& o) {
                       il.contains(c.COLUMN_NAME, Qt::CaseInsensitive), notNull,
                       htmlEscape(c.COLUMN_NAME), htmlEscape(columnTypeText(c)),
                       formatDefault(defaults.value(c.COLUMN_NAME)),
-                      FormatDescription(columnDescription), i == columns.size() - 1);
+                      descriptionHtml(columnDescription), i == columns.size() - 1);
         WriteColumnAccessors(p.Code, code, members.at(i), pascalType(c.COLUMN_DATATYPE));
         p.Template << memberLine(c.COLUMN_NAME, columnDescription);
         if (!columnDescription.isEmpty())
@@ -204,7 +204,7 @@ void Documenter::DocumentTable(const DocumentedObject& o) {
     }
     if (details)
         WriteObjectDetails(p.Memo, *details, [this](const ObjectRef& r) { return referenceHtml(r); });
-    WriteFooterBlock(p.Memo, readFormatted(m_tmp, name, QStringLiteral("_FootNote")));
+    WriteFooterBlock(p.Memo, descriptionHtml(ReadDesc(m_tmp, name, QStringLiteral("_FootNote"))));
     p.Template << QString();
 }
 
@@ -240,9 +240,9 @@ void Documenter::DocumentRoutine(const DocumentedObject& o) {
     const QString caption =
         QStringLiteral("%1 - %2.%3 (%4)").arg(kind_, schema, name).arg(args.size());
     p.Memo << QStringLiteral("<a name=\"%1\"></a>").arg(htmlEscape(name));
-    WriteParamTableHeader(p.Memo, htmlEscape(caption), FormatDescription(description),
-                          readFormatted(m_tmp, name, QStringLiteral("_Note")),
-                          readFormatted(m_tmp, name, QStringLiteral("_Scope")));
+    WriteParamTableHeader(p.Memo, htmlEscape(caption), descriptionHtml(description),
+                          descriptionHtml(ReadDesc(m_tmp, name, QStringLiteral("_Note"))),
+                          descriptionHtml(ReadDesc(m_tmp, name, QStringLiteral("_Scope"))));
 
     RoutineCall call(p.Code, p.pascal, p.SQL, schema, name, kind);
     for (int i = 0; i < args.size(); ++i) {
@@ -255,7 +255,7 @@ void Documenter::DocumentRoutine(const DocumentedObject& o) {
             m_tmp, m_session.dl, m_session.FDA, name, a.PARAM_NAME,
             [&] { return o.parameterDescriptions().value(a.PARAM_POSITION - 1); });
         WriteParamRow(p.Memo, directionText(a.PARAM_TYPE), htmlEscape(a.PARAM_NAME),
-                      htmlEscape(type), FormatDescription(parameterDescription), a.PARAM_ATTRIBUTES,
+                      htmlEscape(type), descriptionHtml(parameterDescription), a.PARAM_ATTRIBUTES,
                       i == args.size() - 1);
         p.Template << memberLine(a.PARAM_NAME, parameterDescription);
         if (!parameterDescription.isEmpty())
@@ -270,7 +270,7 @@ void Documenter::DocumentRoutine(const DocumentedObject& o) {
     p.SQL << QString();
     p.SQL += scripts;
     p.SQL << QString();
-    WriteFooterBlock(p.Memo, readFormatted(m_tmp, name, QStringLiteral("_FootNote")));
+    WriteFooterBlock(p.Memo, descriptionHtml(ReadDesc(m_tmp, name, QStringLiteral("_FootNote"))));
     p.Template << QString();
 }
 
@@ -341,6 +341,16 @@ void Documenter::describeDetails(const QString& name, const ObjectDetails& detai
     for (const IndexDetail& x : details.indexes)
         if (x.uniqueConstraint)
             describe(QStringLiteral("constraint"), x.name, x.description);
+}
+
+bool Documenter::linksTo(const QString& section) const {
+    // A published site resolves its links itself; a page links to the
+    // sections it writes.
+    return m_referenceHtml || m_runObjects.isEmpty() || m_runObjects.contains(section.toCaseFolded());
+}
+
+QString Documenter::descriptionHtml(const QString& text) const {
+    return FormatDescription(text, [this](const QString& name) { return linksTo(name); });
 }
 
 QString Documenter::referenceHtml(const ObjectRef& ref) const {

@@ -109,6 +109,11 @@ private:
                          const QString& levelType, QStringList& scripts);
     // A referenced object: a link to its section when the run documents it.
     QString referenceHtml(const ObjectRef& ref) const;
+    // Whether the page links to the section of that name: one the run
+    // writes (a link elsewhere would lead nowhere).
+    bool linksTo(const QString& section) const;
+    // A description on the page, linked only where linksTo says.
+    QString descriptionHtml(const QString& text) const;
     // A run too large for one diagram draws each table's neighbourhood.
     void WriteNeighbourhood(const QString& name);
 
