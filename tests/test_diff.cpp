@@ -124,8 +124,18 @@ private slots:
 
         SnapshotCatalogue before(fixture), after(out.fileName());
         QStringList seen;
-        for (const Change& c : compareCatalogues({&before, nullptr, "a"}, {&after, nullptr, "b"}, {}).changes)
+        const DiffReport report = compareCatalogues({&before, nullptr, "a"}, {&after, nullptr, "b"}, {});
+        for (const Change& c : report.changes)
             seen << QStringList{c.object, c.part, c.name, c.change, c.before, c.after}.join('|');
+        // What changed in the source shows as its diff, in every format.
+        const QStringList diff = report.changes.last().diff;
+        QVERIFY2(diff.size() > 2 && diff.first().startsWith("@@ -1,") && diff.contains("+CREATE VIEW vTotals AS SELECT 1 AS Total"),
+                 qPrintable(diff.join('\n')));
+        QVERIFY(diffText(report).contains("    +CREATE VIEW vTotals AS SELECT 1 AS Total\n"));
+        QVERIFY(diffHtml(report, {}).contains("<pre style=\"white-space: pre-wrap; margin: 0\">@@ -1,"));
+        QVERIFY(diffHtml(report, {}).contains("style=\"overflow-wrap: anywhere\""));
+        QVERIFY(diffJson(report).contains("\"+CREATE VIEW vTotals AS SELECT 1 AS Total\""));
+        QVERIFY(diffMarkdown(report).contains("`+CREATE VIEW vTotals AS SELECT 1 AS Total`"));
         QCOMPARE(seen, (QStringList{
                            "Orders|trigger|trg_Orders_Guard|removed|INSTEAD OF DELETE, disabled|",
                            "Orders|trigger|trg_Orders_Audit|changed|AFTER INSERT, UPDATE|AFTER INSERT",
@@ -134,6 +144,36 @@ private slots:
 
         SnapshotCatalogue old(QStringLiteral(DOXTERA_SOURCE_DIR "/tests/fixtures/golden.json"));
         QVERIFY(compareCatalogues({&old, nullptr, "a"}, {&before, nullptr, "b"}, {}).changes.isEmpty());
+    }
+
+    // The unified diff of two texts: hunks with two lines of context,
+    // near changes in one hunk, far ones apart, and their line numbers.
+    void unifiedDiffs_data() {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QStringList>("diff");
+        const QStringList ten{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+        QTest::newRow("same") << ten << ten << QStringList{};
+        QTest::newRow("one line changed")
+            << ten << QStringList{"1", "2", "3", "4", "five", "6", "7", "8", "9", "10"}
+            << QStringList{"@@ -3,5 +3,5 @@", " 3", " 4", "-5", "+five", " 6", " 7"};
+        QTest::newRow("added at the end") << QStringList{"a", "b"} << QStringList{"a", "b", "c"}
+                                          << QStringList{"@@ -1,2 +1,3 @@", " a", " b", "+c"};
+        QTest::newRow("removed at the start") << QStringList{"a", "b", "c"} << QStringList{"b", "c"}
+                                              << QStringList{"@@ -1,3 +1,2 @@", "-a", " b", " c"};
+        QTest::newRow("far apart: two hunks")
+            << ten << QStringList{"one", "2", "3", "4", "5", "6", "7", "8", "9", "ten"}
+            << QStringList{"@@ -1,3 +1,3 @@", "-1", "+one", " 2", " 3",
+                           "@@ -8,3 +8,3 @@", " 8", " 9", "-10", "+ten"};
+        QTest::newRow("near: one hunk")
+            << ten << QStringList{"1", "2", "three", "4", "5", "six", "7", "8", "9", "10"}
+            << QStringList{"@@ -1,8 +1,8 @@", " 1", " 2", "-3", "+three", " 4", " 5", "-6", "+six", " 7", " 8"};
+    }
+    void unifiedDiffs() {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QFETCH(QStringList, diff);
+        QCOMPARE(unifiedDiff(before, after), diff);
     }
 
     // Each kind of change alone: the old catalogue is T and P; the new one

@@ -165,6 +165,13 @@ void compareMembers(const QList<T>& before, const QList<T>& after, Name name, Ol
     }
 }
 
+// A source's lines, whatever its line ends.
+QStringList sourceLines(const QString& source) {
+    return QString(source).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'))
+        .split(QLatin1Char('\n'));
+}
+
 void compareObjects(const QString& schema, const Facts& a, const Facts& b, const Folding& fold,
                     const DiffOptions& options, QList<Change>& out) {
     const auto add = [&](const QString& part, const QString& name, const QString& change,
@@ -229,13 +236,18 @@ void compareObjects(const QString& schema, const Facts& a, const Facts& b, const
         compareMembers(a.details->checks, b.details->checks,
                        [](const CheckDetail& c) { return c.name; }, checkText, checkText, fold,
                        as("check constraint"));
+        // A changed source is shown as the lines that changed.
+        const auto sourceChanged = [&](const QString& part, const QString& name, const QString& was,
+                                       const QString& is) {
+            add(part, name, QStringLiteral("changed"), QString(), QString());
+            out.last().diff = unifiedDiff(sourceLines(was), sourceLines(is));
+        };
         for (const TriggerDetail& t : b.details->triggers)
             for (const TriggerDetail& old : a.details->triggers)
                 if (fold(old.name) == fold(t.name) && old.source.trimmed() != t.source.trimmed())
-                    add(QStringLiteral("trigger source"), t.name, QStringLiteral("changed"), QString(),
-                        QString());
+                    sourceChanged(QStringLiteral("trigger source"), t.name, old.source, t.source);
         if (a.details->source.trimmed() != b.details->source.trimmed())
-            add(QStringLiteral("source"), QString(), QStringLiteral("changed"), QString(), QString());
+            sourceChanged(QStringLiteral("source"), QString(), a.details->source, b.details->source);
     }
     if (!options.descriptions)
         return;
@@ -328,6 +340,82 @@ QString summary(const DiffReport& r) {
 
 } // namespace
 
+QStringList unifiedDiff(const QStringList& before, const QStringList& after, int context) {
+    // The longest common subsequence of lines, after the lines the two
+    // share at either end.
+    qsizetype head = 0, tail = 0;
+    while (head < before.size() && head < after.size() && before.at(head) == after.at(head))
+        ++head;
+    while (tail < before.size() - head && tail < after.size() - head &&
+           before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail))
+        ++tail;
+    const qsizetype n = before.size() - head - tail, m = after.size() - head - tail;
+    QList<int> lcs((n + 1) * (m + 1), 0); // lcs[i][j]: of before[i..], after[j..]
+    const auto at = [&](qsizetype i, qsizetype j) -> int& { return lcs[i * (m + 1) + j]; };
+    for (qsizetype i = n - 1; i >= 0; --i)
+        for (qsizetype j = m - 1; j >= 0; --j)
+            at(i, j) = before.at(head + i) == after.at(head + j) ? at(i + 1, j + 1) + 1
+                                                                  : std::max(at(i + 1, j), at(i, j + 1));
+    // Every line with its mark, and where it stands in each text.
+    struct Line {
+        QChar mark;
+        QString text;
+        qsizetype oldLine, newLine; // 0-based places before the line
+    };
+    QList<Line> lines;
+    for (qsizetype k = 0; k < head; ++k)
+        lines.append({QLatin1Char(' '), before.at(k), k, k});
+    qsizetype i = 0, j = 0;
+    while (i < n || j < m) {
+        if (i < n && j < m && before.at(head + i) == after.at(head + j)) {
+            lines.append({QLatin1Char(' '), before.at(head + i), head + i, head + j});
+            ++i, ++j;
+        } else if (i < n && (j == m || at(i + 1, j) >= at(i, j + 1))) { // removed lines first
+            lines.append({QLatin1Char('-'), before.at(head + i), head + i, head + j});
+            ++i;
+        } else {
+            lines.append({QLatin1Char('+'), after.at(head + j), head + i, head + j});
+            ++j;
+        }
+    }
+    for (qsizetype k = 0; k < tail; ++k)
+        lines.append({QLatin1Char(' '), before.at(head + n + k), head + n + k, head + m + k});
+    // Hunks: the changed lines with their context, near ones joined.
+    QStringList out;
+    qsizetype k = 0;
+    while (k < lines.size()) {
+        while (k < lines.size() && lines.at(k).mark == QLatin1Char(' '))
+            ++k;
+        if (k == lines.size())
+            break;
+        qsizetype start = std::max<qsizetype>(0, k - context), end = k;
+        for (;;) { // to the last change with no more than 2 * context same lines after it
+            qsizetype next = end + 1;
+            while (next < lines.size() && lines.at(next).mark == QLatin1Char(' ') && next - end <= 2 * context)
+                ++next;
+            if (next < lines.size() && lines.at(next).mark != QLatin1Char(' ') && next - end <= 2 * context + 1)
+                end = next;
+            else
+                break;
+        }
+        const qsizetype stop = std::min(lines.size(), end + 1 + context);
+        qsizetype oldCount = 0, newCount = 0;
+        for (qsizetype x = start; x < stop; ++x) {
+            oldCount += lines.at(x).mark != QLatin1Char('+');
+            newCount += lines.at(x).mark != QLatin1Char('-');
+        }
+        out << QStringLiteral("@@ -%1,%2 +%3,%4 @@")
+                   .arg(lines.at(start).oldLine + (oldCount ? 1 : 0))
+                   .arg(oldCount)
+                   .arg(lines.at(start).newLine + (newCount ? 1 : 0))
+                   .arg(newCount);
+        for (qsizetype x = start; x < stop; ++x)
+            out << lines.at(x).mark + lines.at(x).text;
+        k = stop;
+    }
+    return out;
+}
+
 QString diffText(const DiffReport& r) {
     QStringList lines{QStringLiteral("Changes from %1 to %2").arg(r.oldName, r.newName)};
     QString object;
@@ -345,6 +433,8 @@ QString diffText(const DiffReport& r) {
         else if (!c.before.isEmpty() && c.part != QLatin1String("object"))
             line += QStringLiteral(": ") + c.before;
         lines << line;
+        for (const QString& d : c.diff)
+            lines << QStringLiteral("    ") + d;
     }
     lines << QString() << summary(r);
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
@@ -362,9 +452,16 @@ QString diffMarkdown(const DiffReport& r) {
                   << QStringLiteral("|---|---|---|---|---|---|");
             schema = c.schema;
         }
+        // A source's diff in the After cell, a line each.
+        QStringList diff;
+        for (const QString& d : c.diff)
+            diff << QStringLiteral("`%1`").arg(QString(d)
+                                                   .replace(QLatin1Char('`'), QLatin1Char('\''))
+                                                   .replace(QLatin1Char('|'), QStringLiteral("\\|")));
         lines << QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 |")
                      .arg(markdownText(c.object), markdownText(c.kind), markdownText(subject(c)),
-                          markdownText(c.change), markdownText(c.before), markdownText(c.after));
+                          markdownText(c.change), markdownText(c.before),
+                          c.diff.isEmpty() ? markdownText(c.after) : diff.join(QStringLiteral("<br>")));
     }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
@@ -375,7 +472,9 @@ QString diffHtml(const DiffReport& r, const QStringList& styleSheet, const QStri
     lines << QStringLiteral("<h3 class=\"\">Changes from %1 to %2</h3>")
                  .arg(htmlEscape(r.oldName), htmlEscape(r.newName))
           << QStringLiteral("<p>%1</p>").arg(htmlEscape(summary(r)))
-          << QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"2\">")
+          // Long texts wrap: the report is no wider than the window.
+          << QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"2\" "
+                            "style=\"overflow-wrap: anywhere\">")
           << QStringLiteral("<tr class=\"header\"><td class=\"header\">Object</td><td class=\"header\">"
                             "Kind</td><td class=\"header\">Part</td><td class=\"header\">Change</td>"
                             "<td class=\"header\">Before</td><td class=\"header\">After</td></tr>");
@@ -385,11 +484,17 @@ QString diffHtml(const DiffReport& r, const QStringList& styleSheet, const QStri
         const QString object = page.isEmpty() ? name
                                               : QStringLiteral("<a href=\"%1#%2\">%3</a>")
                                                     .arg(htmlEscape(page), htmlEscape(c.object), name);
+        // A source's diff takes Before and After, its lines as they are.
+        const QString values =
+            c.diff.isEmpty()
+                ? QStringLiteral("<td class=\"cell\">%1</td><td class=\"cell\">%2</td>")
+                      .arg(htmlEscape(c.before), htmlEscape(c.after))
+                : QStringLiteral("<td class=\"cell\" colspan=\"2\"><pre style=\"white-space: pre-wrap; "
+                                 "margin: 0\">%1</pre></td>")
+                      .arg(htmlEscape(c.diff.join(QLatin1Char('\n'))));
         lines << QStringLiteral("<tr><td class=\"cell\">%1</td><td class=\"cell\">%2</td><td "
-                                "class=\"cell\">%3</td><td class=\"cell\">%4</td><td class=\"cell\">"
-                                "%5</td><td class=\"cell\">%6</td></tr>")
-                     .arg(object, htmlEscape(c.kind), htmlEscape(subject(c)), htmlEscape(c.change),
-                          htmlEscape(c.before), htmlEscape(c.after));
+                                "class=\"cell\">%3</td><td class=\"cell\">%4</td>%5</tr>")
+                     .arg(object, htmlEscape(c.kind), htmlEscape(subject(c)), htmlEscape(c.change), values);
     }
     lines << QStringLiteral("</table>") << QStringLiteral("</body></html>");
     return lines.join(QStringLiteral("\r\n"));
@@ -400,7 +505,8 @@ QString diffJson(const DiffReport& r) {
     for (const Change& c : r.changes)
         changes << QJsonObject{{"schema", c.schema},   {"object", c.object}, {"kind", c.kind},
                                {"part", c.part},       {"name", c.name},     {"change", c.change},
-                               {"before", c.before},   {"after", c.after},   {"structural", c.structural}};
+                               {"before", c.before},   {"after", c.after},   {"structural", c.structural},
+                               {"diff", QJsonArray::fromStringList(c.diff)}};
     return QString::fromUtf8(QJsonDocument(QJsonObject{{"old", r.oldName},
                                                        {"new", r.newName},
                                                        {"structuralChanges", r.structuralChanges()},

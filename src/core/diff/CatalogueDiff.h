@@ -36,6 +36,7 @@ struct Change {
     QString change; // "added", "removed", "changed"
     QString before, after; // what it was and is, as text; empty where it does not apply
     bool structural = true; // false: a description
+    QStringList diff;       // a changed source: its unified diff, "-"/"+"/" " lines and "@@" hunks
 };
 
 struct DiffReport {
@@ -47,6 +48,11 @@ struct DiffReport {
 // Compares the catalogues schema by schema, each read set-based.  Renames
 // are reported as removed and added.
 DiffReport compareCatalogues(const DiffSide& before, const DiffSide& after, const DiffOptions& options);
+
+// The lines that turn `before` into `after`, as a unified diff without its
+// file header: "@@ -a,b +c,d @@" hunks with `context` lines around each
+// change, removed lines "-", added "+", the same " ".
+QStringList unifiedDiff(const QStringList& before, const QStringList& after, int context = 2);
 
 // The report as plain text, Markdown, an HTML page (with the style sheet's
 // lines, the page's Content-Security-Policy line, and each object linked to
