@@ -34,6 +34,7 @@
 #include <optional>
 #include <thread>
 #include <QComboBox>
+#include <QCompleter>
 #include <QTreeWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,7 +73,7 @@ public:
     QString askSaveFile(const FileDialogSpec& spec, const QString& start) override {
         saveStarts << start;
         saveFilters << spec.filter;
-        return saveAnswer;
+        return saveAnswers.isEmpty() ? saveAnswer : saveAnswers.takeFirst();
     }
     bool askYesNo(const QString& text) override {
         questions << text;
@@ -84,6 +85,7 @@ public:
     }
     QStringList openFilters, openStarts, saveFilters, saveStarts, questions;
     QString openAnswer, saveAnswer;
+    QStringList saveAnswers; // answered first, one each, before saveAnswer
     bool yesAnswer = false;
     Unsaved unsavedAnswer = Unsaved::Discard;
 };
@@ -875,7 +877,7 @@ private slots:
         w.bConnect->click(); // read to its end
         QVERIFY(w.connection().isOpen());
         QCOMPARE(w.Tree->topLevelItem(0)->childCount(), 3000);
-        QCOMPARE(w.sbPanel1->text(), QString());
+        QCOMPARE(w.sbPanel1->text(), QStringLiteral("Connected to Bench: 3000 objects in schema \"dbo\", 1 schema."));
 
         w.eDB->setEditText(dir.filePath(QStringLiteral("Gone.json")));
         w.bConnect->click();
@@ -988,8 +990,11 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.Tree->setFocus();
-        w.Tree->setCurrentItem(w.Tree->topLevelItem(2)); // Stored Procedures
-        QTest::keyClick(w.Tree, Qt::Key_Space);
+        w.Tree->setCurrentItem(w.Tree->topLevelItem(2)); // Stored Procedures, partly ticked
+        QTest::keyClick(w.Tree, Qt::Key_Space); // ticks them all
+        QCOMPARE(w.objectTree().state({2, 0}), int(dox::Checked));
+        QCOMPARE(w.objectTree().state({2, 1}), int(dox::Checked));
+        QTest::keyClick(w.Tree, Qt::Key_Space); // all ticked: unticks them
         QCOMPARE(w.objectTree().state({2, 0}), int(dox::Unchecked));
         QCOMPARE(w.objectTree().state({2, -1}), int(dox::Unchecked));
         QTest::keyClick(w.Tree, Qt::Key_Space, Qt::ControlModifier); // not with a modifier
@@ -1089,7 +1094,8 @@ private slots:
         w.Template->setText(QStringLiteral("[Grüße]\n_Description=a\\nb\n_Checked=0"));
         w.bSaveDesc->click();
         // The snapshot's database, beside the snapshot.
-        QCOMPARE(h.prompter->saveStarts, QStringList{QFileInfo(kShop).dir().filePath(QStringLiteral("Shop.ini"))});
+        // The sample's folder holds shop.ini: that spelling, not a second file.
+        QCOMPARE(h.prompter->saveStarts, QStringList{QFileInfo(kShop).dir().filePath(QStringLiteral("shop.ini"))});
         QCOMPARE(h.prompter->saveFilters, QStringList{"Descriptions|*.ini|All files|*.*"});
         QFile saved(h.prompter->saveAnswer);
         QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -1157,7 +1163,7 @@ private slots:
                  QStringLiteral("Line: 1:  Col: 1   Lines: %1").arg(w.Memo->lines()));
         QCOMPARE(w.StatLabel1->text(),
                  QStringLiteral("Line: 1:  Col: 1   Lines: %1").arg(w.Template->lines()));
-        QCOMPARE(w.sbPanel1->text(), QString());
+        QVERIFY2(w.sbPanel1->text().startsWith(QStringLiteral("Documented ")), qPrintable(w.sbPanel1->text()));
 
         // The preview shows the page, scrolled to the selected object (once
         // all of it has loaded: Create comes back when its first part shows).
@@ -1166,16 +1172,16 @@ private slots:
         QCOMPARE(view->evaluate(QStringLiteral("document.getElementsByTagName('h3').length")).toInt(),
                  html.count(QStringLiteral("<h3")));
         QTRY_VERIFY(view->evaluate(QStringLiteral("window.scrollY")).toInt() > 0);
-        // Every link inside the page has its anchor, but those to the tables
-        // this run left out.
-        QStringList missing =
+        // Every link inside the page has its anchor: the tables this run
+        // left out are named, not linked.
+        const QStringList missing =
             view->evaluate(QStringLiteral(
                                "Array.from(document.querySelectorAll('a[href^=\"#\"]'))"
                                ".map(a => decodeURIComponent(a.getAttribute('href').slice(1)))"
                                ".filter(n => document.getElementsByName(n).length == 0)"))
                 .toStringList();
-        missing.sort();
-        QCOMPARE(missing, (QStringList{"Order Notes", "OrderLines"}));
+        QCOMPARE(missing, QStringList());
+        QVERIFY(!html.contains(QStringLiteral("href=#OrderLines")));
         QVERIFY(view->evaluate(QStringLiteral("document.querySelectorAll('a[href^=\"#\"]').length"))
                     .toInt() > 0);
         // A double-click on a tree node scrolls to its section.
@@ -1230,7 +1236,8 @@ private slots:
         QVERIFY2(qAbs(top) < 200, QByteArray::number(top).constData());
         QCOMPARE(view->evaluate(QStringLiteral("document.getElementsByTagName('h3').length")).toInt(),
                  600);
-        QCOMPARE(w.sbPanel1->text(), QString());
+        QVERIFY2(w.sbPanel1->text().startsWith(QStringLiteral("Documented 600 objects in ")),
+                 qPrintable(w.sbPanel1->text()));
     }
 
     // Cancel stops a run between objects; what was written stays, as after
@@ -1454,7 +1461,8 @@ private slots:
         h.prompter->saveAnswer = ini;
         w.bSaveDesc->click();
         QCOMPARE(h.prompter->errors, QStringList());
-        QCOMPARE(h.prompter->saveStarts, QStringList{QFileInfo(kShop).dir().filePath(QStringLiteral("Shop.ini"))});
+        // The sample's folder holds shop.ini: that spelling, not a second file.
+        QCOMPARE(h.prompter->saveStarts, QStringList{QFileInfo(kShop).dir().filePath(QStringLiteral("shop.ini"))});
         const auto back = dox::OpenDescFile(ini);
         QVERIFY(back);
         const std::pair<const char*, const char*> expected[] = {
@@ -1519,6 +1527,29 @@ private slots:
             QTRY_VERIFY2(heard >= save, qPrintable(QStringLiteral("save %1 not heard").arg(save)));
             QTest::qWait(50); // the replacement's own events settle
         }
+    }
+
+    // A save offers a folder the user may write to: beside the open
+    // snapshot when that can be written, else the user's documents (an
+    // installed sample lies in a read-only folder); and the spelling of a
+    // file already there, not a second file that differs in letter case.
+    void savesWhereTheUserMayWrite() {
+        QTemporaryDir dir;
+        const QString snapshot = dir.filePath(QStringLiteral("shop.json"));
+        QVERIFY(QFile::copy(kShop, snapshot));
+        QFile(dir.filePath(QStringLiteral("shop.ini"))).open(QIODevice::WriteOnly);
+        OpenFiles files;
+        files.setSnapshot(snapshot);
+        RecordingPrompter prompter;
+        files.writable = [](const QString&) { return true; };
+        files.askSavePath(prompter, {}, QStringLiteral("Shop.ini"));
+        QCOMPARE(prompter.saveStarts.last(), dir.filePath(QStringLiteral("shop.ini")));
+        files.askSavePath(prompter, {}, QStringLiteral("Shop.sql"));
+        QCOMPARE(prompter.saveStarts.last(), dir.filePath(QStringLiteral("Shop.sql")));
+        files.writable = [&](const QString& folder) { return folder != dir.path(); };
+        files.askSavePath(prompter, {}, QStringLiteral("Shop.sql"));
+        QCOMPARE(prompter.saveStarts.last(),
+                 QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(QStringLiteral("Shop.sql")));
     }
 
     // Passing through the Database field keeps the Desc. file the user
@@ -1650,6 +1681,63 @@ private slots:
         QCOMPARE(regions.size(), 1);
         QCOMPARE(regions.first()->foreground(1).color(), QColor(192, 0, 0));
         QCOMPARE(regions.first()->toolTip(1), QStringLiteral("No description"));
+    }
+
+    // The tree as a user works it: an object without a description keeps
+    // its red mark while a description file greys its name; a category
+    // shows when only some of its objects are ticked, and a click on it
+    // then ticks them all; the ticks of a schema left for another are
+    // there again on the way back.
+    void treeMarksAndTicks() {
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        QVERIFY(showShop(h));
+        QTreeWidgetItem* tables = w.Tree->topLevelItem(0);
+        const auto state = [](QTreeWidgetItem* item) {
+            return item->data(0, Qt::AccessibleDescriptionRole).toString();
+        };
+        QCOMPARE(state(tables), QStringLiteral("partly checked")); // the file ticks Customers and Orders
+        QCOMPARE(w.objectTree().isPartial(0), true);
+        w.Tree->setCurrentItem(tables);
+        QTest::keyClick(w.Tree, Qt::Key_Space);
+        QCOMPARE(state(tables), QStringLiteral("checked"));
+        for (int i = 0; i < tables->childCount(); ++i)
+            QCOMPARE(state(tables->child(i)), QStringLiteral("checked"));
+        QTest::keyClick(w.Tree, Qt::Key_Space); // all ticked: a click unticks them
+        QCOMPARE(state(tables), QStringLiteral("unchecked"));
+        w.Tree->setCurrentItem(tables->child(4)); // OrderLines alone
+        QTest::keyClick(w.Tree, Qt::Key_Space);
+        QCOMPARE(state(tables), QStringLiteral("partly checked"));
+
+        const auto choose = [&](const char* schema) {
+            w.cbSchema->setCurrentIndex(w.cbSchema->findText(QLatin1String(schema)));
+            emit w.cbSchema->activated(w.cbSchema->currentIndex());
+        };
+        choose("sales");
+        QTreeWidgetItem* regions = w.Tree->findItems(QStringLiteral("Regions"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+        QVERIFY(regions);
+        // Regions: no section in the file and no description anywhere: its
+        // name grey, its Described column still red.
+        const QModelIndex name = w.Tree->indexFromItem(regions);
+        QVERIFY(w.isGrey(name));
+        QVERIFY(!w.isGrey(name.siblingAtColumn(1)));
+        QCOMPARE(regions->foreground(1).color(), QColor(192, 0, 0));
+        w.Tree->setCurrentItem(regions);
+        QTest::keyClick(w.Tree, Qt::Key_Space);
+        choose("dbo");
+        tables = w.Tree->topLevelItem(0);
+        QStringList ticked;
+        for (int i = 0; i < tables->childCount(); ++i)
+            if (state(tables->child(i)) == QLatin1String("checked"))
+                ticked << tables->child(i)->text(0);
+        QCOMPARE(ticked, QStringList{"OrderLines"});
+        choose("sales");
+        regions = w.Tree->findItems(QStringLiteral("Regions"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+        QCOMPARE(state(regions), QStringLiteral("checked"));
+        // Refresh reads the ticks from the description file again.
+        w.bRefresh->click();
+        regions = w.Tree->findItems(QStringLiteral("Regions"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+        QCOMPARE(state(regions), QStringLiteral("unchecked"));
     }
 
     // Sync… names each row's state; a row on one side only fills the other
@@ -1895,8 +1983,9 @@ private slots:
         QTest::newRow("code, name kept without extension")
             << "bSaveCode" << true << shop << "type\nx" << "unit" << "Shop.pas" << "unit"
             << QByteArray("type\r\nx");
+        // Beside the sample's own shop.sql: that spelling, not a second file.
         QTest::newRow("sql")
-            << "bSaveSQL" << true << shop << "SELECT 1;" << "q.sql" << "Shop.sql" << "q.sql"
+            << "bSaveSQL" << true << shop << "SELECT 1;" << "q.sql" << "shop.sql" << "q.sql"
             << QByteArray("SELECT 1;");
     }
     void saveButtons() {
@@ -2207,6 +2296,51 @@ private slots:
         QCOMPARE(w.eServer->currentText(), QStringLiteral("127.0.0.1,1"));
     }
 
+    // At the window's default size every label of the top panel shows
+    // its whole caption.
+    void labelsWholeAtDefaultSize() {
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.size(), QSize(1010, 733));
+        QStringList cut;
+        for (QLabel* label : h.find<QWidget>(QStringLiteral("ToolPanel"))->findChildren<QLabel*>())
+            if (label->isVisible() && !label->text().isEmpty() && label->width() < label->sizeHint().width())
+                cut << QStringLiteral("%1 (%2 of %3 px)").arg(label->text()).arg(label->width()).arg(label->sizeHint().width());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
+    // A box's completion popup closes with Esc, and a click elsewhere
+    // (on Connect) both closes it and acts.
+    void completionPopupLetsGo() {
+        fx.write("[MSSQL/MRU]\nServer1=127.0.0.1,1433\nServer2=127.0.0.1,1434\n");
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const auto typeForPopup = [&] {
+            w.eServer->setFocus();
+            w.eServer->clearEditText();
+            QTest::keyClicks(w.eServer->lineEdit(), QStringLiteral("127.0"));
+            return w.eServer->completer() && w.eServer->completer()->popup()->isVisible();
+        };
+        QVERIFY(typeForPopup());
+        QTest::keyClick(w.eServer->completer()->popup(), Qt::Key_Escape);
+        QTRY_VERIFY(!w.eServer->completer()->popup()->isVisible());
+        QVERIFY(w.isVisible());
+
+        QVERIFY(typeForPopup());
+        w.eDB->setEditText(QStringLiteral("/no/such/file.json"));
+        QWidget* popup = w.eServer->completer()->popup();
+        const QPoint onConnect = popup->mapFromGlobal(w.bConnect->mapToGlobal(w.bConnect->rect().center()));
+        QTest::mouseClick(popup, Qt::LeftButton, {}, onConnect);
+        QTRY_VERIFY(!popup->isVisible());
+        // Connect ran: the snapshot named is not there.
+        QTRY_COMPARE(h.prompter->errors.size(), 1);
+        QVERIFY(h.prompter->errors.first().contains(QStringLiteral("No such snapshot file")));
+    }
+
     // The pencil buttons say why nothing opened; a save says where it wrote.
     void editAndSaveMessages() {
         QTemporaryDir dir;
@@ -2269,11 +2403,22 @@ private slots:
         Twnd_Main& w = *h.window;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(showShop(h));
+        w.bStart->click();
+        QTRY_VERIFY(!w.WebBrowser->isLoading());
+        const auto text = [&] {
+            return w.WebBrowser->evaluate(QStringLiteral("document.body ? document.body.innerText : ''")).toString();
+        };
+        QVERIFY(text().contains(QStringLiteral("Customers")));
         QTest::keyClick(&w, Qt::Key_F1);
         QCOMPARE(w.pcOut->currentIndex(), 1);
-        QTRY_VERIFY(w.WebBrowser->evaluate(QStringLiteral("document.body ? document.body.innerText : ''"))
-                        .toString()
-                        .startsWith(QStringLiteral("Quick guide")));
+        QTRY_VERIFY(text().startsWith(QStringLiteral("Quick guide")));
+        for (const char* topic : {"Publish", "Include Details", "Include Diagram", "Compare", "Ctrl+Enter"})
+            QVERIFY2(text().contains(QLatin1String(topic)), topic);
+        // Back returns to the page the guide was shown over.
+        QTest::keyClick(&w, Qt::Key_Left, Qt::AltModifier);
+        QTRY_VERIFY(text().contains(QStringLiteral("Customers")));
+        QVERIFY(!text().startsWith(QStringLiteral("Quick guide")));
         auto* help = h.find<QToolButton>(QStringLiteral("bHelp"));
         QVERIFY(help && help->menu());
         help->menu()->actions().at(1)->trigger(); // About
@@ -2310,14 +2455,24 @@ private slots:
         foreign.close();
         QFile::remove(dir.filePath(schemaPage));
         h.prompter->yesAnswer = false;
+        // Declined: the picker comes back where it was, and its Cancel ends it.
+        const int asked = int(h.prompter->saveStarts.size());
+        h.prompter->saveAnswers = {dir.filePath(index), QString()};
         w.bPublish->click();
         QCOMPARE(h.prompter->questions.size(), 1);
         QVERIFY(h.prompter->questions.last().contains(QStringLiteral("mine.txt")));
+        QCOMPARE(h.prompter->saveStarts.size(), asked + 2);
+        QCOMPARE(h.prompter->saveStarts.last(), dir.filePath(index));
         QVERIFY(!QFile::exists(dir.filePath(schemaPage))); // declined: nothing written
         h.prompter->yesAnswer = true;
         w.bPublish->click();
         QVERIFY(QFile::exists(dir.filePath(schemaPage)));
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("mine.txt"))));
+        // A folder typed that is not there yet is made.
+        h.prompter->saveAnswer = dir.filePath(QStringLiteral("new/site/") + index);
+        w.bPublish->click();
+        QCOMPARE(h.prompter->errors, QStringList());
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("new/site/") + schemaPage)));
     }
 
     // Compare… shows in the preview what changed since the snapshot picked.
@@ -2353,6 +2508,17 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("dbo.AuditLog")) && text.contains(QStringLiteral("added")),
                  qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("1 structural change,")));
+        // No wider than the preview.
+        QVERIFY(w.WebBrowser->evaluate(QStringLiteral("document.documentElement.scrollWidth <= "
+                                                      "document.documentElement.clientWidth")).toBool());
+        // Ctrl+S saves the report shown.
+        h.prompter->saveAnswer = dir.filePath(QStringLiteral("changes.html"));
+        QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(h.prompter->saveStarts.last(),
+                 QFileInfo(kShop).dir().filePath(QStringLiteral("Shop-changes.html")));
+        QFile saved(dir.filePath(QStringLiteral("changes.html")));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll().contains("1 structural change,"));
     }
 
     // The description pane saved over its own file: the pane's sections
@@ -2474,6 +2640,52 @@ private slots:
         } else {
             QCOMPARE(after, before);
         }
+    }
+
+    // The status bar says what Connect and Create did.
+    void statusAfterWork() {
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        QVERIFY(showShop(h));
+        QCOMPARE(w.sbPanel1->text(),
+                 QStringLiteral("Connected to Shop: 13 objects in schema \"dbo\", 3 schemas."));
+        w.bStart->click();
+        QVERIFY2(w.sbPanel1->text().startsWith(QStringLiteral("Documented 4 objects in ")),
+                 qPrintable(w.sbPanel1->text()));
+    }
+
+    // Each database brings back the description file last used with it;
+    // only a database that opened is offered at the next start.
+    void rememberedPerDatabase() {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("mine.ini"));
+        QVERIFY(QFile::copy(kShopIni, ini));
+        {
+            Harness h(programPath());
+            Twnd_Main& w = *h.window;
+            w.eDB->setEditText(kShop);
+            w.eTemp->setEditText(ini);
+            w.bConnect->click();
+            QCOMPARE(h.prompter->errors, QStringList());
+            w.eDB->setEditText(QStringLiteral("Other"));
+            emit w.eDB->lineEdit()->editingFinished();
+            QCOMPARE(w.eTemp->currentText(), QString());
+            w.eDB->setEditText(kShop);
+            emit w.eDB->lineEdit()->editingFinished();
+            QCOMPARE(w.eTemp->currentText(), ini);
+            // A snapshot that does not open is not remembered as the last.
+            w.eDB->setEditText(dir.filePath(QStringLiteral("gone.json")));
+            w.bConnect->click();
+            QCOMPARE(h.prompter->errors.size(), 1);
+            w.close();
+        }
+        QCOMPARE(fx.raw().value(QStringLiteral("MSSQL/LastDB")).toString(), QFileInfo(kShop).absoluteFilePath());
+        Harness again(programPath());
+        again.window->eDB->setEditText(QStringLiteral("Other"));
+        emit again.window->eDB->lineEdit()->editingFinished();
+        again.window->eDB->setEditText(kShop);
+        emit again.window->eDB->lineEdit()->editingFinished();
+        QCOMPARE(again.window->eTemp->currentText(), ini);
     }
 
     // A failed Connect leaves nothing of the database connected before:

@@ -45,10 +45,19 @@ QString HelpPages::guidePage() {
         "wins over the database's property. Use \\n for a line break and @@name@@ for a link.</td></tr>"
         "<tr><td class=\"title\">Coverage and sync</td><td>The Described column counts described "
         "members; Sync... compares the file with the database and pushes, applies or pulls.</td></tr>"
+        "<tr><td class=\"title\">Diagram and details</td><td>Include Diagram heads the page with the "
+        "tables, views and their keys (an overview of groups for large schemas); Include Details adds "
+        "each object's triggers, constraints, index options, size, source and dependencies.</td></tr>"
         "<tr><td class=\"title\">Changes</td><td>Compare... (on the Preview page) shows what changed "
-        "since a snapshot.</td></tr>"
-        "<tr><td class=\"title\">Command line</td><td>doxtera-cli document, snapshot, coverage, sync "
-        "and diff do the same without a window; doxtera-cli --help lists them.</td></tr>"
+        "since a snapshot: objects, columns, keys, indexes, sources and descriptions.</td></tr>"
+        "<tr><td class=\"title\">Publish</td><td>Publish... (on the Preview page) writes every schema "
+        "as a site of linked pages, or as Markdown; a second publish rewrites only what changed.</td></tr>"
+        "<tr><td class=\"title\">Keys</td><td>F5 Refresh, Ctrl+Enter Create, Ctrl+S save the page "
+        "shown, Ctrl+F find (F3 and Shift+F3 next and previous), Ctrl+Tab next page, Esc cancel, "
+        "Alt+Left and Alt+Right back and forward in the preview (back from this guide to the page), "
+        "Ctrl++ and Ctrl+- zoom, Ctrl+Q quit, F1 this guide.</td></tr>"
+        "<tr><td class=\"title\">Command line</td><td>doxtera-cli document, snapshot, coverage, sync, "
+        "diff and publish do the same without a window; doxtera-cli --help lists them.</td></tr>"
         "</table>")
           << QStringLiteral("</body></html>");
     return lines.join(QStringLiteral("\r\n"));

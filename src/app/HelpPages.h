@@ -10,7 +10,8 @@ class Prompter;
 
 // Help: F1 and the "Help" button of the status bar, with "Quick guide" (a
 // short page shown in the preview: connect, tick, Create, the description
-// file, sync, coverage, the change report, the command line) and "About"
+// file, sync, coverage, diagram and details, the change report, publish,
+// the keys, the command line) and "About"
 // (version, revision, and the libraries the program is built on with their
 // licences).
 class HelpPages : public QObject {

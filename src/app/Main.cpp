@@ -26,6 +26,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -174,8 +175,9 @@ QString withIniExtension(const QString& path) {
     return dox::withExtension(path, QStringLiteral(".ini"));
 }
 
-// The tree's state images: an empty box and a box with a tick, 16 x 16.
-QIcon stateImage(int state) {
+// The tree's state images, 16 x 16: an empty box, a box with a tick, and
+// for a category with some of its objects ticked a box with a bar.
+QIcon stateImage(int state, bool partial = false) {
     if (state != dox::Unchecked && state != dox::Checked)
         return QIcon();
     QPixmap pixmap(16, 16);
@@ -185,11 +187,21 @@ QIcon stateImage(int state) {
     p.setPen(QPen(QColor(47, 95, 134), 1));
     p.setBrush(Qt::white);
     p.drawRect(QRectF(2.5, 2.5, 11, 11));
-    if (state == dox::Checked) {
+    if (partial) {
+        p.fillRect(QRectF(5, 7, 6, 2), QColor(20, 60, 20));
+    } else if (state == dox::Checked) {
         p.setPen(QPen(QColor(20, 60, 20), 2));
         p.drawPolyline(QPolygonF({QPointF(4.5, 8), QPointF(7, 11), QPointF(11.5, 5)}));
     }
     return QIcon(pixmap);
+}
+
+// What a node's box says to a screen reader (and to tests).
+QString stateName(int state, bool partial) {
+    return partial ? QStringLiteral("partly checked")
+           : state == dox::Checked   ? QStringLiteral("checked")
+           : state == dox::Unchecked ? QStringLiteral("unchecked")
+                                     : QString();
 }
 
 constexpr int kCategoryRole = Qt::UserRole;
@@ -416,6 +428,12 @@ QWidget* Twnd_Main::buildToolPanel() {
                         nullptr, cbxDetails, lDetails, nullptr,
                         makeLabel(QStringLiteral("Description ext.property name:")), eDEP},
                        "Panel7");
+    // At the design size every caption of the row shows whole: the
+    // property box gives way first.
+    static_cast<QHBoxLayout*>(panel7->layout())->setSpacing(4);
+    for (QLabel* label : panel7->findChildren<QLabel*>())
+        label->setMinimumWidth(label->sizeHint().width());
+    eDEP->setMinimumWidth(110);
     grid->addWidget(panel7, 3, 1, 1, 5);
     grid->setColumnStretch(2, 1);
     grid->setColumnStretch(4, 1);
@@ -705,6 +723,8 @@ void Twnd_Main::LoadSet() {
     if (s.leftPanelWidth)
         m_leftPanelWidth = *s.leftPanelWidth;
     m_remembered->load(s);
+    m_lastOpened = s.lastDatabase;
+    m_descriptionFiles = s.descriptionFiles;
     if (RememberedFields::offerSample(eDB, s, m_services.programPath))
         eDBExit(); // its description file beside it
     placeWindow(s);
@@ -732,6 +752,8 @@ void Twnd_Main::SaveSet() {
     s.height = m_pendingOuterSize ? m_pendingOuterSize->height() : outer.height();
     s.width = m_pendingOuterSize ? m_pendingOuterSize->width() : outer.width();
     m_remembered->store(s, true);
+    s.lastDatabase = m_lastOpened; // only what opened is offered at the next start
+    s.descriptionFiles = m_descriptionFiles;
     try {
         m_store.SaveSet(s);
     } catch (...) {
@@ -778,6 +800,8 @@ void Twnd_Main::bConnectClick() {
     pDesc->clear();
     cbSchema->clear();
     m_tree = dox::ObjectTree();
+    m_ticksBySchema.clear();
+    m_treeSchema.clear();
     showTree();
     pcOut->setCurrentIndex(0);
     SetConnectionParams();
@@ -788,9 +812,12 @@ void Twnd_Main::bConnectClick() {
         for (QComboBox* box : {eServer, eDEP})
             rememberEntry(box);
         // A snapshot is a file; a database name stays as typed.
-        rememberEntry(eDB, !m_connection.snapshotPath().isEmpty());
+        const bool snapshot = !m_connection.snapshotPath().isEmpty();
+        rememberEntry(eDB, snapshot);
         for (QComboBox* box : {eCSS, eTemp})
             rememberEntry(box, true);
+        m_lastOpened = snapshot ? absolutePath(eDB->currentText()) : eDB->currentText().trimmed();
+        rememberDescriptionFile(m_lastOpened, absolutePath(eTemp->currentText()));
         SaveSet();
         cbSchema->clear();
         cbSchema->addItems(m_connection.catalogue().schemas());
@@ -798,6 +825,17 @@ void Twnd_Main::bConnectClick() {
         const int dbo = cbSchema->findText(QStringLiteral("dbo"), Qt::MatchFixedString);
         cbSchema->setCurrentIndex(dbo >= 0 ? dbo : (cbSchema->count() > 0 ? 0 : -1));
         RefreshObjects();
+        int objects = 0;
+        for (const dox::TreeCategory& c : m_tree.categories)
+            objects += int(c.children.size());
+        m_run->showMessage(QStringLiteral("Connected to %1: %2 object%3 in schema \"%4\", %5 schema%6.")
+                               .arg(databaseName())
+                               .arg(objects)
+                               .arg(objects == 1 ? QString() : QStringLiteral("s"))
+                               .arg(m_treeSchema)
+                               .arg(cbSchema->count())
+                               .arg(cbSchema->count() == 1 ? QString() : QStringLiteral("s")));
+        m_run->reportWarnings(m_connection.catalogue().takeWarnings());
     } catch (...) {
         m_connection.close();
         throw;
@@ -898,6 +936,7 @@ void Twnd_Main::RefreshObjects() {
     source.property = descriptionProperty();
     source.tmp = m_tmp.get();
     source.FDA = m_session.FDA;
+    m_treeSchema = source.schema;
     m_coverage->clear();
     dox::buildObjectTree(m_connection.catalogue(), source, m_session.dl, m_tree);
     m_coverage->measure(m_connection.catalogue(), source.schema, source.property, m_tmp.get(),
@@ -924,13 +963,17 @@ void Twnd_Main::bCompareClick() {
     const QString page = changeReportPage(*m_services.prompter, m_connection.catalogue(),
                                           databaseName(), m_session.sl);
     if (!page.isEmpty())
-        showInPreview(page);
+        showInPreview(page, QStringLiteral("-changes.html"));
 }
 
-void Twnd_Main::showInPreview(const QString& page) {
+void Twnd_Main::showInPreview(const QString& page, const QString& saveName) {
     const QSignalBlocker quiet(pcOut); // the preview shows this page, not the source page's
     pcOut->setCurrentIndex(1);
     showPage(page);
+    m_pageOver = page;
+    m_pageOverName = saveName;
+    // Back returns to the run's page (or an empty one).
+    WebBrowser->setBackTo([this] { guarded([this] { Preview(); }); });
 }
 
 void Twnd_Main::showTree() {
@@ -960,9 +1003,13 @@ void Twnd_Main::showStates(int category) {
     QTreeWidgetItem* top = Tree->topLevelItem(category);
     if (!top)
         return;
-    top->setIcon(0, stateImage(m_tree.state({category, -1})));
+    const auto show = [](QTreeWidgetItem* item, int state, bool partial) {
+        item->setIcon(0, stateImage(state, partial));
+        item->setData(0, Qt::AccessibleDescriptionRole, stateName(state, partial));
+    };
+    show(top, m_tree.state({category, -1}), m_tree.isPartial(category));
     for (int i = 0; i < top->childCount(); ++i)
-        top->child(i)->setIcon(0, stateImage(m_tree.state({category, i})));
+        show(top->child(i), m_tree.state({category, i}), false);
 }
 
 QTreeWidgetItem* Twnd_Main::itemOf(dox::NodeRef node) const {
@@ -977,7 +1024,9 @@ std::optional<dox::NodeRef> Twnd_Main::nodeOf(const QTreeWidgetItem* item) const
 }
 
 bool Twnd_Main::isGrey(const QModelIndex& index) const {
-    return index.parent().isValid() && m_tmp && !m_tmp->hasSection(index.data().toString());
+    // The name only: the Described column keeps its own mark.
+    return index.parent().isValid() && index.column() == 0 && m_tmp &&
+           !m_tmp->hasSection(index.data().toString());
 }
 
 void Twnd_Main::ToggleSelected() {
@@ -1038,7 +1087,28 @@ void Twnd_Main::TreeDblClick(QTreeWidgetItem* node) {
     }
 }
 
-void Twnd_Main::cbSchemaChange() { RefreshObjects(); }
+namespace {
+
+QString tickKey(const dox::TreeObject& o) { return QString::number(o.kind) + QLatin1Char('/') + o.caption; }
+
+} // namespace
+
+void Twnd_Main::cbSchemaChange() {
+    // The ticks of the schema left wait for the way back.
+    QSet<QString>& left = m_ticksBySchema[m_treeSchema];
+    left.clear();
+    for (const dox::TreeCategory& c : m_tree.categories)
+        for (const dox::TreeObject& o : c.children)
+            if (o.state == dox::Checked)
+                left << tickKey(o);
+    RefreshObjects();
+    const auto kept = m_ticksBySchema.constFind(m_treeSchema);
+    if (kept == m_ticksBySchema.constEnd())
+        return;
+    m_tree.checkObjects([&](const dox::TreeObject& o) { return kept->contains(tickKey(o)); });
+    for (int c = 0; c < m_tree.categories.size(); ++c)
+        showStates(c);
+}
 
 void Twnd_Main::bRefreshClick() {
     bRefresh->setIcon(QIcon());
@@ -1061,8 +1131,42 @@ void Twnd_Main::eDBExit() {
         eTemp->setEditText(QString());
         return;
     }
+    // The file last used with this database, else the one named after it.
+    const bool snapshot = database.trimmed().endsWith(QLatin1String(".json"), Qt::CaseInsensitive);
+    const QString used = descriptionFileOf(snapshot ? absolutePath(database) : database.trimmed());
+    if (!used.isEmpty() && QFileInfo(used).isFile()) {
+        eTemp->setEditText(used);
+        return;
+    }
     const QFileInfo found(QDir::current(), withIniExtension(database));
     eTemp->setEditText(found.isFile() ? found.absoluteFilePath() : QString());
+}
+
+namespace {
+
+// A remembered pair "database<TAB>file" and the database it names.
+QString databaseOf(const QString& pair) { return pair.section(QLatin1Char('\t'), 0, 0); }
+
+} // namespace
+
+QString Twnd_Main::descriptionFileOf(const QString& database) const {
+    for (const QString& pair : m_descriptionFiles)
+        if (databaseOf(pair).compare(database, Qt::CaseInsensitive) == 0)
+            return pair.section(QLatin1Char('\t'), 1);
+    return QString();
+}
+
+void Twnd_Main::rememberDescriptionFile(const QString& database, const QString& file) {
+    if (database.isEmpty() || file.trimmed().isEmpty())
+        return;
+    m_descriptionFiles.erase(std::remove_if(m_descriptionFiles.begin(), m_descriptionFiles.end(),
+                                            [&](const QString& pair) {
+                                                return databaseOf(pair).compare(database, Qt::CaseInsensitive) == 0;
+                                            }),
+                             m_descriptionFiles.end());
+    m_descriptionFiles.prepend(database + QLatin1Char('\t') + file);
+    while (m_descriptionFiles.size() > 50) // the oldest go
+        m_descriptionFiles.removeLast();
 }
 
 void Twnd_Main::eDblClick(QComboBox* sender) {
@@ -1144,6 +1248,7 @@ void Twnd_Main::CodeStatusChange() { StatLabel2->setText(Code->statusText()); }
 void Twnd_Main::SQLStatusChange() { StatLabel3->setText(SQL->statusText()); }
 
 void Twnd_Main::Preview() {
+    m_pageOver.clear();
     WebBrowser->showHtml(Memo->utf8(), 10000, PreviewView::WaitFor::FirstPart);
 }
 
@@ -1185,11 +1290,14 @@ void Twnd_Main::bStartClick() {
     pcOut->setCurrentIndex(0);
     bool finished = false;
     dox::PaneTexts texts; // the panes' lines, taken as the run finishes each object
+    QElapsedTimer took;
+    took.start();
     struct Restore { // on every way out, failures included
         Twnd_Main* w;
         dox::Panes& panes;
         dox::PaneTexts& texts;
         bool& finished;
+        const QElapsedTimer& took;
         ~Restore() {
             texts.take(panes);
             const bool stopped = !finished; // what a stopped run wrote stays
@@ -1213,10 +1321,15 @@ void Twnd_Main::bStartClick() {
             w->pcOut->show();
             if (QTreeWidgetItem* node = w->Tree->currentItem())
                 w->WebBrowser->ScrollPreviewTo(node->text(0), false);
+            if (finished)
+                w->m_run->showMessage(QStringLiteral("Documented %1 object%2 in %3 s.")
+                                          .arg(w->m_run->total())
+                                          .arg(w->m_run->total() == 1 ? QString() : QStringLiteral("s"))
+                                          .arg(double(took.elapsed()) / 1000, 0, 'f', 1));
             w->m_run->reportCancelled();
             w->m_run->reportWarnings(w->m_connection.catalogue().takeWarnings());
         }
-    } restore{this, panes, texts, finished};
+    } restore{this, panes, texts, finished, took};
 
     finished = m_run->run([&](const RunControl::Progress& progress) {
         dox::runGeneration(m_tree, documenter, m_session, panes, [&](int done, int all) {
@@ -1229,6 +1342,17 @@ void Twnd_Main::bStartClick() {
 // ---------------------------------------------------------------- saving and copying
 
 void Twnd_Main::bSaveClick() {
+    // A report (or the guide) shown over the page saves itself.
+    if (pcOut->currentIndex() == 1 && !m_pageOver.isEmpty()) {
+        if (m_pageOverName.isEmpty())
+            return; // the guide
+        const QString path = m_files->askSavePath(*m_services.prompter, sd,
+                                                  dox::presetFileName(databaseName(), m_pageOverName),
+                                                  QStringLiteral(".html"));
+        if (!path.isEmpty())
+            sbPanel1->setText(m_files->save(path, m_pageOver.split(QStringLiteral("\r\n"))));
+        return;
+    }
     const QString preset = dox::presetFileName(databaseName(), QStringLiteral(".html"));
     if (Memo->length() == 0)
         return;

@@ -9,7 +9,9 @@
 #include "settings/PasswordVault.h"
 #include "settings/SettingsStore.h"
 
+#include <QHash>
 #include <QMainWindow>
+#include <QSet>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -77,8 +79,8 @@ public:
     // The tree item of a node, and the node of an item.
     QTreeWidgetItem* itemOf(dox::NodeRef node) const;
     std::optional<dox::NodeRef> nodeOf(const QTreeWidgetItem* item) const;
-    // Whether an object is drawn grey: a description file is open and has
-    // no section for it.
+    // Whether an object's name is drawn grey: a description file is open
+    // and has no section for it.
     bool isGrey(const QModelIndex& index) const;
 
 protected:
@@ -142,6 +144,9 @@ private:
     void showTree();
     void showStates(int category);
     QString descriptionProperty() const;
+    // The description file last used with a database; empty for none.
+    QString descriptionFileOf(const QString& database) const;
+    void rememberDescriptionFile(const QString& database, const QString& file);
     // The database as file names and code comments name it.
     QString databaseName() const;
     void ToggleSelected();
@@ -158,8 +163,11 @@ private:
     bool saveDescriptions(bool ask);
     PageImages pageImages();
     void showPage(const QString& html);
-    // Shows a page of its own (a report, the guide) in the preview.
-    void showInPreview(const QString& page);
+    // Shows a page of its own (a report, the guide) in the preview; Back
+    // returns to the run's page.  With `saveName` ("-changes.html") Save
+    // and Ctrl+S on the preview save this page under the database's name
+    // followed by it.
+    void showInPreview(const QString& page, const QString& saveName = QString());
     // Whether the preview's page has loaded; says so in the status bar
     // when not.
     bool pageReady();
@@ -184,6 +192,15 @@ private:
     FindBar* m_findBar = nullptr;
     std::unique_ptr<CoverageColumn> m_coverage;
     QString m_derivedFrom; // the database text the description file was last derived from
+    QString m_treeSchema;  // the schema the tree shows
+    QString m_lastOpened;  // the database (or snapshot) that last opened
+    QString m_pageOver;    // a page the preview shows over the run's (a report, the guide)
+    QString m_pageOverName; // what its save offers after the database's name; empty: no save
+    // The description file last used with each database: "database<TAB>file".
+    QStringList m_descriptionFiles;
+    // The ticks of the schemas left for another, as "kind/name", so that
+    // switching back finds them.
+    QHash<QString, QSet<QString>> m_ticksBySchema;
     QWidget* m_startBar = nullptr; // Refresh, Cancel and Create
 
 public:

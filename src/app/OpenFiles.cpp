@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QStandardPaths>
 
 QString savedMessage(const QString& path) {
     const QFileInfo info(path);
@@ -58,14 +59,27 @@ QString OpenFiles::askSavePath(Prompter& prompter, const FileDialogSpec& spec,
                                const QString& preset, const QString& extension,
                                const QString& allowed) const {
     // A bare name starts where the last save went, else beside the open
-    // snapshot, else beside the description file.
+    // snapshot, else beside the description file, where the user may
+    // write; else in the user's documents (an installed sample's folder
+    // is read-only).
     QString start = preset;
     if (!preset.isEmpty() && QFileInfo(preset).isRelative()) {
+        QString into;
         for (const QString& folder : {m_lastSaveFolder, folderOf(m_snapshot), folderOf(m_descriptionFile)})
-            if (!folder.isEmpty()) {
-                start = QDir(folder).filePath(preset);
+            if (!folder.isEmpty() && (writable ? writable(folder) : QFileInfo(folder).isWritable())) {
+                into = folder;
                 break;
             }
+        if (into.isEmpty() && (!m_snapshot.isEmpty() || !m_descriptionFile.isEmpty() || !m_lastSaveFolder.isEmpty()))
+            into = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!into.isEmpty()) {
+            // Not "Shop.ini" beside an existing "shop.ini": that one.
+            QString name = preset;
+            for (const QString& there : QDir(into).entryList(QDir::Files))
+                if (there.compare(preset, Qt::CaseInsensitive) == 0)
+                    name = there;
+            start = QDir(into).filePath(name);
+        }
     }
     QString path = prompter.askSaveFile(spec, start);
     if (path.isEmpty())

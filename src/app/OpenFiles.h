@@ -24,7 +24,9 @@ public:
 
     // Asks where to save, starting at `preset`; a bare name starts in the
     // folder of the last save, else beside the open snapshot, else beside
-    // the description file.  Empty when the user cancels.  `extension` (with its dot), when given, replaces the chosen
+    // the description file, the first of them the user may write to, else
+    // in the user's documents folder; spelt as a file of that folder that
+    // differs only in letter case already is.  Empty when the user cancels.  `extension` (with its dot), when given, replaces the chosen
     // name's.  Throws Error when the path is one of the open files, other
     // than `allowed` (the description pane may go over its own file).
     QString askSavePath(Prompter& prompter, const FileDialogSpec& spec, const QString& preset,
@@ -43,6 +45,8 @@ public:
 
     // Called when the description file changes on disk.
     std::function<void()> descriptionFileChanged;
+    // Whether the user may write into a folder (tests answer for it).
+    std::function<bool(const QString&)> writable;
 
 private:
     QString m_snapshot, m_styleSheet, m_descriptionFile;

@@ -11,25 +11,34 @@
 #include <QFileInfo>
 
 void publishFromWindow(const PublishContext& c) {
-    const QString index = c.prompter->askSaveFile(
-        {QStringLiteral("HTML site|index.html|Markdown site|index.md"), QStringLiteral("html")},
-        QDir(c.startFolder).filePath(QStringLiteral("index.html")));
-    if (index.isEmpty())
-        return;
-    const QFileInfo chosen(index);
     dox::PublishOptions options;
-    options.folder = chosen.absolutePath();
-    options.format = chosen.suffix().compare(QLatin1String("md"), Qt::CaseInsensitive) == 0
-                         ? dox::SiteFormat::Markdown
-                         : dox::SiteFormat::Html;
-    const QString foreign = dox::firstForeignFile(options.folder);
-    if (!foreign.isEmpty()) {
-        if (!c.prompter->askYesNo(QStringLiteral("The folder \"%1\" holds files that no publish wrote "
-                                                 "(\"%2\"). Publish beside them? They stay as they are.")
-                                      .arg(QDir::toNativeSeparators(options.folder), foreign)))
+    QString start = QDir(c.startFolder).filePath(QStringLiteral("index.html"));
+    for (;;) { // until a place is chosen, or the choice is cancelled
+        const QString index = c.prompter->askSaveFile(
+            {QStringLiteral("HTML site|index.html|Markdown site|index.md"), QStringLiteral("html")}, start);
+        if (index.isEmpty())
             return;
-        options.force = true;
+        const QFileInfo chosen(index);
+        options.folder = chosen.absolutePath();
+        options.format = chosen.suffix().compare(QLatin1String("md"), Qt::CaseInsensitive) == 0
+                             ? dox::SiteFormat::Markdown
+                             : dox::SiteFormat::Html;
+        const QString foreign =
+            QFileInfo(options.folder).isDir() ? dox::firstForeignFile(options.folder) : QString();
+        if (foreign.isEmpty())
+            break;
+        if (c.prompter->askYesNo(QStringLiteral("The folder \"%1\" holds files that no publish wrote "
+                                                "(\"%2\"). Publish beside them? They stay as they are.\n\n"
+                                                "No chooses another place.")
+                                     .arg(QDir::toNativeSeparators(options.folder), foreign))) {
+            options.force = true;
+            break;
+        }
+        start = index;
     }
+    // A folder typed that is not there yet is made.
+    if (!QDir().mkpath(options.folder))
+        throw dox::Error(QStringLiteral("Cannot create folder \"%1\".").arg(QDir::toNativeSeparators(options.folder)));
     options.property = c.property;
     options.styleSheet = c.styleSheet;
     options.server = c.server;

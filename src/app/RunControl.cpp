@@ -21,17 +21,18 @@ RunControl::RunControl(QWidget* window, QLabel* status, QWidgetList locked)
     m_cancel->setCursor(Qt::PointingHandCursor);
     m_cancel->hide();
     connect(m_cancel, &QPushButton::clicked, this, &RunControl::cancel);
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), window);
-    esc->setContext(Qt::WindowShortcut);
-    connect(esc, &QShortcut::activated, this, [this] {
-        if (m_running)
-            cancel();
-    });
+    // Esc cancels only while a run is on: otherwise it belongs to what has
+    // the focus (a completion popup closes with it).
+    m_esc = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    m_esc->setContext(Qt::WindowShortcut);
+    m_esc->setEnabled(false);
+    connect(m_esc, &QShortcut::activated, this, &RunControl::cancel);
     window->installEventFilter(this);
 }
 
 RunControl::Scope::Scope(RunControl& control) : m_control(control) {
     control.m_running = true;
+    control.m_esc->setEnabled(true);
     control.m_cancelled = false;
     control.m_closeAfter = false;
     for (const auto& w : control.m_locked)
@@ -44,6 +45,7 @@ RunControl::Scope::Scope(RunControl& control) : m_control(control) {
 
 RunControl::Scope::~Scope() {
     m_control.m_running = false;
+    m_control.m_esc->setEnabled(false);
     m_control.m_cancel->hide();
     for (const auto& w : m_control.m_locked)
         if (w)

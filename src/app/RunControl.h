@@ -8,6 +8,7 @@
 
 class QLabel;
 class QPushButton;
+class QShortcut;
 class QWidget;
 
 // Keeps the window alive through a long run: the status bar tells where the
@@ -67,6 +68,8 @@ public:
     // asked for.
     bool keepAlive(const QString& status);
     bool cancelAsked() const { return m_cancelled; }
+    // The objects of the last run.
+    int total() const { return m_total; }
     // A message in the status bar until the next one.
     void showMessage(const QString& text);
     // After a run that Cancel stopped, or whose panes or page Cancel
@@ -84,6 +87,7 @@ private:
     QLabel* m_status;
     QList<QPointer<QWidget>> m_locked;
     QPushButton* m_cancel;
+    QShortcut* m_esc; // Cancel's key, while a run is on
     QElapsedTimer m_sinceEvents;
     bool m_running = false;
     bool m_cancelled = false;

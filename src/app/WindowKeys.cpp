@@ -3,6 +3,8 @@
 #include "TextPane.h"
 #include "output/Preview.h"
 
+#include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
 #include <QFile>
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QWebEngineFindTextResult>
 #include <QWebEnginePage>
@@ -184,8 +187,11 @@ WindowKeys::WindowKeys(const Targets& t, QObject* parent) : QObject(parent), m_p
     });
     shortcut(t.window, QKeySequence(Qt::CTRL | Qt::Key_Q), [t] { t.window->close(); });
     for (QComboBox* box : t.boxes)
-        if (box->completer())
+        if (box->completer()) {
             box->completer()->setCompletionMode(QCompleter::PopupCompletion);
+            box->completer()->popup()->installEventFilter(this);
+            m_popups << box->completer()->popup();
+        }
     // The preview: back and forth after in-page links, and zoom.
     PreviewView* preview = t.preview;
     const auto onPreview = [t](const std::function<void()>& action) {
@@ -210,7 +216,47 @@ WindowKeys::WindowKeys(const Targets& t, QObject* parent) : QObject(parent), m_p
         preview->focusProxy()->installEventFilter(this);
 }
 
+namespace {
+
+// The widget under a point of the screen; on platforms that cannot say,
+// found in the visible windows.
+QWidget* widgetAtPoint(const QPoint& global) {
+    if (QWidget* w = QApplication::widgetAt(global))
+        return w;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->geometry().contains(global)) {
+            QWidget* child = top->childAt(top->mapFromGlobal(global));
+            return child ? child : top;
+        }
+    return nullptr;
+}
+
+} // namespace
+
 bool WindowKeys::eventFilter(QObject* watched, QEvent* event) {
+    // A click outside a completion popup closes it and then acts where it
+    // landed: the platform alone would only close the popup.
+    if (event->type() == QEvent::MouseButtonPress && m_popups.contains(watched)) {
+        auto* popup = static_cast<QWidget*>(watched);
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (!popup->rect().contains(press->position().toPoint())) {
+            const QPoint global = press->globalPosition().toPoint();
+            const Qt::MouseButton button = press->button();
+            popup->hide();
+            QTimer::singleShot(0, this, [global, button] {
+                QWidget* target = widgetAtPoint(global);
+                if (!target)
+                    return;
+                const QPointF local = target->mapFromGlobal(global);
+                for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                    QMouseEvent click(type, local, QPointF(global), button,
+                                      type == QEvent::MouseButtonPress ? button : Qt::NoButton, Qt::NoModifier);
+                    QApplication::sendEvent(target, &click);
+                }
+            });
+            return true;
+        }
+    }
     // The mouse's own back and forward buttons.
     if (event->type() == QEvent::MouseButtonRelease) {
         const auto button = static_cast<QMouseEvent*>(event)->button();

@@ -70,4 +70,5 @@ protected:
 
 private:
     PreviewView* m_preview;
+    QList<QObject*> m_popups; // the boxes' completion popups
 };

@@ -161,6 +161,7 @@ bool PreviewView::showHtml(QByteArray html, int timeoutMs, WaitFor waitFor,
     // The page goes to the engine as a file of a private folder: any size
     // loads, and the engine reads it at its own pace.
     auto* preview = static_cast<PreviewPage*>(page());
+    m_backTo = nullptr; // the page it was shown over is gone
     for (const QString& file : QDir(m_pages.path()).entryList(QDir::Files))
         QFile::remove(m_pages.filePath(file)); // the page shown before
     preview->parts.clear();
@@ -537,6 +538,12 @@ QImage PreviewView::CapturePreview(int cutRight) {
 }
 
 void PreviewView::goBack() {
+    // Within the page first; at its first place, the page it was shown over.
+    if (m_backTo && evaluate(QStringLiteral("location.hash")).toString().isEmpty()) {
+        const auto back = std::exchange(m_backTo, {});
+        back();
+        return;
+    }
     page()->runJavaScript(QStringLiteral("history.back()"), QWebEngineScript::ApplicationWorld);
 }
 

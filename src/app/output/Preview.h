@@ -64,9 +64,14 @@ public:
     bool capturePage(int cutRight, int maxSide, const std::function<void(const QImage&)>& part,
                      const std::function<bool(int, int)>& progress = {});
     // Back and forth through the jumps inside the page (the view's own
-    // back() does not move between the places of one file here).
+    // back() does not move between the places of one file here).  Back
+    // from a page shown over another (the guide, a report) shows that one
+    // again as `setBackTo` says.
     void goBack();
     void goForward();
+    // What Back does on the page shown now, before any jump inside it;
+    // showing another page forgets it.
+    void setBackTo(std::function<void()> back) { m_backTo = std::move(back); }
     // Puts the whole page on the clipboard as the viewer copies it (HTML
     // and text).
     void copyAsWebPage();
@@ -101,6 +106,7 @@ private:
     bool m_loaded = false;
     bool m_reloaded = false; // the page was asked for again after a stale load
     std::function<void()> m_whenLoaded; // a scroll or a find asked for while loading
+    std::function<void()> m_backTo;     // Back from a page shown over another
 
     void pageLoaded(bool ok);
     // Loads a file of the private folder: the page, or one of its parts.

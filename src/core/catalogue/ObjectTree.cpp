@@ -59,6 +59,13 @@ int ObjectTree::state(NodeRef node) const {
     return node.isCategory() ? c.state : c.children.at(node.child).state;
 }
 
+bool ObjectTree::isPartial(int category) const {
+    const QList<TreeObject>& children = categories.at(category).children;
+    const auto checked = std::count_if(children.begin(), children.end(),
+                                       [](const TreeObject& o) { return o.state == Checked; });
+    return checked > 0 && checked < children.size();
+}
+
 void ObjectTree::ToggleNodeCheck(std::optional<NodeRef> node,
                                  const std::function<bool(const TreeObject&)>& shown) {
     if (!node || node->category < 0 || node->category >= categories.size())
@@ -84,7 +91,7 @@ void ObjectTree::ToggleNodeCheck(std::optional<NodeRef> node,
         return;
     }
     if (node->isCategory()) {
-        category.state = flip(category.state);
+        category.state = isPartial(node->category) ? Checked : flip(category.state);
         for (TreeObject& child : category.children)
             child.state = category.state;
         return;

@@ -51,12 +51,14 @@ public:
     bool isEmpty() const { return categories.isEmpty(); }
     QString caption(NodeRef node) const;
     int state(NodeRef node) const;
+    // Whether a category has some of its objects checked and some not.
+    bool isPartial(int category) const;
 
     // Flips a node's check mark (no box becomes unchecked) and keeps the
-    // categories right; nothing for no node.  With `shown`, a category's
-    // tick sets only the objects it accepts (those a filter shows): all of
-    // them checked, or unchecked when all already were; the category
-    // follows its objects.
+    // categories right; nothing for no node.  A partly checked category
+    // checks all its objects.  With `shown`, a category's tick sets only
+    // the objects it accepts (those a filter shows): all of them checked,
+    // or unchecked when all already were; the category follows its objects.
     void ToggleNodeCheck(std::optional<NodeRef> node,
                          const std::function<bool(const TreeObject&)>& shown = {});
 

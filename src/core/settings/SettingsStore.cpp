@@ -65,6 +65,7 @@ const ListSetting kLists[] = {
     {"CSS%1", &StoredSettings::styleSheets, false},
     {"Template%1", &StoredSettings::templates, false},
     {"DEP%1", &StoredSettings::properties, true},
+    {"DescFor%1", &StoredSettings::descriptionFiles, false},
 };
 
 // The stored spelling of `name` among `names`, compared without regard to

@@ -25,6 +25,9 @@ struct StoredSettings {
     std::optional<int> loginTimeout, queryTimeout; // "LoginTimeout", "QueryTimeout"
     std::optional<int> left, top, height, width;
     QStringList servers, databases, styleSheets, templates, properties;
+    // The description file last used with each database, the latest first:
+    // "database<TAB>file" ("DescFor%1" in the list group).
+    QStringList descriptionFiles;
     // What the fields held when the settings were last saved: filled in on
     // start.  "LastServer", "LastDB", "LastCSS", "LastTemplate".
     QString lastServer, lastDatabase, lastStyleSheet, lastTemplate;
