@@ -132,8 +132,7 @@ private slots:
         QVERIFY2(diff.size() > 2 && diff.first().startsWith("@@ -1,") && diff.contains("+CREATE VIEW vTotals AS SELECT 1 AS Total"),
                  qPrintable(diff.join('\n')));
         QVERIFY(diffText(report).contains("    +CREATE VIEW vTotals AS SELECT 1 AS Total\n"));
-        QVERIFY(diffHtml(report, {}).contains("<pre style=\"white-space: pre-wrap; margin: 0\">@@ -1,"));
-        QVERIFY(diffHtml(report, {}).contains("style=\"overflow-wrap: anywhere\""));
+        QVERIFY(diffHtml(report, {}).contains("<pre style=\"white-space: pre-wrap; overflow-wrap: anywhere; margin: 0\">@@ -1,"));
         QVERIFY(diffJson(report).contains("\"+CREATE VIEW vTotals AS SELECT 1 AS Total\""));
         QVERIFY(diffMarkdown(report).contains("`+CREATE VIEW vTotals AS SELECT 1 AS Total`"));
         QCOMPARE(seen, (QStringList{

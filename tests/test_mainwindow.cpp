@@ -2305,9 +2305,16 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.size(), QSize(1010, 733));
         QStringList cut;
-        for (QLabel* label : h.find<QWidget>(QStringLiteral("ToolPanel"))->findChildren<QLabel*>())
-            if (label->isVisible() && !label->text().isEmpty() && label->width() < label->sizeHint().width())
+        for (QLabel* label : h.find<QWidget>(QStringLiteral("ToolPanel"))->findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            if (label->width() < label->sizeHint().width())
                 cut << QStringLiteral("%1 (%2 of %3 px)").arg(label->text()).arg(label->width()).arg(label->sizeHint().width());
+            // Nothing beside it covers it.
+            for (QWidget* other : label->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (other != label && other->isVisible() && other->geometry().intersects(label->geometry()))
+                    cut << QStringLiteral("%1 (under %2)").arg(label->text(), other->objectName());
+        }
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }
 

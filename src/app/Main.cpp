@@ -421,19 +421,21 @@ QWidget* Twnd_Main::buildToolPanel() {
     fileRow->addWidget(row({eCSS, browse("bBrowseCSS", eCSS), bEditCSS}), 0, 1);
     fileRow->addWidget(makeLabel(QStringLiteral("Desc. file:")), 0, 2);
     fileRow->addWidget(row({eTemp, browse("bBrowseDesc", eTemp), bEditDesc}), 0, 3);
+    // The property whose descriptions are read sits with the description
+    // file: the switch row below keeps room for every caption.
+    fileRow->addWidget(makeLabel(QStringLiteral("Description ext.property name:")), 0, 4);
+    fileRow->addWidget(eDEP, 0, 5);
+    eDEP->setMinimumWidth(120);
+    eDEP->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    fileRow->setColumnStretch(1, 1);
+    fileRow->setColumnStretch(3, 1);
     grid->addWidget(panel9, 2, 1, 1, 5);
 
     // Panel7: the switch row.
     auto* panel7 = row({cbxGetServers, lDom, nullptr, cbxIdx, lIdx, nullptr, cbxDiagram, lDiagram,
-                        nullptr, cbxDetails, lDetails, nullptr,
-                        makeLabel(QStringLiteral("Description ext.property name:")), eDEP},
+                        nullptr, cbxDetails, lDetails},
                        "Panel7");
-    // At the design size every caption of the row shows whole: the
-    // property box gives way first.
-    static_cast<QHBoxLayout*>(panel7->layout())->setSpacing(4);
-    for (QLabel* label : panel7->findChildren<QLabel*>())
-        label->setMinimumWidth(label->sizeHint().width());
-    eDEP->setMinimumWidth(110);
+    static_cast<QHBoxLayout*>(panel7->layout())->addStretch(1);
     grid->addWidget(panel7, 3, 1, 1, 5);
     grid->setColumnStretch(2, 1);
     grid->setColumnStretch(4, 1);

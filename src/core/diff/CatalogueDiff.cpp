@@ -472,12 +472,17 @@ QString diffHtml(const DiffReport& r, const QStringList& styleSheet, const QStri
     lines << QStringLiteral("<h3 class=\"\">Changes from %1 to %2</h3>")
                  .arg(htmlEscape(r.oldName), htmlEscape(r.newName))
           << QStringLiteral("<p>%1</p>").arg(htmlEscape(summary(r)))
-          // Long texts wrap: the report is no wider than the window.
           << QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"2\" "
-                            "style=\"overflow-wrap: anywhere\">")
-          << QStringLiteral("<tr class=\"header\"><td class=\"header\">Object</td><td class=\"header\">"
-                            "Kind</td><td class=\"header\">Part</td><td class=\"header\">Change</td>"
-                            "<td class=\"header\">Before</td><td class=\"header\">After</td></tr>");
+                            "style=\"border-collapse: collapse\">");
+    // Thin borders; the long texts of Before and After wrap anywhere, so
+    // the report is no wider than the window.
+    const QString cell = QStringLiteral("<td class=\"cell\" style=\"border-width: 1px\">%1</td>");
+    const QString value =
+        QStringLiteral("<td class=\"cell\" style=\"border-width: 1px; overflow-wrap: anywhere\">%1</td>");
+    QString header;
+    for (const char* title : {"Object", "Kind", "Part", "Change", "Before", "After"})
+        header += QStringLiteral("<td class=\"header\" style=\"border-width: 1px\">%1</td>").arg(QLatin1String(title));
+    lines << QStringLiteral("<tr class=\"header\">%1</tr>").arg(header);
     for (const Change& c : r.changes) {
         const QString name = htmlEscape(c.schema + QLatin1Char('.') + c.object);
         // Linked to the object's section of the page written beside it.
@@ -487,14 +492,13 @@ QString diffHtml(const DiffReport& r, const QStringList& styleSheet, const QStri
         // A source's diff takes Before and After, its lines as they are.
         const QString values =
             c.diff.isEmpty()
-                ? QStringLiteral("<td class=\"cell\">%1</td><td class=\"cell\">%2</td>")
-                      .arg(htmlEscape(c.before), htmlEscape(c.after))
-                : QStringLiteral("<td class=\"cell\" colspan=\"2\"><pre style=\"white-space: pre-wrap; "
-                                 "margin: 0\">%1</pre></td>")
+                ? value.arg(htmlEscape(c.before)) + value.arg(htmlEscape(c.after))
+                : QStringLiteral("<td class=\"cell\" colspan=\"2\" style=\"border-width: 1px\"><pre "
+                                 "style=\"white-space: pre-wrap; overflow-wrap: anywhere; margin: 0\">%1</pre></td>")
                       .arg(htmlEscape(c.diff.join(QLatin1Char('\n'))));
-        lines << QStringLiteral("<tr><td class=\"cell\">%1</td><td class=\"cell\">%2</td><td "
-                                "class=\"cell\">%3</td><td class=\"cell\">%4</td>%5</tr>")
-                     .arg(object, htmlEscape(c.kind), htmlEscape(subject(c)), htmlEscape(c.change), values);
+        lines << QStringLiteral("<tr>%1%2%3%4%5</tr>")
+                     .arg(cell.arg(object), cell.arg(htmlEscape(c.kind)), cell.arg(htmlEscape(subject(c))),
+                          cell.arg(htmlEscape(c.change)), values);
     }
     lines << QStringLiteral("</table>") << QStringLiteral("</body></html>");
     return lines.join(QStringLiteral("\r\n"));
