@@ -495,7 +495,7 @@ private slots:
         const QString page = runJob(c->catalogue(), options).Memo.join(QLatin1Char('\n'));
         QVERIFY(page.contains(QLatin1String(">Triggers (2)</td>")));
         QVERIFY(page.contains(QLatin1String(">Check constraints (1)</td>")));
-        QVERIFY(page.contains(QLatin1String("<pre class=\"source\">")));
+        QVERIFY(page.contains(QLatin1String("<pre class=\"source\" style=")));
     }
 
     // A run on the live database writes the same four panes as the run on

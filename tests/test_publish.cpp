@@ -292,6 +292,50 @@ private slots:
         QVERIFY(QFile::exists(site + "/notes.txt"));
         QVERIFY(QFile::exists(site + "/dbo/Notes.html"));
     }
+
+    // Files are put in place only once all are written: a publish that ends
+    // before that leaves the old files as they were and no new one; what a
+    // crash leaves beside its place is no foreign file, and goes.
+    void wholeOrNothing() {
+        QTemporaryDir dir;
+        const QString site = dir.filePath("site");
+        {
+            SiteWriter out(site, false);
+            out.write("a.html", "old a");
+            out.finish();
+        }
+        {
+            SiteWriter out(site, false);
+            out.write("a.html", "new a");
+            out.write("dbo/b.html", "new b");
+            QVERIFY(!QFile::exists(site + "/dbo/b.html")); // not in place before finish
+        } // ended without finish: a failure half way
+        QFile a(site + "/a.html");
+        QVERIFY(a.open(QIODevice::ReadOnly));
+        QCOMPARE(a.readAll(), QByteArray("old a"));
+        a.close();
+        QVERIFY(!QFile::exists(site + "/dbo/b.html"));
+        const auto pending = [&] {
+            QStringList found;
+            for (QDirIterator it(site, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+                if (it.next().endsWith("~new"))
+                    found << it.filePath();
+            return found;
+        };
+        QCOMPARE(pending(), QStringList());
+        // A crash's leftover.
+        QFile left(site + "/c.html~new");
+        QVERIFY(left.open(QIODevice::WriteOnly));
+        left.close();
+        QCOMPARE(firstForeignFile(site), QString());
+        SiteWriter out(site, false);
+        QCOMPARE(pending(), QStringList());
+        out.write("a.html", "new a");
+        out.finish();
+        QVERIFY(a.open(QIODevice::ReadOnly));
+        QCOMPARE(a.readAll(), QByteArray("new a"));
+        QCOMPARE(pending(), QStringList());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPublish)

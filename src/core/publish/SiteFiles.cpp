@@ -7,13 +7,19 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace dox {
 
 namespace {
 
 const QString kManifest = QStringLiteral(".doxtera-publish");
+// A page written but not yet in place: its name and this.
+const QString kPending = QStringLiteral("~new");
 
 QString shortHash(const QString& name) {
     return QString::fromLatin1(
@@ -60,7 +66,7 @@ QString firstForeignFile(const QString& folder) {
                          QDirIterator::Subdirectories);
          it.hasNext();) {
         const QString path = dir.relativeFilePath(it.next());
-        if (path != kManifest && !published.contains(path))
+        if (path != kManifest && !published.contains(path) && !path.endsWith(kPending))
             return path;
     }
     return QString();
@@ -85,6 +91,11 @@ SiteWriter::SiteWriter(const QString& folder, bool force) : m_folder(QDir(folder
     if (!dir.exists() && !QDir().mkpath(folder))
         throw Error(QStringLiteral("Cannot create folder \"%1\".").arg(folder));
     m_previous = publishedFiles(dir);
+    // What a publish stopped by a crash left before putting it in place.
+    for (QDirIterator it(m_folder, {QLatin1Char('*') + kPending}, QDir::Files | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        QFile::remove(it.next());
     if (force)
         return;
     const QString foreign = firstForeignFile(m_folder);
@@ -104,13 +115,48 @@ void SiteWriter::write(const QString& relativePath, const QByteArray& content) {
     }
     old.close();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) < 0 || !file.commit())
+    // Beside its place first; all of them go to disk at once and then into
+    // place (finish): each file whole or not at all, without a wait for
+    // the disk per file.
+    QFile file(path + kPending);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size() ||
+        !file.flush())
         throw Error(QStringLiteral("Cannot write \"%1\". %2").arg(path, file.errorString()));
+    m_pending << path;
     written << relativePath;
 }
 
+SiteWriter::~SiteWriter() {
+    for (const QString& path : std::as_const(m_pending)) // never put in place
+        QFile::remove(path + kPending);
+}
+
+void SiteWriter::putInPlace() {
+    if (m_pending.isEmpty())
+        return;
+#ifdef Q_OS_LINUX
+    // One sync of the file system instead of one per file.
+    const int fd = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY);
+    const bool synced = fd >= 0 && ::syncfs(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+#else
+    const bool synced = false;
+#endif
+    for (const QString& path : std::as_const(m_pending)) {
+        if (!synced) { // each file to disk on its own
+            QFile pending(path + kPending);
+            if (!pending.open(QIODevice::ReadWrite) || ::fsync(pending.handle()) != 0)
+                throw Error(QStringLiteral("Cannot write \"%1\". %2").arg(path, pending.errorString()));
+        }
+        if (::rename(QFile::encodeName(path + kPending).constData(), QFile::encodeName(path).constData()) != 0)
+            throw Error(QStringLiteral("Cannot write \"%1\". %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    m_pending.clear();
+}
+
 void SiteWriter::finish(bool complete) {
+    putInPlace();
     QDir dir(m_folder);
     if (!complete)
         m_now.unite(m_previous);
@@ -128,6 +174,7 @@ void SiteWriter::finish(bool complete) {
     QStringList list(m_now.cbegin(), m_now.cend());
     list.sort();
     write(kManifest, (list.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    putInPlace();
     // The list itself is no page.
     written.removeAll(kManifest);
     unchanged.removeAll(kManifest);

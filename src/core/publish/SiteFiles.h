@@ -29,19 +29,28 @@ public:
     // Throws Error when the folder holds files no publish wrote, unless
     // `force`.
     SiteWriter(const QString& folder, bool force);
+    // Files written but never put in place are removed.
+    ~SiteWriter();
+    SiteWriter(const SiteWriter&) = delete;
+    SiteWriter& operator=(const SiteWriter&) = delete;
 
     // `relativePath` uses '/'; its folders are made.  Throws Error.
     void write(const QString& relativePath, const QByteArray& content);
-    // Removes what the previous publish wrote and this one did not, and
-    // writes the new list.  A publish stopped half way removes nothing and
-    // lists both, so the next publish finds no file it did not write.
+    // Puts the files written in place (all synced to disk first, at once,
+    // then each renamed over its old one: whole or not at all), removes
+    // what the previous publish wrote and this one did not, and writes the
+    // new list.  A publish stopped half way removes nothing and lists both,
+    // so the next publish finds no file it did not write.
     void finish(bool complete = true);
 
     QStringList written, unchanged, removed; // relative paths
 
 private:
+    void putInPlace();
+
     QString m_folder;
     QSet<QString> m_previous, m_now;
+    QStringList m_pending; // absolute paths written beside their places
 };
 
 } // namespace dox
