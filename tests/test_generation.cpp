@@ -522,6 +522,45 @@ private slots:
         QVERIFY(!page.contains(QStringLiteral("href=#Customers")));
     }
 
+    // Names the outputs used to get wrong: a link spelt in another case
+    // than its section, a table name holding "(", a column name with a
+    // blank as a statement parameter.
+    void namesEveryOutputKeeps_data() {
+        QTest::addColumn<int>("pane"); // 0 the page, 3 SQL
+        QTest::addColumn<QString>("line");
+        QTest::newRow("a link to orders goes to Orders")
+            << 0 << "See <a href=\"#Orders\">orders</a>.";
+        QTest::newRow("a name holding ( stays whole")
+            << 0 << "<h3 class=\"\"><a name=\"USER TABLE - dbo.Prices (2024)\">USER TABLE - dbo.Prices (2024)</a>&nbsp;(2)";
+        QTest::newRow("a parameter is an identifier")
+            << 3 << "DELETE FROM [dbo].[Prices (2024)] WHERE [Database Version]=:Database_Version;";
+        QTest::newRow("and in the insert") << 3 << "  :Database_Version,";
+    }
+    void namesEveryOutputKeeps() {
+        QFETCH(int, pane);
+        QFETCH(QString, line);
+        QTemporaryDir dir;
+        const QString snapshot = dir.filePath(QStringLiteral("names.json"));
+        QFile f(snapshot);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"json({"format": "doxtera-catalogue", "version": 1, "database": "Shop", "schemas": [{"name": "dbo",
+            "tables": [{"name": "Orders", "type_desc": "USER_TABLE", "key_columns": ["Id"],
+                        "columns": [{"COLUMN_NAME": "Id", "COLUMN_DATATYPE": 4, "COLUMN_TYPENAME": "int"}]},
+                       {"name": "Prices (2024)", "type_desc": "USER_TABLE", "key_columns": ["Database Version"],
+                        "indexes": [{"INDEX_NAME": "PK_Prices", "INDEX_TYPE": 2, "fields": ["Database Version"]}],
+                        "descriptions": {"MS_Description": "See @@orders@@."},
+                        "columns": [{"COLUMN_NAME": "Database Version", "COLUMN_DATATYPE": 4, "COLUMN_TYPENAME": "int"},
+                                    {"COLUMN_NAME": "Price", "COLUMN_DATATYPE": 4, "COLUMN_TYPENAME": "int"}]}]}]})json");
+        f.close();
+        SnapshotCatalogue catalogue(snapshot);
+        JobOptions options;
+        options.database = QStringLiteral("Shop");
+        options.all = true;
+        const Panes panes = runJob(catalogue, options);
+        const QStringList& lines = pane == 0 ? panes.Memo : panes.SQL;
+        QVERIFY2(lines.join('\n').contains(line), qPrintable(lines.join('\n')));
+    }
+
     // An error while documenting leaves what was appended and no closing line.
     void errorKeepsOutput() {
         Run run;
@@ -696,26 +735,31 @@ private slots:
     }
 
     void titleBlocks_data() {
-        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("count");
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("heading");
         QTest::newRow("count, no description")
-            << "VIEW - dbo.Totals (3)" << "&nbsp;"
+            << "VIEW - dbo.Totals" << "(3)" << "&nbsp;"
             << "<h3 class=\"\"><a name=\"VIEW - dbo.Totals\">VIEW - dbo.Totals</a>&nbsp;(3)&nbsp;</h3>";
         QTest::newRow("with description")
-            << "VIEW - dbo.Totals (3)" << "Sums per day"
+            << "VIEW - dbo.Totals" << "(3)" << "Sums per day"
             << "<h3 class=\"\"><a name=\"VIEW - dbo.Totals\">VIEW - dbo.Totals</a>&nbsp;(3) - Sums per day</h3>";
-        QTest::newRow("no parenthesis") << "X" << "&NBSP;"
-                                        << "<h3 class=\"\"><a name=\"X\">X</a>&NBSP;</h3>";
-        QTest::newRow("split at the first") << "T - s.a(b) (2)" << "&nbsp;"
-                                            << "<h3 class=\"\"><a name=\"T - s.a\">T - s.a</a>&nbsp;(b) (2)&nbsp;</h3>";
+        QTest::newRow("no count") << "X" << "" << "&NBSP;"
+                                  << "<h3 class=\"\"><a name=\"X\">X</a>&NBSP;</h3>";
+        // A name holding "(" stays whole: the parts come apart.
+        QTest::newRow("a name with parentheses")
+            << "USER TABLE - dbo.Prices (2024)" << "(2)" << "&nbsp;"
+            << "<h3 class=\"\"><a name=\"USER TABLE - dbo.Prices (2024)\">USER TABLE - dbo.Prices (2024)</a>"
+               "&nbsp;(2)&nbsp;</h3>";
     }
     void titleBlocks() {
-        QFETCH(QString, caption);
+        QFETCH(QString, title);
+        QFETCH(QString, count);
         QFETCH(QString, description);
         QFETCH(QString, heading);
         QStringList lines;
-        WriteTitleBlock(lines, caption, description, "&nbsp;", "&NBSP;");
+        WriteTitleBlock(lines, title, count, description, "&nbsp;", "&NBSP;");
         QCOMPARE(lines, QStringList{heading});
     }
 
@@ -742,7 +786,7 @@ private slots:
         QFETCH(QStringList, rows);
         QFETCH(QString, headerTop);
         QStringList lines;
-        WriteFieldTableHeader(lines, "T", "&nbsp;", note, scope);
+        WriteFieldTableHeader(lines, "T", "", "&nbsp;", note, scope);
         const QString open = "<table width=\"100%\" border=\"0\" cellpadding=\"2\" cellspacing=\"0\">";
         QStringList expected{"<h3 class=\"\"><a name=\"T\">T</a>&nbsp;</h3>"};
         if (!rows.isEmpty())

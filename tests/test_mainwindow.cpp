@@ -1048,6 +1048,49 @@ private slots:
         QCOMPARE(pane->selectedText(), selected);
     }
 
+    // A double-click in the tree goes to where the run wrote the object in
+    // each text pane, whatever its name makes of it there (a table with a
+    // blank, a routine).
+    void treeJumpsIntoThePanes_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QString>("found"); // in the object's first lines
+        const std::pair<int, const char*> pages[] = {{0, "source"}, {2, "descriptions"}, {3, "code"}, {4, "sql"}};
+        const char* const objects[] = {"Order Notes", "AddOrder", "Orders"};
+        const QStringList found[] = {
+            {"name=\"Order Notes\"", "name=\"AddOrder\"", "name=\"Orders\""},
+            {"[Order Notes]", "[AddOrder]", "[Orders]"},
+            {"TOrder_Notes", "sqlExec_AddOrder", "TOrders"},
+            {"[dbo].[Order Notes]", "[dbo].[AddOrder]", "[dbo].[Orders]"}};
+        for (int p = 0; p < 4; ++p)
+            for (int o = 0; o < 3; ++o)
+                QTest::addRow("%s, %s", pages[p].second, objects[o])
+                    << pages[p].first << QString::fromLatin1(objects[o]) << found[p].at(o);
+    }
+    void treeJumpsIntoThePanes() {
+        QFETCH(int, page);
+        QFETCH(QString, object);
+        QFETCH(QString, found);
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        QVERIFY(showShop(h));
+        for (const char* name : {"Order Notes", "OrderLines"}) { // ticked besides the file's
+            QTreeWidgetItem* item = w.Tree->findItems(QLatin1String(name), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+            w.Tree->setCurrentItem(item);
+            QTest::keyClick(w.Tree, Qt::Key_Space);
+        }
+        w.bStart->click();
+        w.pcOut->setCurrentIndex(page);
+        QTreeWidgetItem* item = w.Tree->findItems(object, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+        QVERIFY(item);
+        emit w.Tree->itemDoubleClicked(item, 0);
+        auto* pane = w.pcOut->widget(page)->findChild<TextPane*>();
+        int line = 0, index = 0;
+        pane->getCursorPosition(&line, &index);
+        const QString start = pane->lineList().mid(line, 20).join(QLatin1Char('\n'));
+        QVERIFY2(start.contains(found), qPrintable(QStringLiteral("line %1:\n%2").arg(line).arg(start)));
+    }
+
     void descriptionFileFromDatabase() {
         QTemporaryDir dir;
         const CurrentFolder inside(dir.path());

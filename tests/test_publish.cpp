@@ -25,6 +25,17 @@ QJsonObject column(const QString& name) {
     return {{"COLUMN_NAME", name}, {"COLUMN_DATATYPE", 4}, {"COLUMN_TYPENAME", "int"}};
 }
 
+// The table with one more column, whose default runs over two lines as the
+// server keeps it.
+QJsonObject withTwoLineDefault(QJsonObject table) {
+    QJsonObject note = column("Note");
+    note.insert("default", "(N'a' +\r\nN'b')");
+    QJsonArray columns = table.value("columns").toArray();
+    columns << note;
+    table["columns"] = columns;
+    return table;
+}
+
 // A table with an Id key and, for each target, a column and a foreign key
 // to it.
 QJsonObject table(const QString& name, const QString& description = {},
@@ -53,7 +64,7 @@ QString writeFixture(const QTemporaryDir& dir, bool withNotes = true) {
     QJsonArray dboTables{table("Customers", "People who buy; see @@Orders@@ and @@Nowhere@@."),
                          table("Order|Items*", "<script>alert(1)</script> *not bold* _x_ `code`",
                                {"Customers"}),
-                         table("CON", "A reserved name"), table("Data"), table("DATA"),
+                         table("CON", "A reserved name"), withTwoLineDefault(table("Data")), table("DATA"),
                          table("a/b\\c"), table("index", "", {"Data"})};
     if (withNotes)
         dboTables << table("Notes", "Free text", {"Customers"});
@@ -245,6 +256,17 @@ private slots:
         QVERIFY(rendered.value("dbo/index.md").contains("<a href=\"Order~007cItems~002a.md\">Order|Items*</a>"));
         QVERIFY(rendered.value("sales/Orders.md").contains("<a href=\"../dbo/Customers.md\">Customers</a>"));
         QVERIFY(readText(site + "/dbo/Customers.md").contains("```mermaid\nerDiagram"));
+        // A default over two lines breaks in Markdown as it does on the page.
+        QString withDefault;
+        for (const QString& page : pages)
+            if (readText(page).contains("N'a'"))
+                withDefault = readText(page);
+        QVERIFY2(withDefault.contains("\\(N'a' \\+<br>N'b'\\)") && !withDefault.contains("\\\\n"), qPrintable(withDefault));
+        // Each key column with its type, never the word "column".
+        const QString schemaPage = readText(site + "/dbo/index.md");
+        QVERIFY2(schemaPage.contains("        int Id PK\n") && schemaPage.contains("        int CustomersId FK\n") &&
+                     !schemaPage.contains(" column "),
+                 qPrintable(schemaPage));
         // The details: the view's source stays code, its uses lead to pages.
         const QString view = rendered.value("dbo/vCustomers.md");
         QVERIFY2(view.contains("<code class=\"language-sql\">CREATE VIEW vCustomers AS SELECT * FROM Customers -- &lt;/pre&gt;"),

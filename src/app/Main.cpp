@@ -1063,11 +1063,31 @@ void Twnd_Main::TreeKeyDown(QKeyEvent* event) {
         ToggleSelected();
 }
 
+QString Twnd_Main::objectKey(int kind, const QString& caption) {
+    return QString::number(kind) + QLatin1Char('/') + caption.toCaseFolded();
+}
+
 void Twnd_Main::TreeDblClick(QTreeWidgetItem* node) {
     if (!node)
         return;
     const QString caption = node->text(0);
     const QString schema = cbSchema->currentText();
+    // A text pane goes to where the last run wrote the object's text.
+    const std::optional<dox::NodeRef> ref = nodeOf(node);
+    TextPane* const panes[] = {Memo, nullptr, Template, Code, SQL};
+    const int page = pcOut->currentIndex();
+    if (ref && !ref->isCategory() && page >= 0 && page < 5 && panes[page]) {
+        const dox::TreeObject& o = m_tree.categories.at(ref->category).children.at(ref->child);
+        const auto at = m_objectLines.constFind(objectKey(o.kind, o.caption));
+        const int which = page == 0 ? 0 : page - 1;
+        if (at != m_objectLines.constEnd() && (*at)[which] < panes[page]->lines()) {
+            const int line = int((*at)[which]);
+            panes[page]->setCursorPosition(line, 0);
+            panes[page]->setFirstVisibleLine(line);
+            panes[page]->setFocus();
+            return;
+        }
+    }
     switch (pcOut->currentIndex()) {
     case 0:
         Memo->SearchText(QStringLiteral("%1.%2").arg(schema, caption));
@@ -1333,11 +1353,16 @@ void Twnd_Main::bStartClick() {
         }
     } restore{this, panes, texts, finished, took};
 
+    m_objectLines.clear();
     finished = m_run->run([&](const RunControl::Progress& progress) {
-        dox::runGeneration(m_tree, documenter, m_session, panes, [&](int done, int all) {
-            texts.take(panes);
-            progress(done, all);
-        });
+        dox::runGeneration(
+            m_tree, documenter, m_session, panes,
+            [&](int done, int all) {
+                texts.take(panes);
+                progress(done, all);
+            },
+            // Where each object's text begins in each pane, for the tree's jumps.
+            [&](const dox::TreeObject& o) { m_objectLines.insert(objectKey(o.kind, o.caption), texts.nextLines()); });
     });
 }
 

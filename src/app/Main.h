@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QSet>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -196,6 +197,10 @@ private:
     QString m_lastOpened;  // the database (or snapshot) that last opened
     QString m_pageOver;    // a page the preview shows over the run's (a report, the guide)
     QString m_pageOverName; // what its save offers after the database's name; empty: no save
+    // Where the last run began each object's text in Memo, Template, Code
+    // and SQL, by objectKey.
+    QHash<QString, std::array<qsizetype, 4>> m_objectLines;
+    static QString objectKey(int kind, const QString& caption);
     // The description file last used with each database: "database<TAB>file".
     QStringList m_descriptionFiles;
     // The ticks of the schemas left for another, as "kind/name", so that

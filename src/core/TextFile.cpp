@@ -61,11 +61,13 @@ void Utf8Lines::take(QStringList& lines) {
         }
         m_bytes.resize(encoder.appendToBuffer(out, line) - m_bytes.constData());
     }
+    m_lines += lines.size();
     lines.clear();
 }
 
 QByteArray Utf8Lines::release() {
     m_first = true;
+    m_lines = 0;
     return std::exchange(m_bytes, QByteArray());
 }
 

@@ -41,10 +41,13 @@ public:
     void take(QStringList& lines);
     // The text so far; the gathering starts again.
     QByteArray release();
+    // How many lines were taken since the gathering started.
+    qsizetype lines() const { return m_lines; }
 
 private:
     QByteArray m_bytes;
     bool m_first = true;
+    qsizetype m_lines = 0;
 };
 
 // A text file written in pieces as writeTextLines writes it whole: lines

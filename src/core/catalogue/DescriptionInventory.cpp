@@ -12,7 +12,7 @@
 namespace dox {
 
 bool isBlankDescription(const QString& text) {
-    return QString(text).replace(QStringLiteral("\\n"), QStringLiteral(" "), Qt::CaseInsensitive)
+    return unmarkLineBreaks(text, QStringLiteral(" "))
         .trimmed()
         .isEmpty();
 }

@@ -9,7 +9,7 @@ const QString kLinkMark = QStringLiteral("@@");
 
 QString FormatDescription(const QString& text) { return FormatDescription(text, {}); }
 
-QString FormatDescription(const QString& text, const std::function<bool(const QString&)>& linkable) {
+QString FormatDescription(const QString& text, const std::function<QString(const QString&)>& target) {
     if (text.isEmpty())
         return QStringLiteral("&nbsp;");
     QString out = text;
@@ -22,8 +22,10 @@ QString FormatDescription(const QString& text, const std::function<bool(const QS
         if (close < 0)
             break; // an unmatched mark and all after it stay
         const QString name = out.mid(open + kLinkMark.size(), close - open - kLinkMark.size());
+        const QString anchor = target ? target(name) : name;
         out.replace(kLinkMark + name + kLinkMark,
-                    !linkable || linkable(name) ? QStringLiteral("<a href=\"#%1\">%1</a>").arg(name) : name,
+                    target && anchor.isEmpty() ? name
+                                               : QStringLiteral("<a href=\"#%1\">%2</a>").arg(anchor, name),
                     Qt::CaseInsensitive);
     }
     return out;

@@ -14,9 +14,10 @@ namespace dox {
 // for every "@@name@@"; all letter-case forms of one name take the form of
 // its first occurrence.  An unmatched "@@" stays as it is.
 QString FormatDescription(const QString& text);
-// The same, but a name `linkable` refuses stays plain text: no link that
-// leads nowhere.
-QString FormatDescription(const QString& text, const std::function<bool(const QString&)>& linkable);
+// The same, but each link leads to the anchor `target` gives for its name
+// (the name as the section spells it); a name it gives none for stays
+// plain text: no link that leads nowhere.
+QString FormatDescription(const QString& text, const std::function<QString(const QString&)>& target);
 
 // The text with its ASCII letters upper-cased and nothing else changed: how
 // the program and the page's anchors fold names.

@@ -2,6 +2,7 @@
 
 #include "catalogue/ObjectTree.h"
 #include "catalogue/TextConversions.h"
+#include "db/Catalogue.h"
 
 #include <QLocale>
 
@@ -28,7 +29,7 @@ int propertyValueBytes(const QString& description, bool lineBreaks) {
     QString value = description;
     value.remove(QStringLiteral("@@"));
     if (lineBreaks)
-        value.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"), Qt::CaseInsensitive);
+        value = unmarkLineBreaks(value, QStringLiteral("\r\n"));
     return int(value.size()) * 2;
 }
 

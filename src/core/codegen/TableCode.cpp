@@ -40,14 +40,16 @@ QString separator(int index, int count) {
 QString columnOf(const QString& entry) { return entry.left(entry.indexOf(QLatin1Char('='))); }
 QString placeholderOf(const QString& entry) { return entry.mid(entry.indexOf(QLatin1Char('=')) + 1); }
 
-// The condition "[a]=x AND [b]=y" over the key columns, in column order.
-QString condition(const QStringList& cl, const QStringList& pkl, bool parameters) {
+// The condition "[a]=x AND [b]=y" over the key columns, in column order;
+// with `parameters`, each column's parameter as `parameterOf` names it.
+QString condition(const QStringList& cl, const QStringList& pkl,
+                  const QHash<QString, QString>* parameterOf) {
     QStringList parts;
     for (const QString& entry : cl) {
         const QString column = columnOf(entry);
         if (pkl.contains(column, Qt::CaseInsensitive))
             parts << bracketed(column) + QLatin1Char('=') +
-                         (parameters ? QLatin1Char(':') + column : placeholderOf(entry));
+                         (parameterOf ? QLatin1Char(':') + parameterOf->value(column) : placeholderOf(entry));
     }
     return parts.join(QStringLiteral(" AND "));
 }
@@ -77,14 +79,14 @@ QString pascalType(int dataType) {
     }
 }
 
-QString valuePlaceholder(int dataType, const QString& column) {
+QString valuePlaceholder(int dataType, const QString& parameter) {
     using namespace codes;
     if (dataType == TypeBoolean || (dataType >= TypeInt8 && dataType <= TypeUInt64))
         return QStringLiteral("%d");
     if ((dataType >= TypeSingle && dataType <= 22) || dataType == TypeAnsiString ||
         dataType == TypeWideString || dataType == TypeGUID)
         return QStringLiteral("%s");
-    return QLatin1Char(':') + column; // byte strings, blobs, memos, XML and the rest
+    return QLatin1Char(':') + parameter; // byte strings, blobs, memos, XML and the rest
 }
 
 QString bracketed(const QString& name) {
@@ -192,10 +194,17 @@ void WriteTableStatements(QStringList& sql, TableCode& state, const QString& sch
     const QString keyText = keys.join(QLatin1Char(','));
     state.pkl = keyText.isEmpty() ? QStringList() : keyText.split(QLatin1Char(','));
 
+    // A column's parameter: its name made an identifier as its Pascal
+    // member is ("Database Version" -> Database_Version), which the server
+    // takes after ":".
+    QHash<QString, QString> parameterOf;
+    const QStringList members = pascalMemberNames(columns);
+    for (int i = 0; i < columns.size(); ++i)
+        parameterOf.insert(columns.at(i).COLUMN_NAME, members.at(i));
     QStringList inserted; // the columns an insert gives: not those the server fills
     for (const ColumnRow& c : columns) {
-        const QString entry =
-            c.COLUMN_NAME + QLatin1Char('=') + valuePlaceholder(c.COLUMN_DATATYPE, c.COLUMN_NAME);
+        const QString entry = c.COLUMN_NAME + QLatin1Char('=') +
+                              valuePlaceholder(c.COLUMN_DATATYPE, parameterOf.value(c.COLUMN_NAME));
         state.cl << entry;
         if (!serverFilled(c))
             inserted << entry;
@@ -204,8 +213,8 @@ void WriteTableStatements(QStringList& sql, TableCode& state, const QString& sch
     for (const QString& entry : inserted)
         if (!state.pkl.contains(columnOf(entry), Qt::CaseInsensitive))
             updated << entry;
-    const QString byPlaceholder = condition(state.cl, state.pkl, false);
-    const QString byParameter = condition(state.cl, state.pkl, true);
+    const QString byPlaceholder = condition(state.cl, state.pkl, nullptr);
+    const QString byParameter = condition(state.cl, state.pkl, &parameterOf);
     const QString object = bracketed(schema) + QLatin1Char('.') + bracketed(table);
     const QString objectText = pascalText(object);
     const auto listLines = [](QStringList& into, const QStringList& entries, const QString& line,
@@ -242,7 +251,8 @@ void WriteTableStatements(QStringList& sql, TableCode& state, const QString& sch
         listLines(sql, inserted, QStringLiteral("  %1%2"), false);
         sql << QStringLiteral(") VALUES(");
         for (int i = 0; i < inserted.size(); ++i)
-            sql << QStringLiteral("  :%1%2").arg(columnOf(inserted[i]), separator(i, inserted.size()));
+            sql << QStringLiteral("  :%1%2").arg(parameterOf.value(columnOf(inserted[i])),
+                                                 separator(i, inserted.size()));
         sql << QStringLiteral(");");
         k << constant("sqlIns_") << QStringLiteral("    'INSERT INTO %1('+sLineBreak+").arg(objectText);
         listLines(k, inserted, QStringLiteral("  %1%2"), true);
@@ -258,7 +268,7 @@ void WriteTableStatements(QStringList& sql, TableCode& state, const QString& sch
         sql << QStringLiteral("UPDATE %1 SET").arg(object);
         for (int i = 0; i < updated.size(); ++i)
             sql << QStringLiteral("  %1=:%2%3")
-                       .arg(bracketed(columnOf(updated[i])), columnOf(updated[i]),
+                       .arg(bracketed(columnOf(updated[i])), parameterOf.value(columnOf(updated[i])),
                             separator(i, updated.size()));
         sql << QStringLiteral("WHERE %1;").arg(byParameter);
         k << constant("sqlUpd_") << QStringLiteral("    'UPDATE %1 SET'+sLineBreak+").arg(objectText);

@@ -2,6 +2,7 @@
 
 #include "db/Catalogue.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
@@ -9,9 +10,10 @@ namespace dox {
 
 // Pascal client code and SQL statements for one table or view.
 
-// Pascal type and value placeholder of a column's data type code.
+// Pascal type and value placeholder of a column's data type code; a
+// placeholder that names a parameter names `parameter` (":parameter").
 QString pascalType(int dataType);
-QString valuePlaceholder(int dataType, const QString& column);
+QString valuePlaceholder(int dataType, const QString& parameter);
 
 // "[name]" with every "]" inside doubled.
 QString bracketed(const QString& name);

@@ -190,5 +190,9 @@ inline QString markLineBreaks(QString text) {
         .replace(QLatin1Char('\r'), QStringLiteral("\\n"))
         .replace(QLatin1Char('\n'), QStringLiteral("\\n"));
 }
+// The other way: every "\n" mark (either letter case) becomes `lineBreak`.
+inline QString unmarkLineBreaks(QString text, const QString& lineBreak = QStringLiteral("\n")) {
+    return text.replace(QStringLiteral("\\n"), lineBreak, Qt::CaseInsensitive);
+}
 
 } // namespace dox

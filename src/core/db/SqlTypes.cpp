@@ -76,4 +76,35 @@ ClientType mapServerType(const ServerType& type) {
     return out;
 }
 
+QString columnTypeText(const ColumnRow& c) {
+    switch (c.COLUMN_DATATYPE) {
+    case codes::TypeBCD:
+    case codes::TypeFmtBCD:
+        return QStringLiteral("%1(%2,%3)").arg(c.COLUMN_TYPENAME).arg(c.COLUMN_PRECISION).arg(c.COLUMN_SCALE);
+    case codes::TypeAnsiString:
+    case codes::TypeWideString:
+    case codes::TypeByteString:
+        return QStringLiteral("%1(%2)").arg(c.COLUMN_TYPENAME).arg(c.COLUMN_LENGTH);
+    case codes::TypeMemo:
+        return c.COLUMN_TYPENAME + QStringLiteral(" (TEXT)");
+    default:
+        return c.COLUMN_TYPENAME;
+    }
+}
+
+QString argumentTypeText(const ArgumentRow& a) {
+    switch (a.PARAM_DATATYPE) {
+    case codes::TypeBCD:
+        return QStringLiteral("%1(%2,%3)").arg(a.PARAM_TYPENAME).arg(a.PARAM_PRECISION).arg(a.PARAM_SCALE);
+    case codes::TypeAnsiString:
+    case codes::TypeWideString:
+    case codes::TypeByteString:
+        return QStringLiteral("%1(%2)").arg(a.PARAM_TYPENAME).arg(a.PARAM_LENGTH);
+    case codes::TypeMemo:
+        return a.PARAM_TYPENAME + QStringLiteral(" (TEXT)");
+    default:
+        return a.PARAM_TYPENAME;
+    }
+}
+
 } // namespace dox

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/Catalogue.h"
+
 #include <QString>
 
 namespace dox {
@@ -25,5 +27,10 @@ struct ClientType {
 };
 
 ClientType mapServerType(const ServerType& type);
+
+// A column's or an argument's type as every output shows it:
+// "decimal(18,2)", "nvarchar(100)", "text (TEXT)", "int".
+QString columnTypeText(const ColumnRow& column);
+QString argumentTypeText(const ArgumentRow& argument);
 
 } // namespace dox

@@ -2,6 +2,7 @@
 
 #include "Error.h"
 #include "db/Catalogue.h"
+#include "db/SqlTypes.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -105,10 +106,12 @@ void readDiagram(Catalogue& catalogue, const QString& schema, const QStringList&
                 }
                 keys << key;
             }
-            for (const ColumnRow& c : catalogue.columns(schema, name))
+            for (const ColumnRow& c : catalogue.columns(schema, name)) {
+                o.types.insert(c.COLUMN_NAME.toCaseFolded(), columnTypeText(c));
                 if (!o.keyColumns.contains(c.COLUMN_NAME, Qt::CaseInsensitive) &&
                     !o.foreignKeyColumns.contains(c.COLUMN_NAME, Qt::CaseInsensitive))
                     o.otherColumns << c.COLUMN_NAME;
+            }
             objects << o;
         }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,7 @@ struct DiagramObject {
     QStringList keyColumns;         // primary key, in order
     QStringList foreignKeyColumns;  // columns of this object's foreign keys
     QStringList otherColumns;       // the rest, in column order
+    QHash<QString, QString> types;  // case-folded column -> its type text
 };
 
 // A foreign key between two objects: its column pairs (referencing,

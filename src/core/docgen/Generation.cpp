@@ -32,8 +32,7 @@ QString htmlEntry(const QString& entry) {
 QString formatDefault(const QString& definition) {
     if (definition.isEmpty())
         return FormatDescription(definition);
-    return htmlEscape(definition).replace(QStringLiteral("\\n"), QStringLiteral("<br/>"),
-                                          Qt::CaseInsensitive);
+    return unmarkLineBreaks(htmlEscape(definition), QStringLiteral("<br/>"));
 }
 
 // A link target for an anchor: unquoted, unless the name holds a character
@@ -45,37 +44,6 @@ QString sectionHref(const QString& escapedName) {
 }
 
 } // namespace
-
-QString columnTypeText(const ColumnRow& c) {
-    switch (c.COLUMN_DATATYPE) {
-    case codes::TypeBCD:
-    case codes::TypeFmtBCD:
-        return QStringLiteral("%1(%2,%3)").arg(c.COLUMN_TYPENAME).arg(c.COLUMN_PRECISION).arg(c.COLUMN_SCALE);
-    case codes::TypeAnsiString:
-    case codes::TypeWideString:
-    case codes::TypeByteString:
-        return QStringLiteral("%1(%2)").arg(c.COLUMN_TYPENAME).arg(c.COLUMN_LENGTH);
-    case codes::TypeMemo:
-        return c.COLUMN_TYPENAME + QStringLiteral(" (TEXT)");
-    default:
-        return c.COLUMN_TYPENAME;
-    }
-}
-
-QString argumentTypeText(const ArgumentRow& a) {
-    switch (a.PARAM_DATATYPE) {
-    case codes::TypeBCD:
-        return QStringLiteral("%1(%2,%3)").arg(a.PARAM_TYPENAME).arg(a.PARAM_PRECISION).arg(a.PARAM_SCALE);
-    case codes::TypeAnsiString:
-    case codes::TypeWideString:
-    case codes::TypeByteString:
-        return QStringLiteral("%1(%2)").arg(a.PARAM_TYPENAME).arg(a.PARAM_LENGTH);
-    case codes::TypeMemo:
-        return a.PARAM_TYPENAME + QStringLiteral(" (TEXT)");
-    default:
-        return a.PARAM_TYPENAME;
-    }
-}
 
 QString databaseTitle(const QString& databaseField) {
     QString name = databaseField;
@@ -128,9 +96,11 @@ void Documenter::DocumentTable(const DocumentedObject& o) {
     for (const ForeignKeyRow& fk : o.foreignKeys) {
         QString links;
         const QString target = htmlEscape(fk.PKEY_TABLE_NAME);
-        const QString href = sectionHref(target);
-        // A table the page has no section for is named, not linked.
-        const bool linked = linksTo(fk.PKEY_TABLE_NAME);
+        // A table the page has no section for is named, not linked; one it
+        // has is linked as its section is spelt.
+        const QString anchor = anchorOf(fk.PKEY_TABLE_NAME);
+        const bool linked = !anchor.isEmpty();
+        const QString href = sectionHref(htmlEscape(anchor));
         for (const ForeignKeyField& f : fk.fields) {
             fl << f.COLUMN_NAME;
             links += linked ? QStringLiteral("%1-><a href=%2>%3</a>.%4<br/>")
@@ -145,12 +115,12 @@ void Documenter::DocumentTable(const DocumentedObject& o) {
 
     const QString description = objectDescription(m_tmp, m_session.dl, name);
     const QList<ColumnRow>& columns = o.columns;
-    const QString caption =
-        QStringLiteral("%1 - %2.%3 (%4)").arg(kind_, schema, name).arg(columns.size());
+    const QString title = QStringLiteral("%1 - %2.%3").arg(kind_, schema, name);
 
     // The bare name anchors the section for links and scrolls.
     p.Memo << QStringLiteral("<a name=\"%1\"></a>").arg(htmlEscape(name));
-    WriteFieldTableHeader(p.Memo, htmlEscape(caption), descriptionHtml(description),
+    WriteFieldTableHeader(p.Memo, htmlEscape(title), QStringLiteral("(%1)").arg(columns.size()),
+                          descriptionHtml(description),
                           descriptionHtml(ReadDesc(m_tmp, name, QStringLiteral("_Note"))),
                           descriptionHtml(ReadDesc(m_tmp, name, QStringLiteral("_Scope"))));
     WriteDescSection(p.Template, name, description, m_tmp, m_settings.tickDocumented);
@@ -237,10 +207,10 @@ void Documenter::DocumentRoutine(const DocumentedObject& o) {
         scripts << descriptionScriptLine(property, description, schema, levelType, name);
 
     const QList<ArgumentRow>& args = o.arguments;
-    const QString caption =
-        QStringLiteral("%1 - %2.%3 (%4)").arg(kind_, schema, name).arg(args.size());
+    const QString title = QStringLiteral("%1 - %2.%3").arg(kind_, schema, name);
     p.Memo << QStringLiteral("<a name=\"%1\"></a>").arg(htmlEscape(name));
-    WriteParamTableHeader(p.Memo, htmlEscape(caption), descriptionHtml(description),
+    WriteParamTableHeader(p.Memo, htmlEscape(title), QStringLiteral("(%1)").arg(args.size()),
+                          descriptionHtml(description),
                           descriptionHtml(ReadDesc(m_tmp, name, QStringLiteral("_Note"))),
                           descriptionHtml(ReadDesc(m_tmp, name, QStringLiteral("_Scope"))));
 
@@ -343,14 +313,14 @@ void Documenter::describeDetails(const QString& name, const ObjectDetails& detai
             describe(QStringLiteral("constraint"), x.name, x.description);
 }
 
-bool Documenter::linksTo(const QString& section) const {
-    // A published site resolves its links itself; a page links to the
-    // sections it writes.
-    return m_referenceHtml || m_runObjects.isEmpty() || m_runObjects.contains(section.toCaseFolded());
+QString Documenter::anchorOf(const QString& section) const {
+    if (m_referenceHtml || m_runObjects.isEmpty())
+        return section;
+    return m_runObjects.value(section.toCaseFolded());
 }
 
 QString Documenter::descriptionHtml(const QString& text) const {
-    return FormatDescription(text, [this](const QString& name) { return linksTo(name); });
+    return FormatDescription(text, [this](const QString& name) { return anchorOf(name); });
 }
 
 QString Documenter::referenceHtml(const ObjectRef& ref) const {
@@ -367,7 +337,7 @@ QString Documenter::referenceHtml(const ObjectRef& ref) const {
 void Documenter::beginBatch(const QStringList& objects) {
     m_runObjects.clear();
     for (const QString& o : objects)
-        m_runObjects.insert(o.toCaseFolded());
+        m_runObjects.insert(o.toCaseFolded(), o);
     m_catalogue.readDetails(m_settings.includeDetails);
     m_catalogue.beginBatch(m_settings.schema, m_settings.property, objects);
 }
@@ -403,6 +373,12 @@ QList<QByteArray> PaneTexts::release() {
 
 RunOutcome runGeneration(const ObjectTree& tree, Documenter& documenter, Session& session,
                          Panes& panes, const std::function<void(int, int)>& progress) {
+    return runGeneration(tree, documenter, session, panes, progress, {});
+}
+
+RunOutcome runGeneration(const ObjectTree& tree, Documenter& documenter, Session& session,
+                         Panes& panes, const std::function<void(int, int)>& progress,
+                         const std::function<void(const TreeObject&)>& starting) {
     const RunOutcome outcome = checkRun(tree);
     if (outcome != RunOutcome::Done)
         return outcome;
@@ -441,6 +417,8 @@ RunOutcome runGeneration(const ObjectTree& tree, Documenter& documenter, Session
                 continue;
             if (progress)
                 progress(done, objects);
+            if (starting)
+                starting(o);
             if (o.kind == KindTable || o.kind == KindView)
                 documenter.DocumentTable(o.caption, o.kind);
             else

@@ -4,6 +4,7 @@
 #include "TextFile.h"
 #include "catalogue/DocumentedObject.h"
 #include "catalogue/ObjectTree.h"
+#include "db/SqlTypes.h"
 #include "codegen/TableCode.h"
 #include "diagram/LargeDiagram.h"
 
@@ -11,6 +12,7 @@
 #include <QSet>
 
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -36,6 +38,10 @@ struct Panes {
 struct PaneTexts {
     Utf8Lines Memo, Template, Code, SQL;
     void take(Panes& panes);
+    // The line each pane's next text begins at.
+    std::array<qsizetype, 4> nextLines() const {
+        return {Memo.lines(), Template.lines(), Code.lines(), SQL.lines()};
+    }
     // The texts so far, in the order of Panes: Memo, Template, Code, SQL.
     QList<QByteArray> release();
 };
@@ -52,11 +58,6 @@ struct RunSettings {
     QString database; // the database field: a name or a snapshot's path
     bool tickDocumented = false; // the description pane ticks every documented object
 };
-
-// A column's or an argument's type as the page shows it: "decimal(18,2)",
-// "nvarchar(100)", "text (TEXT)", "int".
-QString columnTypeText(const ColumnRow& column);
-QString argumentTypeText(const ArgumentRow& argument);
 
 // The database name the code comments carry: the field without its folder
 // and extension.
@@ -109,10 +110,11 @@ private:
                          const QString& levelType, QStringList& scripts);
     // A referenced object: a link to its section when the run documents it.
     QString referenceHtml(const ObjectRef& ref) const;
-    // Whether the page links to the section of that name: one the run
-    // writes (a link elsewhere would lead nowhere).
-    bool linksTo(const QString& section) const;
-    // A description on the page, linked only where linksTo says.
+    // The anchor of the section of that name, as the run spells it; empty
+    // when the run writes none (a link there would lead nowhere).  A
+    // published site resolves its links itself: the name as it is.
+    QString anchorOf(const QString& section) const;
+    // A description on the page, linked only where anchorOf finds a section.
     QString descriptionHtml(const QString& text) const;
     // A run too large for one diagram draws each table's neighbourhood.
     void WriteNeighbourhood(const QString& name);
@@ -124,7 +126,7 @@ private:
     Panes& m_panes;
     QHash<QString, Neighbourhood> m_neighbourhoods; // by folded name, in large runs
     QSet<QString> m_documented;                      // folded names of tables and views
-    QSet<QString> m_runObjects;                      // folded names of every object of the run
+    QHash<QString, QString> m_runObjects;            // every object of the run: folded name -> name
     std::function<QString(const ObjectRef&)> m_referenceHtml;
     DiagramColours m_colours;
 };
@@ -142,5 +144,10 @@ RunOutcome checkRun(const ObjectTree& tree);
 // at the end.
 RunOutcome runGeneration(const ObjectTree& tree, Documenter& documenter, Session& session,
                          Panes& panes, const std::function<void(int, int)>& progress = {});
+// The same; `starting` hears each object right before its text is written
+// (after `progress`), so a caller can note where each object begins.
+RunOutcome runGeneration(const ObjectTree& tree, Documenter& documenter, Session& session,
+                         Panes& panes, const std::function<void(int, int)>& progress,
+                         const std::function<void(const TreeObject&)>& starting);
 
 } // namespace dox

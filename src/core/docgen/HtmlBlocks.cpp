@@ -15,9 +15,9 @@ bool isEmptyMarker(const QString& text) { return text.compare(kEmpty, Qt::CaseIn
 QString bottom(bool last) { return last ? QStringLiteral("1px") : QStringLiteral("0"); }
 
 // The title block and the header row's opening; the header cells follow.
-void openTable(QStringList& lines, const QString& caption, const QString& description,
+void openTable(QStringList& lines, const QString& title, const QString& count, const QString& description,
                const QString& note, const QString& scope, const QStringList& cells) {
-    WriteTitleBlock(lines, caption, description, note, scope);
+    WriteTitleBlock(lines, title, count, description, note, scope);
     const QString top = isEmptyMarker(note) && isEmptyMarker(scope) ? QStringLiteral("1px")
                                                                     : QStringLiteral("0");
     lines << kTableOpen << QStringLiteral("<tr class=\"header\">");
@@ -44,19 +44,12 @@ void WriteHtmlHeader(QStringList& lines, const QStringList& style) {
     lines << QStringLiteral("--> </style>") << QStringLiteral("</head><body>") << QString();
 }
 
-void WriteTitleBlock(QStringList& lines, const QString& caption, const QString& description,
-                     const QString& note, const QString& scope) {
-    QString anchor = caption;
-    QString count;
-    const int open = caption.indexOf(QLatin1Char('('));
-    if (open >= 0) {
-        anchor = caption.left(open).trimmed();
-        count = kEmpty + caption.mid(open, 255).trimmed();
-    }
+void WriteTitleBlock(QStringList& lines, const QString& title, const QString& count,
+                     const QString& description, const QString& note, const QString& scope) {
     const QString descriptionPart =
         isEmptyMarker(description) ? description : QStringLiteral(" - ") + description;
     lines << QStringLiteral("<h3 class=\"\"><a name=\"%1\">%1</a>%2%3</h3>")
-                 .arg(anchor, count, descriptionPart);
+                 .arg(title, count.isEmpty() ? QString() : kEmpty + count, descriptionPart);
     const bool hasNote = !isEmptyMarker(note);
     const bool hasScope = !isEmptyMarker(scope);
     if (!hasNote && !hasScope)
@@ -74,9 +67,9 @@ void WriteTitleBlock(QStringList& lines, const QString& caption, const QString& 
     lines << QStringLiteral("</table>");
 }
 
-void WriteFieldTableHeader(QStringList& lines, const QString& caption, const QString& description,
-                           const QString& note, const QString& scope) {
-    openTable(lines, caption, description, note, scope,
+void WriteFieldTableHeader(QStringList& lines, const QString& title, const QString& count,
+                           const QString& description, const QString& note, const QString& scope) {
+    openTable(lines, title, count, description, note, scope,
               {QStringLiteral("<td align=\"center\" width=\"20\" class=\"header\" "
                               "style=\"border-width: %1 0 0 1px;\">PK</td>"),
                QStringLiteral("<td align=\"center\" width=\"20\" class=\"header\" "
@@ -167,9 +160,9 @@ void WriteIndexTable(QStringList& lines, const QStringList& entries) {
                      rows);
 }
 
-void WriteParamTableHeader(QStringList& lines, const QString& caption, const QString& description,
-                           const QString& note, const QString& scope) {
-    openTable(lines, caption, description, note, scope,
+void WriteParamTableHeader(QStringList& lines, const QString& title, const QString& count,
+                           const QString& description, const QString& note, const QString& scope) {
+    openTable(lines, title, count, description, note, scope,
               {QStringLiteral("<td align=\"center\" width=\"40\" class=\"header\" "
                               "style=\"border-width: %1 0 0 1px;\">Kind</td>"),
                QStringLiteral("<td align=\"center\" width=\"30\" class=\"header\" "

@@ -24,10 +24,13 @@ constexpr const char* kContentSecurityPolicy =
     "style-src 'unsafe-inline'; img-src data:; form-action 'none'; base-uri 'none'\">";
 
 void WriteHtmlHeader(QStringList& lines, const QStringList& style);
-void WriteTitleBlock(QStringList& lines, const QString& caption, const QString& description,
-                     const QString& note, const QString& scope);
-void WriteFieldTableHeader(QStringList& lines, const QString& caption, const QString& description,
-                           const QString& note, const QString& scope);
+// A section's heading: `title` ("VIEW - dbo.Totals", HTML already) is
+// its anchor, `count` ("(3)", may be empty) follows it; the parts are given
+// apart, so a name holding "(" stays whole.
+void WriteTitleBlock(QStringList& lines, const QString& title, const QString& count,
+                     const QString& description, const QString& note, const QString& scope);
+void WriteFieldTableHeader(QStringList& lines, const QString& title, const QString& count,
+                           const QString& description, const QString& note, const QString& scope);
 void WriteFieldRow(QStringList& lines, bool key, bool foreign, bool unique, bool notNull,
                    const QString& field, const QString& type, const QString& defaultHtml,
                    const QString& description, bool last);
@@ -41,8 +44,8 @@ void WriteDetailTable(QStringList& lines, const QString& title,
 // Entries "Kname=fields": K is P (primary key), U (unique), F (foreign) or
 // another letter (secondary).
 void WriteIndexTable(QStringList& lines, const QStringList& entries);
-void WriteParamTableHeader(QStringList& lines, const QString& caption, const QString& description,
-                           const QString& note, const QString& scope);
+void WriteParamTableHeader(QStringList& lines, const QString& title, const QString& count,
+                           const QString& description, const QString& note, const QString& scope);
 void WriteParamRow(QStringList& lines, const QString& kind, const QString& name,
                    const QString& type, const QString& description, int attributes, bool last);
 void WriteFooterBlock(QStringList& lines, const QString& footNote);

@@ -367,8 +367,7 @@ private:
 // A description in Markdown: its text escaped, "\n" marks as line breaks,
 // "@@name@@" a link to the object's page where the site has it.
 QString markdownDescription(const QString& description, const Links& links, int schema) {
-    QString text = description;
-    text.replace(QStringLiteral("\\n"), QStringLiteral("\n"), Qt::CaseInsensitive);
+    const QString text = unmarkLineBreaks(description);
     const QStringList parts = text.split(QStringLiteral("@@"));
     QString out;
     for (int i = 0; i < parts.size(); ++i) {
@@ -425,10 +424,16 @@ QStringList mermaid(const QList<DiagramObject>& objects, const QList<DiagramKey>
         used.insert(id.toLower());
         ids.insert(o.name.toCaseFolded(), id);
         lines << QStringLiteral("    %1 {").arg(id);
+        // Each key column with its type (a word Mermaid takes: "nvarchar(100)"
+        // is "nvarchar_100_").
+        const auto type = [&](const QString& c) {
+            const QString text = o.types.value(c.toCaseFolded());
+            return text.isEmpty() ? QStringLiteral("column") : mermaidName(text);
+        };
         for (const QString& c : o.keyColumns)
-            lines << QStringLiteral("        column %1 PK").arg(mermaidName(c));
+            lines << QStringLiteral("        %1 %2 PK").arg(type(c), mermaidName(c));
         for (const QString& c : o.foreignKeyColumns)
-            lines << QStringLiteral("        column %1 FK").arg(mermaidName(c));
+            lines << QStringLiteral("        %1 %2 FK").arg(type(c), mermaidName(c));
         lines << QStringLiteral("    }");
     }
     for (const DiagramKey& k : keys) {
@@ -519,7 +524,7 @@ private:
                                     mark(unique.contains(c.COLUMN_NAME, Qt::CaseInsensitive)),
                                     mark(!(c.COLUMN_ATTRIBUTES & codes::AttrAllowsNull)),
                                     markdownText(c.COLUMN_NAME), markdownText(columnTypeText(c)),
-                                    markdownText(o.defaults.value(c.COLUMN_NAME)),
+                                    markdownText(unmarkLineBreaks(o.defaults.value(c.COLUMN_NAME))),
                                     described(c.COLUMN_NAME)};
             mdTable(lines, QStringLiteral("Fields"),
                     {"PK", "FK", "UNQ", "NOT NULL", "Field", "Type", "Default", "Description"}, rows);

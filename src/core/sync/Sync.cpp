@@ -56,8 +56,7 @@ QString keyOf(const SyncItem& item) {
 } // namespace
 
 QString storedForm(const QString& text) {
-    QString out = text;
-    out.replace(QStringLiteral("\\n"), QStringLiteral("\n"), Qt::CaseInsensitive);
+    QString out = unmarkLineBreaks(text);
     out.remove(QStringLiteral("@@"));
     // Blanks at either end do not count: the description file drops them.
     return out.trimmed();
