@@ -93,19 +93,16 @@ void parse(QCommandLineParser& p, const char* command, const QStringList& args,
                              .arg(name, p.positionalArguments().first()));
 }
 
+// Read once: both sides of a diff sign in with it.
 QString readPasswordFromStdin() {
-    QTextStream in(stdin);
-    return in.readLine();
+    static const QString password = QTextStream(stdin).readLine();
+    return password;
 }
 
 // Adds the connection options that mirror the window's fields.
-void addConnectionOptions(QCommandLineParser& p) {
-    p.addOptions({
-        {{QStringLiteral("S"), QStringLiteral("server")},
-         QStringLiteral("Server: host, host,port or host\\instance."), QStringLiteral("server")},
-        {{QStringLiteral("d"), QStringLiteral("database")},
-         QStringLiteral("Database name, or the path of a .json snapshot."),
-         QStringLiteral("database")},
+// The sign-in options of every command that reaches a server.
+QList<QCommandLineOption> signInOptions() {
+    return {
         {{QStringLiteral("U"), QStringLiteral("user")}, QStringLiteral("SQL login name."),
          QStringLiteral("user")},
         {QStringLiteral("password-stdin"),
@@ -123,7 +120,18 @@ void addConnectionOptions(QCommandLineParser& p) {
          QStringLiteral("Seconds the server may take to answer one catalogue statement (default "
                         "120; 0 waits forever)."),
          QStringLiteral("seconds"), QStringLiteral("120")},
+    };
+}
+
+void addConnectionOptions(QCommandLineParser& p) {
+    p.addOptions({
+        {{QStringLiteral("S"), QStringLiteral("server")},
+         QStringLiteral("Server: host, host,port or host\\instance."), QStringLiteral("server")},
+        {{QStringLiteral("d"), QStringLiteral("database")},
+         QStringLiteral("Database name, or the path of a .json snapshot."),
+         QStringLiteral("database")},
     });
+    p.addOptions(signInOptions());
 }
 
 // Opens the connection; a failed Kerberos sign-in says how to get a ticket.
@@ -156,18 +164,22 @@ int seconds(const QCommandLineParser& p, const QString& option) {
     return n;
 }
 
-void openConnection(const QCommandLineParser& p, dox::Connection& connection) {
-    const QString password = p.isSet(QStringLiteral("password-stdin"))
-                                 ? readPasswordFromStdin()
-                                 : qEnvironmentVariable(kPasswordVariable);
-    const bool snapshot = p.value(QStringLiteral("database")).endsWith(QLatin1String(".json"), Qt::CaseInsensitive);
+// Opens the connection to `database` on `server` (or the snapshot
+// `database` names) with the sign-in options.
+void openConnection(const QCommandLineParser& p, dox::Connection& connection, const QString& server,
+                    const QString& database) {
+    const bool snapshot = database.endsWith(QLatin1String(".json"), Qt::CaseInsensitive);
     const bool osAuth = p.isSet(QStringLiteral("os-auth"));
     if (!snapshot && !osAuth && p.value(QStringLiteral("user")).isEmpty())
         throw UsageError(QStringLiteral("No login: give -U with a SQL login, or --os-auth to sign in "
                                         "with your Kerberos ticket."));
-    if (!snapshot && p.value(QStringLiteral("server")).isEmpty())
+    if (!snapshot && server.isEmpty())
         throw UsageError(QStringLiteral("No server: give -S host, host,port or host\\instance, or a "
                                         ".json snapshot as --database."));
+    const QString password = snapshot || osAuth ? QString()
+                             : p.isSet(QStringLiteral("password-stdin"))
+                                 ? readPasswordFromStdin()
+                                 : qEnvironmentVariable(kPasswordVariable);
     if (password.isEmpty() && !snapshot && !osAuth)
         throw UsageError(QStringLiteral("No password: set %1 or use --password-stdin")
                              .arg(QLatin1String(kPasswordVariable)));
@@ -176,10 +188,12 @@ void openConnection(const QCommandLineParser& p, dox::Connection& connection) {
     timeouts.loginSeconds = seconds(p, QStringLiteral("login-timeout"));
     timeouts.querySeconds = seconds(p, QStringLiteral("query-timeout"));
     connection.setTimeouts(timeouts);
-    connection.SetConnectionParams(p.value(QStringLiteral("server")),
-                                   p.value(QStringLiteral("database")),
-                                   p.value(QStringLiteral("user")), password, osAuth);
+    connection.SetConnectionParams(server, database, p.value(QStringLiteral("user")), password, osAuth);
     openWithHint(connection, osAuth);
+}
+
+void openConnection(const QCommandLineParser& p, dox::Connection& connection) {
+    openConnection(p, connection, p.value(QStringLiteral("server")), p.value(QStringLiteral("database")));
 }
 
 int snapshot(const QStringList& args) {
@@ -558,24 +572,7 @@ void openDiffSide(const QCommandLineParser& p, const QString& side, const QStrin
     } else {
         if (database.isEmpty())
             throw UsageError(QStringLiteral("--%1-server needs --%1-database.").arg(side));
-        const QString password = p.isSet(QStringLiteral("password-stdin"))
-                                     ? readPasswordFromStdin()
-                                     : qEnvironmentVariable(kPasswordVariable);
-        const bool osAuth = p.isSet(QStringLiteral("os-auth"));
-        if (!osAuth && p.value(QStringLiteral("user")).isEmpty())
-            throw UsageError(QStringLiteral("No login: give -U with a SQL login, or --os-auth to sign "
-                                            "in with your Kerberos ticket."));
-        if (password.isEmpty() && !osAuth)
-            throw UsageError(QStringLiteral("No password: set %1 or use --password-stdin")
-                                 .arg(QLatin1String(kPasswordVariable)));
-        in.connection.setOdbcDriver(p.value(QStringLiteral("odbc-driver")));
-        dox::Timeouts timeouts;
-        timeouts.loginSeconds = seconds(p, QStringLiteral("login-timeout"));
-        timeouts.querySeconds = seconds(p, QStringLiteral("query-timeout"));
-        in.connection.setTimeouts(timeouts);
-        in.connection.SetConnectionParams(server, database, p.value(QStringLiteral("user")), password,
-                                          osAuth);
-        openWithHint(in.connection, osAuth);
+        openConnection(p, in.connection, server, database);
         in.name = server + QLatin1Char('/') + database;
     }
     const QString file = p.value(side + QStringLiteral("-desc-file"));
@@ -680,24 +677,8 @@ int diff(const QStringList& args) {
              QStringLiteral("file")},
         });
     }
+    p.addOptions(signInOptions());
     p.addOptions({
-        {{QStringLiteral("U"), QStringLiteral("user")}, QStringLiteral("SQL login name."),
-         QStringLiteral("user")},
-        {QStringLiteral("password-stdin"),
-         QStringLiteral("Read the password from the first line of standard input (otherwise from "
-                        "the environment variable %1).")
-             .arg(QLatin1String(kPasswordVariable))},
-        {QStringLiteral("os-auth"), QStringLiteral("Sign in with the Kerberos ticket.")},
-        {QStringLiteral("odbc-driver"), QStringLiteral("ODBC driver name (default FreeTDS)."),
-         QStringLiteral("name"), QStringLiteral("FreeTDS")},
-        {QStringLiteral("login-timeout"),
-         QStringLiteral("Seconds a server may take to answer the sign-in (default 15; 0 waits "
-                        "forever)."),
-         QStringLiteral("seconds"), QStringLiteral("15")},
-        {QStringLiteral("query-timeout"),
-         QStringLiteral("Seconds a server may take to answer one catalogue statement (default "
-                        "120; 0 waits forever)."),
-         QStringLiteral("seconds"), QStringLiteral("120")},
         {{QStringLiteral("q"), QStringLiteral("quiet")}, QStringLiteral("No progress messages.")},
         {QStringLiteral("schema"), QStringLiteral("Compare only this schema; may be repeated."),
          QStringLiteral("name")},
