@@ -557,16 +557,21 @@ private slots:
         for (const QString& object : order + views) {
             const Panes panes = documentLive(schema, QString(), QString(), {object});
             QList<ColumnRow> columns = live.columns(schema, object);
+            // A column's parameter is its Pascal member's name ("Note.Text" -> Note_Text).
+            QHash<QString, QString> parameterOf;
+            const QStringList members = pascalMemberNames(columns);
+            for (int i = 0; i < columns.size(); ++i)
+                parameterOf.insert(columns.at(i).COLUMN_NAME, members.at(i));
             // Longer names first, so that ":Id" never takes the start of ":IdCard".
-            std::sort(columns.begin(), columns.end(), [](const ColumnRow& a, const ColumnRow& b) {
-                return a.COLUMN_NAME.size() > b.COLUMN_NAME.size();
+            std::sort(columns.begin(), columns.end(), [&](const ColumnRow& a, const ColumnRow& b) {
+                return parameterOf.value(a.COLUMN_NAME).size() > parameterOf.value(b.COLUMN_NAME).size();
             });
             // The parameter markers of a text in order: (position, length,
             // column; -1 for a format placeholder).
             const auto markers = [&](const QString& text) {
                 QMap<qsizetype, QPair<qsizetype, int>> found;
                 for (int i = 0; i < columns.size(); ++i) {
-                    const QString marker = QLatin1Char(':') + columns.at(i).COLUMN_NAME;
+                    const QString marker = QLatin1Char(':') + parameterOf.value(columns.at(i).COLUMN_NAME);
                     for (qsizetype at = text.indexOf(marker); at >= 0; at = text.indexOf(marker, at + 1))
                         if (!found.contains(at))
                             found.insert(at, {marker.size(), i});
