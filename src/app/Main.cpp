@@ -726,7 +726,6 @@ void Twnd_Main::LoadSet() {
         m_leftPanelWidth = *s.leftPanelWidth;
     m_remembered->load(s);
     m_lastOpened = s.lastDatabase;
-    m_descriptionFiles = s.descriptionFiles;
     if (RememberedFields::offerSample(eDB, s, m_services.programPath))
         eDBExit(); // its description file beside it
     placeWindow(s);
@@ -755,7 +754,6 @@ void Twnd_Main::SaveSet() {
     s.width = m_pendingOuterSize ? m_pendingOuterSize->width() : outer.width();
     m_remembered->store(s, true);
     s.lastDatabase = m_lastOpened; // only what opened is offered at the next start
-    s.descriptionFiles = m_descriptionFiles;
     try {
         m_store.SaveSet(s);
     } catch (...) {
@@ -819,7 +817,7 @@ void Twnd_Main::bConnectClick() {
         for (QComboBox* box : {eCSS, eTemp})
             rememberEntry(box, true);
         m_lastOpened = snapshot ? absolutePath(eDB->currentText()) : eDB->currentText().trimmed();
-        rememberDescriptionFile(m_lastOpened, absolutePath(eTemp->currentText()));
+        m_remembered->rememberDescriptionFile(m_lastOpened, absolutePath(eTemp->currentText()));
         SaveSet();
         cbSchema->clear();
         cbSchema->addItems(m_connection.catalogue().schemas());
@@ -1109,25 +1107,14 @@ void Twnd_Main::TreeDblClick(QTreeWidgetItem* node) {
     }
 }
 
-namespace {
-
-QString tickKey(const dox::TreeObject& o) { return QString::number(o.kind) + QLatin1Char('/') + o.caption; }
-
-} // namespace
-
 void Twnd_Main::cbSchemaChange() {
     // The ticks of the schema left wait for the way back.
-    QSet<QString>& left = m_ticksBySchema[m_treeSchema];
-    left.clear();
-    for (const dox::TreeCategory& c : m_tree.categories)
-        for (const dox::TreeObject& o : c.children)
-            if (o.state == dox::Checked)
-                left << tickKey(o);
+    m_ticksBySchema.insert(m_treeSchema, m_tree.checkedKeys());
     RefreshObjects();
     const auto kept = m_ticksBySchema.constFind(m_treeSchema);
     if (kept == m_ticksBySchema.constEnd())
         return;
-    m_tree.checkObjects([&](const dox::TreeObject& o) { return kept->contains(tickKey(o)); });
+    m_tree.checkKeys(*kept);
     for (int c = 0; c < m_tree.categories.size(); ++c)
         showStates(c);
 }
@@ -1155,7 +1142,7 @@ void Twnd_Main::eDBExit() {
     }
     // The file last used with this database, else the one named after it.
     const bool snapshot = database.trimmed().endsWith(QLatin1String(".json"), Qt::CaseInsensitive);
-    const QString used = descriptionFileOf(snapshot ? absolutePath(database) : database.trimmed());
+    const QString used = m_remembered->descriptionFileOf(snapshot ? absolutePath(database) : database.trimmed());
     if (!used.isEmpty() && QFileInfo(used).isFile()) {
         eTemp->setEditText(used);
         return;
@@ -1164,32 +1151,7 @@ void Twnd_Main::eDBExit() {
     eTemp->setEditText(found.isFile() ? found.absoluteFilePath() : QString());
 }
 
-namespace {
 
-// A remembered pair "database<TAB>file" and the database it names.
-QString databaseOf(const QString& pair) { return pair.section(QLatin1Char('\t'), 0, 0); }
-
-} // namespace
-
-QString Twnd_Main::descriptionFileOf(const QString& database) const {
-    for (const QString& pair : m_descriptionFiles)
-        if (databaseOf(pair).compare(database, Qt::CaseInsensitive) == 0)
-            return pair.section(QLatin1Char('\t'), 1);
-    return QString();
-}
-
-void Twnd_Main::rememberDescriptionFile(const QString& database, const QString& file) {
-    if (database.isEmpty() || file.trimmed().isEmpty())
-        return;
-    m_descriptionFiles.erase(std::remove_if(m_descriptionFiles.begin(), m_descriptionFiles.end(),
-                                            [&](const QString& pair) {
-                                                return databaseOf(pair).compare(database, Qt::CaseInsensitive) == 0;
-                                            }),
-                             m_descriptionFiles.end());
-    m_descriptionFiles.prepend(database + QLatin1Char('\t') + file);
-    while (m_descriptionFiles.size() > 50) // the oldest go
-        m_descriptionFiles.removeLast();
-}
 
 void Twnd_Main::eDblClick(QComboBox* sender) {
     static const QString filters[] = {

@@ -145,9 +145,6 @@ private:
     void showTree();
     void showStates(int category);
     QString descriptionProperty() const;
-    // The description file last used with a database; empty for none.
-    QString descriptionFileOf(const QString& database) const;
-    void rememberDescriptionFile(const QString& database, const QString& file);
     // The database as file names and code comments name it.
     QString databaseName() const;
     void ToggleSelected();
@@ -201,8 +198,6 @@ private:
     // and SQL, by objectKey.
     QHash<QString, std::array<qsizetype, 4>> m_objectLines;
     static QString objectKey(int kind, const QString& caption);
-    // The description file last used with each database: "database<TAB>file".
-    QStringList m_descriptionFiles;
     // The ticks of the schemas left for another, as "kind/name", so that
     // switching back finds them.
     QHash<QString, QSet<QString>> m_ticksBySchema;

@@ -20,6 +20,7 @@ void setItems(QComboBox* box, const QStringList& items) {
 }
 
 void RememberedFields::store(dox::StoredSettings& s, bool texts) const {
+    s.descriptionFiles = m_descriptionFiles;
     for (const Field& f : m_fields) {
         s.*f.list = itemsOf(f.box);
         if (texts && f.last)
@@ -27,7 +28,8 @@ void RememberedFields::store(dox::StoredSettings& s, bool texts) const {
     }
 }
 
-void RememberedFields::load(const dox::StoredSettings& s) const {
+void RememberedFields::load(const dox::StoredSettings& s) {
+    m_descriptionFiles = s.descriptionFiles;
     for (const Field& f : m_fields) {
         setItems(f.box, s.*f.list);
         if (f.last && !(s.*f.last).isEmpty())
@@ -45,4 +47,28 @@ bool RememberedFields::offerSample(QComboBox* database, const dox::StoredSetting
     setItems(database, {sample});
     database->setEditText(sample);
     return true;
+}
+
+namespace {
+
+// The database a remembered pair "database<TAB>file" names.
+QString databaseOf(const QString& pair) { return pair.section(QLatin1Char('\t'), 0, 0); }
+
+} // namespace
+
+QString RememberedFields::descriptionFileOf(const QString& database) const {
+    for (const QString& pair : m_descriptionFiles)
+        if (databaseOf(pair).compare(database, Qt::CaseInsensitive) == 0)
+            return pair.section(QLatin1Char('\t'), 1);
+    return QString();
+}
+
+void RememberedFields::rememberDescriptionFile(const QString& database, const QString& file) {
+    if (database.isEmpty() || file.trimmed().isEmpty())
+        return;
+    m_descriptionFiles.removeIf(
+        [&](const QString& pair) { return databaseOf(pair).compare(database, Qt::CaseInsensitive) == 0; });
+    m_descriptionFiles.prepend(database + QLatin1Char('\t') + file);
+    while (m_descriptionFiles.size() > 50) // the oldest go
+        m_descriptionFiles.removeLast();
 }

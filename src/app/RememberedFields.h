@@ -27,13 +27,19 @@ public:
     // The lists (and, with `texts`, the fields' texts) into the settings.
     void store(dox::StoredSettings& s, bool texts) const;
     // The stored lists, and the texts where some were stored.
-    void load(const dox::StoredSettings& s) const;
+    void load(const dox::StoredSettings& s);
 
     // A first start (no database remembered or last used): the sample shipped
     // beside the program fills `database`.  Returns whether it did.
     static bool offerSample(QComboBox* database, const dox::StoredSettings& s,
                             const QString& programPath);
 
+    // The description file last used with a database (a snapshot by its
+    // absolute path); empty for none.  Kept in the settings with the lists.
+    QString descriptionFileOf(const QString& database) const;
+    void rememberDescriptionFile(const QString& database, const QString& file);
+
 private:
     QList<Field> m_fields;
+    QStringList m_descriptionFiles; // "database<TAB>file", the latest first
 };

@@ -103,6 +103,25 @@ void ObjectTree::ToggleNodeCheck(std::optional<NodeRef> node,
     category.state = anyChecked ? Checked : Unchecked;
 }
 
+namespace {
+
+QString checkKey(const TreeObject& o) { return QString::number(o.kind) + QLatin1Char('/') + o.caption; }
+
+} // namespace
+
+QSet<QString> ObjectTree::checkedKeys() const {
+    QSet<QString> keys;
+    for (const TreeCategory& c : categories)
+        for (const TreeObject& o : c.children)
+            if (o.state == Checked)
+                keys << checkKey(o);
+    return keys;
+}
+
+void ObjectTree::checkKeys(const QSet<QString>& keys) {
+    checkObjects([&](const TreeObject& o) { return keys.contains(checkKey(o)); });
+}
+
 void ObjectTree::checkObjects(const std::function<bool(const TreeObject&)>& wanted) {
     for (TreeCategory& category : categories) {
         if (category.children.isEmpty())

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -65,6 +66,9 @@ public:
     // Checks the objects `wanted` accepts and unchecks the others; a
     // category is checked when one of its objects is.
     void checkObjects(const std::function<bool(const TreeObject&)>& wanted);
+    // The checked objects as "kind/name", to be checked again later.
+    QSet<QString> checkedKeys() const;
+    void checkKeys(const QSet<QString>& keys);
 
     // Exact search over all nodes in tree order, without regard to ASCII
     // case; or, with `prefix`, the first category whose caption begins with
