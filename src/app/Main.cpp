@@ -1061,10 +1061,6 @@ void Twnd_Main::TreeKeyDown(QKeyEvent* event) {
         ToggleSelected();
 }
 
-QString Twnd_Main::objectKey(int kind, const QString& caption) {
-    return QString::number(kind) + QLatin1Char('/') + caption.toCaseFolded();
-}
-
 void Twnd_Main::TreeDblClick(QTreeWidgetItem* node) {
     if (!node)
         return;
@@ -1076,15 +1072,8 @@ void Twnd_Main::TreeDblClick(QTreeWidgetItem* node) {
     const int page = pcOut->currentIndex();
     if (ref && !ref->isCategory() && page >= 0 && page < 5 && panes[page]) {
         const dox::TreeObject& o = m_tree.categories.at(ref->category).children.at(ref->child);
-        const auto at = m_objectLines.constFind(objectKey(o.kind, o.caption));
-        const int which = page == 0 ? 0 : page - 1;
-        if (at != m_objectLines.constEnd() && (*at)[which] < panes[page]->lines()) {
-            const int line = int((*at)[which]);
-            panes[page]->setCursorPosition(line, 0);
-            panes[page]->setFirstVisibleLine(line);
-            panes[page]->setFocus();
+        if (m_places.show(panes[page], page == 0 ? 0 : page - 1, o.kind, o.caption))
             return;
-        }
     }
     switch (pcOut->currentIndex()) {
     case 0:
@@ -1315,7 +1304,7 @@ void Twnd_Main::bStartClick() {
         }
     } restore{this, panes, texts, finished, took};
 
-    m_objectLines.clear();
+    m_places.clear();
     finished = m_run->run([&](const RunControl::Progress& progress) {
         dox::runGeneration(
             m_tree, documenter, m_session, panes,
@@ -1324,7 +1313,7 @@ void Twnd_Main::bStartClick() {
                 progress(done, all);
             },
             // Where each object's text begins in each pane, for the tree's jumps.
-            [&](const dox::TreeObject& o) { m_objectLines.insert(objectKey(o.kind, o.caption), texts.nextLines()); });
+            [&](const dox::TreeObject& o) { m_places.note(o.kind, o.caption, texts.nextLines()); });
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ObjectPlaces.h"
 #include "Prompter.h"
 #include "Session.h"
 #include "catalogue/DescriptionFile.h"
@@ -194,10 +195,7 @@ private:
     QString m_lastOpened;  // the database (or snapshot) that last opened
     QString m_pageOver;    // a page the preview shows over the run's (a report, the guide)
     QString m_pageOverName; // what its save offers after the database's name; empty: no save
-    // Where the last run began each object's text in Memo, Template, Code
-    // and SQL, by objectKey.
-    QHash<QString, std::array<qsizetype, 4>> m_objectLines;
-    static QString objectKey(int kind, const QString& caption);
+    ObjectPlaces m_places; // where the last run wrote each object in the text panes
     // The ticks of the schemas left for another, as "kind/name", so that
     // switching back finds them.
     QHash<QString, QSet<QString>> m_ticksBySchema;
