@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja
+# CI sets DOXTERA_WERROR=ON: a compiler warning fails the build there.
+cmake -S . -B build -G Ninja -DDOXTERA_WERROR="${DOXTERA_WERROR:-OFF}"
 cmake --build build -j2
 # Widget and web-engine tests run headless (set per test in tests/CMakeLists.txt).
 status=0

@@ -169,7 +169,7 @@ WindowKeys::WindowKeys(const Targets& t, QObject* parent) : QObject(parent), m_p
         };
     };
     shortcut(t.window, Qt::Key_F5, clickIfEnabled(t.refresh));
-    for (const auto keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)})
+    for (const auto& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)})
         shortcut(t.window, keys, clickIfEnabled(t.create));
     shortcut(t.window, QKeySequence::Save, [t] {
         if (QPushButton* save = t.saves.value(t.pages->currentIndex()))
@@ -207,7 +207,7 @@ WindowKeys::WindowKeys(const Targets& t, QObject* parent) : QObject(parent), m_p
             preview->setZoomFactor(factor == 0 ? 1.0 : qBound(0.25, preview->zoomFactor() * factor, 5.0));
         };
     };
-    for (const auto keys : {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)})
+    for (const auto& keys : {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)})
         shortcut(t.window, keys, onPreview(zoom(1.25)));
     shortcut(t.window, QKeySequence(Qt::CTRL | Qt::Key_Minus), onPreview(zoom(0.8)));
     shortcut(t.window, QKeySequence(Qt::CTRL | Qt::Key_0), onPreview(zoom(0)));

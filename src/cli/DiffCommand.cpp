@@ -1,0 +1,166 @@
+// doxtera-cli diff: what changed between two catalogues.
+
+#include "Common.h"
+
+#include "Error.h"
+#include "TextFile.h"
+#include "db/Catalogue.h"
+#include "db/Connection.h"
+#include "db/OdbcCatalogue.h"
+#include "db/SnapshotCatalogue.h"
+#include "catalogue/Coverage.h"
+#include "catalogue/DescriptionFile.h"
+#include "diff/CatalogueDiff.h"
+#include "docgen/StyleSheet.h"
+#include "docgen/Job.h"
+#include "publish/Publish.h"
+#include "sync/Sync.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTextStream>
+
+namespace cli {
+
+namespace {
+
+// One side of a diff: a snapshot named on the command line, or the server
+// and database of the side's options.
+struct DiffInput {
+    dox::Connection connection;
+    std::unique_ptr<dox::DescFile> descriptions;
+    QString name;
+};
+
+void openDiffSide(const QCommandLineParser& p, const QString& side, const QString& snapshot,
+                  DiffInput& in) {
+    const QString server = p.value(side + QStringLiteral("-server"));
+    const QString database = p.value(side + QStringLiteral("-database"));
+    if (snapshot.isEmpty() == server.isEmpty())
+        throw UsageError(QStringLiteral("The %1 side is a snapshot path or --%1-server with "
+                                        "--%1-database, one of them.")
+                             .arg(side));
+    if (!snapshot.isEmpty()) {
+        in.connection.SetConnectionParams(QString(), snapshot, QString(), QString(), false);
+        in.connection.open();
+        in.name = QDir::toNativeSeparators(snapshot);
+    } else {
+        if (database.isEmpty())
+            throw UsageError(QStringLiteral("--%1-server needs --%1-database.").arg(side));
+        openConnection(p, in.connection, server, database);
+        in.name = server + QLatin1Char('/') + database;
+    }
+    const QString file = p.value(side + QStringLiteral("-desc-file"));
+    if (!file.isEmpty()) {
+        in.descriptions = dox::OpenDescFile(file);
+        if (!in.descriptions)
+            throw dox::Error(QStringLiteral("Cannot open file \"%1\".").arg(file));
+    }
+}
+
+} // namespace
+
+int diff(const QStringList& args) {
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral(
+        "Reports what changed from OLD to NEW: objects, columns, keys, indexes, parameters and "
+        "descriptions.  Each side is a snapshot path, or a live database named by "
+        "--old-server/--old-database or --new-server/--new-database."));
+    p.addHelpOption();
+    p.addPositionalArgument(QStringLiteral("OLD"), QStringLiteral("The old snapshot (.json)."));
+    p.addPositionalArgument(QStringLiteral("NEW"), QStringLiteral("The new snapshot (.json)."));
+    for (const char* side : {"old", "new"}) {
+        const QString s = QLatin1String(side);
+        p.addOptions({
+            {s + QStringLiteral("-server"), QStringLiteral("The %1 side's server.").arg(s), QStringLiteral("server")},
+            {s + QStringLiteral("-database"), QStringLiteral("The %1 side's database.").arg(s),
+             QStringLiteral("database")},
+            {s + QStringLiteral("-desc-file"),
+             QStringLiteral("A description file whose descriptions win on the %1 side.").arg(s),
+             QStringLiteral("file")},
+        });
+    }
+    p.addOptions(signInOptions());
+    p.addOptions({
+        {{QStringLiteral("q"), QStringLiteral("quiet")}, QStringLiteral("No progress messages.")},
+        {QStringLiteral("schema"), QStringLiteral("Compare only this schema; may be repeated."),
+         QStringLiteral("name")},
+        {QStringLiteral("property"),
+         QStringLiteral("Extended property holding descriptions (default MS_Description)."),
+         QStringLiteral("name"), QStringLiteral("MS_Description")},
+        {QStringLiteral("format"), QStringLiteral("text (default), markdown, html or json."),
+         QStringLiteral("format"), QStringLiteral("text")},
+        {QStringLiteral("no-descriptions"), QStringLiteral("Leave description changes out.")},
+        {QStringLiteral("case-sensitive"), QStringLiteral("Compare names exactly.")},
+        {QStringLiteral("fail-on-change"),
+         QStringLiteral("Exit with code 3 when anything structural changed.")},
+        {QStringLiteral("css"), QStringLiteral("Style sheet of the HTML report."), QStringLiteral("file")},
+        {QStringLiteral("page"),
+         QStringLiteral("The documentation page the HTML report links its objects to."),
+         QStringLiteral("file")},
+        {{QStringLiteral("o"), QStringLiteral("output")},
+         QStringLiteral("Write the report to this file instead of standard output."),
+         QStringLiteral("file")},
+    });
+    parse(p, "diff", args, true);
+    const QString format = p.value(QStringLiteral("format"));
+    if (!QStringList{"text", "markdown", "html", "json"}.contains(format))
+        throw UsageError(QStringLiteral("--format takes text, markdown, html or json."));
+    QStringList snapshots = p.positionalArguments();
+    if (snapshots.size() > 2)
+        throw UsageError(QStringLiteral("diff takes at most two snapshots."));
+    // One snapshot stands for the side without a server.
+    const bool oldLive = p.isSet(QStringLiteral("old-server"));
+    QString oldSnapshot, newSnapshot;
+    if (snapshots.size() == 2) {
+        oldSnapshot = snapshots.at(0);
+        newSnapshot = snapshots.at(1);
+    } else if (snapshots.size() == 1) {
+        (oldLive ? newSnapshot : oldSnapshot) = snapshots.at(0);
+    }
+    DiffInput before, after;
+    const bool quiet = p.isSet(QStringLiteral("quiet"));
+    const auto open = [&](const QString& side, const QString& snapshot, DiffInput& in) {
+        if (!quiet)
+            QTextStream(stderr) << "doxtera-cli: "
+                                << (snapshot.isEmpty()
+                                        ? QStringLiteral("Connecting to %1").arg(p.value(side + QStringLiteral("-server")))
+                                        : QStringLiteral("Reading snapshot %1").arg(QDir::toNativeSeparators(snapshot)))
+                                << Qt::endl;
+        openDiffSide(p, side, snapshot, in);
+    };
+    open(QStringLiteral("old"), oldSnapshot, before);
+    open(QStringLiteral("new"), newSnapshot, after);
+    dox::DiffOptions options;
+    options.schemas = p.values(QStringLiteral("schema"));
+    options.caseSensitive = p.isSet(QStringLiteral("case-sensitive"));
+    options.descriptions = !p.isSet(QStringLiteral("no-descriptions"));
+    options.property = p.value(QStringLiteral("property"));
+    const dox::DiffReport report = dox::compareCatalogues(
+        {&before.connection.catalogue(), before.descriptions.get(), before.name},
+        {&after.connection.catalogue(), after.descriptions.get(), after.name}, options);
+    sayWarnings(before.connection.catalogue());
+    sayWarnings(after.connection.catalogue());
+    QString text;
+    if (format == QLatin1String("json"))
+        text = dox::diffJson(report);
+    else if (format == QLatin1String("markdown"))
+        text = dox::diffMarkdown(report);
+    else if (format == QLatin1String("html")) {
+        QStringList sheet = dox::DefaultStyleSheetLines();
+        if (p.isSet(QStringLiteral("css")) && !dox::LoadStyleSheet(p.value(QStringLiteral("css")), sheet))
+            throw dox::Error(QStringLiteral("Cannot open file \"%1\".").arg(p.value(QStringLiteral("css"))));
+        text = dox::diffHtml(report, sheet, p.value(QStringLiteral("page")));
+    } else
+        text = dox::diffText(report);
+    if (p.isSet(QStringLiteral("output")))
+        dox::writeFileWhole(p.value(QStringLiteral("output")), text.toUtf8());
+    else
+        QTextStream(stdout) << text;
+    return p.isSet(QStringLiteral("fail-on-change")) && report.structuralChanges() ? kFoundExit : 0;
+}
+
+} // namespace cli
