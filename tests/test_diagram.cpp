@@ -82,8 +82,9 @@ class TestDiagram : public QObject {
     Q_OBJECT
 private slots:
     // A box per documented table and view, linked to its section; an arrow
-    // per key among them, a two-column key once, labelled only where the
-    // column names differ.
+    // per key among them, labelled where the column names differ; a
+    // two-column key once, with both its pairs (it never reads as a key of
+    // one column).
     void wholeSchema() {
         const QStringList tables{"AuditLog", "Clients", "Customers", "Order Notes", "OrderLines",
                                  "Orders", "Products"};
@@ -100,7 +101,7 @@ private slots:
         QStringList labels = d.edgeText;
         labels.sort();
         QCOMPARE(labels, (QStringList{"CustomerId \u2192 Id", "OrderId \u2192 Id", "OrderId \u2192 Id",
-                                      "ProductCode \u2192 Code"}));
+                                      "ProductCode \u2192 Code", "Variant \u2192 Variant"}));
     }
 
     // A key to a table the run leaves out ends at a small dashed box.

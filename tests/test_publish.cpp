@@ -61,7 +61,7 @@ QJsonObject table(const QString& name, const QString& description = {},
 // Two schemas, a foreign key from one to the other, and names no file
 // system and no markup takes as they are.
 QString writeFixture(const QTemporaryDir& dir, bool withNotes = true) {
-    QJsonArray dboTables{table("Customers", "People who buy; see @@Orders@@ and @@Nowhere@@."),
+    QJsonArray dboTables{table("Customers", "People who buy; see @@Orders@@, @@Add Order@@ and @@Nowhere@@."),
                          table("Order|Items*", "<script>alert(1)</script> *not bold* _x_ `code`",
                                {"Customers"}),
                          table("CON", "A reserved name"), withTwoLineDefault(table("Data")), table("DATA"),
@@ -218,6 +218,8 @@ private slots:
         const QString customers = readText(site + "/dbo/Customers.html");
         QVERIFY(customers.contains("<a href=\"../sales/Orders.html\">Orders</a>"));
         QVERIFY(customers.contains("Nowhere") && !customers.contains("#Nowhere"));
+        // A name with a blank leads to its page too.
+        QVERIFY2(customers.contains("<a href=\"Add~0020Order.html\">Add Order</a>"), qPrintable(customers));
         QVERIFY(readText(site + "/dbo/index.html").contains(">Order|Items*</a>"));
         QVERIFY(QFile::exists(site + "/dbo/CON~.html"));
         QVERIFY(QFile::exists(site + "/dbo/index~.html")); // not the schema's page

@@ -30,9 +30,12 @@ QString labelText(const QString& text) {
 }
 
 // A DOT string literal; Graphviz reads "\\" in it as one backslash.
+// A quoted DOT string; a line break in `text` is one in the label.
 QString dotString(const QString& text) {
     QString out = text;
-    out.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+    out.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('"'), QLatin1String("\\\""))
+        .replace(QLatin1Char('\n'), QLatin1String("\\n"));
     return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
@@ -174,15 +177,17 @@ QString diagramDot(const QList<DiagramObject>& objects, const QList<DiagramKey>&
                            .arg(to, dotString(colours.bodyText), dotString(k.to));
             }
         }
+        // The pairs whose names differ; a key of several columns shows them
+        // all, so it never reads as a key of one.
         QStringList differing;
         for (const auto& [column, referenced] : k.pairs)
-            if (column.compare(referenced, Qt::CaseInsensitive) != 0)
+            if (k.pairs.size() > 1 || column.compare(referenced, Qt::CaseInsensitive) != 0)
                 differing << column + QStringLiteral(" \u2192 ") + referenced;
         dot << QStringLiteral("  %1 -> %2 [tooltip=%3%4];")
                    .arg(from, to, dotString(k.name),
                         differing.isEmpty()
                             ? QString()
-                            : QStringLiteral(", label=%1").arg(dotString(differing.join(QLatin1String("\\n")))));
+                            : QStringLiteral(", label=%1").arg(dotString(differing.join(QLatin1Char('\n')))));
     }
     dot << QStringLiteral("}");
     return dot.join(QLatin1Char('\n'));

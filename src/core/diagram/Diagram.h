@@ -45,7 +45,8 @@ void readDiagram(Catalogue& catalogue, const QString& schema, const QStringList&
 
 // The diagram in Graphviz's DOT language: a box per object (its link
 // "#o<index>" stands for the object's section, see renderDiagram), an arrow per key from the referencing object to the
-// referenced one (labelled with its column pairs where their names differ),
+// referenced one (labelled with its column pairs where their names differ,
+// with every pair where it has several),
 // a small dashed box for a key's target outside the run.  A box lists its
 // key columns (marked), its foreign-key columns (marked) and, while it stays
 // under twenty lines, the others, else "… n more".

@@ -165,7 +165,9 @@ QString unescapeHtml(QString text) {
 // of the site leads to its page, any other loses its link and keeps its
 // text.
 QStringList relinked(const QStringList& lines, const Links& links, int schema) {
-    static const QRegularExpression anchor(QStringLiteral("<a href=(\"?)#([^\"\\s>]*)\\1>(.*?)</a>"));
+    // A quoted target may hold blanks ("#Order Notes"), an unquoted one not.
+    static const QRegularExpression anchor(
+        QStringLiteral("<a href=(?:\"#([^\"]*)\"|#([^\"\\s>]*))>(.*?)</a>"));
     static const QRegularExpression svgLink(QStringLiteral("xlink:href=\"#([^\"]*)\""));
     QStringList out;
     out.reserve(lines.size());
@@ -179,7 +181,8 @@ QStringList relinked(const QStringList& lines, const Links& links, int schema) {
         for (auto it = anchor.globalMatch(line); it.hasNext();) {
             const auto m = it.next();
             text += line.mid(last, m.capturedStart() - last);
-            const QString path = links.object(schema, unescapeHtml(m.captured(2)));
+            const QString target = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+            const QString path = links.object(schema, unescapeHtml(target));
             text += path.isEmpty() ? m.captured(3)
                                    : QStringLiteral("<a href=\"%1\">%2</a>").arg(path, m.captured(3));
             last = m.capturedEnd();
