@@ -1277,8 +1277,16 @@ private slots:
         const int top = view->evaluate(QStringLiteral(
             "document.getElementsByName('Table0550')[0].getBoundingClientRect().top")).toInt();
         QVERIFY2(qAbs(top) < 200, QByteArray::number(top).constData());
-        QCOMPARE(view->evaluate(QStringLiteral("document.getElementsByTagName('h3').length")).toInt(),
-                 600);
+        // The page holds every section, whole or in parts.
+        int sections = 0;
+        if (view->partCount() == 0)
+            sections = view->evaluate(QStringLiteral("document.getElementsByTagName('h3').length")).toInt();
+        for (int k = 0; k < view->partCount(); ++k) {
+            QFile part(view->partPath(k));
+            QVERIFY(part.open(QIODevice::ReadOnly));
+            sections += int(part.readAll().count("<h3 class="));
+        }
+        QCOMPARE(sections, 600);
         QVERIFY2(w.sbPanel1->text().startsWith(QStringLiteral("Documented 600 objects in ")),
                  qPrintable(w.sbPanel1->text()));
     }

@@ -613,22 +613,32 @@ private slots:
         QTEST(::partHolds(part, text), "holds");
     }
 
-    // With the sizes the window uses: a page just over 24 MB shows in parts
-    // of about 4 MB each (every part, its links to its neighbours aside,
-    // at most one section over), the first part at once.
+    // With the sizes the window uses: a page over 4 MB shows in parts of
+    // about 2 MB each (every part, its links to its neighbours aside, at
+    // most one section over), the first part at once; one under it shows
+    // whole.
+    void defaultPartsOfALargePage_data() {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<int>("parts");
+        QTest::newRow("just under 4 MB") << 4 * 1024 * 1024 - 64 * 1024 << 0;
+        QTest::newRow("just over 4 MB") << 4 * 1024 * 1024 + 64 * 1024 << 3;
+        QTest::newRow("12 MB") << 12 * 1024 * 1024 << 6;
+    }
     void defaultPartsOfALargePage() {
+        QFETCH(int, bytes);
+        QFETCH(int, parts);
         QByteArray body;
         const QByteArray filler(2000, 'x');
-        for (int i = 0; body.size() < 24 * 1024 * 1024 + 50 * 1024; ++i)
+        for (int i = 0; body.size() < bytes; ++i)
             body += "<a name=\"S" + QByteArray::number(i) + "\"></a><table><tr><td>" + filler +
                     "</td></tr></table>\n";
         QVERIFY(view->showHtml(page(body), 60000, PreviewView::WaitFor::FirstPart));
-        QCOMPARE(view->partCount(), 7); // 24.05 MB in parts of 4 MB
+        QCOMPARE(view->partCount(), parts);
         for (int k = 0; k < view->partCount(); ++k) {
             const qint64 size = QFileInfo(view->partPath(k)).size();
-            QVERIFY2(size <= 4 * 1024 * 1024 + 4096, qPrintable(QStringLiteral("part %1: %2").arg(k).arg(size)));
+            QVERIFY2(size <= 2 * 1024 * 1024 + 4096, qPrintable(QStringLiteral("part %1: %2").arg(k).arg(size)));
         }
-        QCOMPARE(view->currentPart(), 0);
+        QCOMPARE(view->currentPart(), parts ? 0 : -1);
     }
 
     void showsLargePageInParts() {

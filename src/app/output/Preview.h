@@ -79,7 +79,8 @@ public:
     QByteArray printPdf(int timeoutMs = 60000);
 
     // A page larger than `above` bytes shows in parts of about `part`
-    // bytes (by default 24 MB and 4 MB).
+    // bytes (by default 4 MB and 2 MB: the engine reads a part of 2 MB in
+    // about 2 s, and the renderer holds one part, not the whole page).
     void setParts(qsizetype above, qsizetype part) {
         m_partsAbove = above;
         m_partBytes = part;
@@ -98,7 +99,7 @@ public:
 private:
     QWebEngineProfile* m_profile;
     QUrl m_whole;          // the whole page's file
-    qsizetype m_partsAbove = 24 * 1024 * 1024, m_partBytes = 4 * 1024 * 1024;
+    qsizetype m_partsAbove = 4 * 1024 * 1024, m_partBytes = 2 * 1024 * 1024;
     PageParts m_anchors;   // where the anchors of a page in parts are
     QTemporaryDir m_pages; // the shown page's file, readable by this user only
     int m_serial = 0;
