@@ -27,6 +27,7 @@ struct Drawing {
     QStringList dashedText; // the text of the dashed boxes
     int edges = 0;
     QStringList edgeText;   // the labels on the arrows
+    QStringList titles;     // the tooltips of nodes and edges
 
     explicit Drawing(const QString& svg) {
         QXmlStreamReader xml(svg);
@@ -48,6 +49,8 @@ struct Drawing {
                     links << a.value(xlink, QStringLiteral("href")).toString();
             } else if (a.hasAttribute(QStringLiteral("stroke-dasharray")) && group == QLatin1String("node")) {
                 dashed = true;
+            } else if (name == QLatin1String("title") && !group.isEmpty()) {
+                titles << xml.readElementText();
             } else if (name == QLatin1String("text")) {
                 const QString text = xml.readElementText();
                 if (group == QLatin1String("edge"))
@@ -105,9 +108,15 @@ private slots:
     }
 
     // A key to a table the run leaves out ends at a small dashed box.
+    // Tooltips name the objects and the arrows between them.
     void keysLeavingTheRun() {
         const Drawing d(drawn({"OrderLines", "Orders"}, {}));
         QCOMPARE(d.error, QString());
+        QStringList titles = d.titles;
+        titles.sort();
+        QCOMPARE(titles, (QStringList{"Customers", "Diagram", "OrderLines", "OrderLines \u2192 Orders",
+                                      "OrderLines \u2192 Products", "Orders", "Orders \u2192 Customers",
+                                      "Products"}));
         QCOMPARE(d.links, anchors({"OrderLines", "Orders"}));
         QCOMPARE(d.edges, 3); // lines -> orders, lines -> products, orders -> customers
         QStringList stubs = d.dashedText;

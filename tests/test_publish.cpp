@@ -209,6 +209,8 @@ private slots:
                 faults << page + ": not one document";
             if (!html.contains(QLatin1String("Content-Security-Policy")))
                 faults << page + ": no policy";
+            if (html.left(html.indexOf(QLatin1String("</head>"))).count(QStringLiteral("<title>")) != 1)
+                faults << page + ": not one title";
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
         // The cross-schema key and the view's uses lead to the other schema.
@@ -218,6 +220,7 @@ private slots:
         const QString customers = readText(site + "/dbo/Customers.html");
         QVERIFY(customers.contains("<a href=\"../sales/Orders.html\">Orders</a>"));
         QVERIFY(customers.contains("Nowhere") && !customers.contains("#Nowhere"));
+        QVERIFY2(customers.contains(QString::fromUtf8("<title>Customers \u2014 dbo \u2014 ")), qPrintable(customers.left(600)));
         // A name with a blank leads to its page too.
         QVERIFY2(customers.contains("<a href=\"Add~0020Order.html\">Add Order</a>"), qPrintable(customers));
         QVERIFY(readText(site + "/dbo/index.html").contains(">Order|Items*</a>"));
@@ -315,6 +318,28 @@ private slots:
         publish(snapshot, site, SiteFormat::Html, nullptr, true);
         QVERIFY(QFile::exists(site + "/notes.txt"));
         QVERIFY(QFile::exists(site + "/dbo/Notes.html"));
+    }
+
+    // A schema without objects says so on the index instead of a
+    // percentage of nothing.
+    void emptySchemaSaysSo() {
+        QTemporaryDir dir;
+        const QString snapshot = dir.filePath("e.json");
+        QFile f(snapshot);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(QJsonObject{{"format", "doxtera-catalogue"}, {"version", 1}, {"database", "Shop"},
+                                          {"schemas", QJsonArray{QJsonObject{{"name", "dbo"}, {"tables", QJsonArray{table("T")}}},
+                                                                 QJsonObject{{"name", "guest"}}}}})
+                    .toJson());
+        f.close();
+        const QString site = dir.filePath("site");
+        publish(snapshot, site, SiteFormat::Html);
+        const QString index = readText(site + "/index.html");
+        const qsizetype guest = index.indexOf(QLatin1String(">guest</a>"));
+        QVERIFY(guest > 0);
+        const QString row = index.mid(guest, index.indexOf(QLatin1String("</tr>"), guest) - guest);
+        QVERIFY2(row.contains("no objects") && !row.contains("%"), qPrintable(row));
+        QVERIFY(index.contains("<title>Shop</title>"));
     }
 
     // Files are put in place only once all are written: a publish that ends

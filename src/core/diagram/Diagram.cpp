@@ -257,6 +257,49 @@ QString renderDiagram(const QList<DiagramObject>& objects, const QList<DiagramKe
     }
     linked += QStringView(svg).mid(done);
     svg = linked;
+    // The tooltips (each element's <title>) name objects, not node ids:
+    // "o2" is its object, "x0" the table a key leaves the run for, "->"
+    // an arrow.
+    QStringList outside;
+    {
+        QSet<QString> inRun;
+        for (const DiagramObject& o : objects)
+            inRun << o.name.toCaseFolded();
+        for (const DiagramKey& k : keys)
+            if (inRun.contains(k.from.toCaseFolded()) && !inRun.contains(k.to.toCaseFolded()) &&
+                !outside.contains(k.to, Qt::CaseInsensitive))
+                outside << k.to;
+    }
+    static const QRegularExpression title(QStringLiteral("<title>([^<]*)</title>"));
+    static const QRegularExpression node(QStringLiteral("\\b([ox])(\\d+)\\b"));
+    QString titled;
+    titled.reserve(svg.size() + svg.size() / 8);
+    done = 0;
+    for (auto it = title.globalMatch(svg); it.hasNext();) {
+        const auto m = it.next();
+        titled += QStringView(svg).mid(done, m.capturedStart() - done);
+        QString text = m.captured(1);
+        if (text == QLatin1String("doxtera")) // the graph's own
+            text = QStringLiteral("Diagram");
+        text.replace(QLatin1String("&#45;&gt;"), QStringLiteral(" \u2192 "));
+        QString named;
+        qsizetype from = 0;
+        for (auto n = node.globalMatch(text); n.hasNext();) {
+            const auto id = n.next();
+            const int index = id.captured(2).toInt();
+            const QString name = id.captured(1) == QLatin1String("x") ? outside.value(index)
+                                 : index < objects.size()            ? objects.at(index).name
+                                                                     : QString();
+            named += QStringView(text).mid(from, id.capturedStart() - from);
+            named += name.isEmpty() ? id.captured() : labelText(name);
+            from = id.capturedEnd();
+        }
+        named += QStringView(text).mid(from);
+        titled += QStringLiteral("<title>%1</title>").arg(named);
+        done = m.capturedEnd();
+    }
+    titled += QStringView(svg).mid(done);
+    svg = titled;
     // Inline in the page: from the <svg> element on.
     const int start = int(svg.indexOf(QLatin1String("<svg")));
     return start > 0 ? svg.mid(start).trimmed() : svg.trimmed();

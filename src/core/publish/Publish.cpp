@@ -218,6 +218,9 @@ QStringList schemaCounts(const SiteSchema& s) {
     QStringList cells;
     for (int kind = KindTable; kind <= KindFunction; ++kind)
         cells << QString::number(s.coverage.kinds.value(kind).objects);
+    // A schema without objects has nothing to be described.
+    if (s.coverage.schema.objects == 0)
+        return cells << QStringLiteral("no objects") << QString();
     return cells << QStringLiteral("%1/%2").arg(s.coverage.schema.objectsDescribed).arg(s.coverage.schema.objects)
                  << QString::number(s.coverage.schema.memberPercent(), 'f', 1) + QLatin1Char('%');
 }
@@ -246,7 +249,7 @@ public:
           m_colours(diagramColours(options.styleSheet)) {}
 
     void index() {
-        QStringList lines = head();
+        QStringList lines = head(titled({}));
         lines << QStringLiteral("<h3 class=\"\">Database %1</h3>").arg(htmlEscape(m_options.database));
         WriteDetailTable(lines, QStringLiteral("Server"),
                          {{200, QStringLiteral("Server")}, {200, QStringLiteral("Collation")},
@@ -269,7 +272,7 @@ public:
 
     void schema(int at) {
         const SiteSchema& s = m_schemas.at(at);
-        QStringList lines = head();
+        QStringList lines = head(titled({s.name}));
         lines << nav(s, false) << QStringLiteral("<h3 class=\"\">Schema %1</h3>").arg(htmlEscape(s.name));
         for (int kind = KindTable; kind <= KindFunction; ++kind) {
             QList<QStringList> rows;
@@ -323,7 +326,7 @@ public:
                 documenter.DocumentTable(o);
             else
                 documenter.DocumentRoutine(o);
-            QStringList lines = head();
+            QStringList lines = head(titled({o.name, s.name}));
             lines << nav(s, true);
             lines += relinked(panes.Memo, m_links, at);
             const auto around = s.around.constFind(o.name.toCaseFolded());
@@ -346,10 +349,16 @@ private:
         return path.isEmpty() ? htmlEscape(name)
                               : QStringLiteral("<a href=\"%1\">%2</a>").arg(path, htmlEscape(name));
     }
-    QStringList head() const {
+    // The page's head with its title ("Orders \u2014 dbo \u2014 Shop"), so a
+    // tab or a bookmark says which page it is.
+    QStringList head(const QString& title) const {
         QStringList lines;
         WriteHtmlHeader(lines, m_options.styleSheet);
+        lines.insert(2, QStringLiteral("<title>%1</title>").arg(htmlEscape(title)));
         return lines;
+    }
+    QString titled(const QStringList& parts) const {
+        return (parts + QStringList{m_options.database}).join(QStringLiteral(" \u2014 "));
     }
     static QString nav(const SiteSchema& s, bool object) {
         return object ? QStringLiteral("<p class=\"nav\"><a href=\"../index.html\">Database</a> / "
