@@ -1070,6 +1070,11 @@ private slots:
                                     .arg(i + 1)
                                     .arg(QString::fromUtf8(fromLive.at(i)), QString::fromUtf8(fromSaved.at(i)))));
         QCOMPARE(fromSaved.size(), fromLive.size());
+        // A key to a table of another schema names it with its schema and
+        // links nowhere (the page has no section for it).
+        const QByteArray salesPage = page(live).toLower();
+        QVERIFY(salesPage.contains("businessentityid->person.person.businessentityid"));
+        QVERIFY(!salesPage.contains("href=#person>"));
         r = runCli(m_server, QStringList{"coverage", "--schema", "Sales"} + server);
         QVERIFY2(r.first == 0, r.second.constData());
         // The description file the run wrote is in step with the database.

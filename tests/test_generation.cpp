@@ -465,25 +465,31 @@ private slots:
 
     // A foreign key to a table whose name would end an unquoted attribute
     // gets its link target quoted; other names stay as the template writes.
+    // A table of another schema is named with its schema and not linked,
+    // though this schema has a table of that name.
     void foreignKeyLinkTargets_data() {
         QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("schema");
         QTest::addColumn<QString>("link");
-        QTest::newRow("plain") << "Customers" << "<a href=#Customers>Customers</a>";
-        QTest::newRow("blank") << "Order Notes" << "<a href=\"#Order Notes\">Order Notes</a>";
+        QTest::newRow("plain") << "Customers" << "" << "<a href=#Customers>Customers</a>.Id";
+        QTest::newRow("blank") << "Order Notes" << "" << "<a href=\"#Order Notes\">Order Notes</a>.Id";
         QTest::newRow("quote and angle")
-            << "O'x<y" << "<a href=\"#O'x&lt;y\">O'x&lt;y</a>";
+            << "O'x<y" << "" << "<a href=\"#O'x&lt;y\">O'x&lt;y</a>.Id";
+        QTest::newRow("another schema") << "Customers" << "sales" << "sales.Customers.Id<";
     }
     void foreignKeyLinkTargets() {
         QFETCH(QString, table);
+        QFETCH(QString, schema);
         QFETCH(QString, link);
         struct Referencing : SnapshotCatalogue {
             using SnapshotCatalogue::SnapshotCatalogue;
-            QString referenced;
+            QString referenced, schema;
             QList<ForeignKeyRow> foreignKeys(const QString&, const QString&) override {
-                return {ForeignKeyRow{"FK_x", referenced, {{"CustomerId", "Id"}}}};
+                return {ForeignKeyRow{"FK_x", referenced, {{"CustomerId", "Id"}}, schema}};
             }
         } catalogue(kFixtures + QStringLiteral("/golden.json"));
         catalogue.referenced = table;
+        catalogue.schema = schema;
         Run run;
         Documenter documenter(catalogue, run.session, run.tmp.get(), run.settings, run.panes);
         documenter.DocumentTable(QStringLiteral("Orders"), KindTable);

@@ -36,17 +36,20 @@ QJsonObject withTwoLineDefault(QJsonObject table) {
     return table;
 }
 
-// A table with an Id key and, for each target, a column and a foreign key
-// to it.
+// A table with an Id key and, for each target ("name" or "schema.name"),
+// a column and a foreign key to it.
 QJsonObject table(const QString& name, const QString& description = {},
                   const QStringList& targets = {}) {
     QJsonArray columns{column("Id")}, keys;
-    for (const QString& t : targets) {
+    for (const QString& target : targets) {
+        const QString t = target.section('.', -1), schema = target.section('.', 0, -2);
         columns << column(t + "Id");
-        keys << QJsonObject{{"FKEY_NAME", "FK_" + name + "_" + t},
-                            {"PKEY_TABLE_NAME", t},
-                            {"fields", QJsonArray{QJsonObject{{"COLUMN_NAME", t + "Id"},
-                                                              {"PKEY_COLUMN_NAME", "Id"}}}}};
+        QJsonObject key{{"FKEY_NAME", "FK_" + name + "_" + t},
+                        {"PKEY_TABLE_NAME", t},
+                        {"fields", QJsonArray{QJsonObject{{"COLUMN_NAME", t + "Id"}, {"PKEY_COLUMN_NAME", "Id"}}}}};
+        if (!schema.isEmpty())
+            key["PKEY_SCHEMA_NAME"] = schema;
+        keys << key;
     }
     return {{"name", name},
             {"type_desc", "USER_TABLE"},
@@ -92,7 +95,7 @@ QString writeFixture(const QTemporaryDir& dir, bool withNotes = true) {
                                 {"routines", QJsonArray{routine}}},
                     QJsonObject{{"name", "sales"},
                                 {"tables", QJsonArray{table("Orders", "Orders of @@Customers@@",
-                                                            {"Customers"})}}}}}};
+                                                            {"dbo.Customers"})}}}}}};
     const QString path = dir.filePath(withNotes ? "site.json" : "site-without-notes.json");
     QFile f(path);
     f.open(QIODevice::WriteOnly);
@@ -214,7 +217,8 @@ private slots:
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
         // The cross-schema key and the view's uses lead to the other schema.
-        QVERIFY(readText(site + "/sales/Orders.html").contains("href=\"../dbo/Customers.html\""));
+        QVERIFY(readText(site + "/sales/Orders.html")
+                    .contains("CustomersId-><a href=\"../dbo/Customers.html\">dbo.Customers</a>.Id"));
         QVERIFY(readText(site + "/dbo/vCustomers.html").contains("href=\"../sales/Orders.html\""));
         // A link to an object the site does not hold keeps only its text.
         const QString customers = readText(site + "/dbo/Customers.html");
@@ -259,7 +263,7 @@ private slots:
         QVERIFY(items.contains("&lt;script&gt;alert(1)&lt;/script&gt; *not bold* _x_ `code`"));
         QVERIFY(items.contains("<h1>USER TABLE dbo.Order|Items*</h1>"));
         QVERIFY(rendered.value("dbo/index.md").contains("<a href=\"Order~007cItems~002a.md\">Order|Items*</a>"));
-        QVERIFY(rendered.value("sales/Orders.md").contains("<a href=\"../dbo/Customers.md\">Customers</a>"));
+        QVERIFY(rendered.value("sales/Orders.md").contains("<a href=\"../dbo/Customers.md\">dbo.Customers</a>"));
         QVERIFY(readText(site + "/dbo/Customers.md").contains("```mermaid\nerDiagram"));
         // A default over two lines breaks in Markdown as it does on the page.
         QString withDefault;

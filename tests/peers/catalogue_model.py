@@ -298,10 +298,11 @@ class Catalogue:
     def fk_list(self, object_id):
         for f in sorted(self.fks.get(object_id, []), key=lambda f: fold(f["name"])):
             for column, referenced in f["pairs"]:
-                yield [f["name"], f["referenced"], column, referenced]
+                yield [f["name"], f["referenced"], column, referenced,
+                       f.get("referenced_schema", SCHEMA)]
 
     FK_COLUMNS = [("name", NVARCHAR), ("table", NVARCHAR), ("column", NVARCHAR),
-                  ("referenced", NVARCHAR)]
+                  ("referenced", NVARCHAR), ("schema", NVARCHAR)]
 
     def fk_rows(self, sql, params):
         o = self.find(*params)

@@ -70,7 +70,16 @@ struct ForeignKeyRow {
     QString FKEY_NAME;
     QString PKEY_TABLE_NAME;
     QList<ForeignKeyField> fields; // in constraint column order
-    static auto tied(const ForeignKeyRow& r) { return std::tie(r.FKEY_NAME, r.PKEY_TABLE_NAME, r.fields); }
+    QString PKEY_SCHEMA_NAME;      // the referenced table's schema when not the key's own
+    // The referenced table as the key's schema sees it: its name, or
+    // schema.name when it is in another schema.
+    QString referencedTable() const {
+        return PKEY_SCHEMA_NAME.isEmpty() ? PKEY_TABLE_NAME
+                                          : PKEY_SCHEMA_NAME + QLatin1Char('.') + PKEY_TABLE_NAME;
+    }
+    static auto tied(const ForeignKeyRow& r) {
+        return std::tie(r.FKEY_NAME, r.PKEY_TABLE_NAME, r.fields, r.PKEY_SCHEMA_NAME);
+    }
     friend bool operator==(const ForeignKeyRow& a, const ForeignKeyRow& b) { return tied(a) == tied(b); }
 };
 

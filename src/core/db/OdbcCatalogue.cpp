@@ -113,11 +113,15 @@ void addIndexColumn(QList<IndexRow>& out, const QVariantList& r, int at) {
 }
 
 // Adds one column pair from [name, referenced table, column, referenced
-// column] starting at `at`; rows come ordered by key name and column order.
-void addForeignKeyColumn(QList<ForeignKeyRow>& out, const QVariantList& r, int at) {
+// column, referenced schema] starting at `at` of a key of a table in
+// `schema`; rows come ordered by key name and column order.
+void addForeignKeyColumn(QList<ForeignKeyRow>& out, const QVariantList& r, int at, const QString& schema) {
     const QString name = text(r.value(at));
-    if (out.isEmpty() || out.last().FKEY_NAME != name)
-        out << ForeignKeyRow{name, text(r.value(at + 1)), {}};
+    if (out.isEmpty() || out.last().FKEY_NAME != name) {
+        out << ForeignKeyRow{name, text(r.value(at + 1)), {}, text(r.value(at + 4))};
+        if (out.last().PKEY_SCHEMA_NAME.compare(schema, Qt::CaseInsensitive) == 0)
+            out.last().PKEY_SCHEMA_NAME.clear();
+    }
     out.last().fields << ForeignKeyField{text(r.value(at + 2)), text(r.value(at + 3))};
 }
 
@@ -229,7 +233,8 @@ const QString kBatchIndexes = QStringLiteral(
 const QString kBatchForeignKeys = QStringLiteral(
     "SELECT fk.parent_object_id, fk.name, OBJECT_NAME(fk.referenced_object_id), "
     "COL_NAME(fkc.parent_object_id, fkc.parent_column_id), "
-    "COL_NAME(fkc.referenced_object_id, fkc.referenced_column_id) FROM sys.foreign_keys fk "
+    "COL_NAME(fkc.referenced_object_id, fkc.referenced_column_id), "
+    "OBJECT_SCHEMA_NAME(fk.referenced_object_id) FROM sys.foreign_keys fk "
     "JOIN sys.foreign_key_columns fkc ON fkc.constraint_object_id = fk.object_id "
     "JOIN sys.objects o ON o.object_id = fk.parent_object_id %1"
     "ORDER BY fk.parent_object_id, fk.name, fkc.constraint_column_id");
@@ -654,7 +659,7 @@ void OdbcCatalogue::beginBatch(const QString& schema, const QString& property,
     read(Batch::ForeignKeys, "foreign keys", kBatchForeignKeys.arg(kSchemaFilter), {schema},
          [&](const QVariantList& r) {
              if (BatchObject* o = objectOf(r.value(0)))
-                 addForeignKeyColumn(o->foreignKeys, r, 1);
+                 addForeignKeyColumn(o->foreignKeys, r, 1, schema);
          },
          [](BatchObject& o) { o.foreignKeys.clear(); });
     read(Batch::Arguments, "parameters",
@@ -949,7 +954,8 @@ QList<ForeignKeyRow> OdbcCatalogue::foreignKeys(const QString& schema, const QSt
     if (const BatchObject* o = batched(schema, table, Batch::ForeignKeys))
         return o->foreignKeys;
     QList<ForeignKeyRow> out;
-    forEachRow(QStringLiteral("SELECT fk.name, rt.name, pc.name, rc.name FROM sys.foreign_keys fk "
+    forEachRow(QStringLiteral("SELECT fk.name, rt.name, pc.name, rc.name, SCHEMA_NAME(rt.schema_id) "
+                              "FROM sys.foreign_keys fk "
                               "JOIN sys.foreign_key_columns fkc ON fkc.constraint_object_id = "
                               "fk.object_id JOIN sys.columns pc ON pc.object_id = "
                               "fkc.parent_object_id AND pc.column_id = fkc.parent_column_id JOIN "
@@ -958,7 +964,7 @@ QList<ForeignKeyRow> OdbcCatalogue::foreignKeys(const QString& schema, const QSt
                               "rc.column_id = fkc.referenced_column_id WHERE fk.parent_object_id "
                               "= %1 ORDER BY fk.name, fkc.constraint_column_id")
                    .arg(kObjectId),
-               {schema, table}, [&](const QVariantList& r) { addForeignKeyColumn(out, r, 0); });
+               {schema, table}, [&](const QVariantList& r) { addForeignKeyColumn(out, r, 0, schema); });
     return out;
 }
 

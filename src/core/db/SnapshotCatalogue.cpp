@@ -263,6 +263,7 @@ SnapObject readTable(const Reader& r, const QJsonObject& o, const QString& place
         ForeignKeyRow fk;
         fk.FKEY_NAME = r.text(k, QStringLiteral("FKEY_NAME"), p, true);
         fk.PKEY_TABLE_NAME = r.text(k, QStringLiteral("PKEY_TABLE_NAME"), p);
+        fk.PKEY_SCHEMA_NAME = r.text(k, QStringLiteral("PKEY_SCHEMA_NAME"), p);
         const QJsonArray fields = r.array(k, QStringLiteral("fields"), p);
         for (int j = 0; j < fields.size(); ++j) {
             const QString fp = Reader::item(Reader::at(p, QStringLiteral("fields")), j);
@@ -619,9 +620,12 @@ QJsonObject tableJson(Catalogue& c, const QString& schema, const QString& name,
         for (const ForeignKeyField& f : fk.fields)
             fields << QJsonObject{{QStringLiteral("COLUMN_NAME"), f.COLUMN_NAME},
                                   {QStringLiteral("PKEY_COLUMN_NAME"), f.PKEY_COLUMN_NAME}};
-        keys << QJsonObject{{QStringLiteral("FKEY_NAME"), fk.FKEY_NAME},
-                            {QStringLiteral("PKEY_TABLE_NAME"), fk.PKEY_TABLE_NAME},
-                            {QStringLiteral("fields"), fields}};
+        QJsonObject key{{QStringLiteral("FKEY_NAME"), fk.FKEY_NAME},
+                        {QStringLiteral("PKEY_TABLE_NAME"), fk.PKEY_TABLE_NAME},
+                        {QStringLiteral("fields"), fields}};
+        if (!fk.PKEY_SCHEMA_NAME.isEmpty())
+            key.insert(QStringLiteral("PKEY_SCHEMA_NAME"), fk.PKEY_SCHEMA_NAME);
+        keys << key;
     }
     t.insert(QStringLiteral("foreign_keys"), keys);
     insertDetails(c, schema, name, t);

@@ -100,7 +100,7 @@ void readDiagram(Catalogue& catalogue, const QString& schema, const QStringList&
             o.view = list == &views;
             o.keyColumns = catalogue.keyColumns(schema, name);
             for (const ForeignKeyRow& fk : catalogue.foreignKeys(schema, name)) {
-                DiagramKey key{fk.FKEY_NAME, name, fk.PKEY_TABLE_NAME, {}};
+                DiagramKey key{fk.FKEY_NAME, name, fk.referencedTable(), {}};
                 for (const ForeignKeyField& f : fk.fields) {
                     key.pairs.append({f.COLUMN_NAME, f.PKEY_COLUMN_NAME});
                     if (!o.foreignKeyColumns.contains(f.COLUMN_NAME, Qt::CaseInsensitive) &&

@@ -125,7 +125,7 @@ QString keyText(const ForeignKeyRow& k) {
         to << f.PKEY_COLUMN_NAME;
     }
     return QStringLiteral("(%1) -> %2 (%3)")
-        .arg(from.join(QStringLiteral(", ")), k.PKEY_TABLE_NAME, to.join(QStringLiteral(", ")));
+        .arg(from.join(QStringLiteral(", ")), k.referencedTable(), to.join(QStringLiteral(", ")));
 }
 
 QString triggerText(const TriggerDetail& t) {

@@ -94,20 +94,23 @@ void Documenter::DocumentTable(const DocumentedObject& o) {
         ilx << letter + idx.INDEX_NAME + QLatin1Char('=') + idx.fields.join(QLatin1Char(','));
     }
     for (const ForeignKeyRow& fk : o.foreignKeys) {
+        // A table of this schema is linked as its section is spelt, or named
+        // when the page has no section for it; one of another schema is a
+        // reference, named with its schema.
+        QString target;
+        if (!fk.PKEY_SCHEMA_NAME.isEmpty()) {
+            target = referenceHtml(ObjectRef{fk.PKEY_SCHEMA_NAME, fk.PKEY_TABLE_NAME, QStringLiteral("U"), {}});
+        } else {
+            const QString anchor = anchorOf(fk.PKEY_TABLE_NAME);
+            target = anchor.isEmpty() ? htmlEscape(fk.PKEY_TABLE_NAME)
+                                      : QStringLiteral("<a href=%1>%2</a>")
+                                            .arg(sectionHref(htmlEscape(anchor)), htmlEscape(fk.PKEY_TABLE_NAME));
+        }
         QString links;
-        const QString target = htmlEscape(fk.PKEY_TABLE_NAME);
-        // A table the page has no section for is named, not linked; one it
-        // has is linked as its section is spelt.
-        const QString anchor = anchorOf(fk.PKEY_TABLE_NAME);
-        const bool linked = !anchor.isEmpty();
-        const QString href = sectionHref(htmlEscape(anchor));
         for (const ForeignKeyField& f : fk.fields) {
             fl << f.COLUMN_NAME;
-            links += linked ? QStringLiteral("%1-><a href=%2>%3</a>.%4<br/>")
-                                  .arg(htmlEscape(f.COLUMN_NAME), href, target,
-                                       htmlEscape(f.PKEY_COLUMN_NAME))
-                            : QStringLiteral("%1->%2.%3<br/>")
-                                  .arg(htmlEscape(f.COLUMN_NAME), target, htmlEscape(f.PKEY_COLUMN_NAME));
+            links += QStringLiteral("%1->%2.%3<br/>")
+                         .arg(htmlEscape(f.COLUMN_NAME), target, htmlEscape(f.PKEY_COLUMN_NAME));
         }
         links.chop(5);
         ilx << QLatin1Char('F') + fk.FKEY_NAME + QLatin1Char('=') + links;

@@ -553,7 +553,8 @@ private:
                 for (const ForeignKeyField& f : k.fields)
                     pairs << f.COLUMN_NAME + QStringLiteral(" -> ") + f.PKEY_COLUMN_NAME;
                 rows << QStringList{markdownText(k.FKEY_NAME), markdownText(pairs.join(QStringLiteral(", "))),
-                                    mdLink(m_links.object(at, k.PKEY_TABLE_NAME), k.PKEY_TABLE_NAME)};
+                                    mdLink(m_links.object(at, k.PKEY_TABLE_NAME, k.PKEY_SCHEMA_NAME),
+                                           k.referencedTable())};
             }
             mdTable(lines, QStringLiteral("Foreign keys"), {"Name", "Fields", "References"}, rows);
             rows.clear();
