@@ -2,6 +2,7 @@
 #include "MaskGuids.h"
 #include "catalogue/DescriptionFile.h"
 #include "catalogue/ObjectTree.h"
+#include "catalogue/ExtendedProperty.h"
 #include "codegen/DescriptionScripts.h"
 #include "codegen/RoutineCode.h"
 #include "codegen/TableCode.h"

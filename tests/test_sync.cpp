@@ -7,6 +7,7 @@
 #include "db/SnapshotCatalogue.h"
 #include "sync/Sync.h"
 #include "Error.h"
+#include "catalogue/ExtendedProperty.h"
 #include "codegen/DescriptionScripts.h"
 
 #include <QLocale>

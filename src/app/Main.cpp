@@ -394,7 +394,7 @@ QWidget* Twnd_Main::buildToolPanel() {
     eDEP = makeDropDown(
         "eDEP", 2,
         QStringLiteral("Extended property name containing description for database objects"));
-    eDEP->addItems({QStringLiteral("MS_Description"), QStringLiteral("CAPTION")});
+    eDEP->addItems({dox::defaultDescriptionProperty(), QStringLiteral("CAPTION")});
     eDEP->setCurrentIndex(0);
 
     // First block: server and database; sign-in; the Connect button beside.
@@ -897,8 +897,7 @@ QString Twnd_Main::databaseName() const {
 }
 
 QString Twnd_Main::descriptionProperty() const {
-    const QString name = eDEP->currentText();
-    return name.isEmpty() ? QStringLiteral("MS_Description") : name;
+    return dox::descriptionPropertyOr(eDEP->currentText());
 }
 
 void Twnd_Main::RefreshObjects() {

@@ -59,6 +59,13 @@ QString readPasswordFromStdin() {
     return password;
 }
 
+QCommandLineOption propertyOption() {
+    const QString name = dox::defaultDescriptionProperty();
+    return {QStringLiteral("property"),
+            QStringLiteral("Extended property holding descriptions (default %1).").arg(name),
+            QStringLiteral("name"), name};
+}
+
 QList<QCommandLineOption> signInOptions() {
     return {
         {{QStringLiteral("U"), QStringLiteral("user")}, QStringLiteral("SQL login name."),

@@ -46,6 +46,8 @@ void parse(QCommandLineParser& p, const char* command, const QStringList& args,
 // The sign-in options of every command that reaches a server, and those
 // with the server and database.
 QList<QCommandLineOption> signInOptions();
+// --property: the extended property that holds descriptions.
+QCommandLineOption propertyOption();
 void addConnectionOptions(QCommandLineParser& p);
 // The password: from the first line of standard input (read once), else
 // from the environment.

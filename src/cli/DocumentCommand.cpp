@@ -67,9 +67,7 @@ int document(const QStringList& args) {
          QStringLiteral("file")},
         {QStringLiteral("css"), QStringLiteral("Style sheet for the HTML (default: the built-in one)."),
          QStringLiteral("file")},
-        {QStringLiteral("property"),
-         QStringLiteral("Extended property holding descriptions (default MS_Description)."),
-         QStringLiteral("name")},
+        propertyOption(),
         {QStringLiteral("no-indices"), QStringLiteral("Leave the index tables out.")},
         {QStringLiteral("diagram"),
          QStringLiteral("Head the page with the relationship diagram of the documented tables and "

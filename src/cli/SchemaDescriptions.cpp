@@ -34,9 +34,7 @@ void addSchemaOptions(QCommandLineParser& p) {
          QStringLiteral("name")},
         {QStringLiteral("desc-file"), QStringLiteral("Description file (.ini)."),
          QStringLiteral("file")},
-        {QStringLiteral("property"),
-         QStringLiteral("Extended property holding descriptions (default MS_Description)."),
-         QStringLiteral("name"), QStringLiteral("MS_Description")},
+        propertyOption(),
     });
 }
 

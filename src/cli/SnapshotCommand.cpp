@@ -34,8 +34,8 @@ int snapshot(const QStringList& args) {
     addConnectionOptions(p);
     p.addOptions({
         {{QStringLiteral("p"), QStringLiteral("property")},
-         QStringLiteral("Extended property holding descriptions; may be repeated "
-                        "(default MS_Description)."),
+         QStringLiteral("Extended property holding descriptions; may be repeated (default %1).")
+             .arg(dox::defaultDescriptionProperty()),
          QStringLiteral("name")},
         {{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("The snapshot file."),
          QStringLiteral("file")},
@@ -48,7 +48,7 @@ int snapshot(const QStringList& args) {
         throw UsageError(QStringLiteral("snapshot needs --database and --output."));
     QStringList properties = p.values(QStringLiteral("property"));
     if (properties.isEmpty())
-        properties << QStringLiteral("MS_Description");
+        properties << dox::defaultDescriptionProperty();
 
     dox::Connection connection;
     openConnection(p, connection);

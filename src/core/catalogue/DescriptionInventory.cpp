@@ -6,7 +6,7 @@
 
 #include "catalogue/DescriptionFile.h"
 #include "catalogue/ObjectTree.h"
-#include "codegen/DescriptionScripts.h"
+#include "catalogue/ExtendedProperty.h"
 #include "db/Catalogue.h"
 
 namespace dox {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/Catalogue.h"
+
 #include <QList>
 #include <QString>
 #include <QRegularExpression>
@@ -92,7 +94,7 @@ private:
 
 struct TreeSource {
     QString schema;
-    QString property = QStringLiteral("MS_Description"); // extended property of descriptions
+    QString property = defaultDescriptionProperty(); // extended property of descriptions
     const DescFile* tmp = nullptr;                      // the open description file
     bool FDA = false;                                    // descriptions are read from the database
 };

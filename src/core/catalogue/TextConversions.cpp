@@ -1,9 +1,10 @@
 #include "TextConversions.h"
 
+#include "db/Catalogue.h"
+
 namespace dox {
 
 namespace {
-const QString kBreakMark = QStringLiteral("\\n");
 const QString kLinkMark = QStringLiteral("@@");
 } // namespace
 
@@ -12,8 +13,7 @@ QString FormatDescription(const QString& text) { return FormatDescription(text, 
 QString FormatDescription(const QString& text, const std::function<QString(const QString&)>& target) {
     if (text.isEmpty())
         return QStringLiteral("&nbsp;");
-    QString out = text;
-    out.replace(kBreakMark, QStringLiteral("<br/>"), Qt::CaseInsensitive);
+    QString out = unmarkLineBreaks(text, QStringLiteral("<br/>"));
     for (;;) {
         const int open = out.indexOf(kLinkMark);
         if (open < 0)
@@ -31,11 +31,14 @@ QString FormatDescription(const QString& text, const std::function<QString(const
     return out;
 }
 
+QString withoutLinkMarks(QString text) { return text.remove(kLinkMark); }
+
+QStringList linkParts(const QString& text) { return text.split(kLinkMark); }
+
 QString QuoteSQLString(const QString& text, bool lineBreaks) {
-    QString out = text;
-    out.remove(kLinkMark);
+    QString out = withoutLinkMarks(text);
     if (lineBreaks)
-        out.replace(kBreakMark, QStringLiteral("\r\n"), Qt::CaseInsensitive);
+        out = unmarkLineBreaks(out, QStringLiteral("\r\n"));
     out.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + out + QLatin1Char('\'');
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -22,6 +23,12 @@ QString FormatDescription(const QString& text, const std::function<QString(const
 // The text with its ASCII letters upper-cased and nothing else changed: how
 // the program and the page's anchors fold names.
 QString asciiUpper(const QString& text);
+
+// The text without its links' "@@" marks, as a property stores it.
+QString withoutLinkMarks(QString text);
+// The text cut at its "@@" marks: the odd parts are the names linked, but
+// for a last one, which an unmatched mark opened.
+QStringList linkParts(const QString& text);
 
 // An SQL string literal in single quotes: "@@" removed, single quotes
 // doubled, and with `lineBreaks` on every "\n" mark turned into CR LF.

@@ -12,6 +12,13 @@
 
 namespace dox {
 
+// The extended property that holds descriptions unless another is chosen.
+inline QString defaultDescriptionProperty() { return QStringLiteral("MS_Description"); }
+// `name`, or the default property for an empty name.
+inline QString descriptionPropertyOr(const QString& name) {
+    return name.isEmpty() ? defaultDescriptionProperty() : name;
+}
+
 // Client codes of the catalogue rows.
 namespace codes {
 // Index type.

@@ -79,7 +79,7 @@ private:
     bool m_reconnecting = false;
     bool m_inTransaction = false;
     bool m_readDetails = false;
-    QString m_property = QStringLiteral("MS_Description"); // of the last batch asked for
+    QString m_property = defaultDescriptionProperty(); // of the last batch asked for
     // Which objects' details a read asks for: a WHERE clause on the object
     // `o` a detail belongs to, one on the ends `ro`/`rs` and `eo`/`es` of
     // a reference, and their values.

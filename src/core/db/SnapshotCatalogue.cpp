@@ -696,7 +696,7 @@ void writeSnapshot(Catalogue& source, const QString& server, const QString& data
         QStringList everything = tableNames + viewNames;
         for (const RoutineRow& r : routineRows)
             everything << r.SPECIFIC_NAME;
-        source.beginBatch(schema, properties.value(0, QStringLiteral("MS_Description")), everything);
+        source.beginBatch(schema, properties.value(0, defaultDescriptionProperty()), everything);
         struct EndBatch {
             Catalogue& c;
             ~EndBatch() { c.endBatch(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/Catalogue.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,7 +23,7 @@ struct DiffOptions {
     QStringList schemas;          // empty: every schema of either side
     bool caseSensitive = false;   // names compare without regard to case unless set
     bool descriptions = true;     // report description changes (apart from structure)
-    QString property = QStringLiteral("MS_Description");
+    QString property = defaultDescriptionProperty();
 };
 
 // One change between the old and the new catalogue.

@@ -2,6 +2,7 @@
 
 #include "catalogue/DescriptionFile.h"
 #include "catalogue/TextConversions.h"
+#include "catalogue/ExtendedProperty.h"
 #include "codegen/DescriptionScripts.h"
 #include "codegen/RoutineCode.h"
 #include "codegen/TableCode.h"
@@ -62,8 +63,7 @@ Documenter::Documenter(Catalogue& catalogue, Session& session, const DescFile* t
                        RunSettings settings, Panes& panes)
     : m_catalogue(catalogue), m_session(session), m_tmp(tmp), m_settings(std::move(settings)),
       m_panes(panes) {
-    if (m_settings.property.isEmpty())
-        m_settings.property = QStringLiteral("MS_Description");
+    m_settings.property = descriptionPropertyOr(m_settings.property);
 }
 
 DocumentedObject Documenter::read(const QString& name, int kind) {

@@ -4,6 +4,7 @@
 #include "TextFile.h"
 #include "catalogue/DocumentedObject.h"
 #include "catalogue/ObjectTree.h"
+#include "db/Catalogue.h"
 #include "db/SqlTypes.h"
 #include "codegen/TableCode.h"
 #include "diagram/LargeDiagram.h"
@@ -49,7 +50,7 @@ struct PaneTexts {
 // What a run reads from the window's fields.
 struct RunSettings {
     QString schema;
-    QString property = QStringLiteral("MS_Description"); // "" counts as MS_Description
+    QString property = defaultDescriptionProperty(); // "" counts as the default
     bool includeIndices = true;
     bool includeDiagram = false; // the relationship diagram heads the page
     // Triggers, constraints, index options, size, source and dependencies

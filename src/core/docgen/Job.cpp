@@ -77,7 +77,7 @@ Panes runJob(Catalogue& catalogue, const JobOptions& options, const JobProgress&
 
     TreeSource source;
     source.schema = chooseSchema(catalogue, options.schema);
-    source.property = options.property.isEmpty() ? QStringLiteral("MS_Description") : options.property;
+    source.property = descriptionPropertyOr(options.property);
     source.tmp = tmp.get();
     source.FDA = session.FDA;
     if (progress)

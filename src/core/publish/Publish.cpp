@@ -380,7 +380,7 @@ private:
 // "@@name@@" a link to the object's page where the site has it.
 QString markdownDescription(const QString& description, const Links& links, int schema) {
     const QString text = unmarkLineBreaks(description);
-    const QStringList parts = text.split(QStringLiteral("@@"));
+    const QStringList parts = linkParts(text);
     QString out;
     for (int i = 0; i < parts.size(); ++i) {
         const bool linked = i % 2 == 1 && i < parts.size() - 1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/Catalogue.h"
+
 #include <QStringList>
 #include <functional>
 
@@ -14,7 +16,7 @@ struct PublishOptions {
     QString folder;
     QStringList schemas;   // empty: every schema
     SiteFormat format = SiteFormat::Html;
-    QString property = QStringLiteral("MS_Description");
+    QString property = defaultDescriptionProperty();
     const DescFile* descriptions = nullptr; // may be none
     QStringList styleSheet; // the page's style lines
     QString server, database;

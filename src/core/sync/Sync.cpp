@@ -5,7 +5,7 @@
 #include "catalogue/DescriptionFile.h"
 #include "catalogue/DescriptionFileEdit.h"
 #include "catalogue/TextConversions.h"
-#include "codegen/DescriptionScripts.h"
+#include "catalogue/ExtendedProperty.h"
 #include "db/OdbcCatalogue.h"
 
 #include <QFile>
@@ -56,8 +56,7 @@ QString keyOf(const SyncItem& item) {
 } // namespace
 
 QString storedForm(const QString& text) {
-    QString out = unmarkLineBreaks(text);
-    out.remove(QStringLiteral("@@"));
+    const QString out = withoutLinkMarks(unmarkLineBreaks(text));
     // Blanks at either end do not count: the description file drops them.
     return out.trimmed();
 }
