@@ -2,7 +2,7 @@
 #include "Error.h"
 #include "db/Connection.h"
 #include "db/RoutineHeader.h"
-#include "db/ServerBrowser.h"
+#include "discovery/ServerBrowser.h"
 #include "db/SnapshotCatalogue.h"
 #include "db/SnapshotCut.h"
 #include "db/SqlTypes.h"

@@ -8,7 +8,7 @@
 #include "Error.h"
 #include "MaskGuids.h"
 #include "TextFile.h"
-#include "catalogue/Coverage.h"
+#include "coverage/Coverage.h"
 #include "catalogue/DescriptionFile.h"
 #include "catalogue/DescriptionFileEdit.h"
 #include "catalogue/DescriptionInventory.h"

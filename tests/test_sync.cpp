@@ -1,6 +1,6 @@
 // Coverage and sync of descriptions between the description file and the
 // database.
-#include "catalogue/Coverage.h"
+#include "coverage/Coverage.h"
 #include "catalogue/DescriptionFile.h"
 #include "catalogue/DescriptionInventory.h"
 #include "catalogue/ObjectTree.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/Coverage.h"
+#include "coverage/Coverage.h"
 
 #include <QHash>
 

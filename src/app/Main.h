@@ -6,7 +6,7 @@
 #include "catalogue/DescriptionFile.h"
 #include "catalogue/ObjectTree.h"
 #include "db/Connection.h"
-#include "db/ServerBrowser.h"
+#include "discovery/ServerBrowser.h"
 #include "settings/PasswordVault.h"
 #include "settings/SettingsStore.h"
 

@@ -4,7 +4,7 @@
 #include "Prompter.h"
 #include "TextFile.h"
 #include "catalogue/DescriptionFile.h"
-#include "db/OdbcCatalogue.h"
+#include "db/Catalogue.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -30,7 +30,7 @@ SyncDialog::SyncDialog(Context context, QWidget* parent)
     setObjectName(QStringLiteral("SyncDialog"));
     setWindowTitle(QStringLiteral("Sync descriptions"));
     resize(1000, 520);
-    m_live = dynamic_cast<dox::OdbcCatalogue*>(m_context.catalogue);
+    m_live = m_context.catalogue ? m_context.catalogue->descriptionStore() : nullptr;
     m_list->setObjectName(QStringLiteral("syncList"));
     m_list->setRootIsDecorated(false);
     m_list->setTextElideMode(Qt::ElideMiddle);

@@ -13,7 +13,7 @@ class QTreeWidgetItem;
 class Prompter;
 namespace dox {
 class Catalogue;
-class OdbcCatalogue;
+class DescriptionStore;
 } // namespace dox
 
 // The differences between the description file and the database's
@@ -61,7 +61,7 @@ private:
 
     QList<dox::SyncItem> m_items; // the rows, in list order
     Context m_context;
-    dox::OdbcCatalogue* m_live = nullptr;
+    dox::DescriptionStore* m_live = nullptr;
     QTreeWidget* m_list;
     QLabel* m_status;
 };

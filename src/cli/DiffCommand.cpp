@@ -2,19 +2,11 @@
 
 #include "Common.h"
 
-#include "Error.h"
 #include "TextFile.h"
-#include "db/Catalogue.h"
 #include "db/Connection.h"
-#include "db/OdbcCatalogue.h"
-#include "db/SnapshotCatalogue.h"
-#include "catalogue/Coverage.h"
 #include "catalogue/DescriptionFile.h"
 #include "diff/CatalogueDiff.h"
 #include "docgen/StyleSheet.h"
-#include "docgen/Job.h"
-#include "publish/Publish.h"
-#include "sync/Sync.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -2,19 +2,10 @@
 
 #include "Common.h"
 
-#include "Error.h"
 #include "TextFile.h"
 #include "db/Catalogue.h"
 #include "db/Connection.h"
-#include "db/OdbcCatalogue.h"
-#include "db/SnapshotCatalogue.h"
-#include "catalogue/Coverage.h"
-#include "catalogue/DescriptionFile.h"
-#include "diff/CatalogueDiff.h"
-#include "docgen/StyleSheet.h"
 #include "docgen/Job.h"
-#include "publish/Publish.h"
-#include "sync/Sync.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -122,8 +113,7 @@ int document(const QStringList& args) {
     openConnection(p, connection);
     options.database = connection.databaseName();
     if (p.isSet(QStringLiteral("per-object-reads")))
-        if (auto* live = dynamic_cast<dox::OdbcCatalogue*>(&connection.catalogue()))
-            live->setSetBased(false);
+        connection.catalogue().setSetBased(false);
     // Each output is written as it is made, and replaces an older file only
     // once the run has succeeded.
     dox::JobOutputs outputs(p.value(QStringLiteral("output")), options.database, options.descFile);

@@ -2,19 +2,10 @@
 
 #include "Common.h"
 
-#include "Error.h"
-#include "TextFile.h"
-#include "db/Catalogue.h"
 #include "db/Connection.h"
-#include "db/OdbcCatalogue.h"
-#include "db/SnapshotCatalogue.h"
-#include "catalogue/Coverage.h"
 #include "catalogue/DescriptionFile.h"
-#include "diff/CatalogueDiff.h"
 #include "docgen/StyleSheet.h"
-#include "docgen/Job.h"
 #include "publish/Publish.h"
-#include "sync/Sync.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -84,9 +75,9 @@ int publish(const QStringList& args) {
     openConnection(p, connection);
     options.database = connection.databaseName();
     options.server = p.value(QStringLiteral("server"));
-    if (auto* snapshot = dynamic_cast<dox::SnapshotCatalogue*>(&connection.catalogue())) {
-        options.database = snapshot->database();
-        options.server = snapshot->server();
+    if (const auto origin = connection.catalogue().snapshotOrigin()) {
+        options.database = origin->database;
+        options.server = origin->server;
     }
     const dox::PublishResult result = dox::publishSite(connection.catalogue(), options, say);
     sayWarnings(connection.catalogue());

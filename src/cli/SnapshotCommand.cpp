@@ -2,19 +2,9 @@
 
 #include "Common.h"
 
-#include "Error.h"
-#include "TextFile.h"
 #include "db/Catalogue.h"
 #include "db/Connection.h"
-#include "db/OdbcCatalogue.h"
 #include "db/SnapshotCatalogue.h"
-#include "catalogue/Coverage.h"
-#include "catalogue/DescriptionFile.h"
-#include "diff/CatalogueDiff.h"
-#include "docgen/StyleSheet.h"
-#include "docgen/Job.h"
-#include "publish/Publish.h"
-#include "sync/Sync.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -54,9 +44,9 @@ int snapshot(const QStringList& args) {
     openConnection(p, connection);
     QString database = p.value(QStringLiteral("database"));
     QString server = p.value(QStringLiteral("server"));
-    if (auto* source = dynamic_cast<dox::SnapshotCatalogue*>(&connection.catalogue())) {
-        database = source->database();
-        server = source->server();
+    if (const auto origin = connection.catalogue().snapshotOrigin()) {
+        database = origin->database;
+        server = origin->server;
     }
     dox::writeSnapshot(connection.catalogue(), server, database, properties,
                        p.value(QStringLiteral("output")), !p.isSet(QStringLiteral("no-details")));

@@ -3,18 +3,9 @@
 #include "Common.h"
 #include "SchemaDescriptions.h"
 
-#include "Error.h"
 #include "TextFile.h"
 #include "db/Catalogue.h"
 #include "db/Connection.h"
-#include "db/OdbcCatalogue.h"
-#include "db/SnapshotCatalogue.h"
-#include "catalogue/Coverage.h"
-#include "catalogue/DescriptionFile.h"
-#include "diff/CatalogueDiff.h"
-#include "docgen/StyleSheet.h"
-#include "docgen/Job.h"
-#include "publish/Publish.h"
 #include "sync/Sync.h"
 
 #include <QCommandLineParser>
@@ -69,7 +60,7 @@ int sync(const QStringList& args) {
     QList<dox::SyncItem> items = dox::compareDescriptions(s.inventory, s.orphans);
     QTextStream err(stderr);
     const bool quiet = p.isSet(QStringLiteral("quiet"));
-    if (auto* live = dynamic_cast<dox::OdbcCatalogue*>(&s.connection.catalogue());
+    if (auto* live = s.connection.catalogue().descriptionStore();
         live && !p.isSet(QStringLiteral("no-skip-unsupported"))) {
         const int skipped = dox::markUnsupported(items, *live, s.schema);
         if (skipped > 0)
@@ -93,7 +84,7 @@ int sync(const QStringList& args) {
         dox::writeTextLines(p.value(QStringLiteral("push-script")), dox::pushScript(statements),
                             dox::FinalBreak::Yes);
     if (p.isSet(QStringLiteral("apply"))) {
-        auto* live = dynamic_cast<dox::OdbcCatalogue*>(&s.connection.catalogue());
+        auto* live = s.connection.catalogue().descriptionStore();
         if (!live)
             throw UsageError(QStringLiteral("--apply needs a live server, not a snapshot."));
         dox::applyStatements(*live, statements, [&](int done, int total) {

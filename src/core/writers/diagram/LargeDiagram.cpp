@@ -1,6 +1,6 @@
 #include "diagram/LargeDiagram.h"
 
-#include "docgen/HtmlBlocks.h"
+#include "catalogue/TextConversions.h"
 
 #include <QLocale>
 #include <QMap>

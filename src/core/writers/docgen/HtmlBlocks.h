@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/TextConversions.h" // htmlEscape
+
 #include <QList>
 #include <QPair>
 #include <QStringList>
@@ -13,9 +15,6 @@ namespace dox {
 
 // "*" for true, "&nbsp;" for false.
 QString MarkCell(bool flag);
-
-// "&", "<", ">" and '"' as entities: names from the database become text.
-QString htmlEscape(const QString& text);
 
 // The page's policy, the first line inside its head: no script, frame,
 // form or outside load; inline styles and data: images only.

@@ -6,7 +6,7 @@
 #include "catalogue/DescriptionFileEdit.h"
 #include "catalogue/TextConversions.h"
 #include "catalogue/ExtendedProperty.h"
-#include "db/OdbcCatalogue.h"
+#include "db/Catalogue.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -114,14 +114,14 @@ QString directionName(SyncDirection direction) {
     return QStringLiteral("skip");
 }
 
-int markUnsupported(QList<SyncItem>& items, OdbcCatalogue& catalogue, const QString& schema) {
+int markUnsupported(QList<SyncItem>& items, DescriptionStore& server, const QString& schema) {
     // Orphans name parameters the server does not have: never asked, never marked.
     const auto isParameter = [](const SyncItem& i) {
         return i.memberType == QLatin1String("parameter") && i.state != SyncState::Orphan;
     };
     const auto parameter = std::find_if(items.cbegin(), items.cend(), isParameter);
     if (parameter == items.cend() ||
-        catalogue.storesParameterProperties(schema, parameter->levelType, parameter->object,
+        server.storesParameterProperties(schema, parameter->levelType, parameter->object,
                                             parameter->member))
         return 0;
     int marked = 0;
@@ -269,17 +269,17 @@ QStringList pushScript(const QStringList& statements) {
     return lines;
 }
 
-void applyStatements(OdbcCatalogue& catalogue, const QStringList& statements,
+void applyStatements(DescriptionStore& server, const QStringList& statements,
                      const std::function<void(int, int)>& progress) {
-    catalogue.rows(QStringLiteral("BEGIN TRANSACTION"));
+    server.execute(QStringLiteral("BEGIN TRANSACTION"));
     for (int i = 0; i < statements.size(); ++i) {
         if (progress)
             progress(i, int(statements.size()));
         try {
-            catalogue.rows(statements.at(i));
+            server.execute(statements.at(i));
         } catch (const Error& e) {
             try {
-                catalogue.rows(QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION"));
+                server.execute(QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION"));
             } catch (const Error&) {
                 // The server may have ended the transaction itself.
             }
@@ -289,7 +289,7 @@ void applyStatements(OdbcCatalogue& catalogue, const QStringList& statements,
                             .arg(statements.at(i), e.message()));
         }
     }
-    catalogue.rows(QStringLiteral("COMMIT TRANSACTION"));
+    server.execute(QStringLiteral("COMMIT TRANSACTION"));
     if (progress)
         progress(int(statements.size()), int(statements.size()));
 }

@@ -2,7 +2,7 @@
 
 #include "Error.h"
 #include "Session.h"
-#include "catalogue/Coverage.h"
+#include "coverage/Coverage.h"
 #include "catalogue/DescriptionFile.h"
 #include "catalogue/DescriptionInventory.h"
 #include "catalogue/ObjectTree.h"

@@ -1,4 +1,4 @@
-#include "catalogue/Coverage.h"
+#include "coverage/Coverage.h"
 
 #include "catalogue/ObjectTree.h"
 

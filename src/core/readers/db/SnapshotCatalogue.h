@@ -20,6 +20,9 @@ public:
 
     QString server() const;
     QString database() const;
+    std::optional<SnapshotOrigin> snapshotOrigin() const override {
+        return SnapshotOrigin{server(), database()};
+    }
 
     QStringList schemas() override;
     QStringList objectNames(const QString& schema, ObjectKind kind) override;

@@ -116,6 +116,23 @@ enum class ObjectKind { TablesAndSynonyms, Views };
 // Descriptions keyed by name, compared without regard to case by the caller.
 using DescriptionMap = QHash<QString, QString>;
 
+// A live server that can store descriptions as extended properties.
+class DescriptionStore {
+public:
+    virtual ~DescriptionStore() = default;
+    // Whether the server stores extended properties of parameters (some
+    // refuse them). `levelType`: "procedure" or "function".
+    virtual bool storesParameterProperties(const QString& schema, const QString& levelType,
+                                           const QString& routine, const QString& parameter) = 0;
+    // Runs a statement, its rows read and dropped.
+    virtual void execute(const QString& sql) = 0;
+};
+
+// Where a snapshot was taken.
+struct SnapshotOrigin {
+    QString server, database;
+};
+
 // Everything the program asks of a database.  Every call that names an
 // object takes its schema: objects are always resolved in that schema.
 // Each call reads its results whole before it returns, so no two result sets
@@ -180,6 +197,14 @@ public:
                                                  const QString& /*object*/) {
         return std::nullopt;
     }
+
+    // What a catalogue can do beside reading.  The server behind a live
+    // catalogue stores descriptions; a snapshot knows where it was taken.
+    virtual DescriptionStore* descriptionStore() { return nullptr; }
+    virtual std::optional<SnapshotOrigin> snapshotOrigin() const { return std::nullopt; }
+    // Off: every part is read per object instead of schema-wide (for
+    // comparison); catalogues without schema-wide reads ignore it.
+    virtual void setSetBased(bool /*on*/) {}
 
     // Database information; a property the server gives as null is empty.
     virtual QString databaseCollation(const QString& database) = 0;

@@ -4,7 +4,7 @@
 #include "catalogue/DocumentedObject.h"
 #include "catalogue/ObjectTree.h"
 #include "db/Catalogue.h"
-#include "docgen/Generation.h"
+#include "db/SqlTypes.h"
 #include "docgen/HtmlBlocks.h"
 #include "docgen/MarkdownText.h"
 

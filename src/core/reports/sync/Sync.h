@@ -7,7 +7,7 @@
 
 namespace dox {
 
-class OdbcCatalogue;
+class DescriptionStore;
 
 // How a description in the description file stands to the database's.
 // Orphan: a section or key of the file that matches no object or member.
@@ -40,7 +40,7 @@ QString directionName(SyncDirection direction);
 // Marks the parameter items as unsupported when the server cannot store
 // properties of parameters (asked once per connection).  Returns how many
 // were marked.
-int markUnsupported(QList<SyncItem>& items, OdbcCatalogue& catalogue, const QString& schema);
+int markUnsupported(QList<SyncItem>& items, DescriptionStore& server, const QString& schema);
 
 // Whether anything differs that a push or pull could change (unsupported
 // items aside).
@@ -86,7 +86,7 @@ QStringList pushScript(const QStringList& statements);
 // Runs the statements on the live server in one transaction; a failure
 // rolls it back and throws Error naming the statement that failed.
 // `progress` hears (statements done, statements).
-void applyStatements(OdbcCatalogue& catalogue, const QStringList& statements,
+void applyStatements(DescriptionStore& server, const QStringList& statements,
                      const std::function<void(int, int)>& progress = {});
 
 // The description file's lines with the database's values filled in where

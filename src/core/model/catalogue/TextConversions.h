@@ -20,6 +20,9 @@ QString FormatDescription(const QString& text);
 // plain text: no link that leads nowhere.
 QString FormatDescription(const QString& text, const std::function<QString(const QString&)>& target);
 
+// "&", "<", ">" and '"' as entities: names from the database become text.
+inline QString htmlEscape(const QString& text) { return text.toHtmlEscaped(); }
+
 // The text with its ASCII letters upper-cased and nothing else changed: how
 // the program and the page's anchors fold names.
 QString asciiUpper(const QString& text);

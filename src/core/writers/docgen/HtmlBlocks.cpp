@@ -30,8 +30,6 @@ void openTable(QStringList& lines, const QString& title, const QString& count, c
 
 QString MarkCell(bool flag) { return flag ? QStringLiteral("*") : kEmpty; }
 
-QString htmlEscape(const QString& text) { return text.toHtmlEscaped(); }
-
 void WriteHtmlHeader(QStringList& lines, const QStringList& style) {
     // Descriptions are HTML from the database: wherever the page is opened,
     // it runs no script, shows no frame, sends no form and loads nothing

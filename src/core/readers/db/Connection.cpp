@@ -127,15 +127,15 @@ QString Connection::connectionString() const {
 void Connection::close() { m_catalogue.reset(); }
 
 QString Connection::snapshotPath() const {
-    return dynamic_cast<const SnapshotCatalogue*>(m_catalogue.get())
+    return m_catalogue && m_catalogue->snapshotOrigin()
                ? paramValue(m_params, QStringLiteral("Database"))
                : QString();
 }
 
 QString Connection::databaseName() const {
     const QString field = paramValue(m_params, QStringLiteral("Database"));
-    if (const auto* snapshot = dynamic_cast<const SnapshotCatalogue*>(m_catalogue.get()))
-        return snapshot->database().isEmpty() ? field : snapshot->database();
+    if (const auto origin = m_catalogue ? m_catalogue->snapshotOrigin() : std::nullopt)
+        return origin->database.isEmpty() ? field : origin->database;
     return field;
 }
 

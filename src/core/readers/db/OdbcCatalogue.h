@@ -16,7 +16,7 @@ struct BatchObject;
 
 // The live catalogue: SQL Server's catalog views read through Qt SQL's ODBC
 // driver.  Names always travel as bound parameters.
-class OdbcCatalogue : public Catalogue {
+class OdbcCatalogue : public Catalogue, public DescriptionStore {
 public:
     // Opens the connection; throws Error with the driver's and the server's
     // message when that fails, or with "The server did not answer within
@@ -48,16 +48,14 @@ public:
     void keepLineBreaks(bool on) override { m_keepLineBreaks = on; }
     void readDetails(bool on) override { m_readDetails = on; }
     std::optional<ObjectDetails> details(const QString& schema, const QString& object) override;
-    // Whether the server stores extended properties of parameters: tried
-    // once per connection on the parameter named, in a transaction rolled
-    // back (some servers refuse them).
-    // `levelType`: "procedure" or "function".
-    bool storesParameterProperties(const QString& schema, const QString& levelType,
-                                   const QString& routine, const QString& parameter);
+    DescriptionStore* descriptionStore() override { return this; }
+    void setSetBased(bool on) override { m_setBased = on; }
 
-    // Off: every detail is asked per object, as without batches (for
-    // comparison).
-    void setSetBased(bool on) { m_setBased = on; }
+    // Tried once per connection on the parameter named, in a transaction
+    // rolled back.
+    bool storesParameterProperties(const QString& schema, const QString& levelType,
+                                   const QString& routine, const QString& parameter) override;
+    void execute(const QString& sql) override { rows(sql); }
 
     // Runs a statement with bound values and reads every row whole; null
     // fields read as invalid QVariants.
