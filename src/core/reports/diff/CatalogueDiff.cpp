@@ -3,6 +3,7 @@
 #include "catalogue/DescriptionInventory.h"
 #include "catalogue/DocumentedObject.h"
 #include "catalogue/ObjectTree.h"
+#include "catalogue/SchemaModel.h"
 #include "db/Catalogue.h"
 #include "db/SqlTypes.h"
 #include "docgen/HtmlBlocks.h"
@@ -50,34 +51,30 @@ private:
 // in one reading of the schema.
 QMap<QString, Facts> readSchema(const DiffSide& side, const QString& schema,
                                 const DiffOptions& options, const Folding& fold) {
-    Catalogue& c = *side.catalogue;
     QMap<QString, Facts> out;
-    describeSchema(c, schema, options.property, side.descriptions, nullptr,
-                   [&](const DescribedObject& o) {
-                       Facts f;
-                       f.name = o.name;
-                       f.kind = o.levelType;
-                       f.description = o.file.isEmpty() ? o.database : o.file;
-                       for (const DescribedMember& m : o.members)
-                           f.memberDescriptions.insert(fold(m.name),
-                                                       m.file.isEmpty() ? m.database : m.file);
-                       const DocumentedObject d =
-                           readDocumentedObject(c, schema, o.name, o.kind, options.property, true);
-                       f.columns = d.columns;
-                       f.defaults = d.defaults;
-                       f.keyColumns = d.keyColumns;
-                       f.indexes = d.indexes;
-                       f.keys = d.foreignKeys;
-                       for (const ArgumentRow& a : d.arguments) {
-                           if (a.PARAM_TYPE == codes::ParamResult)
-                               f.result = argumentTypeText(a);
-                           else
-                               f.arguments << a;
-                       }
-                       f.details = d.details;
-                       out.insert(fold(o.name), f);
-                   },
-                   true);
+    const SchemaModel model =
+        readSchemaModel(*side.catalogue, schema, options.property, side.descriptions);
+    for (const ModelObject& o : model.objects) {
+        Facts f;
+        f.name = o.name;
+        f.kind = o.described.levelType;
+        f.description = o.description;
+        for (const DescribedMember& m : o.described.members)
+            f.memberDescriptions.insert(fold(m.name), resolvedDescription(m.file, m.database));
+        f.columns = o.columns;
+        f.defaults = o.defaults;
+        f.keyColumns = o.keyColumns;
+        f.indexes = o.indexes;
+        f.keys = o.foreignKeys;
+        for (const ArgumentRow& a : o.arguments) {
+            if (a.PARAM_TYPE == codes::ParamResult)
+                f.result = argumentTypeText(a);
+            else
+                f.arguments << a;
+        }
+        f.details = o.details;
+        out.insert(fold(o.name), f);
+    }
     return out;
 }
 

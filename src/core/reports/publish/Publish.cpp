@@ -6,6 +6,7 @@
 #include "catalogue/DescriptionFile.h"
 #include "catalogue/DescriptionInventory.h"
 #include "catalogue/ObjectTree.h"
+#include "catalogue/SchemaModel.h"
 #include "catalogue/TextConversions.h"
 #include "db/Catalogue.h"
 #include "diagram/LargeDiagram.h"
@@ -25,10 +26,8 @@ namespace {
 
 // One documented object as the site shows it: the run's model of it, its
 // descriptions resolved (the file's, else the database's) and its file.
-struct SiteObject : DocumentedObject {
+struct SiteObject : ModelObject {
     QString stem;
-    QString description;
-    QHash<QString, QString> members; // folded member name -> description
 };
 
 struct SiteSchema {
@@ -46,49 +45,25 @@ struct SiteSchema {
 
 const char* const kKindTitles[] = {"Tables", "Views", "Stored Procedures", "Functions"};
 
-QString chosen(const QString& file, const QString& database) {
-    return file.isEmpty() ? database : file;
-}
-
 SiteSchema readSchema(Catalogue& c, const QString& schema, const PublishOptions& options) {
     SiteSchema s;
     s.name = schema;
-    const QList<DescribedObject> inventory = describeSchema(
-        c, schema, options.property, options.descriptions, nullptr,
-        [&](const DescribedObject& o) {
-            SiteObject x;
-            static_cast<DocumentedObject&>(x) =
-                readDocumentedObject(c, schema, o.name, o.kind, options.property, true);
-            // The database's member descriptions while the schema's batch is open.
-            if (o.kind == KindTable || o.kind == KindView)
-                x.columnDescriptions();
-            else
-                x.parameterDescriptions();
-            x.description = chosen(o.file, o.database);
-            if (!o.database.isEmpty())
-                s.objectDescriptions.insert(o.name, o.database);
-            for (const DescribedMember& m : o.members)
-                x.members.insert(m.name.toCaseFolded(), chosen(m.file, m.database));
+    const SchemaModel model =
+        readSchemaModel(c, schema, options.property, options.descriptions, [&](const ModelObject& o) {
+            if (!o.described.database.isEmpty())
+                s.objectDescriptions.insert(o.name, o.described.database);
             if (o.kind == KindTable || o.kind == KindView) {
                 const QStringList one{o.name};
                 readDiagram(c, schema, o.kind == KindTable ? one : QStringList(),
                             o.kind == KindView ? one : QStringList(), s.diagramObjects, s.diagramKeys);
             }
-            if (x.details) { // descriptions as the members resolved them
-                const auto resolve = [&](const QString& name, QString& description) {
-                    description = x.members.value(name.toCaseFolded(), description);
-                };
-                for (TriggerDetail& t : x.details->triggers)
-                    resolve(t.name, t.description);
-                for (CheckDetail& ch : x.details->checks)
-                    resolve(ch.name, ch.description);
-                for (IndexDetail& i : x.details->indexes)
-                    resolve(i.name, i.description);
-            }
-            s.objects << x;
-        },
-        true);
-    s.coverage = measureCoverage(inventory);
+        });
+    for (const ModelObject& o : model.objects) {
+        SiteObject x;
+        static_cast<ModelObject&>(x) = o;
+        s.objects << x;
+    }
+    s.coverage = measureCoverage(model.inventory);
     std::stable_sort(s.objects.begin(), s.objects.end(), [](const SiteObject& a, const SiteObject& b) {
         if (a.kind != b.kind)
             return a.kind < b.kind;
@@ -507,7 +482,7 @@ public:
 
 private:
     QString member(const SiteObject& o, const QString& name) const {
-        return o.members.value(name.toCaseFolded());
+        return o.memberDescriptions.value(name.toCaseFolded());
     }
 
     void object(int at, const SiteSchema& s, const SiteObject& o) {
