@@ -144,6 +144,16 @@ private slots:
         QVERIFY(dot.contains(QStringLiteral(">A<")) && dot.contains(QStringLiteral(">B<")));
         QCOMPARE(dot.count(QStringLiteral(">PK<")), 2);
         QCOMPARE(dot.count(QStringLiteral(">FK<")), 1);
+        // A key column that a foreign key holds too is marked as both.
+        SnapshotCatalogue shop(kShop);
+        QList<DiagramObject> objects;
+        QList<DiagramKey> keys;
+        readDiagram(shop, QStringLiteral("dbo"), {"OrderLines"}, {}, objects, keys);
+        QCOMPARE(objects.size(), 1);
+        QCOMPARE(objects.first().keyAndForeign, QSet<QString>{"orderid"});
+        const QString lines = diagramDot(objects, keys, DiagramColours());
+        QCOMPARE(lines.count(QStringLiteral(">PK FK<")), 1); // OrderId
+        QCOMPARE(lines.count(QStringLiteral(">PK<")), 1);    // LineNo
     }
 
     // Names with a blank, quotes, "<" or "&" come out as well-formed XML and

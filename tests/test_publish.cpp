@@ -283,6 +283,21 @@ private slots:
         QVERIFY(view.contains("<a href=\"../sales/Orders.md\">sales.Orders</a>"));
     }
 
+    // Mermaid marks a key column that a foreign key holds too as both, and
+    // each attribute carries its column's type.
+    void mermaidKeys() {
+        QTemporaryDir dir;
+        publish(QStringLiteral(DOXTERA_SOURCE_DIR "/samples/shop.json"), dir.filePath("md"),
+                SiteFormat::Markdown);
+        const QString page = readText(dir.filePath("md/dbo/index.md"));
+        const qsizetype lines = page.indexOf("    OrderLines {");
+        QVERIFY2(lines >= 0, qPrintable(page));
+        const QString box = page.mid(lines, page.indexOf("    }", lines) - lines);
+        QVERIFY2(box.contains("        int OrderId PK, FK\n") && box.contains("        smallint LineNo PK\n") &&
+                     box.contains(" ProductCode FK\n") && !box.contains(" column "),
+                 qPrintable(box));
+    }
+
     // Publishing again writes nothing; a changed column description
     // rewrites exactly the page that shows it; an object that is gone loses
     // its page; files the publish did not write stop it unless forced, and

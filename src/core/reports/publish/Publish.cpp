@@ -418,7 +418,10 @@ QStringList mermaid(const QList<DiagramObject>& objects, const QList<DiagramKey>
             return text.isEmpty() ? QStringLiteral("column") : mermaidName(text);
         };
         for (const QString& c : o.keyColumns)
-            lines << QStringLiteral("        %1 %2 PK").arg(type(c), mermaidName(c));
+            lines << QStringLiteral("        %1 %2 %3")
+                         .arg(type(c), mermaidName(c),
+                              o.keyAndForeign.contains(c.toCaseFolded()) ? QStringLiteral("PK, FK")
+                                                                          : QStringLiteral("PK"));
         for (const QString& c : o.foreignKeyColumns)
             lines << QStringLiteral("        %1 %2 FK").arg(type(c), mermaidName(c));
         lines << QStringLiteral("    }");

@@ -103,8 +103,9 @@ void readDiagram(Catalogue& catalogue, const QString& schema, const QStringList&
                 DiagramKey key{fk.FKEY_NAME, name, fk.referencedTable(), {}};
                 for (const ForeignKeyField& f : fk.fields) {
                     key.pairs.append({f.COLUMN_NAME, f.PKEY_COLUMN_NAME});
-                    if (!o.foreignKeyColumns.contains(f.COLUMN_NAME, Qt::CaseInsensitive) &&
-                        !o.keyColumns.contains(f.COLUMN_NAME, Qt::CaseInsensitive))
+                    if (o.keyColumns.contains(f.COLUMN_NAME, Qt::CaseInsensitive))
+                        o.keyAndForeign.insert(f.COLUMN_NAME.toCaseFolded());
+                    else if (!o.foreignKeyColumns.contains(f.COLUMN_NAME, Qt::CaseInsensitive))
                         o.foreignKeyColumns << f.COLUMN_NAME;
                 }
                 keys << key;
@@ -143,7 +144,9 @@ QString diagramDot(const QList<DiagramObject>& objects, const QList<DiagramKey>&
         label += QStringLiteral("<TR><TD COLSPAN=\"2\" BGCOLOR=%1><FONT COLOR=%2><B>%3</B></FONT></TD></TR>")
                      .arg(dotString(head), dotString(headText), labelText(o.name));
         for (const QString& c : o.keyColumns)
-            label += row(QStringLiteral("PK"), c, colours.bodyText);
+            label += row(o.keyAndForeign.contains(c.toCaseFolded()) ? QStringLiteral("PK FK")
+                                                                     : QStringLiteral("PK"),
+                         c, colours.bodyText);
         for (const QString& c : o.foreignKeyColumns)
             label += row(QStringLiteral("FK"), c, colours.bodyText);
         const int lines = 1 + int(o.keyColumns.size() + o.foreignKeyColumns.size() + o.otherColumns.size());

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -14,9 +15,10 @@ struct DiagramObject {
     QString name;
     bool view = false;
     QStringList keyColumns;         // primary key, in order
-    QStringList foreignKeyColumns;  // columns of this object's foreign keys
+    QStringList foreignKeyColumns;  // columns of this object's foreign keys, not in its key
     QStringList otherColumns;       // the rest, in column order
     QHash<QString, QString> types;  // case-folded column -> its type text
+    QSet<QString> keyAndForeign;    // case-folded key columns that a foreign key holds too
 };
 
 // A foreign key between two objects: its column pairs (referencing,
