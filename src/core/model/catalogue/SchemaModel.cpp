@@ -4,22 +4,15 @@
 
 namespace dox {
 
-SchemaModel readSchemaModel(Catalogue& catalogue, const QString& schema, const QString& property,
-                            const DescFile* descriptions,
-                            const std::function<void(const ModelObject&)>& each) {
-    SchemaModel model;
-    model.name = schema;
-    model.inventory = describeSchema(
+QList<DescribedObject> readSchemaObjects(Catalogue& catalogue, const QString& schema,
+                                         const QString& property, const DescFile* descriptions,
+                                         const std::function<void(ModelObject&)>& take) {
+    return describeSchema(
         catalogue, schema, property, descriptions, nullptr,
         [&](const DescribedObject& o) {
             ModelObject x;
             static_cast<DocumentedObject&>(x) =
                 readDocumentedObject(catalogue, schema, o.name, o.kind, property, true);
-            // The database's member descriptions while the schema's batch is open.
-            if (o.kind == KindTable || o.kind == KindView)
-                x.columnDescriptions();
-            else
-                x.parameterDescriptions();
             x.described = o;
             x.description = resolvedDescription(o.file, o.database);
             for (const DescribedMember& m : o.members)
@@ -36,11 +29,22 @@ SchemaModel readSchemaModel(Catalogue& catalogue, const QString& schema, const Q
                 for (IndexDetail& i : x.details->indexes)
                     resolve(i.name, i.description);
             }
-            if (each)
-                each(x);
-            model.objects << std::move(x);
+            take(x);
         },
         true);
+}
+
+SchemaModel readSchemaModel(Catalogue& catalogue, const QString& schema, const QString& property,
+                            const DescFile* descriptions,
+                            const std::function<void(ModelObject&)>& each) {
+    SchemaModel model;
+    model.name = schema;
+    model.inventory =
+        readSchemaObjects(catalogue, schema, property, descriptions, [&](ModelObject& o) {
+            if (each)
+                each(o);
+            model.objects << std::move(o);
+        });
     return model;
 }
 

@@ -35,12 +35,17 @@ struct SchemaModel {
     QList<ModelObject> objects;
 };
 
-// Reads the schema in one batch: every object with its details and the
-// database's member descriptions, the descriptions of its triggers,
-// constraints and indexes resolved as its members' are.  `each`, when
-// given, hears each object while the batch is open, to read more of it.
+// Reads the schema in one batch: every object with its details, the
+// descriptions of its triggers, constraints and indexes resolved as its
+// members' are.  Each object goes to `take` as it is read, while the batch
+// is open, and is not kept; returns the inventory.
+QList<DescribedObject> readSchemaObjects(Catalogue& catalogue, const QString& schema,
+                                         const QString& property, const DescFile* descriptions,
+                                         const std::function<void(ModelObject&)>& take);
+// The same, kept: `each`, when given, hears each object while the batch is
+// open, to read more of it.
 SchemaModel readSchemaModel(Catalogue& catalogue, const QString& schema, const QString& property,
                             const DescFile* descriptions,
-                            const std::function<void(const ModelObject&)>& each = {});
+                            const std::function<void(ModelObject&)>& each = {});
 
 } // namespace dox

@@ -52,9 +52,7 @@ private:
 QMap<QString, Facts> readSchema(const DiffSide& side, const QString& schema,
                                 const DiffOptions& options, const Folding& fold) {
     QMap<QString, Facts> out;
-    const SchemaModel model =
-        readSchemaModel(*side.catalogue, schema, options.property, side.descriptions);
-    for (const ModelObject& o : model.objects) {
+    const auto take = [&](const ModelObject& o) {
         Facts f;
         f.name = o.name;
         f.kind = o.described.levelType;
@@ -74,7 +72,8 @@ QMap<QString, Facts> readSchema(const DiffSide& side, const QString& schema,
         }
         f.details = o.details;
         out.insert(fold(o.name), f);
-    }
+    };
+    readSchemaObjects(*side.catalogue, schema, options.property, side.descriptions, take);
     return out;
 }
 

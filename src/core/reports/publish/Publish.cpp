@@ -48,8 +48,13 @@ const char* const kKindTitles[] = {"Tables", "Views", "Stored Procedures", "Func
 SiteSchema readSchema(Catalogue& c, const QString& schema, const PublishOptions& options) {
     SiteSchema s;
     s.name = schema;
-    const SchemaModel model =
-        readSchemaModel(c, schema, options.property, options.descriptions, [&](const ModelObject& o) {
+    SchemaModel model =
+        readSchemaModel(c, schema, options.property, options.descriptions, [&](ModelObject& o) {
+            // The database's member descriptions while the schema's batch is open.
+            if (o.kind == KindTable || o.kind == KindView)
+                o.columnDescriptions();
+            else
+                o.parameterDescriptions();
             if (!o.described.database.isEmpty())
                 s.objectDescriptions.insert(o.name, o.described.database);
             if (o.kind == KindTable || o.kind == KindView) {
@@ -58,10 +63,11 @@ SiteSchema readSchema(Catalogue& c, const QString& schema, const PublishOptions&
                             o.kind == KindView ? one : QStringList(), s.diagramObjects, s.diagramKeys);
             }
         });
-    for (const ModelObject& o : model.objects) {
+    for (ModelObject& o : model.objects) {
+        o.described = {}; // the pages show the resolved descriptions only
         SiteObject x;
-        static_cast<ModelObject&>(x) = o;
-        s.objects << x;
+        static_cast<ModelObject&>(x) = std::move(o);
+        s.objects << std::move(x);
     }
     s.coverage = measureCoverage(model.inventory);
     std::stable_sort(s.objects.begin(), s.objects.end(), [](const SiteObject& a, const SiteObject& b) {
