@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Drives the window (offscreen) through Create on a generated snapshot
 (default 1,000 tables of 20 columns and 200 routines, Tables ticked) and
-prints the time from the click to the shown preview and the window's peak
-memory, beside the command line's run of the same tables."""
+prints the time from the click to the shown preview, the window's peak
+memory and the peak of all the window's processes together (the web
+engine's renderer and helpers counted, by proportional set size), beside
+the command line's run of the same tables."""
 
 import argparse
 import json
@@ -14,7 +16,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import make_snapshot  # noqa: E402
-from measure import run_measured  # noqa: E402
+from measure import run_measured, run_sampled  # noqa: E402
 
 
 def main():
@@ -33,11 +35,13 @@ def main():
             json.dump(make_snapshot.snapshot(a.tables, a.columns, a.routines), f)
         print("objects: %d tables of %d columns ticked (%d routines in the schema)"
               % (a.tables, a.columns, a.routines))
-        _, peak = run_measured([a.bench, db, "Tables"], env=env, cwd=work)
+        _, peak, every = run_sampled([a.bench, db, "Tables"], env=env, cwd=work)
         print("window peak memory:      %.0f MiB" % peak)
-        wall, cli_peak = run_measured([a.cli, "document", "-q", "-d", db, "--object", "Table*",
-                                       "-o", os.path.join(work, "cli")])
+        print("every process (PSS):     %.0f MiB" % every)
+        wall, cli_peak, _ = run_sampled([a.cli, "document", "-q", "-d", db, "--object", "Table*",
+                                         "-o", os.path.join(work, "cli")])
         print("command line, same run:  %.2f s, %.0f MiB peak" % (wall, cli_peak))
+        print("every process / command line: %.1f" % (every / cli_peak))
 
 
 if __name__ == "__main__":
