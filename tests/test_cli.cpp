@@ -378,6 +378,31 @@ private slots:
     }
 
     // What a user must hear in words: no password, each command's own usage.
+    // Each publish format writes its own entry file; another is a usage error.
+    void publishFormats_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("entry"); // empty: refused
+        QTest::newRow("html") << "html" << "index.html";
+        QTest::newRow("markdown") << "markdown" << "index.md";
+        QTest::newRow("csv") << "csv" << "data-dictionary.csv";
+        QTest::newRow("pdf") << "pdf" << "";
+    }
+    void publishFormats() {
+        QFETCH(QString, format);
+        QFETCH(QString, entry);
+        QTemporaryDir dir;
+        const QString site = dir.filePath("site");
+        const Result r = cli({"publish", "-q", "-d", kShop, "-o", site, "--format", format});
+        if (entry.isEmpty()) {
+            QCOMPARE(r.exitCode, 2);
+            QVERIFY2(r.err.contains("--format takes html, markdown or csv."), r.err.constData());
+            QVERIFY(!QFileInfo::exists(site));
+            return;
+        }
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(QFileInfo::exists(site + '/' + entry));
+    }
+
     void plainMessages_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");

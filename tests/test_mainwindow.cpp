@@ -2492,6 +2492,7 @@ private slots:
         QTest::addColumn<QString>("schemaPage");
         QTest::newRow("pages") << "index.html" << "dbo/index.html";
         QTest::newRow("Markdown") << "index.md" << "dbo/index.md";
+        QTest::newRow("data dictionary") << "data-dictionary.csv" << "data-dictionary.csv";
     }
     void publishFromTheWindow() {
         QFETCH(QString, index);
@@ -2503,7 +2504,8 @@ private slots:
         h.prompter->saveAnswer = dir.filePath(index);
         w.bPublish->click();
         QCOMPARE(h.prompter->errors, QStringList());
-        QCOMPARE(h.prompter->saveFilters.last(), QStringLiteral("HTML site|index.html|Markdown site|index.md"));
+        QCOMPARE(h.prompter->saveFilters.last(), QStringLiteral("HTML site|index.html|Markdown site|index.md|"
+                                                                    "Data dictionary (CSV)|data-dictionary.csv"));
         QVERIFY(QFile::exists(dir.filePath(index)));
         QVERIFY(QFile::exists(dir.filePath(schemaPage)));
         QVERIFY2(w.sbPanel1->text().contains(QStringLiteral("files written")), qPrintable(w.sbPanel1->text()));

@@ -4,6 +4,7 @@
 #include "catalogue/DescriptionFile.h"
 #include "db/SnapshotCatalogue.h"
 #include "docgen/StyleSheet.h"
+#include "publish/DataDictionary.h"
 #include "publish/Publish.h"
 #include "publish/SiteFiles.h"
 
@@ -296,6 +297,73 @@ private slots:
         QVERIFY2(box.contains("        int OrderId PK, FK\n") && box.contains("        smallint LineNo PK\n") &&
                      box.contains(" ProductCode FK\n") && !box.contains(" column "),
                  qPrintable(box));
+    }
+
+    // A field is always quoted, its quotes doubled; a text a spreadsheet
+    // would take for a formula gets a leading apostrophe.
+    void csvFields_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("plain") << "Orders" << "\"Orders\"";
+        QTest::newRow("empty") << "" << "\"\"";
+        QTest::newRow("quotes and comma") << "a \"b\", c" << "\"a \"\"b\"\", c\"";
+        QTest::newRow("line break") << "one\ntwo" << "\"one\ntwo\"";
+        QTest::newRow("formula") << "=HYPERLINK(\"x\")" << "\"'=HYPERLINK(\"\"x\"\")\"";
+        QTest::newRow("plus") << "+1" << "\"'+1\"";
+        QTest::newRow("minus") << "-1" << "\"'-1\"";
+        QTest::newRow("at") << "@Who" << "\"'@Who\"";
+        QTest::newRow("tab") << "\tx" << "\"'\tx\"";
+        QTest::newRow("inner sign") << "a=b" << "\"a=b\"";
+    }
+    void csvFields() {
+        QFETCH(QString, text);
+        QFETCH(QString, field);
+        QCOMPARE(csvField(text), field);
+    }
+
+    // The data dictionary: a record per column and parameter of every
+    // schema, with what its keys reference across schemas, defaults and
+    // descriptions with real line breaks (the description file's winning).
+    void dataDictionary() {
+        QTemporaryDir dir;
+        QFile ini(dir.filePath("d.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Data]\nNote=From the file,\\nover two lines\n");
+        ini.close();
+        const auto descriptions = OpenDescFile(ini.fileName());
+        const QString site = dir.filePath("csv");
+        const PublishResult first = publish(writeFixture(dir), site, SiteFormat::Csv, descriptions.get());
+        QCOMPARE(first.written, QStringList{"data-dictionary.csv"});
+        QFile file(site + "/data-dictionary.csv");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF\"Schema\",\"Object\","));
+        QVERIFY(bytes.endsWith("\r\n"));
+        // Records end in CR LF; a line break inside a quoted field is a bare LF.
+        QHash<QString, QStringList> byMember; // "object.member" -> fields
+        const QStringList records = QString::fromUtf8(bytes.mid(3)).split("\r\n", Qt::SkipEmptyParts);
+        for (const QString& r : records) {
+            QVERIFY2(r.startsWith('"') && r.endsWith('"'), qPrintable(r));
+            const QStringList fields = r.mid(1, r.size() - 2).split("\",\"");
+            QCOMPARE(fields.size(), 14);
+            byMember.insert(fields.at(1) + '.' + fields.at(5), fields);
+        }
+        // 9 tables and the view: 10 Id columns, 4 key columns, Data's Note
+        // (and DATA's: a snapshot matches names without regard to case); one
+        // parameter.
+        QVERIFY2(records.size() == 1 + 10 + 4 + 2 + 1, qPrintable(records.join('\n')));
+        QCOMPARE(byMember.value("Orders.CustomersId"),
+                 (QStringList{"sales", "Orders", "table", "column", "2", "CustomersId", "int", "no", "",
+                              "dbo.Customers.Id", "", "", "", ""}));
+        QCOMPARE(byMember.value("Customers.Id").mid(7, 4), (QStringList{"no", "yes", "", ""}));
+        QCOMPARE(byMember.value("vCustomers.Id").at(2), QString("view"));
+        QCOMPARE(byMember.value("Data.Note").mid(11),
+                 (QStringList{"(N'a' +\nN'b')", "", "From the file,\nover two lines"}));
+        QCOMPARE(byMember.value("Add Order.'@Who"),
+                 (QStringList{"dbo", "Add Order", "procedure", "parameter", "1", "'@Who", "int", "", "", "",
+                              "", "", "in", ""}));
+        // Unchanged, nothing is written again.
+        QCOMPARE(publish(writeFixture(dir), site, SiteFormat::Csv, descriptions.get()).written, QStringList());
     }
 
     // Publishing again writes nothing; a changed column description

@@ -51,7 +51,7 @@ QString HelpPages::guidePage() {
         "<tr><td class=\"title\">Changes</td><td>Compare... (on the Preview page) shows what changed "
         "since a snapshot: objects, columns, keys, indexes, sources and descriptions.</td></tr>"
         "<tr><td class=\"title\">Publish</td><td>Publish... (on the Preview page) writes every schema "
-        "as a site of linked pages, or as Markdown; a second publish rewrites only what changed.</td></tr>"
+        "as a site of linked pages, as Markdown, or as a data dictionary (CSV); a second publish rewrites only what changed.</td></tr>"
         "<tr><td class=\"title\">Keys</td><td>F5 Refresh, Ctrl+Enter Create, Ctrl+S save the page "
         "shown, Ctrl+F find (F3 and Shift+F3 next and previous), Ctrl+Tab next page, Esc cancel, "
         "Alt+Left and Alt+Right back and forward in the preview (back from this guide to the page), "

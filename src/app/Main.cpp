@@ -549,8 +549,8 @@ QWidget* Twnd_Main::buildOutputPages() {
     bSavePDF = makeButton("bSavePDF", QStringLiteral("Save as PDF..."),
                           QStringLiteral("Saves preview to a PDF file"));
     bPublish = makeButton("bPublish", QStringLiteral("Publish..."),
-                          QStringLiteral("Publishes every schema as a site of linked pages or as "
-                                         "Markdown"));
+                          QStringLiteral("Publishes every schema as a site of linked pages, as "
+                                         "Markdown or as a data dictionary (CSV)"));
     bCompare = makeButton("bCompare", QStringLiteral("Compare..."),
                           QStringLiteral("Shows what changed since a catalogue snapshot"));
     addPage(paneWithBar(WebBrowser, bottomBar({bCompare, bPublish}, {bSavePDF, bSaveImage, bCopyImage, bCopyHTML})),

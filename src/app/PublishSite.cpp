@@ -15,14 +15,18 @@ void publishFromWindow(const PublishContext& c) {
     QString start = QDir(c.startFolder).filePath(QStringLiteral("index.html"));
     for (;;) { // until a place is chosen, or the choice is cancelled
         const QString index = c.prompter->askSaveFile(
-            {QStringLiteral("HTML site|index.html|Markdown site|index.md"), QStringLiteral("html")}, start);
+            {QStringLiteral("HTML site|index.html|Markdown site|index.md|Data dictionary (CSV)|"
+                            "data-dictionary.csv"),
+             QStringLiteral("html")},
+            start);
         if (index.isEmpty())
             return;
         const QFileInfo chosen(index);
         options.folder = chosen.absolutePath();
-        options.format = chosen.suffix().compare(QLatin1String("md"), Qt::CaseInsensitive) == 0
-                             ? dox::SiteFormat::Markdown
-                             : dox::SiteFormat::Html;
+        const QString suffix = chosen.suffix().toLower();
+        options.format = suffix == QLatin1String("md")    ? dox::SiteFormat::Markdown
+                         : suffix == QLatin1String("csv") ? dox::SiteFormat::Csv
+                                                          : dox::SiteFormat::Html;
         const QString foreign =
             QFileInfo(options.folder).isDir() ? dox::firstForeignFile(options.folder) : QString();
         if (foreign.isEmpty())

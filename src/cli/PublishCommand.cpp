@@ -20,14 +20,15 @@ int publish(const QStringList& args) {
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral(
         "Publishes the database as a folder of linked pages: an index, a page per schema and a "
-        "page per object, in HTML (default) or Markdown.  Only files whose content changed are "
-        "written; files of objects that are gone are removed."));
+        "page per object, in HTML (default) or Markdown; or the data dictionary alone as CSV.  "
+        "Only files whose content changed are written; files of objects that are gone are "
+        "removed."));
     p.addHelpOption();
     addConnectionOptions(p);
     p.addOptions({
         {QStringLiteral("schema"), QStringLiteral("Publish this schema; may be repeated (default: all)."),
          QStringLiteral("name")},
-        {QStringLiteral("format"), QStringLiteral("html (default) or markdown."), QStringLiteral("format"),
+        {QStringLiteral("format"), QStringLiteral("html (default), markdown or csv (the data dictionary)."), QStringLiteral("format"),
          QStringLiteral("html")},
         {QStringLiteral("desc-file"), QStringLiteral("Description file (.ini) to read."),
          QStringLiteral("file")},
@@ -45,8 +46,11 @@ int publish(const QStringList& args) {
     if (!p.isSet(QStringLiteral("database")) || !p.isSet(QStringLiteral("output")))
         throw UsageError(QStringLiteral("publish needs --database and --output."));
     const QString format = p.value(QStringLiteral("format"));
-    if (format != QLatin1String("html") && format != QLatin1String("markdown"))
-        throw UsageError(QStringLiteral("--format takes html or markdown."));
+    const QHash<QString, dox::SiteFormat> formats{{QStringLiteral("html"), dox::SiteFormat::Html},
+                                                  {QStringLiteral("markdown"), dox::SiteFormat::Markdown},
+                                                  {QStringLiteral("csv"), dox::SiteFormat::Csv}};
+    if (!formats.contains(format))
+        throw UsageError(QStringLiteral("--format takes html, markdown or csv."));
     QTextStream err(stderr);
     const bool quiet = p.isSet(QStringLiteral("quiet"));
     const auto say = [&](const QString& text) {
@@ -56,7 +60,7 @@ int publish(const QStringList& args) {
     dox::PublishOptions options;
     options.folder = p.value(QStringLiteral("output"));
     options.schemas = p.values(QStringLiteral("schema"));
-    options.format = format == QLatin1String("markdown") ? dox::SiteFormat::Markdown : dox::SiteFormat::Html;
+    options.format = formats.value(format);
     options.property = p.value(QStringLiteral("property"));
     options.force = p.isSet(QStringLiteral("force"));
     options.styleSheet = dox::DefaultStyleSheetLines();

@@ -14,6 +14,7 @@
 #include "docgen/Generation.h"
 #include "docgen/HtmlBlocks.h"
 #include "docgen/MarkdownText.h"
+#include "publish/DataDictionary.h"
 #include "publish/SiteFiles.h"
 
 #include <QRegularExpression>
@@ -662,6 +663,24 @@ PublishResult publishSite(Catalogue& catalogue, const PublishOptions& options,
     if (wanted.isEmpty())
         wanted = available;
     SiteWriter out(options.folder, options.force);
+
+    if (options.format == SiteFormat::Csv) { // each object taken as it is read, none kept
+        DataDictionary dictionary;
+        try {
+            for (const QString& name : wanted) {
+                if (progress)
+                    progress(QStringLiteral("Reading schema \"%1\"").arg(name));
+                readSchemaObjects(catalogue, name, options.property, options.descriptions,
+                                  [&](const ModelObject& o) { dictionary.add(name, o); });
+            }
+            out.write(QStringLiteral("data-dictionary.csv"), dictionary.csv());
+        } catch (...) {
+            out.finish(false);
+            throw;
+        }
+        out.finish();
+        return {out.written, out.unchanged, out.removed};
+    }
 
     QList<SiteSchema> schemas;
     for (const QString& name : wanted) {

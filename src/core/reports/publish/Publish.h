@@ -10,7 +10,7 @@ namespace dox {
 class Catalogue;
 class DescFile;
 
-enum class SiteFormat { Html, Markdown };
+enum class SiteFormat { Html, Markdown, Csv };
 
 struct PublishOptions {
     QString folder;
@@ -33,7 +33,9 @@ struct PublishResult {
 // documentation page writes for it (details included), its neighbourhood
 // diagram and links to what it references and what references it, across
 // schemas too.  Markdown is the same tree as .md files in the flavour Git
-// hosts render, diagrams as Mermaid blocks.  Only files whose content
+// hosts render, diagrams as Mermaid blocks.  CSV is the data dictionary
+// alone: data-dictionary.csv, a record per column and parameter of every
+// object published (see DataDictionary).  Only files whose content
 // changed are written.  `progress` hears what is being done; `objects`
 // hears (object pages done, object pages) before each object's page and
 // may throw to stop the publish, leaving the files written so far as they

@@ -1,0 +1,95 @@
+#include "publish/DataDictionary.h"
+
+#include "catalogue/ExtendedProperty.h"
+#include "catalogue/ObjectTree.h"
+#include "catalogue/SchemaModel.h"
+#include "catalogue/TextConversions.h"
+#include "db/SqlTypes.h"
+
+namespace dox {
+
+namespace {
+
+QString record(const QStringList& fields) {
+    QStringList quoted;
+    for (const QString& f : fields)
+        quoted << csvField(f);
+    return quoted.join(QLatin1Char(','));
+}
+
+QString yes(bool on) { return on ? QStringLiteral("yes") : QString(); }
+
+QString direction(int code) {
+    switch (code) {
+    case codes::ParamInput: return QStringLiteral("in");
+    case codes::ParamOutput: return QStringLiteral("out");
+    case codes::ParamInputOutput: return QStringLiteral("in/out");
+    case codes::ParamResult: return QStringLiteral("result");
+    default: return QString();
+    }
+}
+
+// A description or default as a reader wants it in a cell.
+QString plain(const QString& text) { return withoutLinkMarks(unmarkLineBreaks(text)); }
+
+} // namespace
+
+QString csvField(const QString& text) {
+    QString out = text;
+    if (!out.isEmpty() && QStringLiteral("=+-@\t\r").contains(out.at(0)))
+        out.prepend(QLatin1Char('\''));
+    out.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
+DataDictionary::DataDictionary() {
+    m_records << record({"Schema", "Object", "Object type", "Member type", "Position", "Member", "Type",
+                         "Nullable", "Primary key", "Foreign key", "Unique", "Default", "Direction",
+                         "Description"});
+}
+
+void DataDictionary::add(const QString& schema, const ModelObject& o) {
+    const QString objectType = propertyLevelType(o.kind, o.typeDesc);
+    const auto description = [&](const QString& member) {
+        return plain(o.memberDescriptions.value(member.toCaseFolded()));
+    };
+    if (o.kind == KindTable || o.kind == KindView) {
+        QHash<QString, QStringList> references; // folded column -> what its keys reference
+        for (const ForeignKeyRow& k : o.foreignKeys)
+            for (const ForeignKeyField& f : k.fields)
+                references[f.COLUMN_NAME.toCaseFolded()]
+                    << k.referencedTable() + QLatin1Char('.') + f.PKEY_COLUMN_NAME;
+        QSet<QString> unique;
+        for (const IndexRow& i : o.indexes)
+            if (i.INDEX_TYPE == codes::IndexUnique)
+                for (const QString& f : i.fields)
+                    unique.insert(f.toCaseFolded());
+        int position = 0;
+        for (const ColumnRow& c : o.columns) {
+            const QString folded = c.COLUMN_NAME.toCaseFolded();
+            m_records << record({schema, o.name, objectType, QStringLiteral("column"),
+                                 QString::number(++position), c.COLUMN_NAME, columnTypeText(c),
+                                 (c.COLUMN_ATTRIBUTES & codes::AttrAllowsNull) ? QStringLiteral("yes")
+                                                                               : QStringLiteral("no"),
+                                 yes(o.keyColumns.contains(c.COLUMN_NAME, Qt::CaseInsensitive)),
+                                 references.value(folded).join(QStringLiteral(", ")),
+                                 yes(unique.contains(folded)), plain(o.defaults.value(c.COLUMN_NAME)),
+                                 QString(), description(c.COLUMN_NAME)});
+        }
+        return;
+    }
+    for (const ArgumentRow& a : o.arguments) {
+        const bool result = a.PARAM_TYPE == codes::ParamResult;
+        m_records << record({schema, o.name, objectType,
+                             result ? QStringLiteral("result") : QStringLiteral("parameter"),
+                             result ? QString() : QString::number(a.PARAM_POSITION - 1), a.PARAM_NAME,
+                             argumentTypeText(a), QString(), QString(), QString(), QString(), QString(),
+                             direction(a.PARAM_TYPE), description(a.PARAM_NAME)});
+    }
+}
+
+QByteArray DataDictionary::csv() const {
+    return "\xEF\xBB\xBF" + (m_records.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+}
+
+} // namespace dox
