@@ -203,7 +203,8 @@ private slots:
         const QString site = dir.filePath("site");
         publish(writeFixture(dir), site, SiteFormat::Html);
         const QStringList pages = filesUnder(site, ".html");
-        QCOMPARE(pages.size(), 1 + 2 + 10 + 1); // index, schemas, dbo's objects, sales.Orders
+        // index, data dictionary, schemas, dbo's objects, sales.Orders
+        QCOMPARE(pages.size(), 2 + 2 + 10 + 1);
         QStringList faults;
         for (const QString& page : pages) {
             const QString html = readText(page);
@@ -231,6 +232,13 @@ private slots:
         QVERIFY(readText(site + "/dbo/index.html").contains(">Order|Items*</a>"));
         QVERIFY(QFile::exists(site + "/dbo/CON~.html"));
         QVERIFY(QFile::exists(site + "/dbo/index~.html")); // not the schema's page
+        // The data dictionary: every member on one page, each leading to its object.
+        const QString dictionary = readText(site + "/dictionary.html");
+        QVERIFY(readText(site + "/index.html").contains("<a href=\"dictionary.html\">Data dictionary</a>"));
+        QVERIFY2(dictionary.contains("<a href=\"sales/Orders.html\">Orders</a>") &&
+                     dictionary.contains("FK dbo.Customers.Id") &&
+                     dictionary.contains("parameter (in)") && dictionary.contains("@Who"),
+                 qPrintable(dictionary));
     }
 
     // The Markdown renders with a CommonMark renderer (GitHub's flavour):
@@ -386,7 +394,7 @@ private slots:
         QCOMPARE(again.written, QStringList());
         QCOMPARE(again.removed, QStringList());
         again = publish(snapshot, site, SiteFormat::Html, descriptions("who bought").get());
-        QCOMPARE(again.written, QStringList{"dbo/Notes.html"});
+        QCOMPARE(again.written, (QStringList{"dictionary.html", "dbo/Notes.html"}));
 
         again = publish(writeFixture(dir, false), site, SiteFormat::Html);
         QCOMPARE(again.removed, QStringList{"dbo/Notes.html"});

@@ -10,13 +10,6 @@ namespace dox {
 
 namespace {
 
-QString record(const QStringList& fields) {
-    QStringList quoted;
-    for (const QString& f : fields)
-        quoted << csvField(f);
-    return quoted.join(QLatin1Char(','));
-}
-
 QString yes(bool on) { return on ? QStringLiteral("yes") : QString(); }
 
 QString direction(int code) {
@@ -42,13 +35,25 @@ QString csvField(const QString& text) {
     return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
-DataDictionary::DataDictionary() {
-    m_records << record({"Schema", "Object", "Object type", "Member type", "Position", "Member", "Type",
-                         "Nullable", "Primary key", "Foreign key", "Unique", "Default", "Direction",
-                         "Description"});
+QString csvRecord(const QStringList& fields) {
+    QStringList quoted;
+    for (const QString& f : fields)
+        quoted << csvField(f);
+    return quoted.join(QLatin1Char(','));
 }
 
-void DataDictionary::add(const QString& schema, const ModelObject& o) {
+QByteArray csvFile(const QStringList& records) {
+    return "\xEF\xBB\xBF" + (records.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+}
+
+QStringList dataDictionaryHeader() {
+    return {"Schema",      "Object",      "Object type", "Member type", "Position",
+            "Member",      "Type",        "Nullable",    "Primary key", "Foreign key",
+            "Unique",      "Default",     "Direction",   "Description"};
+}
+
+QList<QStringList> dataDictionaryRecords(const QString& schema, const ModelObject& o) {
+    QList<QStringList> records;
     const QString objectType = propertyLevelType(o.kind, o.typeDesc);
     const auto description = [&](const QString& member) {
         return plain(o.memberDescriptions.value(member.toCaseFolded()));
@@ -67,29 +72,26 @@ void DataDictionary::add(const QString& schema, const ModelObject& o) {
         int position = 0;
         for (const ColumnRow& c : o.columns) {
             const QString folded = c.COLUMN_NAME.toCaseFolded();
-            m_records << record({schema, o.name, objectType, QStringLiteral("column"),
-                                 QString::number(++position), c.COLUMN_NAME, columnTypeText(c),
-                                 (c.COLUMN_ATTRIBUTES & codes::AttrAllowsNull) ? QStringLiteral("yes")
-                                                                               : QStringLiteral("no"),
-                                 yes(o.keyColumns.contains(c.COLUMN_NAME, Qt::CaseInsensitive)),
-                                 references.value(folded).join(QStringLiteral(", ")),
-                                 yes(unique.contains(folded)), plain(o.defaults.value(c.COLUMN_NAME)),
-                                 QString(), description(c.COLUMN_NAME)});
+            records << QStringList{schema, o.name, objectType, QStringLiteral("column"),
+                                   QString::number(++position), c.COLUMN_NAME, columnTypeText(c),
+                                   (c.COLUMN_ATTRIBUTES & codes::AttrAllowsNull) ? QStringLiteral("yes")
+                                                                                 : QStringLiteral("no"),
+                                   yes(o.keyColumns.contains(c.COLUMN_NAME, Qt::CaseInsensitive)),
+                                   references.value(folded).join(QStringLiteral(", ")),
+                                   yes(unique.contains(folded)), plain(o.defaults.value(c.COLUMN_NAME)),
+                                   QString(), description(c.COLUMN_NAME)};
         }
-        return;
+        return records;
     }
     for (const ArgumentRow& a : o.arguments) {
         const bool result = a.PARAM_TYPE == codes::ParamResult;
-        m_records << record({schema, o.name, objectType,
-                             result ? QStringLiteral("result") : QStringLiteral("parameter"),
-                             result ? QString() : QString::number(a.PARAM_POSITION - 1), a.PARAM_NAME,
-                             argumentTypeText(a), QString(), QString(), QString(), QString(), QString(),
-                             direction(a.PARAM_TYPE), description(a.PARAM_NAME)});
+        records << QStringList{schema, o.name, objectType,
+                               result ? QStringLiteral("result") : QStringLiteral("parameter"),
+                               result ? QString() : QString::number(a.PARAM_POSITION - 1), a.PARAM_NAME,
+                               argumentTypeText(a), QString(), QString(), QString(), QString(), QString(),
+                               direction(a.PARAM_TYPE), description(a.PARAM_NAME)};
     }
-}
-
-QByteArray DataDictionary::csv() const {
-    return "\xEF\xBB\xBF" + (m_records.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+    return records;
 }
 
 } // namespace dox

@@ -1,31 +1,31 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QStringList>
 
 namespace dox {
 
 struct ModelObject;
 
-// The data dictionary as CSV (RFC 4180: every field quoted, records ending
-// in CR LF, UTF-8 with a byte-order mark so spreadsheets read it as such):
-// one record per column of a table or view and per parameter of a routine
-// (a function's result as a "result" member).
-class DataDictionary {
-public:
-    DataDictionary();
-    // Adds the object's members: their type, nullability, keys, default
-    // and description (resolved, line breaks as breaks, link marks dropped).
-    void add(const QString& schema, const ModelObject& object);
-    QByteArray csv() const;
+// The data dictionary: a record per column of a table or view and per
+// parameter of a routine (a function's result as a "result" member).
 
-private:
-    QStringList m_records;
-};
+// The fields of a record, in order: Schema, Object, Object type, Member
+// type, Position, Member, Type, Nullable, Primary key, Foreign key (what it
+// references), Unique, Default, Direction, Description.
+QStringList dataDictionaryHeader();
+// The records of the object's members.  Descriptions (resolved) and
+// defaults are plain text: line breaks as breaks, link marks dropped.
+QList<QStringList> dataDictionaryRecords(const QString& schema, const ModelObject& object);
 
 // A field as CSV quotes it.  A text a spreadsheet would take for a formula
 // (starting with "=", "+", "-", "@", a tab or a CR) gets a leading "'", so
 // opening the file never runs what a name or description holds.
 QString csvField(const QString& text);
+QString csvRecord(const QStringList& fields);
+// Records as a CSV file (RFC 4180: every field quoted, records ending in CR
+// LF), UTF-8 with a byte-order mark so spreadsheets read it as such.
+QByteArray csvFile(const QStringList& records);
 
 } // namespace dox

@@ -249,7 +249,51 @@ public:
                           {60, QStringLiteral("Functions")}, {90, QStringLiteral("Described")},
                           {0, QStringLiteral("Members described")}},
                          rows);
+        lines << QStringLiteral("<p><a href=\"dictionary.html\">Data dictionary</a>: every column "
+                                "and parameter on one page</p>");
         write(QStringLiteral("index.html"), lines);
+        dictionary();
+    }
+
+    // Every column and parameter of the site on one page, without script:
+    // the browser's own find searches it.
+    void dictionary() {
+        QStringList lines = head(titled({QStringLiteral("Data dictionary")}));
+        lines << QStringLiteral("<p class=\"nav\"><a href=\"index.html\">Database</a></p>")
+              << QStringLiteral("<h3 class=\"\">Data dictionary</h3>");
+        const auto text = [](const QString& plain) {
+            return cell(plain).replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
+        };
+        for (const SiteSchema& s : m_schemas) {
+            QList<QStringList> rows;
+            for (const SiteObject& o : s.objects) {
+                const QString page = QStringLiteral("%1/%2.html").arg(s.dir, o.stem);
+                for (const QStringList& r : dataDictionaryRecords(s.name, o)) {
+                    QStringList keys;
+                    if (!r.at(8).isEmpty())
+                        keys << QStringLiteral("PK");
+                    if (!r.at(9).isEmpty())
+                        keys << QStringLiteral("FK ") + r.at(9);
+                    if (!r.at(10).isEmpty())
+                        keys << QStringLiteral("UQ");
+                    const QString kind = r.at(12).isEmpty() || r.at(3) == QLatin1String("result")
+                                             ? r.at(3)
+                                             : QStringLiteral("%1 (%2)").arg(r.at(3), r.at(12));
+                    rows << QStringList{htmlLink(page, o.name), text(r.at(5)), text(kind), text(r.at(6)),
+                                        text(r.at(7)), text(keys.join(QStringLiteral(", "))),
+                                        text(r.at(11)), text(r.at(13))};
+                }
+            }
+            if (rows.isEmpty())
+                continue; // the index says the schema has no objects
+            WriteDetailTable(lines, QStringLiteral("Schema ") + htmlEscape(s.name),
+                             {{150, QStringLiteral("Object")}, {150, QStringLiteral("Member")},
+                              {80, QStringLiteral("Kind")}, {110, QStringLiteral("Type")},
+                              {50, QStringLiteral("Nullable")}, {120, QStringLiteral("Keys")},
+                              {100, QStringLiteral("Default")}, {0, QStringLiteral("Description")}},
+                             rows);
+        }
+        write(QStringLiteral("dictionary.html"), lines);
     }
 
     void schema(int at) {
@@ -665,15 +709,18 @@ PublishResult publishSite(Catalogue& catalogue, const PublishOptions& options,
     SiteWriter out(options.folder, options.force);
 
     if (options.format == SiteFormat::Csv) { // each object taken as it is read, none kept
-        DataDictionary dictionary;
+        QStringList records{csvRecord(dataDictionaryHeader())};
         try {
             for (const QString& name : wanted) {
                 if (progress)
                     progress(QStringLiteral("Reading schema \"%1\"").arg(name));
                 readSchemaObjects(catalogue, name, options.property, options.descriptions,
-                                  [&](const ModelObject& o) { dictionary.add(name, o); });
+                                  [&](const ModelObject& o) {
+                                      for (const QStringList& r : dataDictionaryRecords(name, o))
+                                          records << csvRecord(r);
+                                  });
             }
-            out.write(QStringLiteral("data-dictionary.csv"), dictionary.csv());
+            out.write(QStringLiteral("data-dictionary.csv"), csvFile(records));
         } catch (...) {
             out.finish(false);
             throw;
