@@ -256,18 +256,33 @@ public:
     }
 
     // Every column and parameter of the site on one page, without script:
-    // the browser's own find searches it.
+    // the browser's own find searches it.  It grows with the whole database,
+    // so it is written as lean rows straight into its bytes, its borders
+    // from one style rule rather than on every cell.
     void dictionary() {
         QStringList lines = head(titled({QStringLiteral("Data dictionary")}));
+        lines.insert(lines.indexOf(QStringLiteral("</head><body>")),
+                     QStringLiteral("<style>table.dictionary {border-collapse: collapse} "
+                                    "table.dictionary th, table.dictionary td {border: 1px solid; "
+                                    "padding: 1px 4px; text-align: left; vertical-align: top}</style>"));
         lines << QStringLiteral("<p class=\"nav\"><a href=\"index.html\">Database</a></p>")
               << QStringLiteral("<h3 class=\"\">Data dictionary</h3>");
-        const auto text = [](const QString& plain) {
-            return cell(plain).replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
+        QByteArray page = lines.join(QStringLiteral("\r\n")).toUtf8();
+        const auto cellOf = [&](const QString& plain) {
+            page += "<td>";
+            page += htmlEscape(plain).replace(QLatin1Char('\n'), QStringLiteral("<br/>")).toUtf8();
+            page += "</td>";
         };
         for (const SiteSchema& s : m_schemas) {
-            QList<QStringList> rows;
+            if (s.objects.isEmpty())
+                continue; // the index says the schema has no objects
+            page += QStringLiteral("\r\n<h4>Schema %1</h4>\r\n<table class=\"dictionary\">"
+                                   "<tr><th>Object</th><th>Member</th><th>Kind</th><th>Type</th>"
+                                   "<th>Nullable</th><th>Keys</th><th>Default</th><th>Description</th></tr>")
+                        .arg(htmlEscape(s.name))
+                        .toUtf8();
             for (const SiteObject& o : s.objects) {
-                const QString page = QStringLiteral("%1/%2.html").arg(s.dir, o.stem);
+                const QByteArray link = htmlLink(QStringLiteral("%1/%2.html").arg(s.dir, o.stem), o.name).toUtf8();
                 for (const QStringList& r : dataDictionaryRecords(s.name, o)) {
                     QStringList keys;
                     if (!r.at(8).isEmpty())
@@ -279,21 +294,17 @@ public:
                     const QString kind = r.at(12).isEmpty() || r.at(3) == QLatin1String("result")
                                              ? r.at(3)
                                              : QStringLiteral("%1 (%2)").arg(r.at(3), r.at(12));
-                    rows << QStringList{htmlLink(page, o.name), text(r.at(5)), text(kind), text(r.at(6)),
-                                        text(r.at(7)), text(keys.join(QStringLiteral(", "))),
-                                        text(r.at(11)), text(r.at(13))};
+                    page += "\r\n<tr><td>" + link + "</td>";
+                    for (const QString& text : {r.at(5), kind, r.at(6), r.at(7), keys.join(QStringLiteral(", ")),
+                                                r.at(11), r.at(13)})
+                        cellOf(text);
+                    page += "</tr>";
                 }
             }
-            if (rows.isEmpty())
-                continue; // the index says the schema has no objects
-            WriteDetailTable(lines, QStringLiteral("Schema ") + htmlEscape(s.name),
-                             {{150, QStringLiteral("Object")}, {150, QStringLiteral("Member")},
-                              {80, QStringLiteral("Kind")}, {110, QStringLiteral("Type")},
-                              {50, QStringLiteral("Nullable")}, {120, QStringLiteral("Keys")},
-                              {100, QStringLiteral("Default")}, {0, QStringLiteral("Description")}},
-                             rows);
+            page += "\r\n</table>";
         }
-        write(QStringLiteral("dictionary.html"), lines);
+        page += "\r\n</body></html>\r\n";
+        m_out.write(QStringLiteral("dictionary.html"), page);
     }
 
     void schema(int at) {
