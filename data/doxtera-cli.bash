@@ -2,7 +2,7 @@
 _doxtera_cli() {
     local cur prev words cword
     _init_completion || return
-    local commands="document snapshot coverage sync diff publish --version --help"
+    local commands="document snapshot coverage sync diff publish lint --version --help"
     local connection="-S --server -d --database -U --user --password-stdin --os-auth --odbc-driver --login-timeout --query-timeout --help"
     if [[ $cword -eq 1 ]]; then
         COMPREPLY=($(compgen -W "$commands" -- "$cur"))
@@ -21,6 +21,8 @@ _doxtera_cli() {
                 COMPREPLY=($(compgen -W "text markdown html json" -- "$cur"))
             elif [[ ${words[1]} == publish ]]; then
                 COMPREPLY=($(compgen -W "html markdown csv" -- "$cur"))
+            elif [[ ${words[1]} == lint ]]; then
+                COMPREPLY=($(compgen -W "text json sarif" -- "$cur"))
             else
                 COMPREPLY=($(compgen -W "text json" -- "$cur"))
             fi
@@ -37,6 +39,7 @@ _doxtera_cli() {
         snapshot) options="$connection -p --property -o --output --no-details" ;;
         coverage) options="$connection --schema --desc-file --property --format --fail-under --details" ;;
         publish) options="$connection --schema --format --desc-file --css --property -o --output --force -q --quiet" ;;
+        lint) options="$connection --schema --desc-file --property --config --format --fail-on" ;;
         sync) options="$connection --schema --desc-file --property --push-script --apply --drop-missing --pull --overwrite --check --format --skip-unsupported --no-skip-unsupported -q --quiet" ;;
         diff) options="--old-server --old-database --old-desc-file --new-server --new-database --new-desc-file -U --user --password-stdin --os-auth --odbc-driver --schema --property --format --no-descriptions --case-sensitive --fail-on-change --css --page -o --output --help"
               [[ $cur != -* ]] && { _filedir json; return; } ;;

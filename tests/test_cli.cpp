@@ -378,6 +378,28 @@ private slots:
     }
 
     // What a user must hear in words: no password, each command's own usage.
+    // lint exits 3 when a finding at or above --fail-on remains (the sample
+    // has warnings and notes, no errors), 2 on a usage error.
+    void lintExitCodes_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("out");
+        QTest::newRow("no gate") << QStringList{} << 0 << QByteArray("[table-without-primary-key]");
+        QTest::newRow("fails on warnings") << QStringList{"--fail-on", "warning"} << 3 << QByteArray("warning");
+        QTest::newRow("no errors") << QStringList{"--fail-on", "error"} << 0 << QByteArray("warning");
+        QTest::newRow("sarif") << QStringList{"--format", "sarif"} << 0 << QByteArray("\"version\": \"2.1.0\"");
+        QTest::newRow("unknown severity") << QStringList{"--fail-on", "fatal"} << 2 << QByteArray();
+        QTest::newRow("unknown format") << QStringList{"--format", "xml"} << 2 << QByteArray();
+    }
+    void lintExitCodes() {
+        QFETCH(QStringList, options);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, out);
+        const Result r = cli(QStringList{"lint", "-d", kShop} + options);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2(r.out.contains(out), r.out.constData());
+    }
+
     // Each publish format writes its own entry file; another is a usage error.
     void publishFormats_data() {
         QTest::addColumn<QString>("format");

@@ -1084,6 +1084,19 @@ private slots:
                                          live + QLatin1Char('/') + ini.first()} +
                                  server);
         QVERIFY2(r.first == 0, r.second.constData());
+        // The findings are the same live and from the snapshot.
+        const auto findings = [&](const QStringList& from) {
+            const auto run = runCli(m_server, QStringList{"lint", "--schema", "Sales"} + from);
+            QStringList lines;
+            for (const QByteArray& l : run.second.split('\n'))
+                if (l.toLower().startsWith("sales."))
+                    lines << QString::fromUtf8(l);
+            return std::make_pair(run.first, lines);
+        };
+        const auto liveFindings = findings(server), savedFindings = findings(fromSnapshot);
+        QCOMPARE(liveFindings.first, 0);
+        QVERIFY(!liveFindings.second.isEmpty());
+        QCOMPARE(savedFindings.second, liveFindings.second);
         r = runCli(m_server, QStringList{"publish", "-q", "-o", dir.filePath(QStringLiteral("site"))} + fromSnapshot);
         QVERIFY2(r.first == 0, r.second.constData());
         QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("site/sales/index.html"))) ||

@@ -71,5 +71,6 @@ int coverage(const QStringList& args);
 int sync(const QStringList& args);
 int diff(const QStringList& args);
 int publish(const QStringList& args);
+int lint(const QStringList& args);
 
 } // namespace cli

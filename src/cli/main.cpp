@@ -21,11 +21,12 @@ const char* const kUsage =
     "  sync       compare the description file with the database; push, apply or pull\n"
     "  diff       report what changed between two catalogues (snapshots or live databases)\n"
     "  publish    write every schema as a site of linked pages (HTML or Markdown)\n"
+    "  lint       findings: what a reviewer of the schema would point at\n"
     "\n"
     "Run 'doxtera-cli COMMAND --help' for a command's options.\n"
     "\n"
     "Exit codes: 0 done, 1 an error, 2 a usage error, 3 a check found something\n"
-    "(coverage --fail-under, sync --check, diff --fail-on-change).\n";
+    "(coverage --fail-under, sync --check, diff --fail-on-change, lint --fail-on).\n";
 
 // Qt's ODBC driver writes each statement the server refuses to standard
 // error; what that means is said by the program itself.
@@ -69,6 +70,8 @@ int main(int argc, char* argv[]) {
             return diff(args.mid(1));
         if (command == QLatin1String("publish"))
             return publish(args.mid(1));
+        if (command == QLatin1String("lint"))
+            return lint(args.mid(1));
         err << (command.isEmpty() ? QString()
                                   : QStringLiteral("doxtera-cli: unknown command \"%1\"\n").arg(command))
             << kUsage;

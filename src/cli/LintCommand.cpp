@@ -1,0 +1,82 @@
+// doxtera-cli lint: what a reviewer of a schema would point at.
+
+#include "Common.h"
+#include "SchemaDescriptions.h"
+
+#include "catalogue/DescriptionFile.h"
+#include "catalogue/SchemaModel.h"
+#include "db/Catalogue.h"
+#include "docgen/Job.h"
+#include "lint/Lint.h"
+
+#include <QCommandLineParser>
+#include <QTextStream>
+
+namespace cli {
+
+int lint(const QStringList& args) {
+    QCommandLineParser p;
+    QStringList rules;
+    for (const dox::LintRule& r : dox::lintRules())
+        rules << QStringLiteral("  %1 (%2): %3").arg(r.id, dox::severityName(r.severity), r.reason);
+    p.setApplicationDescription(
+        QStringLiteral("Reports what a reviewer of the schema would point at, one finding per object "
+                       "or member, each naming its rule.  The rules and their default severities:\n") +
+        rules.join(QLatin1Char('\n')));
+    p.addHelpOption();
+    addSchemaOptions(p);
+    p.addOptions({
+        {QStringLiteral("config"),
+         QStringLiteral("Rules' severities ([rules] rule=off|note|warning|error) and exceptions "
+                        "([exceptions] rule=Object, Object.member, Object.*)."),
+         QStringLiteral("file")},
+        {QStringLiteral("format"), QStringLiteral("text (default), json or sarif."), QStringLiteral("format"),
+         QStringLiteral("text")},
+        {QStringLiteral("fail-on"),
+         QStringLiteral("Exit with code 3 when a finding of this severity or above remains: note, "
+                        "warning or error."),
+         QStringLiteral("severity")},
+    });
+    parse(p, "lint", args);
+    const QString format = p.value(QStringLiteral("format"));
+    if (format != QLatin1String("text") && format != QLatin1String("json") && format != QLatin1String("sarif"))
+        throw UsageError(QStringLiteral("--format takes text, json or sarif."));
+    dox::Severity failOn = dox::Severity::Off;
+    if (p.isSet(QStringLiteral("fail-on"))) {
+        bool ok = false;
+        failOn = dox::severityFromName(p.value(QStringLiteral("fail-on")), &ok);
+        if (!ok || failOn == dox::Severity::Off)
+            throw UsageError(QStringLiteral("--fail-on takes note, warning or error."));
+    }
+    const dox::LintConfig config = p.isSet(QStringLiteral("config"))
+                                       ? dox::readLintConfig(p.value(QStringLiteral("config")))
+                                       : dox::LintConfig();
+    if (!p.isSet(QStringLiteral("database")))
+        throw UsageError(QStringLiteral("--database is needed."));
+    dox::Connection connection;
+    openConnection(p, connection);
+    dox::Catalogue& catalogue = connection.catalogue();
+    const QString schema = dox::chooseSchema(catalogue, p.value(QStringLiteral("schema")));
+    std::unique_ptr<dox::DescFile> descriptions;
+    if (p.isSet(QStringLiteral("desc-file"))) {
+        descriptions = dox::OpenDescFile(p.value(QStringLiteral("desc-file")));
+        if (!descriptions)
+            throw dox::Error(
+                QStringLiteral("Cannot open file \"%1\".").arg(p.value(QStringLiteral("desc-file"))));
+    }
+    const dox::SchemaModel model =
+        dox::readSchemaModel(catalogue, schema, p.value(QStringLiteral("property")), descriptions.get());
+    sayWarnings(catalogue);
+    const QList<dox::Finding> findings = dox::lintSchema(schema, model.objects, config);
+    QTextStream out(stdout);
+    out << (format == QLatin1String("json")    ? dox::lintJson(findings)
+            : format == QLatin1String("sarif") ? dox::lintSarif(findings)
+                                               : dox::lintText(findings));
+    out.flush();
+    const bool failed = failOn != dox::Severity::Off &&
+                        std::any_of(findings.cbegin(), findings.cend(),
+                                    [&](const dox::Finding& f) { return f.severity >= failOn; });
+    return failed ? kFoundExit : 0;
+}
+
+} // namespace cli

@@ -1,0 +1,273 @@
+#include "lint/Lint.h"
+
+#include "Error.h"
+#include "TextFile.h"
+#include "catalogue/ObjectTree.h"
+#include "catalogue/SchemaModel.h"
+#include "db/SqlTypes.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+namespace dox {
+
+namespace {
+
+const QStringList kSeverityNames{QStringLiteral("off"), QStringLiteral("note"), QStringLiteral("warning"),
+                                 QStringLiteral("error")};
+
+const LintRule* ruleOf(const QString& id) {
+    for (const LintRule& r : lintRules())
+        if (r.id == id)
+            return &r;
+    return nullptr;
+}
+
+// "CustomerId", "Customer_ID", "customerid": the name before the "id".
+QString referenceStem(const QString& column) {
+    if (column.size() < 3 || !column.endsWith(QLatin1String("id"), Qt::CaseInsensitive))
+        return QString();
+    QString stem = column.left(column.size() - 2);
+    if (stem.endsWith(QLatin1Char('_')))
+        stem.chop(1);
+    return stem;
+}
+
+} // namespace
+
+QString severityName(Severity severity) { return kSeverityNames.at(int(severity)); }
+
+Severity severityFromName(const QString& name, bool* ok) {
+    const qsizetype at = kSeverityNames.indexOf(name.trimmed().toLower());
+    if (ok)
+        *ok = at >= 0;
+    return at < 0 ? Severity::Off : Severity(at);
+}
+
+const QList<LintRule>& lintRules() {
+    static const QList<LintRule> rules{
+        {QStringLiteral("table-without-primary-key"), Severity::Warning,
+         QStringLiteral("The table has no primary key."),
+         QStringLiteral("Declare the column or columns that identify a row as its primary key.")},
+        {QStringLiteral("foreign-key-without-index"), Severity::Warning,
+         QStringLiteral("No index leads with the columns of the foreign key."),
+         QStringLiteral("Add an index that starts with the key's columns; joins and deletes of the "
+                        "referenced rows then need no scan.")},
+        {QStringLiteral("deprecated-type"), Severity::Warning,
+         QStringLiteral("The column has a type SQL Server deprecates (text, ntext, image)."),
+         QStringLiteral("Use varchar(max), nvarchar(max) or varbinary(max).")},
+        {QStringLiteral("nullable-unique-key"), Severity::Note,
+         QStringLiteral("A column of a unique index allows NULL."),
+         QStringLiteral("Make the column NOT NULL, or filter the index on the column being not "
+                        "NULL if several rows may lack a value.")},
+        {QStringLiteral("undescribed-object"), Severity::Note,
+         QStringLiteral("The object has no description."),
+         QStringLiteral("Describe it in the description file or in its extended property.")},
+        {QStringLiteral("implied-relation"), Severity::Note,
+         QStringLiteral("The column is named like a reference to another table, but no foreign key "
+                        "declares it."),
+         QStringLiteral("Declare the foreign key, or record the relation in the description file.")},
+    };
+    return rules;
+}
+
+QString Finding::where() const {
+    QString out = schema + QLatin1Char('.') + object;
+    if (!member.isEmpty())
+        out += QLatin1Char('.') + member;
+    return out;
+}
+
+Severity LintConfig::severityOf(const QString& rule) const {
+    if (const auto it = severities.constFind(rule); it != severities.cend())
+        return *it;
+    const LintRule* r = ruleOf(rule);
+    return r ? r->severity : Severity::Off;
+}
+
+bool LintConfig::excepted(const Finding& f) const {
+    const QStringList& names = exceptions.value(f.rule);
+    const QString object = f.object.toCaseFolded();
+    return names.contains(object) ||
+           (!f.member.isEmpty() && (names.contains(object + QStringLiteral(".*")) ||
+                                    names.contains(object + QLatin1Char('.') + f.member.toCaseFolded())));
+}
+
+LintConfig readLintConfig(const QString& path) {
+    if (!QFileInfo(path).isFile())
+        throw Error(QStringLiteral("Cannot open file \"%1\".").arg(path));
+    const QStringList lines = readTextLines(path);
+    LintConfig config;
+    QString section;
+    const auto fault = [&](int line, const QString& what) {
+        return Error(QStringLiteral("%1, line %2: %3").arg(path).arg(line + 1).arg(what));
+    };
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines.at(i).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            section = line.mid(1, line.size() - 2).trimmed().toLower();
+            if (section != QLatin1String("rules") && section != QLatin1String("exceptions"))
+                throw fault(i, QStringLiteral("unknown section \"%1\"; there are [rules] and [exceptions].")
+                                   .arg(line));
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (section.isEmpty() || eq < 0)
+            throw fault(i, QStringLiteral("expected rule=value under [rules] or [exceptions]."));
+        const QString rule = line.left(eq).trimmed(), value = line.mid(eq + 1).trimmed();
+        if (!ruleOf(rule))
+            throw fault(i, QStringLiteral("unknown rule \"%1\".").arg(rule));
+        if (section == QLatin1String("rules")) {
+            bool ok = false;
+            const Severity severity = severityFromName(value, &ok);
+            if (!ok)
+                throw fault(i, QStringLiteral("unknown severity \"%1\"; use off, note, warning or error.")
+                                   .arg(value));
+            config.severities.insert(rule, severity);
+        } else {
+            for (const QString& name : value.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                config.exceptions[rule] << name.trimmed().toCaseFolded();
+        }
+    }
+    return config;
+}
+
+QList<Finding> lintSchema(const QString& schema, const QList<ModelObject>& objects,
+                          const LintConfig& config) {
+    // Tables with a key of one column, by case-folded name, for implied relations.
+    QHash<QString, const ModelObject*> keyed;
+    for (const ModelObject& o : objects)
+        if (o.kind == KindTable && o.keyColumns.size() == 1)
+            keyed.insert(o.name.toCaseFolded(), &o);
+    QList<Finding> out;
+    for (const ModelObject& o : objects) {
+        const auto find = [&](const QString& rule, const QString& member, const QString& message) {
+            Finding f{rule, config.severityOf(rule), schema, o.name, member, message};
+            if (f.severity != Severity::Off && !config.excepted(f))
+                out << f;
+        };
+        if (o.description.trimmed().isEmpty())
+            find(QStringLiteral("undescribed-object"), QString(),
+                 QStringLiteral("%1 has no description.").arg(o.name));
+        if (o.kind != KindTable && o.kind != KindView)
+            continue;
+        const bool table = o.kind == KindTable && !o.typeDesc.contains(QLatin1String("SYNONYM"));
+        if (table && o.keyColumns.isEmpty())
+            find(QStringLiteral("table-without-primary-key"), QString(),
+                 QStringLiteral("Table %1 has no primary key.").arg(o.name));
+        QSet<QString> inKeys; // case-folded columns some foreign key holds
+        for (const ForeignKeyRow& k : o.foreignKeys) {
+            QStringList columns, spelt;
+            for (const ForeignKeyField& f : k.fields) {
+                columns << f.COLUMN_NAME.toCaseFolded();
+                spelt << f.COLUMN_NAME;
+                inKeys.insert(f.COLUMN_NAME.toCaseFolded());
+            }
+            const bool led = std::any_of(o.indexes.cbegin(), o.indexes.cend(), [&](const IndexRow& i) {
+                if (i.fields.size() < columns.size())
+                    return false;
+                QStringList leading;
+                for (qsizetype c = 0; c < columns.size(); ++c)
+                    leading << i.fields.at(c).toCaseFolded();
+                std::sort(leading.begin(), leading.end());
+                QStringList wanted = columns;
+                std::sort(wanted.begin(), wanted.end());
+                return leading == wanted;
+            });
+            if (!led)
+                find(QStringLiteral("foreign-key-without-index"), QString(),
+                     QStringLiteral("No index of %1 leads with the columns of %2 (%3).")
+                         .arg(o.name, k.FKEY_NAME, spelt.join(QStringLiteral(", "))));
+        }
+        QSet<QString> uniqueColumns;
+        for (const IndexRow& i : o.indexes)
+            if (i.INDEX_TYPE == codes::IndexUnique)
+                for (const QString& f : i.fields)
+                    uniqueColumns.insert(f.toCaseFolded());
+        for (const ColumnRow& c : o.columns) {
+            const QString type = c.COLUMN_TYPENAME.toLower();
+            if (type == QLatin1String("text") || type == QLatin1String("ntext") || type == QLatin1String("image"))
+                find(QStringLiteral("deprecated-type"), c.COLUMN_NAME,
+                     QStringLiteral("%1.%2 is of type %3.").arg(o.name, c.COLUMN_NAME, type));
+            if ((c.COLUMN_ATTRIBUTES & codes::AttrAllowsNull) && uniqueColumns.contains(c.COLUMN_NAME.toCaseFolded()))
+                find(QStringLiteral("nullable-unique-key"), c.COLUMN_NAME,
+                     QStringLiteral("%1.%2 is in a unique index and allows NULL.").arg(o.name, c.COLUMN_NAME));
+            const QString stem = referenceStem(c.COLUMN_NAME).toCaseFolded();
+            if (!table || stem.isEmpty() || inKeys.contains(c.COLUMN_NAME.toCaseFolded()) ||
+                o.keyColumns.contains(c.COLUMN_NAME, Qt::CaseInsensitive))
+                continue;
+            for (const QString& name : {stem, stem + QLatin1Char('s'), stem + QStringLiteral("es")}) {
+                const ModelObject* target = keyed.value(name);
+                if (target && target != &o) {
+                    find(QStringLiteral("implied-relation"), c.COLUMN_NAME,
+                         QStringLiteral("%1.%2 looks like a reference to %3.%4; no foreign key declares it.")
+                             .arg(o.name, c.COLUMN_NAME, target->name, target->keyColumns.first()));
+                    break;
+                }
+            }
+        }
+    }
+    return out;
+}
+
+QString lintText(const QList<Finding>& findings) {
+    QString out;
+    for (const Finding& f : findings)
+        out += QStringLiteral("%1: %2 [%3] %4\n").arg(f.where(), severityName(f.severity), f.rule, f.message);
+    return out;
+}
+
+QString lintJson(const QList<Finding>& findings) {
+    QJsonArray items;
+    for (const Finding& f : findings)
+        items << QJsonObject{{QStringLiteral("rule"), f.rule},
+                             {QStringLiteral("severity"), severityName(f.severity)},
+                             {QStringLiteral("schema"), f.schema},
+                             {QStringLiteral("object"), f.object},
+                             {QStringLiteral("member"), f.member},
+                             {QStringLiteral("message"), f.message}};
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("findings"), items}}).toJson());
+}
+
+QString lintSarif(const QList<Finding>& findings) {
+    // SARIF's levels; a rule off by default is "none".
+    const auto level = [](Severity s) { return s == Severity::Off ? QStringLiteral("none") : severityName(s); };
+    QJsonArray rules;
+    for (const LintRule& r : lintRules())
+        rules << QJsonObject{
+            {QStringLiteral("id"), r.id},
+            {QStringLiteral("shortDescription"), QJsonObject{{QStringLiteral("text"), r.reason}}},
+            {QStringLiteral("help"), QJsonObject{{QStringLiteral("text"), r.hint}}},
+            {QStringLiteral("defaultConfiguration"),
+             QJsonObject{{QStringLiteral("level"), level(r.severity)}}}};
+    QJsonArray results;
+    for (const Finding& f : findings) {
+        const QJsonObject location{
+            {QStringLiteral("logicalLocations"),
+             QJsonArray{QJsonObject{{QStringLiteral("fullyQualifiedName"), f.where()},
+                                    {QStringLiteral("kind"), f.member.isEmpty() ? QStringLiteral("type")
+                                                                                : QStringLiteral("member")}}}}};
+        results << QJsonObject{{QStringLiteral("ruleId"), f.rule},
+                               {QStringLiteral("level"), level(f.severity)},
+                               {QStringLiteral("message"), QJsonObject{{QStringLiteral("text"), f.message}}},
+                               {QStringLiteral("locations"), QJsonArray{location}}};
+    }
+    const QJsonObject run{
+        {QStringLiteral("tool"),
+         QJsonObject{{QStringLiteral("driver"),
+                      QJsonObject{{QStringLiteral("name"), QStringLiteral("doxtera")}, {QStringLiteral("rules"), rules}}}}},
+        {QStringLiteral("results"), results}};
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject{{QStringLiteral("$schema"),
+                                   QStringLiteral("https://json.schemastore.org/sarif-2.1.0.json")},
+                                  {QStringLiteral("version"), QStringLiteral("2.1.0")},
+                                  {QStringLiteral("runs"), QJsonArray{run}}})
+            .toJson());
+}
+
+} // namespace dox

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace dox {
+
+struct ModelObject;
+
+// What a reviewer of a schema would point at: rules over the model of a
+// schema, each with an id, a severity, a reason and a hint of the fix.
+
+enum class Severity { Off, Note, Warning, Error };
+// "off", "note", "warning", "error"; an unknown name gives Off and ok false.
+QString severityName(Severity severity);
+Severity severityFromName(const QString& name, bool* ok);
+
+struct LintRule {
+    QString id;
+    Severity severity; // by default
+    QString reason;    // one line: what the rule finds
+    QString hint;      // how to mend it
+};
+// Every rule, in the order reports list them.
+const QList<LintRule>& lintRules();
+
+struct Finding {
+    QString rule;
+    Severity severity;
+    QString schema, object, member; // member empty: the object itself
+    QString message;
+    // "schema.object" or "schema.object.member".
+    QString where() const;
+};
+
+// Which rules run at which severity, and what is excepted: from a file the
+// team keeps beside the description file:
+//   [rules]        rule-id=off|note|warning|error
+//   [exceptions]   rule-id=Object, Object.member, ... (names as the schema
+//                  spells them, without regard to case; "Object.*" for all
+//                  of an object's members)
+// An unknown section, rule or severity is an error (thrown, naming the line).
+struct LintConfig {
+    QHash<QString, Severity> severities; // rule -> severity; a rule not here keeps its default
+    QHash<QString, QStringList> exceptions; // rule -> case-folded "object" or "object.member"
+    Severity severityOf(const QString& rule) const;
+    bool excepted(const Finding& finding) const;
+};
+LintConfig readLintConfig(const QString& path);
+
+// The findings of a schema's objects, object by object in their order,
+// without the rules the configuration turns off or the exceptions it names.
+QList<Finding> lintSchema(const QString& schema, const QList<ModelObject>& objects,
+                          const LintConfig& config = {});
+
+// Reports: text for people (one line each), JSON, and SARIF 2.1.0.
+QString lintText(const QList<Finding>& findings);
+QString lintJson(const QList<Finding>& findings);
+QString lintSarif(const QList<Finding>& findings);
+
+} // namespace dox
