@@ -377,27 +377,32 @@ private slots:
         QCOMPARE(cli({"diff", kShop}).exitCode, 2); // the new side is missing
     }
 
-    // What a user must hear in words: no password, each command's own usage.
     // lint exits 3 when a finding at or above --fail-on remains (the sample
-    // has warnings and notes, no errors), 2 on a usage error.
+    // has warnings and notes, no errors), 2 on a usage error; it reads every
+    // schema unless --schema names some.
     void lintExitCodes_data() {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QByteArray>("out");
-        QTest::newRow("no gate") << QStringList{} << 0 << QByteArray("[table-without-primary-key]");
-        QTest::newRow("fails on warnings") << QStringList{"--fail-on", "warning"} << 3 << QByteArray("warning");
-        QTest::newRow("no errors") << QStringList{"--fail-on", "error"} << 0 << QByteArray("warning");
-        QTest::newRow("sarif") << QStringList{"--format", "sarif"} << 0 << QByteArray("\"version\": \"2.1.0\"");
-        QTest::newRow("unknown severity") << QStringList{"--fail-on", "fatal"} << 2 << QByteArray();
-        QTest::newRow("unknown format") << QStringList{"--format", "xml"} << 2 << QByteArray();
+        QTest::addColumn<QByteArray>("absent");
+        QTest::newRow("no gate") << QStringList{} << 0 << QByteArray("[table-without-primary-key]") << QByteArray();
+        QTest::newRow("fails on warnings") << QStringList{"--fail-on", "warning"} << 3 << QByteArray("warning") << QByteArray();
+        QTest::newRow("no errors") << QStringList{"--fail-on", "error"} << 0 << QByteArray("warning") << QByteArray();
+        QTest::newRow("sarif") << QStringList{"--format", "sarif"} << 0 << QByteArray("\"version\": \"2.1.0\"") << QByteArray();
+        QTest::newRow("every schema") << QStringList{} << 0 << QByteArray("\nsales.") << QByteArray();
+        QTest::newRow("one schema") << QStringList{"--schema", "sales"} << 0 << QByteArray("sales.") << QByteArray("dbo.");
+        QTest::newRow("unknown severity") << QStringList{"--fail-on", "fatal"} << 2 << QByteArray() << QByteArray();
+        QTest::newRow("unknown format") << QStringList{"--format", "xml"} << 2 << QByteArray() << QByteArray();
     }
     void lintExitCodes() {
         QFETCH(QStringList, options);
         QFETCH(int, exitCode);
         QFETCH(QByteArray, out);
+        QFETCH(QByteArray, absent);
         const Result r = cli(QStringList{"lint", "-d", kShop} + options);
         QCOMPARE(r.exitCode, exitCode);
         QVERIFY2(r.out.contains(out), r.out.constData());
+        QVERIFY2(absent.isEmpty() || !r.out.contains(absent), r.out.constData());
     }
 
     // Each publish format writes its own entry file; another is a usage error.
@@ -425,6 +430,7 @@ private slots:
         QVERIFY(QFileInfo::exists(site + '/' + entry));
     }
 
+    // What a user must hear in words: no password, each command's own usage.
     void plainMessages_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");

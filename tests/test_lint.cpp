@@ -48,7 +48,7 @@ QJsonObject table(const QString& name, const QJsonArray& columns, const QStringL
 // Customers keeps every rule but a nullable unique column and a deprecated
 // type; Orders has no description and a customer column no key declares;
 // Lines has no key and a foreign key no index leads with; Notes has its
-// foreign key led by an index.
+// foreign key led by an index, and a second index on its leading column.
 QString writeFixture(const QTemporaryDir& dir) {
     const QJsonArray tables{
         table("Customers", {column("Id"), column("Email", "varchar", true), column("Memo", "ntext", true)},
@@ -58,7 +58,8 @@ QString writeFixture(const QTemporaryDir& dir) {
         table("Lines", {column("OrderId"), column("Amount", "money")}, {}, {},
               {key("FK_Lines_Orders", "OrderId", "Orders")}),
         table("Notes", {column("Id"), column("OrderId")}, {"Id"},
-              {index("PK_Notes", 2, {"Id"}), index("IX_Notes_Order", 0, {"OrderId", "Id"})},
+              {index("PK_Notes", 2, {"Id"}), index("IX_Notes_Order", 0, {"OrderId", "Id"}),
+               index("IX_Notes_OrderOnly", 0, {"OrderId"})},
               {key("FK_Notes_Orders", "OrderId", "Orders")}),
     };
     const QJsonObject snapshot{{"format", "doxtera-catalogue"},
@@ -109,6 +110,8 @@ private slots:
         QTest::newRow("no primary key") << "table-without-primary-key" << QStringList{"dbo.Lines"};
         QTest::newRow("foreign key not led by an index")
             << "foreign-key-without-index" << QStringList{"dbo.Lines"}; // Notes' is led by IX_Notes_Order
+        QTest::newRow("overlapping index")
+            << "overlapping-index" << QStringList{"dbo.Notes"}; // not PK_Notes over Id, nor Customers' unique one
         QTest::newRow("deprecated type") << "deprecated-type" << QStringList{"dbo.Customers.Memo"};
         QTest::newRow("nullable unique column") << "nullable-unique-key" << QStringList{"dbo.Customers.Email"};
         QTest::newRow("no description") << "undescribed-object" << QStringList{"dbo.Orders"};
@@ -135,7 +138,8 @@ private slots:
                  "table-without-primary-key=LINES\n"));
         const QList<Finding> findings = lintFixture(config);
         QCOMPARE(found(findings), (QStringList{"deprecated-type dbo.Customers.Memo",
-                                               "foreign-key-without-index dbo.Lines"}));
+                                               "foreign-key-without-index dbo.Lines",
+                                               "overlapping-index dbo.Notes"}));
         QCOMPARE(findings.at(0).rule, QString("deprecated-type"));
         QCOMPARE(findings.at(0).severity, Severity::Error);
     }

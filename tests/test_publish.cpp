@@ -252,7 +252,7 @@ private slots:
         const QString site = dir.filePath("md");
         publish(writeFixture(dir), site, SiteFormat::Markdown);
         const QStringList pages = filesUnder(site, ".md");
-        QCOMPARE(pages.size(), 14);
+        QCOMPARE(pages.size(), 15); // with the data dictionary
         QStringList faults;
         QHash<QString, QString> rendered;
         for (const QString& page : pages) {
@@ -274,6 +274,12 @@ private slots:
         QVERIFY(rendered.value("dbo/index.md").contains("<a href=\"Order~007cItems~002a.md\">Order|Items*</a>"));
         QVERIFY(rendered.value("sales/Orders.md").contains("<a href=\"../dbo/Customers.md\">dbo.Customers</a>"));
         QVERIFY(readText(site + "/dbo/Customers.md").contains("```mermaid\nerDiagram"));
+        // The data dictionary: a table per schema, each member linked to its object.
+        const QString dictionary = rendered.value("dictionary.md");
+        QVERIFY(rendered.value("index.md").contains("<a href=\"dictionary.md\">Data dictionary</a>"));
+        QVERIFY2(dictionary.contains("<td><a href=\"sales/Orders.md\">Orders</a></td>") &&
+                     dictionary.contains("<td>FK dbo.Customers.Id</td>") && dictionary.contains("<td>parameter (in)</td>"),
+                 qPrintable(dictionary));
         // A default over two lines breaks in Markdown as it does on the page.
         QString withDefault;
         for (const QString& page : pages)

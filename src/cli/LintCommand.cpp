@@ -1,11 +1,11 @@
 // doxtera-cli lint: what a reviewer of a schema would point at.
 
 #include "Common.h"
-#include "SchemaDescriptions.h"
 
 #include "catalogue/DescriptionFile.h"
 #include "catalogue/SchemaModel.h"
 #include "db/Catalogue.h"
+#include "db/Connection.h"
 #include "docgen/Job.h"
 #include "lint/Lint.h"
 
@@ -24,8 +24,12 @@ int lint(const QStringList& args) {
                        "or member, each naming its rule.  The rules and their default severities:\n") +
         rules.join(QLatin1Char('\n')));
     p.addHelpOption();
-    addSchemaOptions(p);
+    addConnectionOptions(p);
     p.addOptions({
+        {QStringLiteral("schema"), QStringLiteral("Lint this schema; may be repeated (default: all)."),
+         QStringLiteral("name")},
+        {QStringLiteral("desc-file"), QStringLiteral("Description file (.ini)."), QStringLiteral("file")},
+        propertyOption(),
         {QStringLiteral("config"),
          QStringLiteral("Rules' severities ([rules] rule=off|note|warning|error) and exceptions "
                         "([exceptions] rule=Object, Object.member, Object.*)."),
@@ -56,7 +60,11 @@ int lint(const QStringList& args) {
     dox::Connection connection;
     openConnection(p, connection);
     dox::Catalogue& catalogue = connection.catalogue();
-    const QString schema = dox::chooseSchema(catalogue, p.value(QStringLiteral("schema")));
+    QStringList schemas;
+    for (const QString& name : p.values(QStringLiteral("schema")))
+        schemas << dox::chooseSchema(catalogue, name);
+    if (schemas.isEmpty())
+        schemas = catalogue.schemas();
     std::unique_ptr<dox::DescFile> descriptions;
     if (p.isSet(QStringLiteral("desc-file"))) {
         descriptions = dox::OpenDescFile(p.value(QStringLiteral("desc-file")));
@@ -64,10 +72,13 @@ int lint(const QStringList& args) {
             throw dox::Error(
                 QStringLiteral("Cannot open file \"%1\".").arg(p.value(QStringLiteral("desc-file"))));
     }
-    const dox::SchemaModel model =
-        dox::readSchemaModel(catalogue, schema, p.value(QStringLiteral("property")), descriptions.get());
+    QList<dox::Finding> findings;
+    for (const QString& schema : schemas) {
+        const dox::SchemaModel model =
+            dox::readSchemaModel(catalogue, schema, p.value(QStringLiteral("property")), descriptions.get());
+        findings += dox::lintSchema(schema, model.objects, config);
+    }
     sayWarnings(catalogue);
-    const QList<dox::Finding> findings = dox::lintSchema(schema, model.objects, config);
     QTextStream out(stdout);
     out << (format == QLatin1String("json")    ? dox::lintJson(findings)
             : format == QLatin1String("sarif") ? dox::lintSarif(findings)

@@ -56,6 +56,10 @@ const QList<LintRule>& lintRules() {
          QStringLiteral("No index leads with the columns of the foreign key."),
          QStringLiteral("Add an index that starts with the key's columns; joins and deletes of the "
                         "referenced rows then need no scan.")},
+        {QStringLiteral("overlapping-index"), Severity::Warning,
+         QStringLiteral("An index leads with the same columns as another index of the table."),
+         QStringLiteral("Drop the narrower index, or merge the two: the wider one serves the "
+                        "same searches.")},
         {QStringLiteral("deprecated-type"), Severity::Warning,
          QStringLiteral("The column has a type SQL Server deprecates (text, ntext, image)."),
          QStringLiteral("Use varchar(max), nvarchar(max) or varbinary(max).")},
@@ -183,6 +187,29 @@ QList<Finding> lintSchema(const QString& schema, const QList<ModelObject>& objec
                 find(QStringLiteral("foreign-key-without-index"), QString(),
                      QStringLiteral("No index of %1 leads with the columns of %2 (%3).")
                          .arg(o.name, k.FKEY_NAME, spelt.join(QStringLiteral(", "))));
+        }
+        // An index whose columns lead another's (or are the same) adds
+        // little but cost; the primary key and unique indexes stay, as they
+        // also enforce something.
+        for (const IndexRow& narrow : o.indexes) {
+            if (narrow.INDEX_TYPE != codes::IndexSecondary)
+                continue;
+            for (const IndexRow& wide : o.indexes) {
+                if (&wide == &narrow || wide.fields.size() < narrow.fields.size())
+                    continue;
+                bool leads = true;
+                for (qsizetype c = 0; c < narrow.fields.size() && leads; ++c)
+                    leads = wide.fields.at(c).compare(narrow.fields.at(c), Qt::CaseInsensitive) == 0;
+                // Of two equal secondary indexes, the second by name is named.
+                if (leads && (wide.fields.size() > narrow.fields.size() ||
+                              wide.INDEX_TYPE != codes::IndexSecondary || wide.INDEX_NAME < narrow.INDEX_NAME)) {
+                    find(QStringLiteral("overlapping-index"), QString(),
+                         QStringLiteral("Index %1 of %2 leads with the columns of %3 (%4).")
+                             .arg(wide.INDEX_NAME, o.name, narrow.INDEX_NAME,
+                                  narrow.fields.join(QStringLiteral(", "))));
+                    break;
+                }
+            }
         }
         QSet<QString> uniqueColumns;
         for (const IndexRow& i : o.indexes)

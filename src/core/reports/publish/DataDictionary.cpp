@@ -52,6 +52,24 @@ QStringList dataDictionaryHeader() {
             "Unique",      "Default",     "Direction",   "Description"};
 }
 
+QStringList dictionaryCells(const QStringList& r) {
+    QStringList keys;
+    if (!r.at(8).isEmpty())
+        keys << QStringLiteral("PK");
+    if (!r.at(9).isEmpty())
+        keys << QStringLiteral("FK ") + r.at(9);
+    if (!r.at(10).isEmpty())
+        keys << QStringLiteral("UQ");
+    const QString kind = r.at(12).isEmpty() || r.at(3) == QLatin1String("result")
+                             ? r.at(3)
+                             : QStringLiteral("%1 (%2)").arg(r.at(3), r.at(12));
+    return {r.at(5), kind, r.at(6), r.at(7), keys.join(QStringLiteral(", ")), r.at(11), r.at(13)};
+}
+
+QStringList dictionaryCaptions() {
+    return {"Member", "Kind", "Type", "Nullable", "Keys", "Default", "Description"};
+}
+
 QList<QStringList> dataDictionaryRecords(const QString& schema, const ModelObject& o) {
     QList<QStringList> records;
     const QString objectType = propertyLevelType(o.kind, o.typeDesc);

@@ -19,6 +19,13 @@ QStringList dataDictionaryHeader();
 // defaults are plain text: line breaks as breaks, link marks dropped.
 QList<QStringList> dataDictionaryRecords(const QString& schema, const ModelObject& object);
 
+// A record as the site's dictionary pages show it, after its object: the
+// member, its kind ("column", "parameter (in)", "result"), type, nullable,
+// keys ("PK, FK dbo.Customers.Id, UQ"), default and description.
+QStringList dictionaryCells(const QStringList& record);
+// Their captions.
+QStringList dictionaryCaptions();
+
 // A field as CSV quotes it.  A text a spreadsheet would take for a formula
 // (starting with "=", "+", "-", "@", a tab or a CR) gets a leading "'", so
 // opening the file never runs what a name or description holds.

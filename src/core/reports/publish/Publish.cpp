@@ -276,27 +276,14 @@ public:
         for (const SiteSchema& s : m_schemas) {
             if (s.objects.isEmpty())
                 continue; // the index says the schema has no objects
-            page += QStringLiteral("\r\n<h4>Schema %1</h4>\r\n<table class=\"dictionary\">"
-                                   "<tr><th>Object</th><th>Member</th><th>Kind</th><th>Type</th>"
-                                   "<th>Nullable</th><th>Keys</th><th>Default</th><th>Description</th></tr>")
-                        .arg(htmlEscape(s.name))
+            page += QStringLiteral("\r\n<h4>Schema %1</h4>\r\n<table class=\"dictionary\"><tr><th>Object</th><th>%2</th></tr>")
+                        .arg(htmlEscape(s.name), dictionaryCaptions().join(QStringLiteral("</th><th>")))
                         .toUtf8();
             for (const SiteObject& o : s.objects) {
                 const QByteArray link = htmlLink(QStringLiteral("%1/%2.html").arg(s.dir, o.stem), o.name).toUtf8();
                 for (const QStringList& r : dataDictionaryRecords(s.name, o)) {
-                    QStringList keys;
-                    if (!r.at(8).isEmpty())
-                        keys << QStringLiteral("PK");
-                    if (!r.at(9).isEmpty())
-                        keys << QStringLiteral("FK ") + r.at(9);
-                    if (!r.at(10).isEmpty())
-                        keys << QStringLiteral("UQ");
-                    const QString kind = r.at(12).isEmpty() || r.at(3) == QLatin1String("result")
-                                             ? r.at(3)
-                                             : QStringLiteral("%1 (%2)").arg(r.at(3), r.at(12));
                     page += "\r\n<tr><td>" + link + "</td>";
-                    for (const QString& text : {r.at(5), kind, r.at(6), r.at(7), keys.join(QStringLiteral(", ")),
-                                                r.at(11), r.at(13)})
+                    for (const QString& text : dictionaryCells(r))
                         cellOf(text);
                     page += "</tr>";
                 }
@@ -516,7 +503,31 @@ public:
         mdTable(lines, QStringLiteral("Schemas"),
                 {"Schema", "Tables", "Views", "Procedures", "Functions", "Described", "Members described"},
                 rows);
+        lines << QStringLiteral("[Data dictionary](dictionary.md): every column and parameter on one page")
+              << QString();
         write(QStringLiteral("index.md"), lines);
+        dictionary();
+    }
+
+    // Every column and parameter of the site on one page.
+    void dictionary() {
+        QStringList lines{QStringLiteral("# Data dictionary"), QString(),
+                          QStringLiteral("[Database](index.md)"), QString()};
+        for (const SiteSchema& s : m_schemas) {
+            QList<QStringList> rows;
+            for (const SiteObject& o : s.objects) {
+                const QString link = QStringLiteral("[%1](%2/%3.md)").arg(markdownText(o.name), s.dir, o.stem);
+                for (const QStringList& r : dataDictionaryRecords(s.name, o)) {
+                    QStringList cells{link};
+                    for (const QString& text : dictionaryCells(r))
+                        cells << markdownText(text);
+                    rows << cells;
+                }
+            }
+            mdTable(lines, QStringLiteral("Schema ") + markdownText(s.name),
+                    QStringList{QStringLiteral("Object")} + dictionaryCaptions(), rows);
+        }
+        write(QStringLiteral("dictionary.md"), lines);
     }
 
     void schema(int at) {
