@@ -46,15 +46,22 @@ QJsonObject table(const QString& name, const QJsonArray& columns, const QStringL
 }
 
 // Customers keeps every rule but a nullable unique column and a deprecated
-// type; Orders has no description and a customer column no key declares;
+// type; Orders has no description, a customer column no key declares, and
+// a disabled trigger and check beside enabled ones;
 // Lines has no key and a foreign key no index leads with; Notes has its
 // foreign key led by an index, and a second index on its leading column.
 QString writeFixture(const QTemporaryDir& dir) {
+    QJsonObject orders = table("Orders", {column("Id"), column("CustomerId"), column("Status_ID")}, {"Id"},
+                               {index("PK_Orders", 2, {"Id"})}, {}, "");
+    orders["details"] = QJsonObject{
+        {"triggers", QJsonArray{QJsonObject{{"name", "TR_Audit"}, {"events", QJsonArray{"INSERT"}}, {"disabled", true}},
+                                QJsonObject{{"name", "TR_Stamp"}, {"events", QJsonArray{"UPDATE"}}}}},
+        {"checks", QJsonArray{QJsonObject{{"name", "CK_Status"}, {"expression", "([Status_ID]>(0))"}, {"disabled", true}},
+                              QJsonObject{{"name", "CK_Id"}, {"expression", "([Id]>(0))"}}}}};
     const QJsonArray tables{
         table("Customers", {column("Id"), column("Email", "varchar", true), column("Memo", "ntext", true)},
               {"Id"}, {index("PK_Customers", 2, {"Id"}), index("UQ_Email", 1, {"Email"})}),
-        table("Orders", {column("Id"), column("CustomerId"), column("Status_ID")}, {"Id"},
-              {index("PK_Orders", 2, {"Id"})}, {}, ""),
+        orders,
         table("Lines", {column("OrderId"), column("Amount", "money")}, {}, {},
               {key("FK_Lines_Orders", "OrderId", "Orders")}),
         table("Notes", {column("Id"), column("OrderId")}, {"Id"},
@@ -113,6 +120,8 @@ private slots:
         QTest::newRow("overlapping index")
             << "overlapping-index" << QStringList{"dbo.Notes"}; // not PK_Notes over Id, nor Customers' unique one
         QTest::newRow("deprecated type") << "deprecated-type" << QStringList{"dbo.Customers.Memo"};
+        QTest::newRow("disabled trigger") << "disabled-trigger" << QStringList{"dbo.Orders.TR_Audit"};
+        QTest::newRow("disabled check") << "disabled-check" << QStringList{"dbo.Orders.CK_Status"};
         QTest::newRow("nullable unique column") << "nullable-unique-key" << QStringList{"dbo.Customers.Email"};
         QTest::newRow("no description") << "undescribed-object" << QStringList{"dbo.Orders"};
         QTest::newRow("implied relation")
@@ -138,6 +147,8 @@ private slots:
                  "table-without-primary-key=LINES\n"));
         const QList<Finding> findings = lintFixture(config);
         QCOMPARE(found(findings), (QStringList{"deprecated-type dbo.Customers.Memo",
+                                               "disabled-check dbo.Orders.CK_Status",
+                                               "disabled-trigger dbo.Orders.TR_Audit",
                                                "foreign-key-without-index dbo.Lines",
                                                "overlapping-index dbo.Notes"}));
         QCOMPARE(findings.at(0).rule, QString("deprecated-type"));

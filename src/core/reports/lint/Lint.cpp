@@ -63,6 +63,13 @@ const QList<LintRule>& lintRules() {
         {QStringLiteral("deprecated-type"), Severity::Warning,
          QStringLiteral("The column has a type SQL Server deprecates (text, ntext, image)."),
          QStringLiteral("Use varchar(max), nvarchar(max) or varbinary(max).")},
+        {QStringLiteral("disabled-trigger"), Severity::Warning,
+         QStringLiteral("The trigger is disabled: what it guards is not done."),
+         QStringLiteral("Enable it (ENABLE TRIGGER), or drop it if it is no longer wanted.")},
+        {QStringLiteral("disabled-check"), Severity::Warning,
+         QStringLiteral("The check constraint is disabled: rows may break it."),
+         QStringLiteral("Enable it WITH CHECK, so the server checks the rows already there and "
+                        "trusts it again.")},
         {QStringLiteral("nullable-unique-key"), Severity::Note,
          QStringLiteral("A column of a unique index allows NULL."),
          QStringLiteral("Make the column NOT NULL, or filter the index on the column being not "
@@ -210,6 +217,16 @@ QList<Finding> lintSchema(const QString& schema, const QList<ModelObject>& objec
                     break;
                 }
             }
+        }
+        if (o.details) {
+            for (const TriggerDetail& t : o.details->triggers)
+                if (t.disabled)
+                    find(QStringLiteral("disabled-trigger"), t.name,
+                         QStringLiteral("Trigger %1 of %2 is disabled.").arg(t.name, o.name));
+            for (const CheckDetail& ch : o.details->checks)
+                if (ch.disabled)
+                    find(QStringLiteral("disabled-check"), ch.name,
+                         QStringLiteral("Check constraint %1 of %2 is disabled.").arg(ch.name, o.name));
         }
         QSet<QString> uniqueColumns;
         for (const IndexRow& i : o.indexes)
