@@ -203,8 +203,8 @@ private slots:
         const QString site = dir.filePath("site");
         publish(writeFixture(dir), site, SiteFormat::Html);
         const QStringList pages = filesUnder(site, ".html");
-        // index, data dictionary, schemas, dbo's objects, sales.Orders
-        QCOMPARE(pages.size(), 2 + 2 + 10 + 1);
+        // index, data dictionary, findings, schemas, dbo's objects, sales.Orders
+        QCOMPARE(pages.size(), 3 + 2 + 10 + 1);
         QStringList faults;
         for (const QString& page : pages) {
             const QString html = readText(page);
@@ -239,6 +239,12 @@ private slots:
                      dictionary.contains("FK dbo.Customers.Id") &&
                      dictionary.contains("parameter (in)") && dictionary.contains("@Who"),
                  qPrintable(dictionary));
+        // The findings: each leads to its object (the fixture's foreign keys have no index).
+        const QString findings = readText(site + "/findings.html");
+        QVERIFY(readText(site + "/index.html").contains("<a href=\"findings.html\">Findings</a>"));
+        QVERIFY2(findings.contains("<a href=\"sales/Orders.html\">Orders</a>") &&
+                     findings.contains("foreign-key-without-index") && findings.contains("No index of Orders leads"),
+                 qPrintable(findings));
     }
 
     // The Markdown renders with a CommonMark renderer (GitHub's flavour):

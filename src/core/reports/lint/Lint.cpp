@@ -150,13 +150,22 @@ LintConfig readLintConfig(const QString& path) {
 
 QList<Finding> lintSchema(const QString& schema, const QList<ModelObject>& objects,
                           const LintConfig& config) {
+    QList<const ModelObject*> each;
+    for (const ModelObject& o : objects)
+        each << &o;
+    return lintSchema(schema, each, config);
+}
+
+QList<Finding> lintSchema(const QString& schema, const QList<const ModelObject*>& objects,
+                          const LintConfig& config) {
     // Tables with a key of one column, by case-folded name, for implied relations.
     QHash<QString, const ModelObject*> keyed;
-    for (const ModelObject& o : objects)
-        if (o.kind == KindTable && o.keyColumns.size() == 1)
-            keyed.insert(o.name.toCaseFolded(), &o);
+    for (const ModelObject* o : objects)
+        if (o->kind == KindTable && o->keyColumns.size() == 1)
+            keyed.insert(o->name.toCaseFolded(), o);
     QList<Finding> out;
-    for (const ModelObject& o : objects) {
+    for (const ModelObject* object : objects) {
+        const ModelObject& o = *object;
         const auto find = [&](const QString& rule, const QString& member, const QString& message) {
             Finding f{rule, config.severityOf(rule), schema, o.name, member, message};
             if (f.severity != Severity::Off && !config.excepted(f))

@@ -52,6 +52,8 @@ LintConfig readLintConfig(const QString& path);
 
 // The findings of a schema's objects, object by object in their order,
 // without the rules the configuration turns off or the exceptions it names.
+QList<Finding> lintSchema(const QString& schema, const QList<const ModelObject*>& objects,
+                          const LintConfig& config = {});
 QList<Finding> lintSchema(const QString& schema, const QList<ModelObject>& objects,
                           const LintConfig& config = {});
 

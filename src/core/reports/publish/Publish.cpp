@@ -14,6 +14,7 @@
 #include "docgen/Generation.h"
 #include "docgen/HtmlBlocks.h"
 #include "docgen/MarkdownText.h"
+#include "lint/Lint.h"
 #include "publish/DataDictionary.h"
 #include "publish/SiteFiles.h"
 
@@ -250,9 +251,43 @@ public:
                           {0, QStringLiteral("Members described")}},
                          rows);
         lines << QStringLiteral("<p><a href=\"dictionary.html\">Data dictionary</a>: every column "
-                                "and parameter on one page</p>");
+                                "and parameter on one page</p>")
+              << QStringLiteral("<p><a href=\"findings.html\">Findings</a>: what a reviewer of the "
+                                "schemas would point at</p>");
         write(QStringLiteral("index.html"), lines);
         dictionary();
+        findings();
+    }
+
+    // The findings of every schema's objects under the default rules, each
+    // leading to its object.
+    void findings() {
+        QStringList lines = head(titled({QStringLiteral("Findings")}));
+        lines << QStringLiteral("<p class=\"nav\"><a href=\"index.html\">Database</a></p>")
+              << QStringLiteral("<h3 class=\"\">Findings</h3>");
+        int found = 0;
+        for (const SiteSchema& s : m_schemas) {
+            QList<const ModelObject*> objects;
+            for (const SiteObject& o : s.objects)
+                objects << &o;
+            QList<QStringList> rows;
+            for (const Finding& f : lintSchema(s.name, objects)) {
+                const SiteObject& o = s.objects.at(s.index.value(f.object.toCaseFolded()));
+                rows << QStringList{htmlLink(QStringLiteral("%1/%2.html").arg(s.dir, o.stem), o.name),
+                                    cell(f.member), cell(severityName(f.severity)), cell(f.rule),
+                                    cell(f.message)};
+            }
+            found += int(rows.size());
+            if (!rows.isEmpty())
+                WriteDetailTable(lines, QStringLiteral("Schema ") + htmlEscape(s.name),
+                                 {{150, QStringLiteral("Object")}, {120, QStringLiteral("Member")},
+                                  {60, QStringLiteral("Severity")}, {170, QStringLiteral("Rule")},
+                                  {0, QStringLiteral("Finding")}},
+                                 rows);
+        }
+        if (found == 0)
+            lines << QStringLiteral("<p>No findings.</p>");
+        write(QStringLiteral("findings.html"), lines);
     }
 
     // Every column and parameter of the site on one page, without script:
