@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <algorithm>
+#include <functional>
 
 namespace dox {
 
@@ -34,6 +36,120 @@ QString referenceStem(const QString& column) {
     if (stem.endsWith(QLatin1Char('_')))
         stem.chop(1);
     return stem;
+}
+
+// Hears a finding of the object at hand: rule, member (empty: the object), message.
+using Find = std::function<void(const QString&, const QString&, const QString&)>;
+
+// Case-folded columns some foreign key of the object holds.
+QSet<QString> foreignKeyColumns(const ModelObject& o) {
+    QSet<QString> out;
+    for (const ForeignKeyRow& k : o.foreignKeys)
+        for (const ForeignKeyField& f : k.fields)
+            out.insert(f.COLUMN_NAME.toCaseFolded());
+    return out;
+}
+
+void foreignKeysWithoutIndex(const ModelObject& o, const Find& find) {
+    for (const ForeignKeyRow& k : o.foreignKeys) {
+        QStringList wanted, spelt;
+        for (const ForeignKeyField& f : k.fields) {
+            wanted << f.COLUMN_NAME.toCaseFolded();
+            spelt << f.COLUMN_NAME;
+        }
+        std::sort(wanted.begin(), wanted.end());
+        // An index leads with the key when its first columns are the key's, in any order.
+        const bool led = std::any_of(o.indexes.cbegin(), o.indexes.cend(), [&](const IndexRow& i) {
+            if (i.fields.size() < wanted.size())
+                return false;
+            QStringList leading;
+            for (qsizetype c = 0; c < wanted.size(); ++c)
+                leading << i.fields.at(c).toCaseFolded();
+            std::sort(leading.begin(), leading.end());
+            return leading == wanted;
+        });
+        if (!led)
+            find(QStringLiteral("foreign-key-without-index"), QString(),
+                 QStringLiteral("No index of %1 leads with the columns of %2 (%3).")
+                     .arg(o.name, k.FKEY_NAME, spelt.join(QStringLiteral(", "))));
+    }
+}
+
+// A secondary index whose columns lead another's (or are the same) adds
+// little but cost; the primary key and unique indexes stay, as they also
+// enforce something.
+void overlappingIndexes(const ModelObject& o, const Find& find) {
+    for (const IndexRow& narrow : o.indexes) {
+        if (narrow.INDEX_TYPE != codes::IndexSecondary)
+            continue;
+        for (const IndexRow& wide : o.indexes) {
+            if (&wide == &narrow || wide.fields.size() < narrow.fields.size())
+                continue;
+            bool leads = true;
+            for (qsizetype c = 0; c < narrow.fields.size() && leads; ++c)
+                leads = wide.fields.at(c).compare(narrow.fields.at(c), Qt::CaseInsensitive) == 0;
+            // Of two equal secondary indexes, the second by name is named.
+            if (leads && (wide.fields.size() > narrow.fields.size() ||
+                          wide.INDEX_TYPE != codes::IndexSecondary || wide.INDEX_NAME < narrow.INDEX_NAME)) {
+                find(QStringLiteral("overlapping-index"), QString(),
+                     QStringLiteral("Index %1 of %2 leads with the columns of %3 (%4).")
+                         .arg(wide.INDEX_NAME, o.name, narrow.INDEX_NAME, narrow.fields.join(QStringLiteral(", "))));
+                break;
+            }
+        }
+    }
+}
+
+void disabledDetails(const ModelObject& o, const Find& find) {
+    if (!o.details)
+        return;
+    for (const TriggerDetail& t : o.details->triggers)
+        if (t.disabled)
+            find(QStringLiteral("disabled-trigger"), t.name,
+                 QStringLiteral("Trigger %1 of %2 is disabled.").arg(t.name, o.name));
+    for (const CheckDetail& ch : o.details->checks)
+        if (ch.disabled)
+            find(QStringLiteral("disabled-check"), ch.name,
+                 QStringLiteral("Check constraint %1 of %2 is disabled.").arg(ch.name, o.name));
+}
+
+void columnTypes(const ModelObject& o, const Find& find) {
+    QSet<QString> unique;
+    for (const IndexRow& i : o.indexes)
+        if (i.INDEX_TYPE == codes::IndexUnique)
+            for (const QString& f : i.fields)
+                unique.insert(f.toCaseFolded());
+    for (const ColumnRow& c : o.columns) {
+        const QString type = c.COLUMN_TYPENAME.toLower();
+        if (type == QLatin1String("text") || type == QLatin1String("ntext") || type == QLatin1String("image"))
+            find(QStringLiteral("deprecated-type"), c.COLUMN_NAME,
+                 QStringLiteral("%1.%2 is of type %3.").arg(o.name, c.COLUMN_NAME, type));
+        if ((c.COLUMN_ATTRIBUTES & codes::AttrAllowsNull) && unique.contains(c.COLUMN_NAME.toCaseFolded()))
+            find(QStringLiteral("nullable-unique-key"), c.COLUMN_NAME,
+                 QStringLiteral("%1.%2 is in a unique index and allows NULL.").arg(o.name, c.COLUMN_NAME));
+    }
+}
+
+// A column named like a reference ("CustomerId") to a table whose key is one
+// column ("Customer", "Customers", "Customeres"), that no foreign key holds.
+void impliedRelations(const ModelObject& o, const QHash<QString, const ModelObject*>& keyed,
+                      const Find& find) {
+    const QSet<QString> inKeys = foreignKeyColumns(o);
+    for (const ColumnRow& c : o.columns) {
+        const QString stem = referenceStem(c.COLUMN_NAME).toCaseFolded();
+        if (stem.isEmpty() || inKeys.contains(c.COLUMN_NAME.toCaseFolded()) ||
+            o.keyColumns.contains(c.COLUMN_NAME, Qt::CaseInsensitive))
+            continue;
+        for (const QString& name : {stem, stem + QLatin1Char('s'), stem + QStringLiteral("es")}) {
+            const ModelObject* target = keyed.value(name);
+            if (target && target != &o) {
+                find(QStringLiteral("implied-relation"), c.COLUMN_NAME,
+                     QStringLiteral("%1.%2 looks like a reference to %3.%4; no foreign key declares it.")
+                         .arg(o.name, c.COLUMN_NAME, target->name, target->keyColumns.first()));
+                break;
+            }
+        }
+    }
 }
 
 } // namespace
@@ -166,7 +282,7 @@ QList<Finding> lintSchema(const QString& schema, const QList<const ModelObject*>
     QList<Finding> out;
     for (const ModelObject* object : objects) {
         const ModelObject& o = *object;
-        const auto find = [&](const QString& rule, const QString& member, const QString& message) {
+        const Find find = [&](const QString& rule, const QString& member, const QString& message) {
             Finding f{rule, config.severityOf(rule), schema, o.name, member, message};
             if (f.severity != Severity::Off && !config.excepted(f))
                 out << f;
@@ -180,90 +296,12 @@ QList<Finding> lintSchema(const QString& schema, const QList<const ModelObject*>
         if (table && o.keyColumns.isEmpty())
             find(QStringLiteral("table-without-primary-key"), QString(),
                  QStringLiteral("Table %1 has no primary key.").arg(o.name));
-        QSet<QString> inKeys; // case-folded columns some foreign key holds
-        for (const ForeignKeyRow& k : o.foreignKeys) {
-            QStringList columns, spelt;
-            for (const ForeignKeyField& f : k.fields) {
-                columns << f.COLUMN_NAME.toCaseFolded();
-                spelt << f.COLUMN_NAME;
-                inKeys.insert(f.COLUMN_NAME.toCaseFolded());
-            }
-            const bool led = std::any_of(o.indexes.cbegin(), o.indexes.cend(), [&](const IndexRow& i) {
-                if (i.fields.size() < columns.size())
-                    return false;
-                QStringList leading;
-                for (qsizetype c = 0; c < columns.size(); ++c)
-                    leading << i.fields.at(c).toCaseFolded();
-                std::sort(leading.begin(), leading.end());
-                QStringList wanted = columns;
-                std::sort(wanted.begin(), wanted.end());
-                return leading == wanted;
-            });
-            if (!led)
-                find(QStringLiteral("foreign-key-without-index"), QString(),
-                     QStringLiteral("No index of %1 leads with the columns of %2 (%3).")
-                         .arg(o.name, k.FKEY_NAME, spelt.join(QStringLiteral(", "))));
-        }
-        // An index whose columns lead another's (or are the same) adds
-        // little but cost; the primary key and unique indexes stay, as they
-        // also enforce something.
-        for (const IndexRow& narrow : o.indexes) {
-            if (narrow.INDEX_TYPE != codes::IndexSecondary)
-                continue;
-            for (const IndexRow& wide : o.indexes) {
-                if (&wide == &narrow || wide.fields.size() < narrow.fields.size())
-                    continue;
-                bool leads = true;
-                for (qsizetype c = 0; c < narrow.fields.size() && leads; ++c)
-                    leads = wide.fields.at(c).compare(narrow.fields.at(c), Qt::CaseInsensitive) == 0;
-                // Of two equal secondary indexes, the second by name is named.
-                if (leads && (wide.fields.size() > narrow.fields.size() ||
-                              wide.INDEX_TYPE != codes::IndexSecondary || wide.INDEX_NAME < narrow.INDEX_NAME)) {
-                    find(QStringLiteral("overlapping-index"), QString(),
-                         QStringLiteral("Index %1 of %2 leads with the columns of %3 (%4).")
-                             .arg(wide.INDEX_NAME, o.name, narrow.INDEX_NAME,
-                                  narrow.fields.join(QStringLiteral(", "))));
-                    break;
-                }
-            }
-        }
-        if (o.details) {
-            for (const TriggerDetail& t : o.details->triggers)
-                if (t.disabled)
-                    find(QStringLiteral("disabled-trigger"), t.name,
-                         QStringLiteral("Trigger %1 of %2 is disabled.").arg(t.name, o.name));
-            for (const CheckDetail& ch : o.details->checks)
-                if (ch.disabled)
-                    find(QStringLiteral("disabled-check"), ch.name,
-                         QStringLiteral("Check constraint %1 of %2 is disabled.").arg(ch.name, o.name));
-        }
-        QSet<QString> uniqueColumns;
-        for (const IndexRow& i : o.indexes)
-            if (i.INDEX_TYPE == codes::IndexUnique)
-                for (const QString& f : i.fields)
-                    uniqueColumns.insert(f.toCaseFolded());
-        for (const ColumnRow& c : o.columns) {
-            const QString type = c.COLUMN_TYPENAME.toLower();
-            if (type == QLatin1String("text") || type == QLatin1String("ntext") || type == QLatin1String("image"))
-                find(QStringLiteral("deprecated-type"), c.COLUMN_NAME,
-                     QStringLiteral("%1.%2 is of type %3.").arg(o.name, c.COLUMN_NAME, type));
-            if ((c.COLUMN_ATTRIBUTES & codes::AttrAllowsNull) && uniqueColumns.contains(c.COLUMN_NAME.toCaseFolded()))
-                find(QStringLiteral("nullable-unique-key"), c.COLUMN_NAME,
-                     QStringLiteral("%1.%2 is in a unique index and allows NULL.").arg(o.name, c.COLUMN_NAME));
-            const QString stem = referenceStem(c.COLUMN_NAME).toCaseFolded();
-            if (!table || stem.isEmpty() || inKeys.contains(c.COLUMN_NAME.toCaseFolded()) ||
-                o.keyColumns.contains(c.COLUMN_NAME, Qt::CaseInsensitive))
-                continue;
-            for (const QString& name : {stem, stem + QLatin1Char('s'), stem + QStringLiteral("es")}) {
-                const ModelObject* target = keyed.value(name);
-                if (target && target != &o) {
-                    find(QStringLiteral("implied-relation"), c.COLUMN_NAME,
-                         QStringLiteral("%1.%2 looks like a reference to %3.%4; no foreign key declares it.")
-                             .arg(o.name, c.COLUMN_NAME, target->name, target->keyColumns.first()));
-                    break;
-                }
-            }
-        }
+        foreignKeysWithoutIndex(o, find);
+        overlappingIndexes(o, find);
+        disabledDetails(o, find);
+        columnTypes(o, find);
+        if (table)
+            impliedRelations(o, keyed, find);
     }
     return out;
 }
