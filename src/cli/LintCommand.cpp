@@ -20,7 +20,7 @@ int lint(const QStringList& args) {
     for (const dox::LintRule& r : dox::lintRules())
         rules << QStringLiteral("  %1 (%2): %3").arg(r.id, dox::severityName(r.severity), r.reason);
     p.setApplicationDescription(
-        QStringLiteral("Reports what a reviewer of the schema would point at, one finding per object "
+        QStringLiteral("Reports what a reviewer of the schemas would point at, one finding per object "
                        "or member, each naming its rule.  The rules and their default severities:\n") +
         rules.join(QLatin1Char('\n')));
     p.addHelpOption();
