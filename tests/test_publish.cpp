@@ -245,6 +245,9 @@ private slots:
         QVERIFY2(findings.contains("<a href=\"sales/Orders.html\">Orders</a>") &&
                      findings.contains("foreign-key-without-index") && findings.contains("No index of Orders leads"),
                  qPrintable(findings));
+        // Each object's page lists its own findings; a page without any has no such table.
+        QVERIFY(readText(site + "/sales/Orders.html").contains("No index of Orders leads with the columns of"));
+        QVERIFY(!readText(site + "/dbo/CON~.html").contains(">Findings"));
     }
 
     // The Markdown renders with a CommonMark renderer (GitHub's flavour):
@@ -280,9 +283,11 @@ private slots:
         QVERIFY(rendered.value("dbo/index.md").contains("<a href=\"Order~007cItems~002a.md\">Order|Items*</a>"));
         QVERIFY(rendered.value("sales/Orders.md").contains("<a href=\"../dbo/Customers.md\">dbo.Customers</a>"));
         QVERIFY(readText(site + "/dbo/Customers.md").contains("```mermaid\nerDiagram"));
+        QVERIFY(rendered.value("sales/Orders.md").contains("<h2>Findings (1)</h2>"));
         // The data dictionary: a table per schema, each member linked to its object.
         const QString dictionary = rendered.value("dictionary.md");
         QVERIFY(rendered.value("index.md").contains("<a href=\"dictionary.md\">Data dictionary</a>"));
+        QVERIFY(readText(site + "/dictionary.md").contains("## Schema sales (2)\n")); // Orders' two columns
         QVERIFY2(dictionary.contains("<td><a href=\"sales/Orders.md\">Orders</a></td>") &&
                      dictionary.contains("<td>FK dbo.Customers.Id</td>") && dictionary.contains("<td>parameter (in)</td>"),
                  qPrintable(dictionary));

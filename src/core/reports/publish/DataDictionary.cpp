@@ -70,6 +70,10 @@ QStringList dictionaryCaptions() {
     return {"Member", "Kind", "Type", "Nullable", "Keys", "Default", "Description"};
 }
 
+qsizetype dataDictionaryRecordCount(const ModelObject& o) {
+    return o.kind == KindTable || o.kind == KindView ? o.columns.size() : o.arguments.size();
+}
+
 QList<QStringList> dataDictionaryRecords(const QString& schema, const ModelObject& o) {
     QList<QStringList> records;
     const QString objectType = propertyLevelType(o.kind, o.typeDesc);

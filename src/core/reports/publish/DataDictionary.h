@@ -18,6 +18,8 @@ QStringList dataDictionaryHeader();
 // The records of the object's members.  Descriptions (resolved) and
 // defaults are plain text: line breaks as breaks, link marks dropped.
 QList<QStringList> dataDictionaryRecords(const QString& schema, const ModelObject& object);
+// How many records the object has, without making them.
+qsizetype dataDictionaryRecordCount(const ModelObject& object);
 
 // A record as the site's dictionary pages show it, after its object: the
 // member, its kind ("column", "parameter (in)", "result"), type, nullable,

@@ -43,6 +43,8 @@ struct SiteSchema {
     QHash<QString, QList<int>> keysOf;    // folded name -> diagramKeys from or to it
     DescriptionMap objectDescriptions;    // the database's, by object name
     CoverageReport coverage;
+    QList<Finding> findings;                 // under the default rules
+    QHash<QString, QList<int>> findingsOf;   // folded object name -> findings
 };
 
 const char* const kKindTitles[] = {"Tables", "Views", "Stored Procedures", "Functions"};
@@ -87,6 +89,12 @@ SiteSchema readSchema(Catalogue& c, const QString& schema, const PublishOptions&
             s.objects[i].stem += QLatin1Char('~'); // the schema's page is index
         s.index.insert(s.objects[i].name.toCaseFolded(), i);
     }
+    QList<const ModelObject*> linted;
+    for (const SiteObject& o : s.objects)
+        linted << &o;
+    s.findings = lintSchema(schema, linted);
+    for (int i = 0; i < s.findings.size(); ++i)
+        s.findingsOf[s.findings.at(i).object.toCaseFolded()] << i;
     s.around = neighbourhoods(s.diagramObjects, s.diagramKeys);
     for (int i = 0; i < s.diagramObjects.size(); ++i)
         s.diagramIndex.insert(s.diagramObjects.at(i).name.toCaseFolded(), i);
@@ -267,11 +275,8 @@ public:
               << QStringLiteral("<h3 class=\"\">Findings</h3>");
         int found = 0;
         for (const SiteSchema& s : m_schemas) {
-            QList<const ModelObject*> objects;
-            for (const SiteObject& o : s.objects)
-                objects << &o;
             QList<QStringList> rows;
-            for (const Finding& f : lintSchema(s.name, objects)) {
+            for (const Finding& f : s.findings) {
                 const SiteObject& o = s.objects.at(s.index.value(f.object.toCaseFolded()));
                 rows << QStringList{htmlLink(QStringLiteral("%1/%2.html").arg(s.dir, o.stem), o.name),
                                     cell(f.member), cell(severityName(f.severity)), cell(f.rule),
@@ -398,6 +403,16 @@ public:
                 rows << QStringList{htmlLink(m_links.object(at, r), r)};
             if (!rows.isEmpty())
                 WriteDetailTable(lines, QStringLiteral("Referenced by"), {{0, QStringLiteral("Name")}}, rows);
+            rows.clear();
+            for (const int i : s.findingsOf.value(o.name.toCaseFolded())) {
+                const Finding& f = s.findings.at(i);
+                rows << QStringList{cell(f.member), cell(severityName(f.severity)), cell(f.rule), cell(f.message)};
+            }
+            if (!rows.isEmpty())
+                WriteDetailTable(lines, QStringLiteral("Findings"),
+                                 {{120, QStringLiteral("Member")}, {60, QStringLiteral("Severity")},
+                                  {170, QStringLiteral("Rule")}, {0, QStringLiteral("Finding")}},
+                                 rows);
             write(s.dir + QLatin1Char('/') + o.stem + QStringLiteral(".html"), lines);
         }
     }
@@ -544,25 +559,34 @@ public:
         dictionary();
     }
 
-    // Every column and parameter of the site on one page.
+    // Every column and parameter of the site on one page.  It grows with
+    // the whole database, so its rows go straight into its bytes.
     void dictionary() {
-        QStringList lines{QStringLiteral("# Data dictionary"), QString(),
-                          QStringLiteral("[Database](index.md)"), QString()};
+        QByteArray page = "# Data dictionary\n\n[Database](index.md)\n\n";
+        const QStringList headers = QStringList{QStringLiteral("Object")} + dictionaryCaptions();
         for (const SiteSchema& s : m_schemas) {
-            QList<QStringList> rows;
+            qsizetype count = 0;
+            for (const SiteObject& o : s.objects)
+                count += dataDictionaryRecordCount(o);
+            if (count == 0)
+                continue;
+            page += QStringLiteral("## Schema %1 (%2)\n\n%3\n%4\n")
+                        .arg(markdownText(s.name))
+                        .arg(count)
+                        .arg(mdRow(headers), mdRow(QStringList(headers.size(), QStringLiteral("---"))))
+                        .toUtf8();
             for (const SiteObject& o : s.objects) {
                 const QString link = QStringLiteral("[%1](%2/%3.md)").arg(markdownText(o.name), s.dir, o.stem);
                 for (const QStringList& r : dataDictionaryRecords(s.name, o)) {
                     QStringList cells{link};
                     for (const QString& text : dictionaryCells(r))
                         cells << markdownText(text);
-                    rows << cells;
+                    page += mdRow(cells).toUtf8() + '\n';
                 }
             }
-            mdTable(lines, QStringLiteral("Schema ") + markdownText(s.name),
-                    QStringList{QStringLiteral("Object")} + dictionaryCaptions(), rows);
+            page += '\n';
         }
-        write(QStringLiteral("dictionary.md"), lines);
+        m_out.write(QStringLiteral("dictionary.md"), page);
     }
 
     void schema(int at) {
@@ -670,6 +694,13 @@ private:
                 keys << s.diagramKeys.at(k);
             lines << QStringLiteral("## Diagram") << QString() << mermaid(objects, keys) << QString();
         }
+        QList<QStringList> findings;
+        for (const int i : s.findingsOf.value(o.name.toCaseFolded())) {
+            const Finding& f = s.findings.at(i);
+            findings << QStringList{markdownText(f.member), severityName(f.severity), markdownText(f.rule),
+                                    markdownText(f.message)};
+        }
+        mdTable(lines, QStringLiteral("Findings"), {"Member", "Severity", "Rule", "Finding"}, findings);
         write(s.dir + QLatin1Char('/') + o.stem + QStringLiteral(".md"), lines);
     }
 
