@@ -2,6 +2,7 @@
 // one that keeps it, the configuration and its errors, and the reports.
 
 #include "Error.h"
+#include "catalogue/DescriptionFile.h"
 #include "catalogue/SchemaModel.h"
 #include "db/SnapshotCatalogue.h"
 #include "lint/Lint.h"
@@ -135,6 +136,23 @@ private slots:
             if (f.rule == rule)
                 actual << f.where();
         QCOMPARE(actual, where);
+    }
+
+    // The description file's entries that match nothing are findings.
+    void descriptionFileOrphans() {
+        QTemporaryDir dir;
+        SnapshotCatalogue catalogue(writeFixture(dir));
+        QFile ini(dir.filePath("d.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Orders]\n_Description=Orders\nCustomerID_old=Who\n[Ghost]\n_Description=Gone\n");
+        ini.close();
+        const auto file = OpenDescFile(ini.fileName());
+        const SchemaModel model = readSchemaModel(catalogue, "dbo", defaultDescriptionProperty(), file.get());
+        const QList<Finding> findings = lintOrphans("dbo", findOrphans(file.get(), model.inventory));
+        QCOMPARE(found(findings), (QStringList{"description-file-orphan dbo.Ghost",
+                                               "description-file-orphan dbo.Orders.CustomerID_old"}));
+        // The file's description of Orders counts: it is described now.
+        QVERIFY(!found(lintSchema("dbo", model.objects)).contains("undescribed-object dbo.Orders"));
     }
 
     // The configuration turns rules off or changes their severity, and

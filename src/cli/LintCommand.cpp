@@ -77,6 +77,8 @@ int lint(const QStringList& args) {
         const dox::SchemaModel model =
             dox::readSchemaModel(catalogue, schema, p.value(QStringLiteral("property")), descriptions.get());
         findings += dox::lintSchema(schema, model.objects, config);
+        if (descriptions)
+            findings += dox::lintOrphans(schema, dox::findOrphans(descriptions.get(), model.inventory), config);
     }
     sayWarnings(catalogue);
     QTextStream out(stdout);

@@ -2,6 +2,7 @@
 
 #include "Error.h"
 #include "TextFile.h"
+#include "catalogue/DescriptionInventory.h"
 #include "catalogue/ObjectTree.h"
 #include "catalogue/SchemaModel.h"
 #include "db/SqlTypes.h"
@@ -193,6 +194,10 @@ const QList<LintRule>& lintRules() {
         {QStringLiteral("undescribed-object"), Severity::Note,
          QStringLiteral("The object has no description."),
          QStringLiteral("Describe it in the description file or in its extended property.")},
+        {QStringLiteral("description-file-orphan"), Severity::Warning,
+         QStringLiteral("The description file describes an object or member the database does not have."),
+         QStringLiteral("Rename the section or key to the name it has now (sync suggests one), or "
+                        "remove it: sync --pull removes what matches nothing.")},
         {QStringLiteral("implied-relation"), Severity::Note,
          QStringLiteral("The column is named like a reference to another table, but no foreign key "
                         "declares it."),
@@ -302,6 +307,22 @@ QList<Finding> lintSchema(const QString& schema, const QList<const ModelObject*>
         columnTypes(o, find);
         if (table)
             impliedRelations(o, keyed, find);
+    }
+    return out;
+}
+
+QList<Finding> lintOrphans(const QString& schema, const QList<OrphanEntry>& orphans,
+                           const LintConfig& config) {
+    QList<Finding> out;
+    const QString rule = QStringLiteral("description-file-orphan");
+    for (const OrphanEntry& e : orphans) {
+        QString message = QStringLiteral("The description file has [%1]%2, but the schema has no such %3.")
+                              .arg(e.section, e.key.isEmpty() ? QString() : QLatin1Char(' ') + e.key, e.missing);
+        if (!e.renamedTo.isEmpty())
+            message += QStringLiteral(" Renamed to %1?").arg(e.renamedTo);
+        Finding f{rule, config.severityOf(rule), schema, e.section, e.key, message};
+        if (f.severity != Severity::Off && !config.excepted(f))
+            out << f;
     }
     return out;
 }

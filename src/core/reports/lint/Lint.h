@@ -8,6 +8,7 @@
 namespace dox {
 
 struct ModelObject;
+struct OrphanEntry;
 
 // What a reviewer of a schema would point at: rules over the model of a
 // schema, each with an id, a severity, a reason and a hint of the fix.
@@ -56,6 +57,12 @@ QList<Finding> lintSchema(const QString& schema, const QList<const ModelObject*>
                           const LintConfig& config = {});
 QList<Finding> lintSchema(const QString& schema, const QList<ModelObject>& objects,
                           const LintConfig& config = {});
+
+// The description file's sections and keys that match nothing in the
+// schema (see findOrphans), as findings of the rule
+// "description-file-orphan".
+QList<Finding> lintOrphans(const QString& schema, const QList<OrphanEntry>& orphans,
+                           const LintConfig& config = {});
 
 // Reports: text for people (one line each), JSON, and SARIF 2.1.0.
 QString lintText(const QList<Finding>& findings);
