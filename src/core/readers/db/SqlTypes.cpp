@@ -107,4 +107,14 @@ QString argumentTypeText(const ArgumentRow& a) {
     }
 }
 
+QString directionText(int paramType) {
+    switch (paramType) {
+    case codes::ParamInput: return QStringLiteral("IN");
+    case codes::ParamOutput: return QStringLiteral("OUT");
+    case codes::ParamInputOutput: return QStringLiteral("IN/OUT");
+    case codes::ParamResult: return QStringLiteral("RES");
+    default: return QString();
+    }
+}
+
 } // namespace dox

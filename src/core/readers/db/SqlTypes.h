@@ -32,5 +32,8 @@ ClientType mapServerType(const ServerType& type);
 // "decimal(18,2)", "nvarchar(100)", "text (TEXT)", "int".
 QString columnTypeText(const ColumnRow& column);
 QString argumentTypeText(const ArgumentRow& argument);
+// An argument's direction as the page shows it: "IN", "OUT", "IN/OUT",
+// "RES" (a function's result); empty when unknown.
+QString directionText(int paramType);
 
 } // namespace dox

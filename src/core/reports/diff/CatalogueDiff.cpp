@@ -77,15 +77,6 @@ QMap<QString, Facts> readSchema(const DiffSide& side, const QString& schema,
     return out;
 }
 
-QString directionText(int code) {
-    switch (code) {
-    case codes::ParamInput: return QStringLiteral("in");
-    case codes::ParamOutput: return QStringLiteral("out");
-    case codes::ParamInputOutput: return QStringLiteral("in/out");
-    default: return QStringLiteral("?");
-    }
-}
-
 // A column as the report describes it.
 QString columnText(const ColumnRow& c, const QString& definition) {
     QStringList parts{columnTypeText(c)};
@@ -101,7 +92,8 @@ QString columnText(const ColumnRow& c, const QString& definition) {
 }
 
 QString parameterText(const ArgumentRow& a) {
-    QStringList parts{argumentTypeText(a), directionText(a.PARAM_TYPE)};
+    const QString direction = directionText(a.PARAM_TYPE).toLower();
+    QStringList parts{argumentTypeText(a), direction.isEmpty() ? QStringLiteral("?") : direction};
     if (a.PARAM_ATTRIBUTES & codes::AttrHasDefault)
         parts << QStringLiteral("has default");
     return parts.join(QStringLiteral(", "));

@@ -39,6 +39,14 @@ QString referenceStem(const QString& column) {
     return stem;
 }
 
+// Keeps a finding at the severity the configuration gives its rule, unless
+// the rule is off or the finding excepted.
+void keep(QList<Finding>& out, const LintConfig& config, Finding f) {
+    f.severity = config.severityOf(f.rule);
+    if (f.severity != Severity::Off && !config.excepted(f))
+        out << f;
+}
+
 // Hears a finding of the object at hand: rule, member (empty: the object), message.
 using Find = std::function<void(const QString&, const QString&, const QString&)>;
 
@@ -288,9 +296,7 @@ QList<Finding> lintSchema(const QString& schema, const QList<const ModelObject*>
     for (const ModelObject* object : objects) {
         const ModelObject& o = *object;
         const Find find = [&](const QString& rule, const QString& member, const QString& message) {
-            Finding f{rule, config.severityOf(rule), schema, o.name, member, message};
-            if (f.severity != Severity::Off && !config.excepted(f))
-                out << f;
+            keep(out, config, {rule, Severity::Off, schema, o.name, member, message});
         };
         if (o.description.trimmed().isEmpty())
             find(QStringLiteral("undescribed-object"), QString(),
@@ -320,9 +326,7 @@ QList<Finding> lintOrphans(const QString& schema, const QList<OrphanEntry>& orph
                               .arg(e.section, e.key.isEmpty() ? QString() : QLatin1Char(' ') + e.key, e.missing);
         if (!e.renamedTo.isEmpty())
             message += QStringLiteral(" Renamed to %1?").arg(e.renamedTo);
-        Finding f{rule, config.severityOf(rule), schema, e.section, e.key, message};
-        if (f.severity != Severity::Off && !config.excepted(f))
-            out << f;
+        keep(out, config, {rule, Severity::Off, schema, e.section, e.key, message});
     }
     return out;
 }

@@ -12,16 +12,6 @@ namespace {
 
 QString yes(bool on) { return on ? QStringLiteral("yes") : QString(); }
 
-QString direction(int code) {
-    switch (code) {
-    case codes::ParamInput: return QStringLiteral("in");
-    case codes::ParamOutput: return QStringLiteral("out");
-    case codes::ParamInputOutput: return QStringLiteral("in/out");
-    case codes::ParamResult: return QStringLiteral("result");
-    default: return QString();
-    }
-}
-
 // A description or default as a reader wants it in a cell.
 QString plain(const QString& text) { return withoutLinkMarks(unmarkLineBreaks(text)); }
 
@@ -52,18 +42,23 @@ QStringList dataDictionaryHeader() {
             "Unique",      "Default",     "Direction",   "Description"};
 }
 
-QStringList dictionaryCells(const QStringList& r) {
+QStringList DictionaryRecord::fields() const {
+    return {schema,     object, objectType, memberType,  position,  member,    type,
+            nullable,   primaryKey, foreignKey, unique, defaultText, direction, description};
+}
+
+QStringList DictionaryRecord::cells() const {
     QStringList keys;
-    if (!r.at(8).isEmpty())
+    if (!primaryKey.isEmpty())
         keys << QStringLiteral("PK");
-    if (!r.at(9).isEmpty())
-        keys << QStringLiteral("FK ") + r.at(9);
-    if (!r.at(10).isEmpty())
+    if (!foreignKey.isEmpty())
+        keys << QStringLiteral("FK ") + foreignKey;
+    if (!unique.isEmpty())
         keys << QStringLiteral("UQ");
-    const QString kind = r.at(12).isEmpty() || r.at(3) == QLatin1String("result")
-                             ? r.at(3)
-                             : QStringLiteral("%1 (%2)").arg(r.at(3), r.at(12));
-    return {r.at(5), kind, r.at(6), r.at(7), keys.join(QStringLiteral(", ")), r.at(11), r.at(13)};
+    const QString kind = direction.isEmpty() || memberType == QLatin1String("result")
+                             ? memberType
+                             : QStringLiteral("%1 (%2)").arg(memberType, direction);
+    return {member, kind, type, nullable, keys.join(QStringLiteral(", ")), defaultText, description};
 }
 
 QStringList dictionaryCaptions() {
@@ -74,8 +69,8 @@ qsizetype dataDictionaryRecordCount(const ModelObject& o) {
     return o.kind == KindTable || o.kind == KindView ? o.columns.size() : o.arguments.size();
 }
 
-QList<QStringList> dataDictionaryRecords(const QString& schema, const ModelObject& o) {
-    QList<QStringList> records;
+QList<DictionaryRecord> dataDictionaryRecords(const QString& schema, const ModelObject& o) {
+    QList<DictionaryRecord> records;
     const QString objectType = propertyLevelType(o.kind, o.typeDesc);
     const auto description = [&](const QString& member) {
         return plain(o.memberDescriptions.value(member.toCaseFolded()));
@@ -94,24 +89,25 @@ QList<QStringList> dataDictionaryRecords(const QString& schema, const ModelObjec
         int position = 0;
         for (const ColumnRow& c : o.columns) {
             const QString folded = c.COLUMN_NAME.toCaseFolded();
-            records << QStringList{schema, o.name, objectType, QStringLiteral("column"),
-                                   QString::number(++position), c.COLUMN_NAME, columnTypeText(c),
-                                   (c.COLUMN_ATTRIBUTES & codes::AttrAllowsNull) ? QStringLiteral("yes")
-                                                                                 : QStringLiteral("no"),
-                                   yes(o.keyColumns.contains(c.COLUMN_NAME, Qt::CaseInsensitive)),
-                                   references.value(folded).join(QStringLiteral(", ")),
-                                   yes(unique.contains(folded)), plain(o.defaults.value(c.COLUMN_NAME)),
-                                   QString(), description(c.COLUMN_NAME)};
+            records << DictionaryRecord{schema, o.name, objectType, QStringLiteral("column"),
+                                        QString::number(++position), c.COLUMN_NAME, columnTypeText(c),
+                                        (c.COLUMN_ATTRIBUTES & codes::AttrAllowsNull) ? QStringLiteral("yes")
+                                                                                      : QStringLiteral("no"),
+                                        yes(o.keyColumns.contains(c.COLUMN_NAME, Qt::CaseInsensitive)),
+                                        references.value(folded).join(QStringLiteral(", ")),
+                                        yes(unique.contains(folded)), plain(o.defaults.value(c.COLUMN_NAME)),
+                                        QString(), description(c.COLUMN_NAME)};
         }
         return records;
     }
     for (const ArgumentRow& a : o.arguments) {
         const bool result = a.PARAM_TYPE == codes::ParamResult;
-        records << QStringList{schema, o.name, objectType,
-                               result ? QStringLiteral("result") : QStringLiteral("parameter"),
-                               result ? QString() : QString::number(a.PARAM_POSITION - 1), a.PARAM_NAME,
-                               argumentTypeText(a), QString(), QString(), QString(), QString(), QString(),
-                               direction(a.PARAM_TYPE), description(a.PARAM_NAME)};
+        records << DictionaryRecord{schema, o.name, objectType,
+                                    result ? QStringLiteral("result") : QStringLiteral("parameter"),
+                                    result ? QString() : QString::number(a.PARAM_POSITION - 1), a.PARAM_NAME,
+                                    argumentTypeText(a), QString(), QString(), QString(), QString(), QString(),
+                                    result ? QStringLiteral("result") : directionText(a.PARAM_TYPE).toLower(),
+                                    description(a.PARAM_NAME)};
     }
     return records;
 }

@@ -11,22 +11,28 @@ struct ModelObject;
 // The data dictionary: a record per column of a table or view and per
 // parameter of a routine (a function's result as a "result" member).
 
-// The fields of a record, in order: Schema, Object, Object type, Member
-// type, Position, Member, Type, Nullable, Primary key, Foreign key (what it
-// references), Unique, Default, Direction, Description.
+// One column or parameter.  Defaults and descriptions (resolved) are plain
+// text: line breaks as breaks, link marks dropped; flags are "yes" or empty.
+struct DictionaryRecord {
+    QString schema, object, objectType, memberType, position, member, type, nullable, primaryKey,
+        foreignKey /* what its keys reference */, unique, defaultText, direction, description;
+    // The fields in the order of dataDictionaryHeader().
+    QStringList fields() const;
+    // As the site's dictionary pages show it after its object (see
+    // dictionaryCaptions): the member, its kind ("column", "parameter (in)",
+    // "result"), type, nullable, keys ("PK, FK dbo.Customers.Id, UQ"),
+    // default and description.
+    QStringList cells() const;
+};
+
+// Schema, Object, Object type, Member type, Position, Member, Type,
+// Nullable, Primary key, Foreign key, Unique, Default, Direction,
+// Description.
 QStringList dataDictionaryHeader();
-// The records of the object's members.  Descriptions (resolved) and
-// defaults are plain text: line breaks as breaks, link marks dropped.
-QList<QStringList> dataDictionaryRecords(const QString& schema, const ModelObject& object);
+QStringList dictionaryCaptions();
+QList<DictionaryRecord> dataDictionaryRecords(const QString& schema, const ModelObject& object);
 // How many records the object has, without making them.
 qsizetype dataDictionaryRecordCount(const ModelObject& object);
-
-// A record as the site's dictionary pages show it, after its object: the
-// member, its kind ("column", "parameter (in)", "result"), type, nullable,
-// keys ("PK, FK dbo.Customers.Id, UQ"), default and description.
-QStringList dictionaryCells(const QStringList& record);
-// Their captions.
-QStringList dictionaryCaptions();
 
 // A field as CSV quotes it.  A text a spreadsheet would take for a formula
 // (starting with "=", "+", "-", "@", a tab or a CR) gets a leading "'", so

@@ -321,9 +321,9 @@ public:
                         .toUtf8();
             for (const SiteObject& o : s.objects) {
                 const QByteArray link = htmlLink(QStringLiteral("%1/%2.html").arg(s.dir, o.stem), o.name).toUtf8();
-                for (const QStringList& r : dataDictionaryRecords(s.name, o)) {
+                for (const DictionaryRecord& r : dataDictionaryRecords(s.name, o)) {
                     page += "\r\n<tr><td>" + link + "</td>";
-                    for (const QString& text : dictionaryCells(r))
+                    for (const QString& text : r.cells())
                         cellOf(text);
                     page += "</tr>";
                 }
@@ -577,9 +577,9 @@ public:
                         .toUtf8();
             for (const SiteObject& o : s.objects) {
                 const QString link = QStringLiteral("[%1](%2/%3.md)").arg(markdownText(o.name), s.dir, o.stem);
-                for (const QStringList& r : dataDictionaryRecords(s.name, o)) {
+                for (const DictionaryRecord& r : dataDictionaryRecords(s.name, o)) {
                     QStringList cells{link};
-                    for (const QString& text : dictionaryCells(r))
+                    for (const QString& text : r.cells())
                         cells << markdownText(text);
                     page += mdRow(cells).toUtf8() + '\n';
                 }
@@ -673,9 +673,8 @@ private:
             mdTable(lines, QStringLiteral("Referenced by"), {"Name"}, rows);
         } else {
             QList<QStringList> rows;
-            const char* const directions[] = {"", "IN", "OUT", "IN/OUT", "RES"};
             for (const ArgumentRow& a : o.arguments)
-                rows << QStringList{QLatin1String(directions[qBound(0, a.PARAM_TYPE, 4)]),
+                rows << QStringList{directionText(a.PARAM_TYPE),
                                     mark(a.PARAM_ATTRIBUTES & codes::AttrHasDefault),
                                     markdownText(a.PARAM_NAME), markdownText(argumentTypeText(a)),
                                     described(a.PARAM_NAME)};
@@ -804,8 +803,8 @@ PublishResult publishSite(Catalogue& catalogue, const PublishOptions& options,
                     progress(QStringLiteral("Reading schema \"%1\"").arg(name));
                 readSchemaObjects(catalogue, name, options.property, options.descriptions,
                                   [&](const ModelObject& o) {
-                                      for (const QStringList& r : dataDictionaryRecords(name, o))
-                                          records << csvRecord(r);
+                                      for (const DictionaryRecord& r : dataDictionaryRecords(name, o))
+                                          records << csvRecord(r.fields());
                                   });
             }
             out.write(QStringLiteral("data-dictionary.csv"), csvFile(records));

@@ -181,19 +181,6 @@ void Documenter::DocumentTable(const DocumentedObject& o) {
     p.Template << QString();
 }
 
-namespace {
-
-QString directionText(int code) {
-    switch (code) {
-    case codes::ParamInput: return QStringLiteral("IN");
-    case codes::ParamOutput: return QStringLiteral("OUT");
-    case codes::ParamInputOutput: return QStringLiteral("IN/OUT");
-    case codes::ParamResult: return QStringLiteral("RES");
-    default: return QString();
-    }
-}
-
-} // namespace
 
 void Documenter::DocumentRoutine(const DocumentedObject& o) {
     const QString& schema = m_settings.schema;
