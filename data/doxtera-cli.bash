@@ -22,7 +22,7 @@ _doxtera_cli() {
             elif [[ ${words[1]} == publish ]]; then
                 COMPREPLY=($(compgen -W "html markdown csv" -- "$cur"))
             elif [[ ${words[1]} == lint ]]; then
-                COMPREPLY=($(compgen -W "text json sarif" -- "$cur"))
+                COMPREPLY=($(compgen -W "text json sarif ini" -- "$cur"))
             else
                 COMPREPLY=($(compgen -W "text json" -- "$cur"))
             fi

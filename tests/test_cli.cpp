@@ -227,6 +227,28 @@ private slots:
         QVERIFY(readAll(dir.filePath(QStringLiteral("Shop.html"))).contains("<h3 class=\"\">Diagram</h3>"));
     }
 
+    // The team's relation in the description file is on the page (its
+    // index table and the diagram, dashed) and kept by the page's own
+    // description file; lint checks it.
+    void virtualRelationInTheDocument() {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("team.ini");
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Orders]\n_Relation.OrderRegion=Region -> Regions(Code)\n_Relation.Lost=Region -> Nowhere(Code)\n");
+        f.close();
+        const QString out = dir.filePath("out");
+        const Result r = cli({"document", "-q", "-d", kShop, "--schema", "sales", "--all", "--diagram",
+                              "--desc-file", ini, "-o", out});
+        QCOMPARE(r.exitCode, 0);
+        const QByteArray page = readAll(out + "/Shop.html");
+        QVERIFY2(page.contains("OrderRegion (not declared)") && page.contains("stroke-dasharray"), page.constData());
+        QVERIFY(!page.contains("Lost (not declared)"));
+        QVERIFY(readAll(out + "/Shop.ini").contains("_Relation.OrderRegion=Region -> Regions(Code)\r\n"));
+        const Result lint = cli({"lint", "-d", kShop, "--schema", "sales", "--desc-file", ini});
+        QVERIFY2(lint.out.contains("sales.Orders._Relation.Lost: warning [broken-relation]"), lint.out.constData());
+    }
+
     // coverage: a table or JSON; --fail-under ends with 2 below the
     // threshold, 0 at or above it, and 1 stays for errors.
     void coverageExitCodes_data() {

@@ -1,6 +1,7 @@
 #include "catalogue/DescriptionFile.h"
 #include "catalogue/DescriptionFileEdit.h"
 #include "catalogue/ObjectTree.h"
+#include "catalogue/VirtualRelations.h"
 #include "db/SnapshotCatalogue.h"
 
 #include <QTemporaryDir>
@@ -38,6 +39,82 @@ QString oneSchema(const QTemporaryDir& dir, const QByteArray& schemaJson) {
 class TestDescriptions : public QObject {
     Q_OBJECT
 private slots:
+    // Relations a team keeps in the description file: read against the
+    // schema, spelt as the database spells the columns, and what cannot
+    // stand said, not drawn.
+    void virtualRelations_data() {
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("read"); // the relation as "col>col,… @ schema.object", or the fault
+        QTest::newRow("one column") << "sales" << "Orders" << "_Relation.OrderRegion=Region -> Regions(Code)"
+                                    << "Region>Code @ .Regions";
+        QTest::newRow("case as the database spells it")
+            << "sales" << "Orders" << "_relation.r=region -> SALES.Regions(code)" << "Region>Code @ .Regions";
+        QTest::newRow("another schema, names in brackets")
+            << "dbo" << "Order Notes" << "_Relation.Note region=[Note.Text] -> sales.[Regions](Name)"
+            << "Note.Text>Name @ sales.Regions";
+        QTest::newRow("two columns") << "dbo" << "OrderLines"
+                                     << "_Relation.Lines=ProductCode, Variant -> Products(Code, Variant)"
+                                     << "ProductCode>Code,Variant>Variant @ .Products";
+        QTest::newRow("no arrow") << "sales" << "Orders" << "_Relation.r=Region Regions(Code)"
+                                  << "expected \"column, … -> object(column, …)\"";
+        QTest::newRow("no columns of the target") << "sales" << "Orders" << "_Relation.r=Region -> Regions"
+                                                  << "expected \"column, … -> object(column, …)\"";
+        QTest::newRow("an open bracket") << "sales" << "Orders" << "_Relation.r=[Region -> Regions(Code)"
+                                         << "expected \"column, … -> object(column, …)\"";
+        QTest::newRow("columns do not pair") << "sales" << "Orders" << "_Relation.r=Region -> Regions(Code, Name)"
+                                             << "1 column(s) refer to 2";
+        QTest::newRow("no such column") << "sales" << "Orders" << "_Relation.r=Regio -> Regions(Code)"
+                                        << "Orders has no column Regio";
+        QTest::newRow("no such target column") << "sales" << "Orders" << "_Relation.r=Region -> Regions(Cod)"
+                                               << "Regions has no column Cod";
+        QTest::newRow("no such object") << "sales" << "Orders" << "_Relation.r=Region -> Nowhere(Code)"
+                                        << "there is no object sales.Nowhere";
+        QTest::newRow("not in that schema") << "sales" << "Orders" << "_Relation.r=Region -> dbo.Regions(Code)"
+                                            << "there is no object dbo.Regions";
+    }
+    void virtualRelations() {
+        QFETCH(QString, schema);
+        QFETCH(QString, object);
+        QFETCH(QString, line);
+        QFETCH(QString, read);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir.filePath(QStringLiteral("r.ini")),
+                                       QStringLiteral("[%1]\n_Description=kept\n%2\n").arg(object, line).toUtf8());
+        const std::unique_ptr<DescFile> file = OpenDescFile(path);
+        SnapshotCatalogue c(kShop);
+        const QList<ColumnRow> columns = c.columns(schema, object);
+        QList<RelationFault> faults;
+        const QList<ForeignKeyRow> declared = c.foreignKeys(schema, object);
+        const QList<ForeignKeyRow> all = objectRelations(c, file.get(), schema, object, columns, &faults);
+        QCOMPARE(all.mid(0, declared.size()), declared); // declared first, as they were
+        if (all.size() == declared.size()) {
+            QCOMPARE(faults.size(), 1);
+            QCOMPARE(faults.first().key, line.left(line.indexOf(QLatin1Char('='))));
+            QCOMPARE(faults.first().message, read);
+            return;
+        }
+        QVERIFY(faults.isEmpty());
+        QCOMPARE(all.size(), declared.size() + 1);
+        const ForeignKeyRow& r = all.last();
+        QVERIFY(!r.declared);
+        QStringList pairs;
+        for (const ForeignKeyField& f : r.fields)
+            pairs << f.COLUMN_NAME + QLatin1Char('>') + f.PKEY_COLUMN_NAME;
+        QCOMPARE(pairs.join(QLatin1Char(',')) + QStringLiteral(" @ ") + r.PKEY_SCHEMA_NAME + QLatin1Char('.') +
+                     r.PKEY_TABLE_NAME,
+                 read);
+        // Written back, the line reads as the same relation.
+        const QString again = relationLine(r, schema);
+        const qsizetype eq = again.indexOf(QLatin1Char('='));
+        const auto reread = parseRelation(again.left(eq), again.mid(eq + 1), schema);
+        QVERIFY2(reread, qPrintable(again));
+        QCOMPARE(*reread, r);
+        // Sync and the orphan search do not take the key for a member.
+        QVERIFY(isRelationKey(line.left(line.indexOf(QLatin1Char('=')))));
+    }
+
     // One file, many lookups: the reader's rules.
     void reader_data() {
         QTest::addColumn<QString>("section");
@@ -125,12 +202,15 @@ private slots:
         QTemporaryDir dir;
         auto file = OpenDescFile(writeFile(dir.filePath("d.ini"),
                                            "[orders]\n_Note=Keep <b>this</b>\n_Scope=Sales\n"
-                                           "_FootNote=See also\\nthat\n_Checked=1\n"));
+                                           "_FootNote=See also\\nthat\n_Checked=1\n"
+                                           "_Relation.Who=CustomerId -> Customers(Id)\n"));
         lines.clear();
         WriteDescSection(lines, QStringLiteral("Orders"), QStringLiteral("d"), file.get());
         WriteDescSection(lines, QStringLiteral("Other"), QString(), file.get());
+        // The team's relations go along, so saving the pane keeps them.
         QCOMPARE(lines, (QStringList{"[Orders]", "_Description=d", "_Note=Keep <b>this</b>",
                                      "_Scope=Sales", "_FootNote=See also\\nthat", "_Checked=1",
+                                     "_Relation.Who=CustomerId -> Customers(Id)",
                                      "[Other]", "_Description=", "_Note=", "_Scope=", "_FootNote=",
                                      "_Checked=0"}));
     }

@@ -145,6 +145,26 @@ private slots:
         QVERIFY(compareCatalogues({&old, nullptr, "a"}, {&before, nullptr, "b"}, {}).changes.isEmpty());
     }
 
+    // A relation the description file keeps on one side only is a foreign
+    // key added, marked as not declared.
+    void virtualRelations() {
+        QTemporaryDir dir;
+        QFile ini(dir.filePath("r.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Orders]\n_Relation.OrderRegion=Region -> Regions(Code)\n");
+        ini.close();
+        const auto relations = OpenDescFile(ini.fileName());
+        SnapshotCatalogue before(QStringLiteral(DOXTERA_SOURCE_DIR "/samples/shop.json")),
+            after(QStringLiteral(DOXTERA_SOURCE_DIR "/samples/shop.json"));
+        DiffOptions options;
+        options.schemas = {"sales"};
+        const DiffReport report = compareCatalogues({&before, nullptr, "a"}, {&after, relations.get(), "b"}, options);
+        QStringList seen;
+        for (const Change& c : report.changes)
+            seen << QStringList{c.object, c.part, c.name, c.change, c.after}.join('|');
+        QCOMPARE(seen, QStringList{"Orders|foreign key|OrderRegion|added|(Region) -> Regions (Code) (not declared)"});
+    }
+
     // The unified diff of two texts: hunks with two lines of context,
     // near changes in one hunk, far ones apart, and their line numbers.
     void unifiedDiffs_data() {

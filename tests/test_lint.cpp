@@ -3,6 +3,7 @@
 
 #include "Error.h"
 #include "catalogue/DescriptionFile.h"
+#include "catalogue/DescriptionFileEdit.h"
 #include "catalogue/SchemaModel.h"
 #include "db/SnapshotCatalogue.h"
 #include "lint/Lint.h"
@@ -19,7 +20,7 @@ namespace {
 
 QJsonObject column(const QString& name, const QString& type = "int", bool nullable = false) {
     return {{"COLUMN_NAME", name},
-            {"COLUMN_DATATYPE", 4},
+            {"COLUMN_DATATYPE", type == "uniqueidentifier" ? 39 : 4},
             {"COLUMN_TYPENAME", type},
             {"COLUMN_ATTRIBUTES", nullable ? 2 : 0}};
 }
@@ -46,29 +47,51 @@ QJsonObject table(const QString& name, const QJsonArray& columns, const QStringL
             {"foreign_keys", keys}};
 }
 
+// The details' list of indexes, each clustered or not.
+QJsonObject detailIndexes(const QList<std::pair<QString, bool>>& indexes) {
+    QJsonArray list;
+    for (const auto& [column, clustered] : indexes)
+        list << QJsonObject{{"name", "IX_" + column}, {"clustered", clustered}, {"columns", QJsonArray{column}}};
+    return {{"indexes", list}};
+}
+
 // Customers keeps every rule but a nullable unique column and a deprecated
 // type; Orders has no description, a customer column no key declares, and
 // a disabled trigger and check beside enabled ones;
-// Lines has no key and a foreign key no index leads with; Notes has its
-// foreign key led by an index, and a second index on its leading column.
+// Lines has no key, no clustered index and a foreign key no index leads
+// with; Notes has its foreign key led by an index, and a second index on
+// its leading column; Tokens is clustered on a GUID.  The description file
+// relates Notes' customer to Customers and holds one relation that cannot
+// stand.
 QString writeFixture(const QTemporaryDir& dir) {
     QJsonObject orders = table("Orders", {column("Id"), column("CustomerId"), column("Status_ID")}, {"Id"},
                                {index("PK_Orders", 2, {"Id"})}, {}, "");
     orders["details"] = QJsonObject{
+        {"indexes", detailIndexes({{"Id", true}}).value("indexes")},
         {"triggers", QJsonArray{QJsonObject{{"name", "TR_Audit"}, {"events", QJsonArray{"INSERT"}}, {"disabled", true}},
                                 QJsonObject{{"name", "TR_Stamp"}, {"events", QJsonArray{"UPDATE"}}}}},
         {"checks", QJsonArray{QJsonObject{{"name", "CK_Status"}, {"expression", "([Status_ID]>(0))"}, {"disabled", true}},
                               QJsonObject{{"name", "CK_Id"}, {"expression", "([Id]>(0))"}}}}};
-    const QJsonArray tables{
+    QJsonObject customers =
         table("Customers", {column("Id"), column("Email", "varchar", true), column("Memo", "ntext", true)},
-              {"Id"}, {index("PK_Customers", 2, {"Id"}), index("UQ_Email", 1, {"Email"})}),
+              {"Id"}, {index("PK_Customers", 2, {"Id"}), index("UQ_Email", 1, {"Email"})});
+    customers["details"] = detailIndexes({{"Id", true}, {"Email", false}});
+    QJsonObject lines = table("Lines", {column("OrderId"), column("Amount", "money")}, {}, {},
+                              {key("FK_Lines_Orders", "OrderId", "Orders")});
+    lines["details"] = detailIndexes({});
+    QJsonObject tokens = table("Tokens", {column("Id", "uniqueidentifier"), column("Value")}, {"Id"},
+                               {index("PK_Tokens", 2, {"Id"})});
+    tokens["details"] = detailIndexes({{"Id", true}});
+    const QJsonArray tables{
+        customers,
         orders,
-        table("Lines", {column("OrderId"), column("Amount", "money")}, {}, {},
-              {key("FK_Lines_Orders", "OrderId", "Orders")}),
-        table("Notes", {column("Id"), column("OrderId")}, {"Id"},
+        lines,
+        table("Notes", {column("Id"), column("OrderId"), column("CustomerId")}, {"Id"},
               {index("PK_Notes", 2, {"Id"}), index("IX_Notes_Order", 0, {"OrderId", "Id"}),
                index("IX_Notes_OrderOnly", 0, {"OrderId"})},
               {key("FK_Notes_Orders", "OrderId", "Orders")}),
+        tokens,
+        table("tbl_log", {column("Id")}, {"Id"}, {index("PK_log", 2, {"Id"})}),
     };
     const QJsonObject snapshot{{"format", "doxtera-catalogue"},
                                {"version", 1},
@@ -82,11 +105,30 @@ QString writeFixture(const QTemporaryDir& dir) {
     return path;
 }
 
-QList<Finding> lintFixture(const LintConfig& config = {}) {
+// The fixture's findings; `more` is merged into its description file as
+// the description pane is.
+QList<Finding> lintFixture(const LintConfig& config = {}, const QByteArray& more = {}) {
     QTemporaryDir dir;
     SnapshotCatalogue catalogue(writeFixture(dir));
-    const SchemaModel model = readSchemaModel(catalogue, "dbo", defaultDescriptionProperty(), nullptr);
+    QFile ini(dir.filePath("relations.ini"));
+    ini.open(QIODevice::WriteOnly);
+    ini.write("[Notes]\n_Relation.NoteCustomer=CustomerId -> Customers(Id)\n"
+              "[Orders]\n_Relation.Status=Status_ID -> Statuses(Id)\n");
+    ini.close();
+    if (!more.isEmpty())
+        mergeDescriptionPane(ini.fileName(), QString::fromUtf8(more).split('\n'));
+    const auto relations = OpenDescFile(ini.fileName());
+    const SchemaModel model = readSchemaModel(catalogue, "dbo", defaultDescriptionProperty(), relations.get());
     return lintSchema("dbo", model.objects, config);
+}
+
+// Where each finding of `rule` is.
+QStringList whereOf(const QList<Finding>& findings, const QString& rule) {
+    QStringList out;
+    for (const Finding& f : findings)
+        if (f.rule == rule)
+            out << f.where();
+    return out;
 }
 
 // "rule where" of each finding.
@@ -116,8 +158,12 @@ private slots:
         QTest::addColumn<QString>("rule");
         QTest::addColumn<QStringList>("where");
         QTest::newRow("no primary key") << "table-without-primary-key" << QStringList{"dbo.Lines"};
-        QTest::newRow("foreign key not led by an index")
-            << "foreign-key-without-index" << QStringList{"dbo.Lines"}; // Notes' is led by IX_Notes_Order
+        QTest::newRow("heap") << "heap-table" << QStringList{"dbo.Lines"}; // the others clustered or untold
+        QTest::newRow("GUID clustered key") << "guid-clustered-key" << QStringList{"dbo.Tokens.Id"};
+        QTest::newRow("foreign key not led by an index") // Notes' is led by IX_Notes_Order; a relation is no key
+            << "foreign-key-without-index" << QStringList{"dbo.Lines"};
+        QTest::newRow("relation that cannot stand") << "broken-relation" << QStringList{"dbo.Orders._Relation.Status"};
+        QTest::newRow("name patterns off by default") << "name-pattern" << QStringList{};
         QTest::newRow("overlapping index")
             << "overlapping-index" << QStringList{"dbo.Notes"}; // not PK_Notes over Id, nor Customers' unique one
         QTest::newRow("deprecated type") << "deprecated-type" << QStringList{"dbo.Customers.Memo"};
@@ -125,17 +171,37 @@ private slots:
         QTest::newRow("disabled check") << "disabled-check" << QStringList{"dbo.Orders.CK_Status"};
         QTest::newRow("nullable unique column") << "nullable-unique-key" << QStringList{"dbo.Customers.Email"};
         QTest::newRow("no description") << "undescribed-object" << QStringList{"dbo.Orders"};
-        QTest::newRow("implied relation")
-            << "implied-relation" << QStringList{"dbo.Orders.CustomerId"}; // Status_ID names no table
+        QTest::newRow("implied relation") // Status_ID names no table; Notes' is the file's relation
+            << "implied-relation" << QStringList{"dbo.Orders.CustomerId"};
     }
     void rules() {
         QFETCH(QString, rule);
         QFETCH(QStringList, where);
-        QStringList actual;
-        for (const Finding& f : lintFixture())
-            if (f.rule == rule)
-                actual << f.where();
-        QCOMPARE(actual, where);
+        QCOMPARE(whereOf(lintFixture(), rule), where);
+    }
+
+    // Name patterns run once the rule is on: the defaults (PascalCase
+    // tables, no "sp_" procedures), or the team's own per kind.
+    void namePatterns() {
+        QTemporaryDir dir;
+        const LintConfig defaults = readLintConfig(writeConfig(dir, "[rules]\nname-pattern=warning\n"));
+        QCOMPARE(whereOf(lintFixture(defaults), "name-pattern"), QStringList{"dbo.tbl_log"});
+        const LintConfig own = readLintConfig(
+            writeConfig(dir, "[rules]\nname-pattern=note\n[patterns]\ntable=\ncolumn=^[A-Za-z]+$\n"));
+        const QList<Finding> findings = lintFixture(own);
+        QCOMPARE(whereOf(findings, "name-pattern"), QStringList{"dbo.Orders.Status_ID"});
+        QVERIFY(lintText(findings).contains("The column name Status_ID does not match ^[A-Za-z]+$."));
+    }
+
+    // An implied relation comes with the line that accepts it; in the
+    // description file it is the team's relation and no longer implied.
+    void acceptImpliedRelations() {
+        const QString ini = lintIni(lintFixture());
+        QCOMPARE(ini, QString("[Orders]\n_Relation.CustomerId=CustomerId -> Customers(Id)\n\n"));
+        const QList<Finding> accepted = lintFixture({}, ini.toUtf8());
+        QCOMPARE(whereOf(accepted, "implied-relation"), QStringList());
+        QCOMPARE(whereOf(accepted, "broken-relation"), QStringList{"dbo.Orders._Relation.Status"});
+        QCOMPARE(lintIni(accepted), QString());
     }
 
     // The description file's entries that match nothing are findings.
@@ -164,10 +230,13 @@ private slots:
                  "[exceptions]\nimplied-relation=orders.*\nnullable-unique-key=Customers.Email\n"
                  "table-without-primary-key=LINES\n"));
         const QList<Finding> findings = lintFixture(config);
-        QCOMPARE(found(findings), (QStringList{"deprecated-type dbo.Customers.Memo",
+        QCOMPARE(found(findings), (QStringList{"broken-relation dbo.Orders._Relation.Status",
+                                               "deprecated-type dbo.Customers.Memo",
                                                "disabled-check dbo.Orders.CK_Status",
                                                "disabled-trigger dbo.Orders.TR_Audit",
                                                "foreign-key-without-index dbo.Lines",
+                                               "guid-clustered-key dbo.Tokens.Id",
+                                               "heap-table dbo.Lines",
                                                "overlapping-index dbo.Notes"}));
         QCOMPARE(findings.at(0).rule, QString("deprecated-type"));
         QCOMPARE(findings.at(0).severity, Severity::Error);
@@ -180,6 +249,8 @@ private slots:
         QTest::newRow("unknown section") << QByteArray("[rule]\n") << "line 1: unknown section \"[rule]\"";
         QTest::newRow("key outside a section") << QByteArray("deprecated-type=off\n") << "line 1: expected rule=value";
         QTest::newRow("exception of an unknown rule") << QByteArray("[exceptions]\nnope=Orders\n") << "line 2: unknown rule \"nope\".";
+        QTest::newRow("pattern of an unknown kind") << QByteArray("[patterns]\nsynonym=^x\n") << "line 2: unknown kind \"synonym\"";
+        QTest::newRow("pattern that is no expression") << QByteArray("[patterns]\ntable=^(x\n") << "line 2: \"^(x\" is no regular expression";
     }
     void configurationFaults() {
         QFETCH(QByteArray, text);

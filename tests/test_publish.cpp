@@ -391,6 +391,53 @@ private slots:
         QCOMPARE(publish(writeFixture(dir), site, SiteFormat::Csv, descriptions.get()).written, QStringList());
     }
 
+    // A relation the team keeps in the description file shows wherever
+    // the database's keys show, marked as not declared; one whose columns
+    // the object lacks is a finding instead.  Sections go by object name,
+    // so [Orders] speaks for dbo.Orders as well as sales.Orders.
+    void virtualRelationsEverywhere() {
+        QTemporaryDir dir;
+        QFile ini(dir.filePath("r.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Orders]\n_Relation.OrderRegion=Region -> Regions(Code)\n");
+        ini.close();
+        const auto descriptions = OpenDescFile(ini.fileName());
+        const QString shop = QStringLiteral(DOXTERA_SOURCE_DIR "/samples/shop.json");
+        const QString html = dir.filePath("html"), md = dir.filePath("md"), csv = dir.filePath("csv");
+        publish(shop, html, SiteFormat::Html, descriptions.get());
+        publish(shop, md, SiteFormat::Markdown, descriptions.get());
+        publish(shop, csv, SiteFormat::Csv, descriptions.get());
+
+        const QString page = readText(html + "/sales/Orders.html");
+        QVERIFY2(page.contains("OrderRegion (not declared)") &&
+                     page.contains("Region-><a href=\"Regions.html\">Regions</a>.Code"),
+                 qPrintable(page));
+        QVERIFY(brokenLinks(html + "/sales/Orders.html", page).isEmpty());
+        // The schema's diagram draws it dashed; the database's keys stay solid.
+        const QString schemaPage = readText(html + "/sales/index.html");
+        QVERIFY2(schemaPage.contains("stroke-dasharray") && schemaPage.contains("OrderRegion (not declared)"),
+                 qPrintable(schemaPage));
+        QVERIFY(!readText(html + "/dbo/index.html").contains("stroke-dasharray"));
+        // dbo has no Regions: no relation there, a finding.
+        QVERIFY(!readText(html + "/dbo/Orders.html").contains("OrderRegion (not declared)"));
+        const QString findings = readText(html + "/findings.html");
+        QVERIFY2(findings.contains("broken-relation") && findings.contains("cannot stand: there is no object dbo.Regions."),
+                 qPrintable(findings));
+
+        const QString markdown = readText(md + "/sales/Orders.md");
+        QVERIFY2(markdown.contains("| OrderRegion \\(not declared\\) | Region \\-\\> Code | [Regions](Regions.md) |"),
+                 qPrintable(markdown));
+        QVERIFY2(markdown.contains("    Orders }o..|| Regions : OrderRegion\n"), qPrintable(markdown));
+        QVERIFY(readText(md + "/sales/Regions.md").contains("[Orders](Orders.md)")); // referenced by
+        // The column is no foreign-key column of the database: no FK mark.
+        QVERIFY2(!markdown.contains(" Region FK"), qPrintable(markdown));
+
+        const QString dictionary = readText(csv + "/data-dictionary.csv");
+        QVERIFY2(dictionary.contains("\"sales\",\"Orders\",\"table\",\"column\",\"2\",\"Region\",\"nvarchar(50)\",\"no\",\"\","
+                                     "\"Regions.Code (not declared)\""),
+                 qPrintable(dictionary));
+    }
+
     // Publishing again writes nothing; a changed column description
     // rewrites exactly the page that shows it; an object that is gone loses
     // its page; files the publish did not write stop it unless forced, and

@@ -34,8 +34,10 @@ int lint(const QStringList& args) {
          QStringLiteral("Rules' severities ([rules] rule=off|note|warning|error) and exceptions "
                         "([exceptions] rule=Object, Object.member, Object.*)."),
          QStringLiteral("file")},
-        {QStringLiteral("format"), QStringLiteral("text (default), json or sarif."), QStringLiteral("format"),
-         QStringLiteral("text")},
+        {QStringLiteral("format"),
+         QStringLiteral("text (default), json, sarif, or ini: the implied relations as lines of the "
+                        "description file, to accept as the team's own."),
+         QStringLiteral("format"), QStringLiteral("text")},
         {QStringLiteral("fail-on"),
          QStringLiteral("Exit with code 3 when a finding of this severity or above remains: note, "
                         "warning or error."),
@@ -43,8 +45,9 @@ int lint(const QStringList& args) {
     });
     parse(p, "lint", args);
     const QString format = p.value(QStringLiteral("format"));
-    if (format != QLatin1String("text") && format != QLatin1String("json") && format != QLatin1String("sarif"))
-        throw UsageError(QStringLiteral("--format takes text, json or sarif."));
+    if (!QStringList{QStringLiteral("text"), QStringLiteral("json"), QStringLiteral("sarif"), QStringLiteral("ini")}
+             .contains(format))
+        throw UsageError(QStringLiteral("--format takes text, json, sarif or ini."));
     dox::Severity failOn = dox::Severity::Off;
     if (p.isSet(QStringLiteral("fail-on"))) {
         bool ok = false;
@@ -84,6 +87,7 @@ int lint(const QStringList& args) {
     QTextStream out(stdout);
     out << (format == QLatin1String("json")    ? dox::lintJson(findings)
             : format == QLatin1String("sarif") ? dox::lintSarif(findings)
+            : format == QLatin1String("ini")   ? dox::lintIni(findings)
                                                : dox::lintText(findings));
     out.flush();
     const bool failed = failOn != dox::Severity::Off &&

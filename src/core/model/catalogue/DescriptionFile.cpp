@@ -1,5 +1,7 @@
 #include "DescriptionFile.h"
 
+#include "catalogue/VirtualRelations.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -30,6 +32,7 @@ void DescFile::refresh() const {
     m_size = size;
     m_sections.clear();
     m_order.clear();
+    m_at.clear();
 
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
@@ -52,6 +55,7 @@ void DescFile::refresh() const {
             reading = !m_sections.contains(name);
             if (reading) {
                 m_sections.insert(name, Section());
+                m_at.insert(name, m_order.size());
                 m_order.append({line.mid(1, close - 1).trimmed().toString(), {}});
             }
             current = name;
@@ -87,6 +91,12 @@ QList<DescFile::Entries> DescFile::sections() const {
         if (!e.keys.isEmpty())
             out << e;
     return out;
+}
+
+DescFile::Entries DescFile::section(const QString& name) const {
+    refresh();
+    const auto at = m_at.constFind(name.toLower());
+    return at == m_at.cend() ? Entries{name, {}} : m_order.at(*at);
 }
 
 namespace {
@@ -143,6 +153,10 @@ void WriteDescSection(QStringList& lines, const QString& name, const QString& de
     lines << QStringLiteral("_Checked=") +
                  (ticked ? QStringLiteral("1")
                          : ReadDesc(tmp, name, QStringLiteral("_Checked"), QStringLiteral("0")));
+    if (tmp)
+        for (const auto& [key, value] : tmp->section(name).keys)
+            if (isRelationKey(key))
+                lines << key + QLatin1Char('=') + fileValue(value);
 }
 
 DescriptionCache::DescriptionCache(std::initializer_list<QString> lines) {

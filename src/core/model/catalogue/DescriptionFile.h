@@ -39,6 +39,9 @@ public:
     };
     // Every section that counts, in the file's order.
     QList<Entries> sections() const;
+    // One section as read (name matched without regard to case); none:
+    // no keys.
+    Entries section(const QString& name) const;
 
 private:
     using Section = QHash<QString, QString>; // lower-cased key -> value
@@ -49,6 +52,7 @@ private:
     mutable qint64 m_size = -1;
     mutable QHash<QString, Section> m_sections; // lower-cased name -> keys
     mutable QList<Entries> m_order;
+    mutable QHash<QString, qsizetype> m_at; // lower-cased name -> place in m_order
 };
 
 // Whether a name reads back as itself from the file: as a key (no "=", no
@@ -78,7 +82,8 @@ QString ReadDesc(const DescFile* tmp, const QString& section, const QString& key
 // Appends an object's section as a run writes it: "[name]", its
 // description, and the note, scope, foot note and check mark the open
 // description file `tmp` holds for it (empty, and "_Checked=0", where it
-// holds none), so that saving the section over the file loses nothing.
+// holds none), then the relations it holds for it, so that saving the
+// section over the file loses nothing.
 // With `ticked` the section says "_Checked=1" whatever the file holds (a
 // run that documents the object from the command line ticks it).
 void WriteDescSection(QStringList& lines, const QString& name, const QString& description,

@@ -7,6 +7,7 @@
 #include "catalogue/DescriptionFile.h"
 #include "catalogue/ObjectTree.h"
 #include "catalogue/ExtendedProperty.h"
+#include "catalogue/VirtualRelations.h"
 #include "db/Catalogue.h"
 
 namespace dox {
@@ -165,12 +166,13 @@ int editDistance(const QString& a, const QString& b) {
     return row[y.size()];
 }
 
-// The key a program writes itself in every section.
+// A key a program writes itself in every section, or a relation (lint
+// checks those against the schema).
 bool ownKey(const QString& key) {
     static const QSet<QString> keys{QStringLiteral("_description"), QStringLiteral("_note"),
                                     QStringLiteral("_scope"), QStringLiteral("_footnote"),
                                     QStringLiteral("_checked")};
-    return keys.contains(key.toCaseFolded());
+    return keys.contains(key.toCaseFolded()) || isRelationKey(key);
 }
 
 } // namespace

@@ -36,7 +36,8 @@ QString kindCaption(const DocumentedObject& o) {
 }
 
 DocumentedObject readDocumentedObject(Catalogue& c, const QString& schema, const QString& name,
-                                      int kind, const QString& property, bool details) {
+                                      int kind, const QString& property, bool details,
+                                      const DescFile* relations) {
     DocumentedObject o;
     o.name = name;
     o.kind = kind;
@@ -44,8 +45,8 @@ DocumentedObject readDocumentedObject(Catalogue& c, const QString& schema, const
         o.keyColumns = c.keyColumns(schema, name);
         o.typeDesc = c.kindText(schema, name);
         o.indexes = c.indexes(schema, name);
-        o.foreignKeys = c.foreignKeys(schema, name);
         o.columns = c.columns(schema, name);
+        o.foreignKeys = objectRelations(c, relations, schema, name, o.columns, &o.relationFaults);
         if (!o.columns.isEmpty())
             o.defaults = c.columnDefaults(schema, name);
     } else {

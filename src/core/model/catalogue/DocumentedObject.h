@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/VirtualRelations.h"
 #include "db/Catalogue.h"
 
 #include <functional>
@@ -19,7 +20,8 @@ struct DocumentedObject {
     // Tables and views.
     QStringList keyColumns;
     QList<IndexRow> indexes;
-    QList<ForeignKeyRow> foreignKeys;
+    QList<ForeignKeyRow> foreignKeys; // declared, then the description file's relations
+    QList<RelationFault> relationFaults; // the file's relations that cannot stand
     QList<ColumnRow> columns;
     DescriptionMap defaults;
     // Routines: the result row first, then the parameters.
@@ -38,9 +40,10 @@ struct DocumentedObject {
 QString kindCaption(const DocumentedObject& object);
 
 // Reads the object from the catalogue; inside a batch the catalogue answers
-// from what it read for the whole schema.
+// from what it read for the whole schema.  `relations`: the description
+// file whose relations join the foreign keys.
 DocumentedObject readDocumentedObject(Catalogue& catalogue, const QString& schema,
                                       const QString& name, int kind, const QString& property,
-                                      bool details);
+                                      bool details, const DescFile* relations = nullptr);
 
 } // namespace dox

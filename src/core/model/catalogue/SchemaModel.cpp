@@ -12,7 +12,7 @@ QList<DescribedObject> readSchemaObjects(Catalogue& catalogue, const QString& sc
         [&](const DescribedObject& o) {
             ModelObject x;
             static_cast<DocumentedObject&>(x) =
-                readDocumentedObject(catalogue, schema, o.name, o.kind, property, true);
+                readDocumentedObject(catalogue, schema, o.name, o.kind, property, true, descriptions);
             x.described = o;
             x.description = resolvedDescription(o.file, o.database);
             for (const DescribedMember& m : o.members)

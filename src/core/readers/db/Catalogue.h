@@ -78,6 +78,9 @@ struct ForeignKeyRow {
     QString PKEY_TABLE_NAME;
     QList<ForeignKeyField> fields; // in constraint column order
     QString PKEY_SCHEMA_NAME;      // the referenced table's schema when not the key's own
+    // False for a relation the database does not declare (a team keeps it
+    // in the description file).
+    bool declared = true;
     // The referenced table as the key's schema sees it: its name, or
     // schema.name when it is in another schema.
     QString referencedTable() const {
@@ -85,7 +88,7 @@ struct ForeignKeyRow {
                                           : PKEY_SCHEMA_NAME + QLatin1Char('.') + PKEY_TABLE_NAME;
     }
     static auto tied(const ForeignKeyRow& r) {
-        return std::tie(r.FKEY_NAME, r.PKEY_TABLE_NAME, r.fields, r.PKEY_SCHEMA_NAME);
+        return std::tie(r.FKEY_NAME, r.PKEY_TABLE_NAME, r.fields, r.PKEY_SCHEMA_NAME, r.declared);
     }
     friend bool operator==(const ForeignKeyRow& a, const ForeignKeyRow& b) { return tied(a) == tied(b); }
 };

@@ -112,8 +112,9 @@ QString keyText(const ForeignKeyRow& k) {
         from << f.COLUMN_NAME;
         to << f.PKEY_COLUMN_NAME;
     }
-    return QStringLiteral("(%1) -> %2 (%3)")
-        .arg(from.join(QStringLiteral(", ")), k.referencedTable(), to.join(QStringLiteral(", ")));
+    return relationName(QStringLiteral("(%1) -> %2 (%3)")
+                            .arg(from.join(QStringLiteral(", ")), k.referencedTable(), to.join(QStringLiteral(", "))),
+                        k.declared);
 }
 
 QString triggerText(const TriggerDetail& t) {

@@ -2,6 +2,7 @@
 
 #include "Error.h"
 #include "TextFile.h"
+#include "catalogue/DescriptionFile.h"
 #include "catalogue/DescriptionInventory.h"
 #include "catalogue/ObjectTree.h"
 #include "catalogue/SchemaModel.h"
@@ -47,8 +48,15 @@ void keep(QList<Finding>& out, const LintConfig& config, Finding f) {
         out << f;
 }
 
-// Hears a finding of the object at hand: rule, member (empty: the object), message.
-using Find = std::function<void(const QString&, const QString&, const QString&)>;
+// Hears a finding of the object at hand: rule, member (empty: the object),
+// message, and the file line that mends it.
+struct Find {
+    std::function<void(const QString&, const QString&, const QString&, const QString&)> hear;
+    void operator()(const QString& rule, const QString& member, const QString& message,
+                    const QString& fix = QString()) const {
+        hear(rule, member, message, fix);
+    }
+};
 
 // Case-folded columns some foreign key of the object holds.
 QSet<QString> foreignKeyColumns(const ModelObject& o) {
@@ -61,6 +69,8 @@ QSet<QString> foreignKeyColumns(const ModelObject& o) {
 
 void foreignKeysWithoutIndex(const ModelObject& o, const Find& find) {
     for (const ForeignKeyRow& k : o.foreignKeys) {
+        if (!k.declared)
+            continue;
         QStringList wanted, spelt;
         for (const ForeignKeyField& f : k.fields) {
             wanted << f.COLUMN_NAME.toCaseFolded();
@@ -122,6 +132,45 @@ void disabledDetails(const ModelObject& o, const Find& find) {
                  QStringLiteral("Check constraint %1 of %2 is disabled.").arg(ch.name, o.name));
 }
 
+// Where the details tell which index is clustered: a table without one is a
+// heap; one that leads with a GUID scatters new rows.
+void clusteredIndex(const ModelObject& o, const Find& find) {
+    if (!o.details)
+        return;
+    const auto clustered = std::find_if(o.details->indexes.cbegin(), o.details->indexes.cend(),
+                                        [](const IndexDetail& i) { return i.clustered; });
+    if (clustered == o.details->indexes.cend()) {
+        find(QStringLiteral("heap-table"), QString(), QStringLiteral("Table %1 has no clustered index.").arg(o.name));
+        return;
+    }
+    if (clustered->columns.isEmpty())
+        return;
+    const QString& first = clustered->columns.first();
+    for (const ColumnRow& c : o.columns)
+        if (c.COLUMN_NAME.compare(first, Qt::CaseInsensitive) == 0 && c.COLUMN_DATATYPE == codes::TypeGUID)
+            find(QStringLiteral("guid-clustered-key"), c.COLUMN_NAME,
+                 QStringLiteral("The clustered index %1 of %2 leads with %3, a uniqueidentifier.")
+                     .arg(clustered->name, o.name, c.COLUMN_NAME));
+}
+
+// Names against the team's pattern for their kind.
+void namePatterns(const ModelObject& o, const LintConfig& config, const Find& find) {
+    static const char* const kinds[] = {"table", "view", "procedure", "function"};
+    const auto check = [&](const QString& kind, const QString& name, const QString& member) {
+        const auto pattern = config.patterns.constFind(kind);
+        if (pattern != config.patterns.cend() && !pattern->match(name).hasMatch())
+            find(QStringLiteral("name-pattern"), member,
+                 QStringLiteral("The %1 name %2 does not match %3.").arg(kind, name, pattern->pattern()));
+    };
+    if (o.kind >= KindTable && o.kind <= KindFunction)
+        check(QLatin1String(kinds[o.kind - KindTable]), o.name, QString());
+    for (const ColumnRow& c : o.columns)
+        check(QStringLiteral("column"), c.COLUMN_NAME, c.COLUMN_NAME);
+    for (const ArgumentRow& a : o.arguments)
+        if (a.PARAM_TYPE != codes::ParamResult)
+            check(QStringLiteral("parameter"), a.PARAM_NAME, a.PARAM_NAME);
+}
+
 void columnTypes(const ModelObject& o, const Find& find) {
     QSet<QString> unique;
     for (const IndexRow& i : o.indexes)
@@ -141,8 +190,8 @@ void columnTypes(const ModelObject& o, const Find& find) {
 
 // A column named like a reference ("CustomerId") to a table whose key is one
 // column ("Customer", "Customers", "Customeres"), that no foreign key holds.
-void impliedRelations(const ModelObject& o, const QHash<QString, const ModelObject*>& keyed,
-                      const Find& find) {
+void impliedRelations(const QString& schema, const ModelObject& o,
+                      const QHash<QString, const ModelObject*>& keyed, const Find& find) {
     const QSet<QString> inKeys = foreignKeyColumns(o);
     for (const ColumnRow& c : o.columns) {
         const QString stem = referenceStem(c.COLUMN_NAME).toCaseFolded();
@@ -152,9 +201,16 @@ void impliedRelations(const ModelObject& o, const QHash<QString, const ModelObje
         for (const QString& name : {stem, stem + QLatin1Char('s'), stem + QStringLiteral("es")}) {
             const ModelObject* target = keyed.value(name);
             if (target && target != &o) {
+                ForeignKeyRow relation;
+                relation.FKEY_NAME = c.COLUMN_NAME;
+                relation.PKEY_TABLE_NAME = target->name;
+                relation.fields = {{c.COLUMN_NAME, target->keyColumns.first()}};
+                relation.declared = false;
                 find(QStringLiteral("implied-relation"), c.COLUMN_NAME,
                      QStringLiteral("%1.%2 looks like a reference to %3.%4; no foreign key declares it.")
-                         .arg(o.name, c.COLUMN_NAME, target->name, target->keyColumns.first()));
+                         .arg(o.name, c.COLUMN_NAME, target->name, target->keyColumns.first()),
+                     fileCanHoldKey(QStringLiteral("_Relation.") + c.COLUMN_NAME) ? relationLine(relation, schema)
+                                                                                   : QString());
                 break;
             }
         }
@@ -206,6 +262,21 @@ const QList<LintRule>& lintRules() {
          QStringLiteral("The description file describes an object or member the database does not have."),
          QStringLiteral("Rename the section or key to the name it has now (sync suggests one), or "
                         "remove it: sync --pull removes what matches nothing.")},
+        {QStringLiteral("heap-table"), Severity::Warning,
+         QStringLiteral("The table has no clustered index: its rows are a heap."),
+         QStringLiteral("Cluster it, usually on its primary key, unless it is a staging heap on purpose.")},
+        {QStringLiteral("guid-clustered-key"), Severity::Warning,
+         QStringLiteral("The clustered index leads with a uniqueidentifier: new rows land all over it."),
+         QStringLiteral("Cluster on an ever-increasing key (an identity or a sequence), or fill the "
+                        "column with NEWSEQUENTIALID().")},
+        {QStringLiteral("name-pattern"), Severity::Off,
+         QStringLiteral("A name does not match the pattern the team set for its kind."),
+         QStringLiteral("Rename it, or change the pattern under [patterns] in the lint configuration.")},
+        {QStringLiteral("broken-relation"), Severity::Warning,
+         QStringLiteral("A relation the description file declares names a column or object the "
+                        "database does not have, or is not written as a relation."),
+         QStringLiteral("Write it as \"_Relation.<name>=column, … -> [schema.]object(column, …)\" "
+                        "with the names the objects have now.")},
         {QStringLiteral("implied-relation"), Severity::Note,
          QStringLiteral("The column is named like a reference to another table, but no foreign key "
                         "declares it."),
@@ -220,6 +291,10 @@ QString Finding::where() const {
         out += QLatin1Char('.') + member;
     return out;
 }
+
+LintConfig::LintConfig()
+    : patterns{{QStringLiteral("table"), QRegularExpression(QStringLiteral("^[A-Z][A-Za-z0-9]*$"))},
+               {QStringLiteral("procedure"), QRegularExpression(QStringLiteral("^(?!sp_)"))}} {}
 
 Severity LintConfig::severityOf(const QString& rule) const {
     if (const auto it = severities.constFind(rule); it != severities.cend())
@@ -251,8 +326,9 @@ LintConfig readLintConfig(const QString& path) {
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             section = line.mid(1, line.size() - 2).trimmed().toLower();
-            if (section != QLatin1String("rules") && section != QLatin1String("exceptions"))
-                throw fault(i, QStringLiteral("unknown section \"%1\"; there are [rules] and [exceptions].")
+            if (section != QLatin1String("rules") && section != QLatin1String("exceptions") &&
+                section != QLatin1String("patterns"))
+                throw fault(i, QStringLiteral("unknown section \"%1\"; there are [rules], [exceptions] and [patterns].")
                                    .arg(line));
             continue;
         }
@@ -260,6 +336,23 @@ LintConfig readLintConfig(const QString& path) {
         if (section.isEmpty() || eq < 0)
             throw fault(i, QStringLiteral("expected rule=value under [rules] or [exceptions]."));
         const QString rule = line.left(eq).trimmed(), value = line.mid(eq + 1).trimmed();
+        if (section == QLatin1String("patterns")) {
+            static const QStringList kinds{QStringLiteral("table"),     QStringLiteral("view"),
+                                           QStringLiteral("procedure"), QStringLiteral("function"),
+                                           QStringLiteral("column"),    QStringLiteral("parameter")};
+            const QString kind = rule.toLower();
+            if (!kinds.contains(kind))
+                throw fault(i, QStringLiteral("unknown kind \"%1\"; patterns are for %2.")
+                                   .arg(rule, kinds.join(QStringLiteral(", "))));
+            const QRegularExpression pattern(value);
+            if (!pattern.isValid())
+                throw fault(i, QStringLiteral("\"%1\" is no regular expression: %2.").arg(value, pattern.errorString()));
+            if (value.isEmpty())
+                config.patterns.remove(kind);
+            else
+                config.patterns.insert(kind, pattern);
+            continue;
+        }
         if (!ruleOf(rule))
             throw fault(i, QStringLiteral("unknown rule \"%1\".").arg(rule));
         if (section == QLatin1String("rules")) {
@@ -295,24 +388,32 @@ QList<Finding> lintSchema(const QString& schema, const QList<const ModelObject*>
     QList<Finding> out;
     for (const ModelObject* object : objects) {
         const ModelObject& o = *object;
-        const Find find = [&](const QString& rule, const QString& member, const QString& message) {
-            keep(out, config, {rule, Severity::Off, schema, o.name, member, message});
-        };
+        const Find find{[&](const QString& rule, const QString& member, const QString& message,
+                            const QString& fix) {
+            keep(out, config, {rule, Severity::Off, schema, o.name, member, message, fix});
+        }};
         if (o.description.trimmed().isEmpty())
             find(QStringLiteral("undescribed-object"), QString(),
                  QStringLiteral("%1 has no description.").arg(o.name));
+        if (config.severityOf(QStringLiteral("name-pattern")) != Severity::Off)
+            namePatterns(o, config, find);
         if (o.kind != KindTable && o.kind != KindView)
             continue;
         const bool table = o.kind == KindTable && !o.typeDesc.contains(QLatin1String("SYNONYM"));
         if (table && o.keyColumns.isEmpty())
             find(QStringLiteral("table-without-primary-key"), QString(),
                  QStringLiteral("Table %1 has no primary key.").arg(o.name));
+        for (const RelationFault& r : o.relationFaults)
+            find(QStringLiteral("broken-relation"), r.key,
+                 QStringLiteral("The description file's relation %1 of %2 cannot stand: %3.").arg(r.key, o.name, r.message));
+        if (table)
+            clusteredIndex(o, find);
         foreignKeysWithoutIndex(o, find);
         overlappingIndexes(o, find);
         disabledDetails(o, find);
         columnTypes(o, find);
         if (table)
-            impliedRelations(o, keyed, find);
+            impliedRelations(schema, o, keyed, find);
     }
     return out;
 }
@@ -340,14 +441,43 @@ QString lintText(const QList<Finding>& findings) {
 
 QString lintJson(const QList<Finding>& findings) {
     QJsonArray items;
-    for (const Finding& f : findings)
-        items << QJsonObject{{QStringLiteral("rule"), f.rule},
-                             {QStringLiteral("severity"), severityName(f.severity)},
-                             {QStringLiteral("schema"), f.schema},
-                             {QStringLiteral("object"), f.object},
-                             {QStringLiteral("member"), f.member},
-                             {QStringLiteral("message"), f.message}};
+    for (const Finding& f : findings) {
+        QJsonObject item{{QStringLiteral("rule"), f.rule},
+                         {QStringLiteral("severity"), severityName(f.severity)},
+                         {QStringLiteral("schema"), f.schema},
+                         {QStringLiteral("object"), f.object},
+                         {QStringLiteral("member"), f.member},
+                         {QStringLiteral("message"), f.message}};
+        if (!f.fix.isEmpty())
+            item.insert(QStringLiteral("fix"), f.fix);
+        items << item;
+    }
     return QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("findings"), items}}).toJson());
+}
+
+QString lintIni(const QList<Finding>& findings) {
+    // One section per object name, as the file keeps them; a line once.
+    QStringList order;
+    QHash<QString, QStringList> lines; // case-folded object -> its lines
+    QHash<QString, QString> spelt;
+    for (const Finding& f : findings) {
+        if (f.fix.isEmpty())
+            continue;
+        const QString folded = f.object.toCaseFolded();
+        if (!lines.contains(folded)) {
+            order << folded;
+            spelt.insert(folded, f.object);
+        }
+        if (!lines[folded].contains(f.fix))
+            lines[folded] << f.fix;
+    }
+    QString out;
+    for (const QString& folded : order) {
+        if (!fileCanHoldSection(spelt.value(folded)))
+            continue;
+        out += QStringLiteral("[%1]\n%2\n\n").arg(spelt.value(folded), lines.value(folded).join(QLatin1Char('\n')));
+    }
+    return out;
 }
 
 QString lintSarif(const QList<Finding>& findings) {

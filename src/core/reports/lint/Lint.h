@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +33,9 @@ struct Finding {
     Severity severity;
     QString schema, object, member; // member empty: the object itself
     QString message;
+    // A line of the description file that mends it, where there is one (an
+    // implied relation's "_Relation.…" line).
+    QString fix;
     // "schema.object" or "schema.object.member".
     QString where() const;
 };
@@ -42,10 +46,18 @@ struct Finding {
 //   [exceptions]   rule-id=Object, Object.member, ... (names as the schema
 //                  spells them, without regard to case; "Object.*" for all
 //                  of an object's members)
-// An unknown section, rule or severity is an error (thrown, naming the line).
+//   [patterns]     kind=regular expression a name of that kind must match,
+//                  for the rule "name-pattern" (off unless [rules] turns it
+//                  on): table, view, procedure, function, column,
+//                  parameter.  By default tables are PascalCase and no
+//                  procedure starts with "sp_"; an empty value drops a kind.
+// An unknown section, rule, severity or kind, or a pattern that is no
+// regular expression, is an error (thrown, naming the line).
 struct LintConfig {
+    LintConfig();
     QHash<QString, Severity> severities; // rule -> severity; a rule not here keeps its default
     QHash<QString, QStringList> exceptions; // rule -> case-folded "object" or "object.member"
+    QHash<QString, QRegularExpression> patterns; // kind -> what its names match
     Severity severityOf(const QString& rule) const;
     bool excepted(const Finding& finding) const;
 };
@@ -68,5 +80,8 @@ QList<Finding> lintOrphans(const QString& schema, const QList<OrphanEntry>& orph
 QString lintText(const QList<Finding>& findings);
 QString lintJson(const QList<Finding>& findings);
 QString lintSarif(const QList<Finding>& findings);
+// The findings' mends as description file text: a section per object with
+// its lines (the implied relations, to accept as the team's own).
+QString lintIni(const QList<Finding>& findings);
 
 } // namespace dox

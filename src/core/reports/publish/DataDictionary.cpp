@@ -80,7 +80,7 @@ QList<DictionaryRecord> dataDictionaryRecords(const QString& schema, const Model
         for (const ForeignKeyRow& k : o.foreignKeys)
             for (const ForeignKeyField& f : k.fields)
                 references[f.COLUMN_NAME.toCaseFolded()]
-                    << k.referencedTable() + QLatin1Char('.') + f.PKEY_COLUMN_NAME;
+                    << relationName(k.referencedTable() + QLatin1Char('.') + f.PKEY_COLUMN_NAME, k.declared);
         QSet<QString> unique;
         for (const IndexRow& i : o.indexes)
             if (i.INDEX_TYPE == codes::IndexUnique)

@@ -64,7 +64,8 @@ SiteSchema readSchema(Catalogue& c, const QString& schema, const PublishOptions&
             if (o.kind == KindTable || o.kind == KindView) {
                 const QStringList one{o.name};
                 readDiagram(c, schema, o.kind == KindTable ? one : QStringList(),
-                            o.kind == KindView ? one : QStringList(), s.diagramObjects, s.diagramKeys);
+                            o.kind == KindView ? one : QStringList(), s.diagramObjects, s.diagramKeys,
+                            options.descriptions);
             }
         });
     for (ModelObject& o : model.objects) {
@@ -528,7 +529,9 @@ QStringList mermaid(const QList<DiagramObject>& objects, const QList<DiagramKey>
     for (const DiagramKey& k : keys) {
         const QString from = ids.value(k.from.toCaseFolded()), to = ids.value(k.to.toCaseFolded());
         if (!from.isEmpty() && !to.isEmpty())
-            lines << QStringLiteral("    %1 }o--|| %2 : %3").arg(from, to, mermaidName(k.name));
+            lines << QStringLiteral("    %1 }o%2|| %3 : %4")
+                         .arg(from, k.declared ? QStringLiteral("--") : QStringLiteral(".."), to,
+                              mermaidName(k.name));
     }
     lines << QStringLiteral("```");
     return lines;
@@ -635,7 +638,8 @@ private:
             QStringList fk, unique;
             for (const ForeignKeyRow& k : o.foreignKeys)
                 for (const ForeignKeyField& f : k.fields)
-                    fk << f.COLUMN_NAME;
+                    if (k.declared)
+                        fk << f.COLUMN_NAME;
             for (const IndexRow& i : o.indexes)
                 if (i.INDEX_TYPE == codes::IndexUnique)
                     unique += i.fields;
@@ -662,7 +666,7 @@ private:
                 QStringList pairs;
                 for (const ForeignKeyField& f : k.fields)
                     pairs << f.COLUMN_NAME + QStringLiteral(" -> ") + f.PKEY_COLUMN_NAME;
-                rows << QStringList{markdownText(k.FKEY_NAME), markdownText(pairs.join(QStringLiteral(", "))),
+                rows << QStringList{markdownText(relationName(k)), markdownText(pairs.join(QStringLiteral(", "))),
                                     mdLink(m_links.object(at, k.PKEY_TABLE_NAME, k.PKEY_SCHEMA_NAME),
                                            k.referencedTable())};
             }

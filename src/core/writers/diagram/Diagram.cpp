@@ -2,6 +2,7 @@
 
 #include "Error.h"
 #include "db/Catalogue.h"
+#include "catalogue/VirtualRelations.h"
 #include "db/SqlTypes.h"
 
 #include <QHash>
@@ -92,17 +93,21 @@ DiagramColours diagramColours(const QStringList& styleSheet) {
 }
 
 void readDiagram(Catalogue& catalogue, const QString& schema, const QStringList& tables,
-                 const QStringList& views, QList<DiagramObject>& objects, QList<DiagramKey>& keys) {
+                 const QStringList& views, QList<DiagramObject>& objects, QList<DiagramKey>& keys,
+                 const DescFile* relations) {
     for (const QStringList* list : {&tables, &views})
         for (const QString& name : *list) {
             DiagramObject o;
             o.name = name;
             o.view = list == &views;
             o.keyColumns = catalogue.keyColumns(schema, name);
-            for (const ForeignKeyRow& fk : catalogue.foreignKeys(schema, name)) {
-                DiagramKey key{fk.FKEY_NAME, name, fk.referencedTable(), {}};
+            const QList<ColumnRow> columns = catalogue.columns(schema, name);
+            for (const ForeignKeyRow& fk : objectRelations(catalogue, relations, schema, name, columns)) {
+                DiagramKey key{fk.FKEY_NAME, name, fk.referencedTable(), {}, fk.declared};
                 for (const ForeignKeyField& f : fk.fields) {
                     key.pairs.append({f.COLUMN_NAME, f.PKEY_COLUMN_NAME});
+                    if (!fk.declared)
+                        continue;
                     if (o.keyColumns.contains(f.COLUMN_NAME, Qt::CaseInsensitive))
                         o.keyAndForeign.insert(f.COLUMN_NAME.toCaseFolded());
                     else if (!o.foreignKeyColumns.contains(f.COLUMN_NAME, Qt::CaseInsensitive))
@@ -110,7 +115,7 @@ void readDiagram(Catalogue& catalogue, const QString& schema, const QStringList&
                 }
                 keys << key;
             }
-            for (const ColumnRow& c : catalogue.columns(schema, name)) {
+            for (const ColumnRow& c : columns) {
                 o.types.insert(c.COLUMN_NAME.toCaseFolded(), columnTypeText(c));
                 if (!o.keyColumns.contains(c.COLUMN_NAME, Qt::CaseInsensitive) &&
                     !o.foreignKeyColumns.contains(c.COLUMN_NAME, Qt::CaseInsensitive))
@@ -186,8 +191,10 @@ QString diagramDot(const QList<DiagramObject>& objects, const QList<DiagramKey>&
         for (const auto& [column, referenced] : k.pairs)
             if (k.pairs.size() > 1 || column.compare(referenced, Qt::CaseInsensitive) != 0)
                 differing << column + QStringLiteral(" \u2192 ") + referenced;
-        dot << QStringLiteral("  %1 -> %2 [tooltip=%3%4];")
-                   .arg(from, to, dotString(k.name),
+        dot << QStringLiteral("  %1 -> %2 [tooltip=%3%4%5];")
+                   .arg(from, to,
+                        dotString(relationName(k.name, k.declared)),
+                        k.declared ? QString() : QStringLiteral(", style=dashed"),
                         differing.isEmpty()
                             ? QString()
                             : QStringLiteral(", label=%1").arg(dotString(differing.join(QLatin1Char('\n')))));

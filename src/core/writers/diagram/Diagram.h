@@ -9,6 +9,7 @@
 namespace dox {
 
 class Catalogue;
+class DescFile;
 
 // One documented table or view as the diagram shows it.
 struct DiagramObject {
@@ -26,6 +27,7 @@ struct DiagramObject {
 struct DiagramKey {
     QString name, from, to;
     QList<QPair<QString, QString>> pairs;
+    bool declared = true; // false: a relation of the description file, drawn dashed
 };
 
 struct DiagramColours {
@@ -40,10 +42,12 @@ struct DiagramColours {
 DiagramColours diagramColours(const QStringList& styleSheet);
 
 // Reads what the diagram needs of `tables` and `views` (documented objects)
-// from the catalogue: columns, key columns, foreign keys.
+// from the catalogue: columns, key columns, foreign keys, and the relations
+// the description file `relations` holds.  Only the database's keys mark
+// columns as FK.
 void readDiagram(Catalogue& catalogue, const QString& schema, const QStringList& tables,
                  const QStringList& views, QList<DiagramObject>& objects,
-                 QList<DiagramKey>& keys);
+                 QList<DiagramKey>& keys, const DescFile* relations = nullptr);
 
 // The diagram in Graphviz's DOT language: a box per object (its link
 // "#o<index>" stands for the object's section, see renderDiagram), an arrow per key from the referencing object to the

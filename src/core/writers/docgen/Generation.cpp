@@ -68,7 +68,7 @@ Documenter::Documenter(Catalogue& catalogue, Session& session, const DescFile* t
 
 DocumentedObject Documenter::read(const QString& name, int kind) {
     return readDocumentedObject(m_catalogue, m_settings.schema, name, kind, m_settings.property,
-                                m_settings.includeDetails);
+                                m_settings.includeDetails, m_tmp);
 }
 
 void Documenter::DocumentTable(const QString& name, int kind) { DocumentTable(read(name, kind)); }
@@ -108,12 +108,13 @@ void Documenter::DocumentTable(const DocumentedObject& o) {
         }
         QString links;
         for (const ForeignKeyField& f : fk.fields) {
-            fl << f.COLUMN_NAME;
+            if (fk.declared) // a column is marked for the database's keys
+                fl << f.COLUMN_NAME;
             links += QStringLiteral("%1->%2.%3<br/>")
                          .arg(htmlEscape(f.COLUMN_NAME), target, htmlEscape(f.PKEY_COLUMN_NAME));
         }
         links.chop(5);
-        ilx << QLatin1Char('F') + fk.FKEY_NAME + QLatin1Char('=') + links;
+        ilx << QLatin1Char('F') + relationName(fk) + QLatin1Char('=') + links;
     }
 
     const QString description = objectDescription(m_tmp, m_session.dl, name);
@@ -239,7 +240,7 @@ void Documenter::WriteDiagram(const QStringList& tables, const QStringList& view
         return;
     QList<DiagramObject> objects;
     QList<DiagramKey> keys;
-    readDiagram(m_catalogue, m_settings.schema, tables, views, objects, keys);
+    readDiagram(m_catalogue, m_settings.schema, tables, views, objects, keys, m_tmp);
     m_colours = diagramColours(m_session.sl);
     const DiagramColours& colours = m_colours;
     if (objects.size() > kWholeDiagramUpTo) {
