@@ -35,7 +35,7 @@ _doxtera_cli() {
     esac
     local options
     case ${words[1]} in
-        document) options="$connection --schema --desc-file --css --property --no-indices --diagram --details --all --object -o --output --per-object-reads --pdf -q --quiet" ;;
+        document) options="$connection --schema --desc-file --css --property --no-indices --diagram --details --findings --all --object -o --output --per-object-reads --pdf -q --quiet" ;;
         snapshot) options="$connection -p --property -o --output --no-details" ;;
         coverage) options="$connection --schema --desc-file --property --format --fail-under --details" ;;
         publish) options="$connection --schema --format --desc-file --css --property -o --output --force -q --quiet" ;;

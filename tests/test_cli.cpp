@@ -229,7 +229,8 @@ private slots:
 
     // The team's relation in the description file is on the page (its
     // index table and the diagram, dashed) and kept by the page's own
-    // description file; lint checks it.
+    // description file; lint checks it, and --findings lists that under
+    // the object.
     void virtualRelationInTheDocument() {
         QTemporaryDir dir;
         const QString ini = dir.filePath("team.ini");
@@ -239,11 +240,16 @@ private slots:
         f.close();
         const QString out = dir.filePath("out");
         const Result r = cli({"document", "-q", "-d", kShop, "--schema", "sales", "--all", "--diagram",
-                              "--desc-file", ini, "-o", out});
+                              "--findings", "--desc-file", ini, "-o", out});
         QCOMPARE(r.exitCode, 0);
         const QByteArray page = readAll(out + "/Shop.html");
         QVERIFY2(page.contains("OrderRegion (not declared)") && page.contains("stroke-dasharray"), page.constData());
         QVERIFY(!page.contains("Lost (not declared)"));
+        const qsizetype findings = page.indexOf("Findings (1)");
+        QVERIFY2(findings > page.indexOf("USER TABLE - sales.Orders") &&
+                     page.indexOf("broken-relation", findings) > findings &&
+                     page.indexOf("Regions has no description.") > page.indexOf("USER TABLE - sales.Regions"),
+                 page.constData());
         QVERIFY(readAll(out + "/Shop.ini").contains("_Relation.OrderRegion=Region -> Regions(Code)\r\n"));
         const Result lint = cli({"lint", "-d", kShop, "--schema", "sales", "--desc-file", ini});
         QVERIFY2(lint.out.contains("sales.Orders._Relation.Lost: warning [broken-relation]"), lint.out.constData());

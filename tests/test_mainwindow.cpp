@@ -6,6 +6,7 @@
 #include "Version.h"
 #include "Startup.h"
 #include "SyncDialog.h"
+#include "FindingsDialog.h"
 #include "WindowKeys.h"
 #include "output/PageParts.h"
 #include "output/Preview.h"
@@ -2487,6 +2488,76 @@ private slots:
     // Publish… writes the site where the user puts its index, in the format
     // the index's name chooses; a folder with files no publish wrote is used
     // only when the user agrees.
+    // Findings of the connected schema: a double-click goes to the object;
+    // a ticked implied relation is written into the description file and
+    // is then the team's relation, no longer a finding.
+    void findingsInTheWindow() {
+        QTemporaryDir dir;
+        // The sample without the key from Orders to Customers: its
+        // CustomerId is an implied relation.
+        QFile in(kShop);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QJsonObject top = QJsonDocument::fromJson(in.readAll()).object();
+        QJsonArray schemas = top["schemas"].toArray();
+        for (int s = 0; s < schemas.size(); ++s) {
+            QJsonObject schema = schemas[s].toObject();
+            QJsonArray tables = schema["tables"].toArray();
+            for (int t = 0; t < tables.size(); ++t) {
+                QJsonObject table = tables[t].toObject();
+                QJsonArray keys;
+                for (const QJsonValue k : table["foreign_keys"].toArray())
+                    if (k.toObject()["FKEY_NAME"].toString() != QLatin1String("FK_Orders_Customers"))
+                        keys << k;
+                table["foreign_keys"] = keys;
+                tables[t] = table;
+            }
+            schema["tables"] = tables;
+            schemas[s] = schema;
+        }
+        top["schemas"] = schemas;
+        const QString snapshot = dir.filePath(QStringLiteral("Shop.json"));
+        QFile out(snapshot);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(QJsonDocument(top).toJson());
+        out.close();
+
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.eDB->setEditText(snapshot);
+        w.bConnect->click();
+        QCOMPARE(h.prompter->errors, QStringList());
+        w.bFindings->click();
+        auto* dialog = w.findChild<FindingsDialog*>();
+        QVERIFY(dialog);
+        QTreeWidget* list = dialog->list();
+        int implied = -1;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(3) == QLatin1String("implied-relation"))
+                implied = i;
+        QVERIFY(implied >= 0);
+        QTreeWidgetItem* row = list->topLevelItem(implied);
+        QCOMPARE(row->text(0) + '.' + row->text(1), QStringLiteral("Orders.CustomerId"));
+        // A double-click selects the object in the tree.
+        emit list->itemDoubleClicked(row, 0);
+        QVERIFY(w.Tree->currentItem());
+        QCOMPARE(w.Tree->currentItem()->text(0), QStringLiteral("Orders"));
+        // No description file open: accepting asks where to write.
+        row->setCheckState(0, Qt::Checked);
+        const QString ini = dir.filePath(QStringLiteral("Shop.ini"));
+        h.prompter->saveAnswer = ini;
+        dialog->acceptButton()->click();
+        QCOMPARE(h.prompter->errors, QStringList());
+        QCOMPARE(w.eTemp->currentText(), ini);
+        QFile written(ini);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.readAll().contains("[Orders]\r\n_Relation.CustomerId=CustomerId -> Customers(Id)"));
+        for (const dox::Finding& f : dialog->findings())
+            QVERIFY2(f.rule != QLatin1String("implied-relation"), qPrintable(f.message));
+        QVERIFY(dialog->status()->text().startsWith(QStringLiteral("1 relation(s) written to ")));
+    }
+
     void publishFromTheWindow_data() {
         QTest::addColumn<QString>("index");
         QTest::addColumn<QString>("schemaPage");

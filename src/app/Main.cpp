@@ -12,6 +12,7 @@
 #include "BrowseButton.h"
 #include "ChangeReport.h"
 #include "PublishSite.h"
+#include "FindingsDialog.h"
 #include "RememberedFields.h"
 #include "SignIn.h"
 #include "CoverageColumn.h"
@@ -122,7 +123,7 @@ QWidget* row(std::initializer_list<QWidget*> widgets, const char* name = nullptr
     return panel;
 }
 
-QWidget* bottomBar(std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right) {
+QWidget* bottomBar(const QList<QWidget*>& left, const QList<QWidget*>& right) {
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("bottomBar"));
     auto* layout = new QHBoxLayout(bar);
@@ -319,7 +320,7 @@ void Twnd_Main::buildUi() {
     sbVersion->setObjectName(QStringLiteral("sbVersion"));
     sb->addPermanentWidget(sbVersion);
     setStatusBar(sb);
-    m_run = new RunControl(this, sbPanel1, {toolPanel, cbSchema, Tree, bRefresh, bStart, bPublish});
+    m_run = new RunControl(this, sbPanel1, {toolPanel, cbSchema, Tree, bRefresh, bStart, bPublish, bFindings});
     using S = dox::StoredSettings;
     m_remembered = std::make_unique<RememberedFields>(QList<RememberedFields::Field>{
         {eServer, &S::servers, &S::lastServer}, {eDB, &S::databases, &S::lastDatabase},
@@ -522,12 +523,15 @@ QWidget* Twnd_Main::buildOutputPages() {
 
     auto textPage = [](TextPane*& pane, TextPane::Kind kind, const char* paneName,
                        QLabel*& status, const char* statusName, QPushButton*& save,
-                       const char* saveName, const QString& saveHint) {
+                       const char* saveName, const QString& saveHint, QWidget* beforeSave = nullptr) {
         pane = new TextPane(kind);
         pane->setObjectName(QLatin1String(paneName));
         status = statusLabel(statusName);
         save = makeButton(saveName, QStringLiteral("Save..."), saveHint);
-        return paneWithBar(pane, bottomBar({status}, {save}));
+        QList<QWidget*> right{save};
+        if (beforeSave)
+            right.prepend(beforeSave);
+        return paneWithBar(pane, bottomBar({status}, right));
     };
     auto addPage = [this](QWidget* page, const char* name, const QString& caption) {
         page->setObjectName(QLatin1String(name));
@@ -556,8 +560,13 @@ QWidget* Twnd_Main::buildOutputPages() {
     addPage(paneWithBar(WebBrowser, bottomBar({bCompare, bPublish}, {bSavePDF, bSaveImage, bCopyImage, bCopyHTML})),
             "tsPreview", QStringLiteral(" Preview "));
 
-    addPage(textPage(Template, TextPane::Kind::Ini, "Template", StatLabel1, "StatLabel1",
-                     bSaveDesc, "bSaveDesc", QStringLiteral("Saves descriptions to file.")),
+    // The findings beside the file they help: undescribed objects, keys that
+    // match nothing, relations to accept into it.
+    bFindings = makeButton("bFindings", QStringLiteral("Findings..."),
+                           QStringLiteral("Lists what a reviewer of the schema would point at, and the "
+                                          "relations its column names imply"));
+    addPage(textPage(Template, TextPane::Kind::Ini, "Template", StatLabel1, "StatLabel1", bSaveDesc,
+                     "bSaveDesc", QStringLiteral("Saves descriptions to file."), bFindings),
             "tsDesc", QStringLiteral(" Descriptions "));
     addPage(textPage(Code, TextPane::Kind::Pascal, "Code", StatLabel2, "StatLabel2", bSaveCode,
                      "bSaveCode", QStringLiteral("Saves code to file.")),
@@ -585,6 +594,7 @@ void Twnd_Main::wireEvents() {
     on(bRefresh, &QPushButton::clicked, [this] { bRefreshClick(); });
     on(bSync, &QPushButton::clicked, [this] { bSyncClick(); });
     on(bCompare, &QPushButton::clicked, [this] { bCompareClick(); });
+    on(bFindings, &QPushButton::clicked, [this] { bFindingsClick(); });
     on(bPublish, &QPushButton::clicked, [this] {
         if (m_connection.isOpen())
             publishFromWindow({&m_connection.catalogue(), m_services.prompter.get(), m_run,
@@ -954,6 +964,30 @@ void Twnd_Main::bSyncClick() {
                              guarded([this] { bRefreshClick(); });
                          }},
                         this);
+}
+
+void Twnd_Main::bFindingsClick() {
+    if (!m_connection.isOpen())
+        return;
+    WaitCursor wait;
+    FindingsDialog::showFor({cbSchema->currentText(), descriptionProperty(), eTemp->currentText().trimmed(),
+                             databaseName(), &m_connection.catalogue(), m_services.prompter.get(),
+                             [this](const QString& object) { goToObject(object); },
+                             [this](const QString& file) {
+                                 eTemp->setCurrentText(file);
+                                 guarded([this] { bRefreshClick(); });
+                             }},
+                            this);
+}
+
+void Twnd_Main::goToObject(const QString& name) {
+    const std::optional<dox::NodeRef> node = m_tree.FindCategoryNode(name, false);
+    QTreeWidgetItem* item = node ? itemOf(*node) : nullptr;
+    if (!item)
+        return;
+    Tree->setCurrentItem(item);
+    Tree->scrollToItem(item);
+    TreeDblClick(item);
 }
 
 void Twnd_Main::bCompareClick() {

@@ -108,6 +108,9 @@ private:
     void bRefreshClick();
     void bSyncClick();
     void bCompareClick();
+    void bFindingsClick();
+    // Selects the object in the tree and shows it in the page at hand.
+    void goToObject(const QString& name);
     void TreeChange(QTreeWidgetItem* node);
     void TreeClick(QTreeWidgetItem* node);
     void TreeDblClick(QTreeWidgetItem* node);
@@ -233,6 +236,7 @@ public:
     QPushButton* bRefresh = nullptr;
     QPushButton* bSync = nullptr;
     QPushButton* bCompare = nullptr;
+    QPushButton* bFindings = nullptr;
     QPushButton* bPublish = nullptr;
     QPushButton* bStart = nullptr;
     QTabWidget* pcOut = nullptr;

@@ -3,9 +3,12 @@
 #include "Common.h"
 
 #include "TextFile.h"
+#include "catalogue/DescriptionInventory.h"
+#include "catalogue/SchemaModel.h"
 #include "db/Catalogue.h"
 #include "db/Connection.h"
 #include "docgen/Job.h"
+#include "lint/Lint.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -66,6 +69,8 @@ int document(const QStringList& args) {
         {QStringLiteral("details"),
          QStringLiteral("Add each object's triggers, constraints, index options, size, source "
                         "and the objects it uses and that use it.")},
+        {QStringLiteral("findings"),
+         QStringLiteral("List each object's findings (lint's default rules) under it.")},
         {QStringLiteral("all"), QStringLiteral("Document every object of the schema.")},
         {QStringLiteral("object"),
          QStringLiteral("Document the objects whose names match this wildcard (* and ?, "
@@ -96,6 +101,14 @@ int document(const QStringList& args) {
     options.all = p.isSet(QStringLiteral("all"));
     options.patterns = p.values(QStringLiteral("object"));
     options.tickDocumented = true; // reusing the .ini ticks what was documented
+    if (p.isSet(QStringLiteral("findings")))
+        options.findings = [&](dox::Catalogue& c, const QString& schema, const dox::DescFile* file) {
+            const dox::SchemaModel model = dox::readSchemaModel(c, schema, options.property, file);
+            QList<dox::Finding> found = dox::lintSchema(schema, model.objects);
+            if (file)
+                found += dox::lintOrphans(schema, dox::findOrphans(file, model.inventory));
+            return dox::findingRows(found);
+        };
 
     QTextStream err(stderr);
     const bool quiet = p.isSet(QStringLiteral("quiet"));

@@ -432,6 +432,13 @@ QList<Finding> lintOrphans(const QString& schema, const QList<OrphanEntry>& orph
     return out;
 }
 
+QHash<QString, QList<QStringList>> findingRows(const QList<Finding>& findings) {
+    QHash<QString, QList<QStringList>> out;
+    for (const Finding& f : findings)
+        out[f.object.toCaseFolded()] << QStringList{f.member, severityName(f.severity), f.rule, f.message};
+    return out;
+}
+
 QString lintText(const QList<Finding>& findings) {
     QString out;
     for (const Finding& f : findings)

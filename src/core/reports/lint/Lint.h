@@ -76,6 +76,10 @@ QList<Finding> lintSchema(const QString& schema, const QList<ModelObject>& objec
 QList<Finding> lintOrphans(const QString& schema, const QList<OrphanEntry>& orphans,
                            const LintConfig& config = {});
 
+// The findings as rows (member, severity, rule, finding) by case-folded
+// object name, for the documentation page.
+QHash<QString, QList<QStringList>> findingRows(const QList<Finding>& findings);
+
 // Reports: text for people (one line each), JSON, and SARIF 2.1.0.
 QString lintText(const QList<Finding>& findings);
 QString lintJson(const QList<Finding>& findings);

@@ -178,6 +178,7 @@ void Documenter::DocumentTable(const DocumentedObject& o) {
     }
     if (details)
         WriteObjectDetails(p.Memo, *details, [this](const ObjectRef& r) { return referenceHtml(r); });
+    WriteFindings(name);
     WriteFooterBlock(p.Memo, descriptionHtml(ReadDesc(m_tmp, name, QStringLiteral("_FootNote"))));
     p.Template << QString();
 }
@@ -231,6 +232,7 @@ void Documenter::DocumentRoutine(const DocumentedObject& o) {
     p.SQL << QString();
     p.SQL += scripts;
     p.SQL << QString();
+    WriteFindings(name);
     WriteFooterBlock(p.Memo, descriptionHtml(ReadDesc(m_tmp, name, QStringLiteral("_FootNote"))));
     p.Template << QString();
 }
@@ -262,6 +264,23 @@ void Documenter::WriteNeighbourhood(const QString& name) {
     if (around == m_neighbourhoods.constEnd())
         return;
     m_panes.Memo += neighbourhoodSvg(name, *around, m_documented, m_colours).split(QLatin1Char('\n'));
+}
+
+void Documenter::WriteFindings(const QString& name) {
+    const QList<QStringList> rows = m_settings.findings.value(name.toCaseFolded());
+    if (rows.isEmpty())
+        return;
+    QList<QStringList> cells;
+    for (const QStringList& row : rows) {
+        QStringList escaped;
+        for (const QString& cell : row)
+            escaped << (cell.isEmpty() ? QStringLiteral("&nbsp;") : htmlEscape(cell));
+        cells << escaped;
+    }
+    WriteDetailTable(m_panes.Memo, QStringLiteral("Findings"),
+                     {{150, QStringLiteral("Member")}, {60, QStringLiteral("Severity")},
+                      {150, QStringLiteral("Rule")}, {0, QStringLiteral("Finding")}},
+                     cells);
 }
 
 std::optional<ObjectDetails> Documenter::resolvedDetails(const DocumentedObject& o) {

@@ -48,6 +48,10 @@ struct PaneTexts {
 };
 
 // What a run reads from the window's fields.
+// The findings of a review, plain text rows (member, severity, rule,
+// finding), by case-folded object name.
+using FindingRows = QHash<QString, QList<QStringList>>;
+
 struct RunSettings {
     QString schema;
     QString property = defaultDescriptionProperty(); // "" counts as the default
@@ -58,6 +62,7 @@ struct RunSettings {
     bool includeDetails = false;
     QString database; // the database field: a name or a snapshot's path
     bool tickDocumented = false; // the description pane ticks every documented object
+    FindingRows findings; // listed under each object that has some
 };
 
 // The database name the code comments carry: the field without its folder
@@ -119,6 +124,7 @@ private:
     QString descriptionHtml(const QString& text) const;
     // A run too large for one diagram draws each table's neighbourhood.
     void WriteNeighbourhood(const QString& name);
+    void WriteFindings(const QString& name);
 
     Catalogue& m_catalogue;
     Session& m_session;

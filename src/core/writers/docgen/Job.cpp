@@ -107,6 +107,8 @@ Panes runJob(Catalogue& catalogue, const JobOptions& options, const JobProgress&
     settings.includeDetails = options.includeDetails;
     settings.database = options.database;
     settings.tickDocumented = options.tickDocumented;
+    if (options.findings)
+        settings.findings = options.findings(catalogue, source.schema, tmp.get());
     Panes panes;
     Documenter documenter(catalogue, session, tmp.get(), settings, panes);
     runGeneration(tree, documenter, session, panes, [&](int done, int total) {

@@ -26,6 +26,9 @@ struct JobOptions {
     bool all = false;       // every object of the schema
     QStringList patterns;   // objects whose names match one of these wildcards
     bool tickDocumented = false; // the .ini ticks what was documented (_Checked=1)
+    // When set: the findings to list under each object, asked once the
+    // schema and the description file are known.
+    std::function<FindingRows(Catalogue&, const QString& schema, const DescFile*)> findings;
     // Neither `all` nor patterns: the objects the description file checks.
 };
 

@@ -1,0 +1,124 @@
+#include "FindingsDialog.h"
+
+#include "Error.h"
+#include "Prompter.h"
+#include "catalogue/DescriptionFile.h"
+#include "catalogue/DescriptionFileEdit.h"
+#include "catalogue/DescriptionInventory.h"
+#include "catalogue/SchemaModel.h"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Column { ObjectColumn, MemberColumn, SeverityColumn, RuleColumn, FindingColumn };
+
+} // namespace
+
+FindingsDialog::FindingsDialog(Context context, QWidget* parent)
+    : QDialog(parent), m_context(std::move(context)), m_list(new QTreeWidget), m_status(new QLabel),
+      m_accept(nullptr) {
+    setObjectName(QStringLiteral("FindingsDialog"));
+    setWindowTitle(QStringLiteral("Findings of schema %1").arg(m_context.schema));
+    resize(1000, 520);
+    m_list->setObjectName(QStringLiteral("findingsList"));
+    m_list->setRootIsDecorated(false);
+    m_list->setHeaderLabels({QStringLiteral("Object"), QStringLiteral("Member"), QStringLiteral("Severity"),
+                             QStringLiteral("Rule"), QStringLiteral("Finding")});
+    m_list->header()->setStretchLastSection(true);
+    m_list->setToolTip(QStringLiteral("Double-click a finding to go to its object"));
+    m_status->setObjectName(QStringLiteral("findingsStatus"));
+    m_status->setWordWrap(true);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+    m_accept = buttons->addButton(QStringLiteral("Accept ticked relations"), QDialogButtonBox::ActionRole);
+    m_accept->setObjectName(QStringLiteral("bAcceptRelations"));
+    m_accept->setToolTip(QStringLiteral("Writes the ticked implied relations into the description file "
+                                        "as relations the database does not declare"));
+    connect(m_accept, &QPushButton::clicked, this, [this] {
+        try {
+            acceptRelations();
+        } catch (const std::exception& e) {
+            m_status->setText(dox::messageOf(e));
+            if (m_context.prompter)
+                m_context.prompter->showError(dox::messageOf(e));
+        }
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* row, int) {
+        if (row && m_context.goTo)
+            m_context.goTo(row->text(ObjectColumn));
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_list, 1);
+    layout->addWidget(m_status);
+    layout->addWidget(buttons);
+    read();
+}
+
+void FindingsDialog::read() {
+    const auto file = dox::OpenDescFile(m_context.descriptionFile);
+    const dox::SchemaModel model =
+        dox::readSchemaModel(*m_context.catalogue, m_context.schema, m_context.property, file.get());
+    m_findings = dox::lintSchema(m_context.schema, model.objects);
+    if (file)
+        m_findings += dox::lintOrphans(m_context.schema, dox::findOrphans(file.get(), model.inventory));
+    m_list->clear();
+    int implied = 0;
+    for (const dox::Finding& f : m_findings) {
+        auto* row = new QTreeWidgetItem(m_list, {f.object, f.member, dox::severityName(f.severity), f.rule,
+                                                 f.message});
+        row->setToolTip(FindingColumn, f.fix.isEmpty() ? f.message : f.message + QLatin1Char('\n') + f.fix);
+        if (!f.fix.isEmpty()) {
+            row->setCheckState(ObjectColumn, Qt::Unchecked);
+            ++implied;
+        }
+    }
+    for (int c = ObjectColumn; c < FindingColumn; ++c)
+        m_list->resizeColumnToContents(c);
+    m_accept->setEnabled(implied > 0);
+    m_status->setText(QStringLiteral("%1 finding(s); %2 implied relation(s) to accept.")
+                          .arg(m_findings.size())
+                          .arg(implied));
+}
+
+void FindingsDialog::acceptRelations() {
+    QStringList pane; // the relations as the description pane would hold them
+    int ticked = 0;
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
+        if (m_list->topLevelItem(i)->checkState(ObjectColumn) == Qt::Checked) {
+            const dox::Finding& f = m_findings.at(i);
+            pane << QStringLiteral("[%1]").arg(f.object) << f.fix;
+            ++ticked;
+        }
+    if (ticked == 0) {
+        m_status->setText(QStringLiteral("Tick the relations to accept first."));
+        return;
+    }
+    if (m_context.descriptionFile.isEmpty()) {
+        m_context.descriptionFile = m_context.prompter->askSaveFile(
+            {QStringLiteral("Description files|*.ini|All files|*.*"), QStringLiteral("ini")},
+            m_context.database.isEmpty() ? QString() : m_context.database + QStringLiteral(".ini"));
+        if (m_context.descriptionFile.isEmpty())
+            return;
+    }
+    dox::mergeDescriptionPane(m_context.descriptionFile, pane);
+    if (m_context.refresh)
+        m_context.refresh(m_context.descriptionFile);
+    read();
+    m_status->setText(QStringLiteral("%1 relation(s) written to %2. ").arg(ticked).arg(m_context.descriptionFile) +
+                      m_status->text());
+}
+
+FindingsDialog* FindingsDialog::showFor(Context context, QWidget* parent) {
+    auto* dialog = new FindingsDialog(std::move(context), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    return dialog;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "lint/Lint.h"
+
+#include <QDialog>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+class Prompter;
+namespace dox {
+class Catalogue;
+} // namespace dox
+
+// The findings of the connected schema under the default rules (with the
+// description file's descriptions, relations and orphans), one row each.
+// A double-click goes to the row's object in the window.  The implied
+// relations come with a check box: the ticked ones are written into the
+// description file as the team's relations, and the list is read again.
+class FindingsDialog : public QDialog {
+    Q_OBJECT
+public:
+    struct Context {
+        QString schema, property, descriptionFile;
+        QString database;                    // names a new description file
+        dox::Catalogue* catalogue = nullptr;
+        Prompter* prompter = nullptr;
+        std::function<void(const QString&)> goTo;    // an object of the schema
+        std::function<void(const QString&)> refresh; // after the file changed: its path
+    };
+    explicit FindingsDialog(Context context, QWidget* parent = nullptr);
+
+    // Opens the dialog beside the window (it deletes itself when closed).
+    static FindingsDialog* showFor(Context context, QWidget* parent);
+
+    QTreeWidget* list() const { return m_list; }
+    QLabel* status() const { return m_status; }
+    QPushButton* acceptButton() const { return m_accept; }
+    const QList<dox::Finding>& findings() const { return m_findings; }
+
+    // Writes the ticked implied relations into the description file (asking
+    // for one when none is open).
+    void acceptRelations();
+
+private:
+    void read();
+
+    Context m_context;
+    QList<dox::Finding> m_findings; // in list order
+    QTreeWidget* m_list;
+    QLabel* m_status;
+    QPushButton* m_accept;
+};
