@@ -10,7 +10,7 @@ _doxtera_cli() {
     fi
     case $prev in
         -d|--database) _filedir json; return ;;
-        --desc-file) _filedir ini; return ;;
+        --desc-file|--config|--lint-config) _filedir ini; return ;;
         --css) _filedir css; return ;;
         --push-script) _filedir sql; return ;;
         -o|--output)
@@ -35,10 +35,10 @@ _doxtera_cli() {
     esac
     local options
     case ${words[1]} in
-        document) options="$connection --schema --desc-file --css --property --no-indices --diagram --details --findings --all --object -o --output --per-object-reads --pdf -q --quiet" ;;
+        document) options="$connection --schema --desc-file --css --property --no-indices --diagram --details --findings --lint-config --all --object -o --output --per-object-reads --pdf -q --quiet" ;;
         snapshot) options="$connection -p --property -o --output --no-details" ;;
         coverage) options="$connection --schema --desc-file --property --format --fail-under --details" ;;
-        publish) options="$connection --schema --format --desc-file --css --property -o --output --force -q --quiet" ;;
+        publish) options="$connection --schema --format --desc-file --css --property --lint-config -o --output --force -q --quiet" ;;
         lint) options="$connection --schema --desc-file --property --config --format --fail-on" ;;
         sync) options="$connection --schema --desc-file --property --push-script --apply --drop-missing --pull --overwrite --check --format --skip-unsupported --no-skip-unsupported -q --quiet" ;;
         diff) options="--old-server --old-database --old-desc-file --new-server --new-database --new-desc-file -U --user --password-stdin --os-auth --odbc-driver --schema --property --format --no-descriptions --case-sensitive --fail-on-change --css --page -o --output --help"

@@ -255,6 +255,38 @@ private slots:
         QVERIFY2(lint.out.contains("sales.Orders._Relation.Lost: warning [broken-relation]"), lint.out.constData());
     }
 
+    // The team's lint configuration rules the findings wherever they show:
+    // lint, the published findings page and the documentation page.
+    void lintConfigEverywhere() {
+        QTemporaryDir dir;
+        const QString config = dir.filePath("lint.ini");
+        QFile f(config);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[rules]\nundescribed-object=off\ntable-without-primary-key=error\n");
+        f.close();
+        const Result lint = cli({"lint", "-d", kShop, "--config", config});
+        QVERIFY2(lint.out.contains("dbo.AuditLog: error [table-without-primary-key]") &&
+                     !lint.out.contains("undescribed-object"),
+                 lint.out.constData());
+        QCOMPARE(cli({"publish", "-q", "-d", kShop, "-o", dir.filePath("site"), "--lint-config", config}).exitCode, 0);
+        const QByteArray findings = readAll(dir.filePath("site/findings.html"));
+        QVERIFY2(findings.contains(">error<") && !findings.contains("undescribed-object"), findings.constData());
+        QCOMPARE(cli({"document", "-q", "-d", kShop, "--all", "--findings", "--lint-config", config, "-o",
+                      dir.filePath("doc")})
+                     .exitCode,
+                 0);
+        const QByteArray page = readAll(dir.filePath("doc/Shop.html"));
+        QVERIFY2(page.contains(">error<") && !page.contains("undescribed-object"), page.constData());
+        // A faulty file stops before anything is read.
+        f.open(QIODevice::WriteOnly);
+        f.write("[rules]\nno-such-rule=off\n");
+        f.close();
+        const Result faulty = cli({"publish", "-q", "-d", kShop, "-o", dir.filePath("other"), "--lint-config", config});
+        QCOMPARE(faulty.exitCode, 1);
+        QVERIFY2(faulty.err.contains("unknown rule \"no-such-rule\""), faulty.err.constData());
+        QVERIFY(!QFileInfo::exists(dir.filePath("other")));
+    }
+
     // coverage: a table or JSON; --fail-under ends with 2 below the
     // threshold, 0 at or above it, and 1 stays for errors.
     void coverageExitCodes_data() {

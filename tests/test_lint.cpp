@@ -56,13 +56,13 @@ QJsonObject detailIndexes(const QList<std::pair<QString, bool>>& indexes) {
 }
 
 // Customers keeps every rule but a nullable unique column and a deprecated
-// type; Orders has no description, a customer column no key declares, and
-// a disabled trigger and check beside enabled ones;
-// Lines has no key, no clustered index and a foreign key no index leads
-// with; Notes has its foreign key led by an index, and a second index on
-// its leading column; Tokens is clustered on a GUID.  The description file
-// relates Notes' customer to Customers and holds one relation that cannot
-// stand.
+// type.  Orders has no description, a customer column no key declares, a
+// disabled trigger and check beside enabled ones, and a check the server
+// does not trust.  Lines has no key, no clustered index, and a foreign key
+// the server does not trust and no index leads with.  Notes has its foreign
+// key led by an index, and a second index on its leading column.  Tokens
+// is clustered on a GUID.  The description file relates Notes' customer to
+// Customers and holds one relation that cannot stand.
 QString writeFixture(const QTemporaryDir& dir) {
     QJsonObject orders = table("Orders", {column("Id"), column("CustomerId"), column("Status_ID")}, {"Id"},
                                {index("PK_Orders", 2, {"Id"})}, {}, "");
@@ -70,14 +70,17 @@ QString writeFixture(const QTemporaryDir& dir) {
         {"indexes", detailIndexes({{"Id", true}}).value("indexes")},
         {"triggers", QJsonArray{QJsonObject{{"name", "TR_Audit"}, {"events", QJsonArray{"INSERT"}}, {"disabled", true}},
                                 QJsonObject{{"name", "TR_Stamp"}, {"events", QJsonArray{"UPDATE"}}}}},
-        {"checks", QJsonArray{QJsonObject{{"name", "CK_Status"}, {"expression", "([Status_ID]>(0))"}, {"disabled", true}},
-                              QJsonObject{{"name", "CK_Id"}, {"expression", "([Id]>(0))"}}}}};
+        {"checks", QJsonArray{QJsonObject{{"name", "CK_Status"}, {"expression", "([Status_ID]>(0))"},
+                                          {"disabled", true}, {"not_trusted", true}},
+                              QJsonObject{{"name", "CK_Id"}, {"expression", "([Id]>(0))"}, {"not_trusted", true}},
+                              QJsonObject{{"name", "CK_Trusted"}, {"expression", "([Id]<(9))"}}}}};
     QJsonObject customers =
         table("Customers", {column("Id"), column("Email", "varchar", true), column("Memo", "ntext", true)},
               {"Id"}, {index("PK_Customers", 2, {"Id"}), index("UQ_Email", 1, {"Email"})});
     customers["details"] = detailIndexes({{"Id", true}, {"Email", false}});
-    QJsonObject lines = table("Lines", {column("OrderId"), column("Amount", "money")}, {}, {},
-                              {key("FK_Lines_Orders", "OrderId", "Orders")});
+    QJsonObject untrusted = key("FK_Lines_Orders", "OrderId", "Orders");
+    untrusted["not_trusted"] = true;
+    QJsonObject lines = table("Lines", {column("OrderId"), column("Amount", "money")}, {}, {}, {untrusted});
     lines["details"] = detailIndexes({});
     QJsonObject tokens = table("Tokens", {column("Id", "uniqueidentifier"), column("Value")}, {"Id"},
                                {index("PK_Tokens", 2, {"Id"})});
@@ -169,6 +172,8 @@ private slots:
         QTest::newRow("deprecated type") << "deprecated-type" << QStringList{"dbo.Customers.Memo"};
         QTest::newRow("disabled trigger") << "disabled-trigger" << QStringList{"dbo.Orders.TR_Audit"};
         QTest::newRow("disabled check") << "disabled-check" << QStringList{"dbo.Orders.CK_Status"};
+        QTest::newRow("not trusted") // a disabled check is said once, as disabled
+            << "untrusted-constraint" << QStringList{"dbo.Orders.CK_Id", "dbo.Lines.FK_Lines_Orders"};
         QTest::newRow("nullable unique column") << "nullable-unique-key" << QStringList{"dbo.Customers.Email"};
         QTest::newRow("no description") << "undescribed-object" << QStringList{"dbo.Orders"};
         QTest::newRow("implied relation") // Status_ID names no table; Notes' is the file's relation
@@ -237,7 +242,9 @@ private slots:
                                                "foreign-key-without-index dbo.Lines",
                                                "guid-clustered-key dbo.Tokens.Id",
                                                "heap-table dbo.Lines",
-                                               "overlapping-index dbo.Notes"}));
+                                               "overlapping-index dbo.Notes",
+                                               "untrusted-constraint dbo.Lines.FK_Lines_Orders",
+                                               "untrusted-constraint dbo.Orders.CK_Id"}));
         QCOMPARE(findings.at(0).rule, QString("deprecated-type"));
         QCOMPARE(findings.at(0).severity, Severity::Error);
     }

@@ -237,6 +237,9 @@ private slots:
             compareCatalogues(a, b, {"MS_Description"});
             QCOMPARE(a.objectNames(QStringLiteral("dbo"), ObjectKind::TablesAndSynonyms).size(),
                      tables);
+            // Every third key is one the server does not trust.
+            QVERIFY(a.foreignKeys(QStringLiteral("dbo"), QStringLiteral("Table0003")).first().notTrusted);
+            QVERIFY(!a.foreignKeys(QStringLiteral("dbo"), QStringLiteral("Table0004")).first().notTrusted);
         }
         QCOMPARE(trips.at(1), trips.at(0));
     }

@@ -48,6 +48,18 @@ QString readPasswordFromStdin() {
     return password;
 }
 
+QCommandLineOption lintConfigOption(const QString& name) {
+    return {name,
+            QStringLiteral("The findings' rules: severities ([rules] rule=off|note|warning|error), "
+                           "exceptions ([exceptions] rule=Object, Object.member, Object.*) and name "
+                           "patterns ([patterns] kind=regular expression)."),
+            QStringLiteral("file")};
+}
+
+dox::LintConfig lintConfigOf(const QCommandLineParser& p, const QString& name) {
+    return p.isSet(name) ? dox::readLintConfig(p.value(name)) : dox::LintConfig();
+}
+
 QCommandLineOption propertyOption() {
     const QString name = dox::defaultDescriptionProperty();
     return {QStringLiteral("property"),

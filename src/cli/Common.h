@@ -4,6 +4,7 @@
 // in, and the exit codes.  One file holds each command.
 
 #include "Error.h"
+#include "lint/Lint.h"
 
 #include <QCommandLineParser>
 #include <QList>
@@ -48,6 +49,11 @@ void parse(QCommandLineParser& p, const char* command, const QStringList& args,
 QList<QCommandLineOption> signInOptions();
 // --property: the extended property that holds descriptions.
 QCommandLineOption propertyOption();
+// The rules of findings ([rules], [exceptions], [patterns]) from the file an
+// option names: --config for lint, --lint-config where findings are listed
+// beside other things.  Not given: the default rules.
+QCommandLineOption lintConfigOption(const QString& name = QStringLiteral("lint-config"));
+dox::LintConfig lintConfigOf(const QCommandLineParser& p, const QString& name = QStringLiteral("lint-config"));
 void addConnectionOptions(QCommandLineParser& p);
 // The password: from the first line of standard input (read once), else
 // from the environment.

@@ -70,7 +70,8 @@ int document(const QStringList& args) {
          QStringLiteral("Add each object's triggers, constraints, index options, size, source "
                         "and the objects it uses and that use it.")},
         {QStringLiteral("findings"),
-         QStringLiteral("List each object's findings (lint's default rules) under it.")},
+         QStringLiteral("List each object's findings (lint's rules, see --lint-config) under it.")},
+        lintConfigOption(),
         {QStringLiteral("all"), QStringLiteral("Document every object of the schema.")},
         {QStringLiteral("object"),
          QStringLiteral("Document the objects whose names match this wildcard (* and ?, "
@@ -101,12 +102,13 @@ int document(const QStringList& args) {
     options.all = p.isSet(QStringLiteral("all"));
     options.patterns = p.values(QStringLiteral("object"));
     options.tickDocumented = true; // reusing the .ini ticks what was documented
+    const dox::LintConfig lintConfig = lintConfigOf(p);
     if (p.isSet(QStringLiteral("findings")))
         options.findings = [&](dox::Catalogue& c, const QString& schema, const dox::DescFile* file) {
             const dox::SchemaModel model = dox::readSchemaModel(c, schema, options.property, file);
-            QList<dox::Finding> found = dox::lintSchema(schema, model.objects);
+            QList<dox::Finding> found = dox::lintSchema(schema, model.objects, lintConfig);
             if (file)
-                found += dox::lintOrphans(schema, dox::findOrphans(file, model.inventory));
+                found += dox::lintOrphans(schema, dox::findOrphans(file, model.inventory), lintConfig);
             return dox::findingRows(found);
         };
 

@@ -30,10 +30,7 @@ int lint(const QStringList& args) {
          QStringLiteral("name")},
         {QStringLiteral("desc-file"), QStringLiteral("Description file (.ini)."), QStringLiteral("file")},
         propertyOption(),
-        {QStringLiteral("config"),
-         QStringLiteral("Rules' severities ([rules] rule=off|note|warning|error) and exceptions "
-                        "([exceptions] rule=Object, Object.member, Object.*)."),
-         QStringLiteral("file")},
+        lintConfigOption(QStringLiteral("config")),
         {QStringLiteral("format"),
          QStringLiteral("text (default), json, sarif, or ini: the implied relations as lines of the "
                         "description file, to accept as the team's own."),
@@ -55,9 +52,7 @@ int lint(const QStringList& args) {
         if (!ok || failOn == dox::Severity::Off)
             throw UsageError(QStringLiteral("--fail-on takes note, warning or error."));
     }
-    const dox::LintConfig config = p.isSet(QStringLiteral("config"))
-                                       ? dox::readLintConfig(p.value(QStringLiteral("config")))
-                                       : dox::LintConfig();
+    const dox::LintConfig config = lintConfigOf(p, QStringLiteral("config"));
     if (!p.isSet(QStringLiteral("database")))
         throw UsageError(QStringLiteral("--database is needed."));
     dox::Connection connection;

@@ -35,6 +35,7 @@ int publish(const QStringList& args) {
         {QStringLiteral("css"), QStringLiteral("Style sheet for the pages (default: the built-in one)."),
          QStringLiteral("file")},
         propertyOption(),
+        lintConfigOption(),
         {{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("The site's folder."),
          QStringLiteral("folder")},
         {QStringLiteral("force"),
@@ -63,6 +64,7 @@ int publish(const QStringList& args) {
     options.format = formats.value(format);
     options.property = p.value(QStringLiteral("property"));
     options.force = p.isSet(QStringLiteral("force"));
+    options.lint = lintConfigOf(p);
     options.styleSheet = dox::DefaultStyleSheetLines();
     const QString css = p.value(QStringLiteral("css"));
     if (!css.isEmpty() && !dox::LoadStyleSheet(css, options.styleSheet))

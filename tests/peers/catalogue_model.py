@@ -96,7 +96,8 @@ def generate(tables=10, columns=20, routines=0, babelfish_server=False, captions
                             "columns": [("Col01", 0), ("Col02", 0), ("Col03", 1)]})
         if t > 0 and columns > 1:
             fks.append({"object_id": oid, "name": "FK_%s_prev" % name,
-                        "referenced": "Table%04d" % (t - 1), "pairs": [("Col01", "Id")]})
+                        "referenced": "Table%04d" % (t - 1), "pairs": [("Col01", "Id")],
+                        "not_trusted": 1 if t % 3 == 0 else 0})
     for r in range(routines):
         oid = 100000 + r
         if r % 2 == 0:
@@ -299,10 +300,10 @@ class Catalogue:
         for f in sorted(self.fks.get(object_id, []), key=lambda f: fold(f["name"])):
             for column, referenced in f["pairs"]:
                 yield [f["name"], f["referenced"], column, referenced,
-                       f.get("referenced_schema", SCHEMA)]
+                       f.get("referenced_schema", SCHEMA), f.get("not_trusted", 0)]
 
     FK_COLUMNS = [("name", NVARCHAR), ("table", NVARCHAR), ("column", NVARCHAR),
-                  ("referenced", NVARCHAR), ("schema", NVARCHAR)]
+                  ("referenced", NVARCHAR), ("schema", NVARCHAR), ("is_not_trusted", INT)]
 
     def fk_rows(self, sql, params):
         o = self.find(*params)

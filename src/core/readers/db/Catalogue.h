@@ -81,6 +81,9 @@ struct ForeignKeyRow {
     // False for a relation the database does not declare (a team keeps it
     // in the description file).
     bool declared = true;
+    // The server does not rely on it: created or enabled WITH NOCHECK, or
+    // disabled.
+    bool notTrusted = false;
     // The referenced table as the key's schema sees it: its name, or
     // schema.name when it is in another schema.
     QString referencedTable() const {
@@ -88,7 +91,7 @@ struct ForeignKeyRow {
                                           : PKEY_SCHEMA_NAME + QLatin1Char('.') + PKEY_TABLE_NAME;
     }
     static auto tied(const ForeignKeyRow& r) {
-        return std::tie(r.FKEY_NAME, r.PKEY_TABLE_NAME, r.fields, r.PKEY_SCHEMA_NAME, r.declared);
+        return std::tie(r.FKEY_NAME, r.PKEY_TABLE_NAME, r.fields, r.PKEY_SCHEMA_NAME, r.declared, r.notTrusted);
     }
     friend bool operator==(const ForeignKeyRow& a, const ForeignKeyRow& b) { return tied(a) == tied(b); }
 };

@@ -152,7 +152,8 @@ const Key<TriggerDetail> kTrigger[] = {
     description("description", &TriggerDetail::description)};
 const Key<CheckDetail> kCheck[] = {
     text("name", &CheckDetail::name), text("expression", &CheckDetail::expression),
-    flag("disabled", &CheckDetail::disabled), description("description", &CheckDetail::description)};
+    flag("disabled", &CheckDetail::disabled), flag("not_trusted", &CheckDetail::notTrusted),
+    description("description", &CheckDetail::description)};
 const Key<IndexDetail> kIndex[] = {
     text("name", &IndexDetail::name),
     flag("primary_key", &IndexDetail::primaryKey),

@@ -29,8 +29,9 @@ struct CheckDetail {
     QString name;
     QString expression;
     bool disabled = false;
+    bool notTrusted = false; // rows were not checked when it was made or enabled
     QString description;
-    static auto tied(const CheckDetail& r) { return std::tie(r.name, r.expression, r.disabled, r.description); }
+    static auto tied(const CheckDetail& r) { return std::tie(r.name, r.expression, r.disabled, r.notTrusted, r.description); }
     friend bool operator==(const CheckDetail& a, const CheckDetail& b) { return tied(a) == tied(b); }
 };
 

@@ -113,12 +113,13 @@ void addIndexColumn(QList<IndexRow>& out, const QVariantList& r, int at) {
 }
 
 // Adds one column pair from [name, referenced table, column, referenced
-// column, referenced schema] starting at `at` of a key of a table in
-// `schema`; rows come ordered by key name and column order.
+// column, referenced schema, not trusted] starting at `at` of a key of a
+// table in `schema`; rows come ordered by key name and column order.
 void addForeignKeyColumn(QList<ForeignKeyRow>& out, const QVariantList& r, int at, const QString& schema) {
     const QString name = text(r.value(at));
     if (out.isEmpty() || out.last().FKEY_NAME != name) {
         out << ForeignKeyRow{name, text(r.value(at + 1)), {}, text(r.value(at + 4))};
+        out.last().notTrusted = r.value(at + 5).toInt() != 0;
         if (out.last().PKEY_SCHEMA_NAME.compare(schema, Qt::CaseInsensitive) == 0)
             out.last().PKEY_SCHEMA_NAME.clear();
     }
@@ -234,7 +235,7 @@ const QString kBatchForeignKeys = QStringLiteral(
     "SELECT fk.parent_object_id, fk.name, OBJECT_NAME(fk.referenced_object_id), "
     "COL_NAME(fkc.parent_object_id, fkc.parent_column_id), "
     "COL_NAME(fkc.referenced_object_id, fkc.referenced_column_id), "
-    "OBJECT_SCHEMA_NAME(fk.referenced_object_id) FROM sys.foreign_keys fk "
+    "OBJECT_SCHEMA_NAME(fk.referenced_object_id), fk.is_not_trusted FROM sys.foreign_keys fk "
     "JOIN sys.foreign_key_columns fkc ON fkc.constraint_object_id = fk.object_id "
     "JOIN sys.objects o ON o.object_id = fk.parent_object_id %1"
     "ORDER BY fk.parent_object_id, fk.name, fkc.constraint_column_id");
@@ -278,7 +279,8 @@ const QString kDetailTriggerEvents = QStringLiteral(
     "tr.object_id = te.object_id JOIN sys.objects o ON o.object_id = tr.parent_id %1");
 const QString kDetailChecks = QStringLiteral(
     "SELECT cc.parent_object_id, cc.name, CAST(cc.definition AS ntext), cc.is_disabled, "
-    "CAST(CAST(ep.value AS nvarchar(max)) AS ntext) FROM sys.check_constraints cc JOIN sys.objects o "
+    "CAST(CAST(ep.value AS nvarchar(max)) AS ntext), cc.is_not_trusted FROM sys.check_constraints cc "
+    "JOIN sys.objects o "
     "ON o.object_id = cc.parent_object_id ") + propertyJoin(QStringLiteral("cc.object_id")) +
     QStringLiteral("%1ORDER BY cc.parent_object_id, cc.name");
 // Key constraints are found by name: some servers' unique_index_id does not
@@ -759,7 +761,7 @@ void OdbcCatalogue::readObjectDetails(const QString& property, const DetailFilte
          [&](const QVariantList& r) {
              if (ObjectDetails* d = detailsOf(r.value(0)))
                  d->checks << CheckDetail{text(r.value(1)), text(r.value(2)), r.value(3).toInt() != 0,
-                                          asRead(text(r.value(4)))};
+                                          r.value(5).toInt() != 0, asRead(text(r.value(4)))};
          },
          [](ObjectDetails& d) { d.checks.clear(); }},
         {QStringLiteral("index options"), kDetailIndexes, true, false,
@@ -954,8 +956,8 @@ QList<ForeignKeyRow> OdbcCatalogue::foreignKeys(const QString& schema, const QSt
     if (const BatchObject* o = batched(schema, table, Batch::ForeignKeys))
         return o->foreignKeys;
     QList<ForeignKeyRow> out;
-    forEachRow(QStringLiteral("SELECT fk.name, rt.name, pc.name, rc.name, SCHEMA_NAME(rt.schema_id) "
-                              "FROM sys.foreign_keys fk "
+    forEachRow(QStringLiteral("SELECT fk.name, rt.name, pc.name, rc.name, SCHEMA_NAME(rt.schema_id), "
+                              "fk.is_not_trusted FROM sys.foreign_keys fk "
                               "JOIN sys.foreign_key_columns fkc ON fkc.constraint_object_id = "
                               "fk.object_id JOIN sys.columns pc ON pc.object_id = "
                               "fkc.parent_object_id AND pc.column_id = fkc.parent_column_id JOIN "

@@ -167,6 +167,14 @@ public:
             fail(at(place, key), QStringLiteral("expected a number"));
         return v.toInt();
     }
+    bool flag(const QJsonObject& o, const QString& key, const QString& place) const {
+        const QJsonValue v = o.value(key);
+        if (v.isUndefined() || v.isNull())
+            return false;
+        if (!v.isBool())
+            fail(at(place, key), QStringLiteral("expected true or false"));
+        return v.toBool();
+    }
     QStringList texts(const QJsonObject& o, const QString& key, const QString& place) const {
         QStringList out;
         const QJsonArray a = array(o, key, place);
@@ -264,6 +272,7 @@ SnapObject readTable(const Reader& r, const QJsonObject& o, const QString& place
         fk.FKEY_NAME = r.text(k, QStringLiteral("FKEY_NAME"), p, true);
         fk.PKEY_TABLE_NAME = r.text(k, QStringLiteral("PKEY_TABLE_NAME"), p);
         fk.PKEY_SCHEMA_NAME = r.text(k, QStringLiteral("PKEY_SCHEMA_NAME"), p);
+        fk.notTrusted = r.flag(k, QStringLiteral("not_trusted"), p);
         const QJsonArray fields = r.array(k, QStringLiteral("fields"), p);
         for (int j = 0; j < fields.size(); ++j) {
             const QString fp = Reader::item(Reader::at(p, QStringLiteral("fields")), j);
@@ -625,6 +634,8 @@ QJsonObject tableJson(Catalogue& c, const QString& schema, const QString& name,
                         {QStringLiteral("fields"), fields}};
         if (!fk.PKEY_SCHEMA_NAME.isEmpty())
             key.insert(QStringLiteral("PKEY_SCHEMA_NAME"), fk.PKEY_SCHEMA_NAME);
+        if (fk.notTrusted)
+            key.insert(QStringLiteral("not_trusted"), true);
         keys << key;
     }
     t.insert(QStringLiteral("foreign_keys"), keys);

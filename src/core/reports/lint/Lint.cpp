@@ -130,6 +130,16 @@ void disabledDetails(const ModelObject& o, const Find& find) {
         if (ch.disabled)
             find(QStringLiteral("disabled-check"), ch.name,
                  QStringLiteral("Check constraint %1 of %2 is disabled.").arg(ch.name, o.name));
+        else if (ch.notTrusted)
+            find(QStringLiteral("untrusted-constraint"), ch.name,
+                 QStringLiteral("The server does not trust check constraint %1 of %2.").arg(ch.name, o.name));
+}
+
+void untrustedKeys(const ModelObject& o, const Find& find) {
+    for (const ForeignKeyRow& k : o.foreignKeys)
+        if (k.declared && k.notTrusted)
+            find(QStringLiteral("untrusted-constraint"), k.FKEY_NAME,
+                 QStringLiteral("The server does not trust foreign key %1 of %2.").arg(k.FKEY_NAME, o.name));
 }
 
 // Where the details tell which index is clustered: a table without one is a
@@ -251,6 +261,12 @@ const QList<LintRule>& lintRules() {
          QStringLiteral("The check constraint is disabled: rows may break it."),
          QStringLiteral("Enable it WITH CHECK, so the server checks the rows already there and "
                         "trusts it again.")},
+        {QStringLiteral("untrusted-constraint"), Severity::Warning,
+         QStringLiteral("The server does not trust a foreign key or check constraint (made or "
+                        "enabled WITH NOCHECK, or disabled): rows may break it, and plans do not "
+                        "rely on it."),
+         QStringLiteral("Check the rows and trust it again: ALTER TABLE … WITH CHECK CHECK "
+                        "CONSTRAINT name.")},
         {QStringLiteral("nullable-unique-key"), Severity::Note,
          QStringLiteral("A column of a unique index allows NULL."),
          QStringLiteral("Make the column NOT NULL, or filter the index on the column being not "
@@ -409,6 +425,7 @@ QList<Finding> lintSchema(const QString& schema, const QList<const ModelObject*>
         if (table)
             clusteredIndex(o, find);
         foreignKeysWithoutIndex(o, find);
+        untrustedKeys(o, find);
         overlappingIndexes(o, find);
         disabledDetails(o, find);
         columnTypes(o, find);

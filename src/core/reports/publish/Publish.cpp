@@ -43,7 +43,7 @@ struct SiteSchema {
     QHash<QString, QList<int>> keysOf;    // folded name -> diagramKeys from or to it
     DescriptionMap objectDescriptions;    // the database's, by object name
     CoverageReport coverage;
-    QList<Finding> findings;                 // under the default rules
+    QList<Finding> findings;                 // under the configured rules
     QHash<QString, QList<int>> findingsOf;   // folded object name -> findings
 };
 
@@ -93,7 +93,7 @@ SiteSchema readSchema(Catalogue& c, const QString& schema, const PublishOptions&
     QList<const ModelObject*> linted;
     for (const SiteObject& o : s.objects)
         linted << &o;
-    s.findings = lintSchema(schema, linted);
+    s.findings = lintSchema(schema, linted, options.lint);
     for (int i = 0; i < s.findings.size(); ++i)
         s.findingsOf[s.findings.at(i).object.toCaseFolded()] << i;
     s.around = neighbourhoods(s.diagramObjects, s.diagramKeys);
@@ -268,7 +268,7 @@ public:
         findings();
     }
 
-    // The findings of every schema's objects under the default rules, each
+    // The findings of every schema's objects under the configured rules, each
     // leading to its object.
     void findings() {
         QStringList lines = head(titled({QStringLiteral("Findings")}));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Catalogue.h"
+#include "lint/Lint.h"
 
 #include <QStringList>
 #include <functional>
@@ -21,6 +22,7 @@ struct PublishOptions {
     QStringList styleSheet; // the page's style lines
     QString server, database;
     bool force = false;     // publish beside files no publish wrote
+    LintConfig lint;        // the rules of the findings pages
 };
 
 struct PublishResult {
