@@ -254,7 +254,8 @@ private slots:
 
     // A table's neighbourhood: those that reference it on the left, those
     // it references on the right, each once, capped with "… n more"; only
-    // documented names link.
+    // documented names link; a neighbour tied by a relation the database
+    // does not declare only is joined by a dashed line.
     void neighbourhood() {
         QList<DiagramObject> objects;
         QList<DiagramKey> keys;
@@ -264,9 +265,11 @@ private slots:
             keys.append({QStringLiteral("FK_%1").arg(QLatin1String(n)), QLatin1String(n), "Hub", {}});
         keys.append({"FK_Out", "Hub", "Elsewhere", {}});
         keys.append({"FK_Out2", "Hub", "elsewhere", {}}); // the same target once
+        keys.append({"Team", "Hub", "Kept", {}, false});
+        keys.append({"Team2", "Hub", "elsewhere", {}, false}); // declared as well: solid
         const auto around = neighbourhoods(objects, keys);
         QCOMPARE(around.value("hub").referrers, (QStringList{"A", "B", "C"}));
-        QCOMPARE(around.value("hub").references, (QStringList{"Elsewhere"}));
+        QCOMPARE(around.value("hub").references, (QStringList{"Elsewhere", "Kept"}));
         QCOMPARE(around.value("a").references, (QStringList{"Hub"}));
         const QSet<QString> documented{"hub", "a", "b", "c"};
         const QString svg = neighbourhoodSvg("Hub", around.value("hub"), documented, DiagramColours(), 2);
@@ -275,6 +278,10 @@ private slots:
         QCOMPARE(d.links, (QStringList{"#A", "#B"})); // C is past the cap; Elsewhere not documented
         QVERIFY(svg.contains(QStringLiteral("\u2026 1 more")));
         QVERIFY(svg.contains(QStringLiteral(">Elsewhere<")));
+        QCOMPARE(svg.count(QStringLiteral("stroke-dasharray")), 1);
+        const qsizetype dashed = svg.indexOf(QStringLiteral("stroke-dasharray"));
+        QVERIFY(svg.indexOf(QStringLiteral(">Kept<"), dashed) > dashed &&
+                svg.indexOf(QStringLiteral(">Elsewhere<")) < dashed);
     }
 
     // Above a few hundred objects the page opens with an overview of the

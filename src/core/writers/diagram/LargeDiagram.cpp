@@ -45,9 +45,13 @@ QHash<QString, Neighbourhood> neighbourhoods(const QList<DiagramObject>& objects
         Neighbourhood& from = out[k.from.toCaseFolded()];
         if (!from.references.contains(k.to, Qt::CaseInsensitive))
             from.references << k.to;
+        if (k.declared)
+            from.declared.insert(k.to.toCaseFolded());
         const auto to = out.find(k.to.toCaseFolded());
         if (to != out.end() && !to->referrers.contains(k.from, Qt::CaseInsensitive))
             to->referrers << k.from;
+        if (to != out.end() && k.declared)
+            to->declared.insert(k.from.toCaseFolded());
     }
     return out;
 }
@@ -151,12 +155,15 @@ QString neighbourhoodSvg(const QString& name, const Neighbourhood& around,
         for (int i = 0; i < names.size(); ++i) {
             const double y = 5 + i * 26 + (rows - names.size()) * 13;
             const bool more = i >= cap; // "… n more"
-            parts << QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" stroke=\"%5\"/>")
+            // Tied by relations the database does not declare only: dashed.
+            const bool dashed = !more && !around.declared.contains(names.at(i).toCaseFolded());
+            parts << QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" stroke=\"%5\"%6/>")
                          .arg(leftSide ? x + kWidth : kColumn + kWidth)
                          .arg(leftSide ? y + 10 : middle + 10)
                          .arg(leftSide ? kColumn : x)
                          .arg(leftSide ? middle + 10 : y + 10)
-                         .arg(htmlEscape(colours.bodyText));
+                         .arg(htmlEscape(colours.bodyText),
+                              dashed ? QStringLiteral(" stroke-dasharray=\"4 3\"") : QString());
             parts << box(x, y, kWidth, names.at(i), colours.bodyBackground, colours.bodyText,
                          colours.bodyText, !more && documented.contains(names.at(i).toCaseFolded()));
         }

@@ -17,6 +17,7 @@ constexpr int kWholeDiagramUpTo = 300; // objects; above, the overview
 // each once, in the order of the keys.
 struct Neighbourhood {
     QStringList references, referrers;
+    QSet<QString> declared; // case-folded neighbours a key of the database ties it to
 };
 // By case-folded name.
 QHash<QString, Neighbourhood> neighbourhoods(const QList<DiagramObject>& objects,
