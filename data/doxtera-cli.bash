@@ -20,7 +20,7 @@ _doxtera_cli() {
             if [[ ${words[1]} == diff ]]; then
                 COMPREPLY=($(compgen -W "text markdown html json" -- "$cur"))
             elif [[ ${words[1]} == publish ]]; then
-                COMPREPLY=($(compgen -W "html markdown csv" -- "$cur"))
+                COMPREPLY=($(compgen -W "html markdown csv xlsx" -- "$cur"))
             elif [[ ${words[1]} == lint ]]; then
                 COMPREPLY=($(compgen -W "text json sarif ini" -- "$cur"))
             else

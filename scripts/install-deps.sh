@@ -10,6 +10,7 @@ packages=(
   libqscintilla2-qt6-dev
   qtkeychain-qt6-dev
   libgraphviz-dev
+  libxlsxwriter-dev
   unixodbc unixodbc-dev tdsodbc freetds-bin
   python3
   fp-compiler

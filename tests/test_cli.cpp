@@ -472,6 +472,7 @@ private slots:
         QTest::newRow("html") << "html" << "index.html";
         QTest::newRow("markdown") << "markdown" << "index.md";
         QTest::newRow("csv") << "csv" << "data-dictionary.csv";
+        QTest::newRow("xlsx") << "xlsx" << "data-dictionary.xlsx";
         QTest::newRow("pdf") << "pdf" << "";
     }
     void publishFormats() {
@@ -482,7 +483,7 @@ private slots:
         const Result r = cli({"publish", "-q", "-d", kShop, "-o", site, "--format", format});
         if (entry.isEmpty()) {
             QCOMPARE(r.exitCode, 2);
-            QVERIFY2(r.err.contains("--format takes html, markdown or csv."), r.err.constData());
+            QVERIFY2(r.err.contains("--format takes html, markdown, csv or xlsx."), r.err.constData());
             QVERIFY(!QFileInfo::exists(site));
             return;
         }

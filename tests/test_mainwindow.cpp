@@ -2564,6 +2564,7 @@ private slots:
         QTest::newRow("pages") << "index.html" << "dbo/index.html";
         QTest::newRow("Markdown") << "index.md" << "dbo/index.md";
         QTest::newRow("data dictionary") << "data-dictionary.csv" << "data-dictionary.csv";
+        QTest::newRow("workbook") << "data-dictionary.xlsx" << "data-dictionary.xlsx";
     }
     void publishFromTheWindow() {
         QFETCH(QString, index);
@@ -2576,7 +2577,8 @@ private slots:
         w.bPublish->click();
         QCOMPARE(h.prompter->errors, QStringList());
         QCOMPARE(h.prompter->saveFilters.last(), QStringLiteral("HTML site|index.html|Markdown site|index.md|"
-                                                                    "Data dictionary (CSV)|data-dictionary.csv"));
+                                                                    "Data dictionary (CSV)|data-dictionary.csv|"
+                                                                    "Data dictionary (Excel)|data-dictionary.xlsx"));
         QVERIFY(QFile::exists(dir.filePath(index)));
         QVERIFY(QFile::exists(dir.filePath(schemaPage)));
         QVERIFY2(w.sbPanel1->text().contains(QStringLiteral("files written")), qPrintable(w.sbPanel1->text()));

@@ -5,6 +5,7 @@
 #include "db/SnapshotCatalogue.h"
 #include "docgen/StyleSheet.h"
 #include "publish/DataDictionary.h"
+#include "publish/DictionaryWorkbook.h"
 #include "publish/Publish.h"
 #include "publish/SiteFiles.h"
 
@@ -436,6 +437,59 @@ private slots:
         QVERIFY2(dictionary.contains("\"sales\",\"Orders\",\"table\",\"column\",\"2\",\"Region\",\"nvarchar(50)\",\"no\",\"\","
                                      "\"Regions.Code (not declared)\""),
                  qPrintable(dictionary));
+    }
+
+    // A sheet name keeps what a sheet takes: no [ ] : * ? / \, at most 31
+    // characters, no leading or trailing apostrophe, and once per workbook.
+    void workbookSheetNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("taken");
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("plain") << "dbo" << QStringList{"overview"} << "dbo";
+        QTest::newRow("refused characters") << "a[b]:c*d?e/f\\g" << QStringList{} << "a_b__c_d_e_f_g";
+        QTest::newRow("long") << QString(40, 'x') << QStringList{} << QString(31, 'x');
+        QTest::newRow("taken, any case") << "Overview" << QStringList{"overview"} << "Overview (2)";
+        QTest::newRow("long and taken") << QString(40, 'x') << QStringList{QString(31, 'x')}
+                                        << QString(27, 'x') + " (2)";
+        QTest::newRow("apostrophes") << "'quoted'" << QStringList{} << "quoted' (2)";
+    }
+    void workbookSheetNames() {
+        QFETCH(QString, name);
+        QFETCH(QStringList, taken);
+        QFETCH(QString, sheet);
+        QCOMPARE(DictionaryWorkbook::sheetName(name, taken), sheet);
+    }
+
+    // The workbook: an overview and a sheet per schema, the records as
+    // text (a parameter's "@" stays, no cell is a formula), and the same
+    // records give the same bytes, so publishing again writes nothing.
+    void dataDictionaryWorkbook() {
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        if (python.isEmpty())
+            QSKIP("python3 reads the workbook here (scripts/install-deps.sh installs it)");
+        QTemporaryDir dir;
+        const QString site = dir.filePath("xlsx");
+        const QString snapshot = writeFixture(dir);
+        QCOMPARE(publish(snapshot, site, SiteFormat::Xlsx).written, QStringList{"data-dictionary.xlsx"});
+        QCOMPARE(publish(snapshot, site, SiteFormat::Xlsx).written, QStringList());
+        QProcess read;
+        read.start(python, {"-c", "import sys, zipfile\n"
+                                  "z = zipfile.ZipFile(sys.argv[1])\n"
+                                  "for n in ['xl/workbook.xml', 'xl/worksheets/sheet1.xml', 'xl/worksheets/sheet2.xml']:\n"
+                                  "    print(z.read(n).decode())\n",
+                            site + "/data-dictionary.xlsx"});
+        QVERIFY(read.waitForFinished());
+        QCOMPARE(read.exitCode(), 0);
+        const QString xml = QString::fromUtf8(read.readAllStandardOutput());
+        QVERIFY2(xml.contains("<sheet name=\"Overview\"") && xml.contains("<sheet name=\"dbo\"") &&
+                     xml.contains("<sheet name=\"sales\""),
+                 qPrintable(xml));
+        QVERIFY(xml.contains("<t>Add Order</t>") && xml.contains("<t>@Who</t>") && !xml.contains("<f>"));
+        QVERIFY(xml.contains("<autoFilter ref=\"A1:N")); // the schema's sheet filters
+        // dbo's row in the overview: 8 tables, the view and the procedure; 14 columns, 1 parameter.
+        QVERIFY2(xml.contains("<t>dbo</t></is></c><c r=\"B2\" t=\"inlineStr\"><is><t>dbo</t></is></c>"
+                              "<c r=\"C2\"><v>10</v></c><c r=\"D2\"><v>14</v></c><c r=\"E2\"><v>1</v></c>"),
+                 qPrintable(xml));
     }
 
     // Publishing again writes nothing; a changed column description

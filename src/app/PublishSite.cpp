@@ -16,7 +16,7 @@ void publishFromWindow(const PublishContext& c) {
     for (;;) { // until a place is chosen, or the choice is cancelled
         const QString index = c.prompter->askSaveFile(
             {QStringLiteral("HTML site|index.html|Markdown site|index.md|Data dictionary (CSV)|"
-                            "data-dictionary.csv"),
+                            "data-dictionary.csv|Data dictionary (Excel)|data-dictionary.xlsx"),
              QStringLiteral("html")},
             start);
         if (index.isEmpty())
@@ -25,8 +25,9 @@ void publishFromWindow(const PublishContext& c) {
         options.folder = chosen.absolutePath();
         const QString suffix = chosen.suffix().toLower();
         options.format = suffix == QLatin1String("md")    ? dox::SiteFormat::Markdown
-                         : suffix == QLatin1String("csv") ? dox::SiteFormat::Csv
-                                                          : dox::SiteFormat::Html;
+                         : suffix == QLatin1String("csv")  ? dox::SiteFormat::Csv
+                         : suffix == QLatin1String("xlsx") ? dox::SiteFormat::Xlsx
+                                                           : dox::SiteFormat::Html;
         const QString foreign =
             QFileInfo(options.folder).isDir() ? dox::firstForeignFile(options.folder) : QString();
         if (foreign.isEmpty())

@@ -28,7 +28,8 @@ int publish(const QStringList& args) {
     p.addOptions({
         {QStringLiteral("schema"), QStringLiteral("Publish this schema; may be repeated (default: all)."),
          QStringLiteral("name")},
-        {QStringLiteral("format"), QStringLiteral("html (default), markdown or csv (the data dictionary)."), QStringLiteral("format"),
+        {QStringLiteral("format"), QStringLiteral("html (default), markdown, or the data dictionary alone: csv or xlsx (a "
+                                                       "sheet per schema and an overview)."), QStringLiteral("format"),
          QStringLiteral("html")},
         {QStringLiteral("desc-file"), QStringLiteral("Description file (.ini) to read."),
          QStringLiteral("file")},
@@ -49,9 +50,10 @@ int publish(const QStringList& args) {
     const QString format = p.value(QStringLiteral("format"));
     const QHash<QString, dox::SiteFormat> formats{{QStringLiteral("html"), dox::SiteFormat::Html},
                                                   {QStringLiteral("markdown"), dox::SiteFormat::Markdown},
-                                                  {QStringLiteral("csv"), dox::SiteFormat::Csv}};
+                                                  {QStringLiteral("csv"), dox::SiteFormat::Csv},
+                                                  {QStringLiteral("xlsx"), dox::SiteFormat::Xlsx}};
     if (!formats.contains(format))
-        throw UsageError(QStringLiteral("--format takes html, markdown or csv."));
+        throw UsageError(QStringLiteral("--format takes html, markdown, csv or xlsx."));
     QTextStream err(stderr);
     const bool quiet = p.isSet(QStringLiteral("quiet"));
     const auto say = [&](const QString& text) {

@@ -16,6 +16,7 @@
 #include "docgen/MarkdownText.h"
 #include "lint/Lint.h"
 #include "publish/DataDictionary.h"
+#include "publish/DictionaryWorkbook.h"
 #include "publish/SiteFiles.h"
 
 #include <QRegularExpression>
@@ -799,19 +800,31 @@ PublishResult publishSite(Catalogue& catalogue, const PublishOptions& options,
         wanted = available;
     SiteWriter out(options.folder, options.force);
 
-    if (options.format == SiteFormat::Csv) { // each object taken as it is read, none kept
+    if (options.format == SiteFormat::Csv || options.format == SiteFormat::Xlsx) {
+        // The data dictionary alone: each object taken as it is read, none kept.
         QStringList records{csvRecord(dataDictionaryHeader())};
+        std::optional<DictionaryWorkbook> book;
         try {
+            if (options.format == SiteFormat::Xlsx)
+                book.emplace();
             for (const QString& name : wanted) {
                 if (progress)
                     progress(QStringLiteral("Reading schema \"%1\"").arg(name));
+                if (book)
+                    book->beginSchema(name);
                 readSchemaObjects(catalogue, name, options.property, options.descriptions,
                                   [&](const ModelObject& o) {
                                       for (const DictionaryRecord& r : dataDictionaryRecords(name, o))
-                                          records << csvRecord(r.fields());
+                                          if (book)
+                                              book->add(r);
+                                          else
+                                              records << csvRecord(r.fields());
                                   });
             }
-            out.write(QStringLiteral("data-dictionary.csv"), csvFile(records));
+            if (book)
+                out.write(QStringLiteral("data-dictionary.xlsx"), book->finish());
+            else
+                out.write(QStringLiteral("data-dictionary.csv"), csvFile(records));
         } catch (...) {
             out.finish(false);
             throw;

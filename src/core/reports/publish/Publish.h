@@ -11,7 +11,7 @@ namespace dox {
 class Catalogue;
 class DescFile;
 
-enum class SiteFormat { Html, Markdown, Csv };
+enum class SiteFormat { Html, Markdown, Csv, Xlsx };
 
 struct PublishOptions {
     QString folder;
