@@ -38,7 +38,7 @@ _doxtera_cli() {
         document) options="$connection --schema --desc-file --css --property --no-indices --diagram --details --findings --lint-config --all --object -o --output --per-object-reads --pdf -q --quiet" ;;
         snapshot) options="$connection -p --property -o --output --no-details" ;;
         coverage) options="$connection --schema --desc-file --property --format --fail-under --details" ;;
-        publish) options="$connection --schema --format --desc-file --css --property --lint-config -o --output --force -q --quiet" ;;
+        publish) options="$connection --schema --format --desc-file --css --property --lint-config --no-history -o --output --force -q --quiet" ;;
         lint) options="$connection --schema --desc-file --property --config --format --fail-on" ;;
         sync) options="$connection --schema --desc-file --property --push-script --apply --drop-missing --pull --overwrite --check --format --skip-unsupported --no-skip-unsupported -q --quiet" ;;
         diff) options="--old-server --old-database --old-desc-file --new-server --new-database --new-desc-file -U --user --password-stdin --os-auth --odbc-driver --schema --property --format --no-descriptions --case-sensitive --fail-on-change --css --page -o --output --help"

@@ -287,6 +287,20 @@ private slots:
         QVERIFY(!QFileInfo::exists(dir.filePath("other")));
     }
 
+    // --no-history keeps no published model and writes no Changes page.
+    void publishWithoutHistory() {
+        QTemporaryDir dir;
+        const QString site = dir.filePath("site");
+        QCOMPARE(cli({"publish", "-q", "-d", kShop, "-o", site, "--no-history"}).exitCode, 0);
+        QVERIFY(!QFileInfo::exists(site + "/changes.html"));
+        QVERIFY(!QFileInfo::exists(site + "/.doxtera-published.json"));
+        QVERIFY(!readAll(site + "/index.html").contains("changes.html"));
+        // With it again, the history begins.
+        QCOMPARE(cli({"publish", "-q", "-d", kShop, "-o", site}).exitCode, 0);
+        QVERIFY(QFileInfo::exists(site + "/.doxtera-published.json"));
+        QVERIFY(readAll(site + "/index.html").contains("changes.html"));
+    }
+
     // coverage: a table or JSON; --fail-under ends with 2 below the
     // threshold, 0 at or above it, and 1 stays for errors.
     void coverageExitCodes_data() {

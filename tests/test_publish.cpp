@@ -204,8 +204,8 @@ private slots:
         const QString site = dir.filePath("site");
         publish(writeFixture(dir), site, SiteFormat::Html);
         const QStringList pages = filesUnder(site, ".html");
-        // index, data dictionary, findings, schemas, dbo's objects, sales.Orders
-        QCOMPARE(pages.size(), 3 + 2 + 10 + 1);
+        // index, data dictionary, findings, changes, schemas, dbo's objects, sales.Orders
+        QCOMPARE(pages.size(), 4 + 2 + 10 + 1);
         QStringList faults;
         for (const QString& page : pages) {
             const QString html = readText(page);
@@ -262,7 +262,7 @@ private slots:
         const QString site = dir.filePath("md");
         publish(writeFixture(dir), site, SiteFormat::Markdown);
         const QStringList pages = filesUnder(site, ".md");
-        QCOMPARE(pages.size(), 15); // with the data dictionary
+        QCOMPARE(pages.size(), 16); // with the data dictionary and the changes
         QStringList faults;
         QHash<QString, QString> rendered;
         for (const QString& page : pages) {
@@ -490,6 +490,51 @@ private slots:
         QVERIFY2(xml.contains("<t>dbo</t></is></c><c r=\"B2\" t=\"inlineStr\"><is><t>dbo</t></is></c>"
                               "<c r=\"C2\"><v>10</v></c><c r=\"D2\"><v>14</v></c><c r=\"E2\"><v>1</v></c>"),
                  qPrintable(xml));
+    }
+
+    // Each publish keeps the model it published; the next one that finds
+    // the database changed adds a report, and the Changes page lists every
+    // report kept, newest first.  A publish of an unchanged database writes
+    // nothing, history included.
+    void publishHistory_data() {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("pages") << int(SiteFormat::Html) << ".html";
+        QTest::newRow("Markdown") << int(SiteFormat::Markdown) << ".md";
+    }
+    void publishHistory() {
+        QFETCH(int, format);
+        QFETCH(QString, extension);
+        QTemporaryDir dir;
+        const QString site = dir.filePath("site");
+        const SiteFormat f = SiteFormat(format);
+        const QString with = writeFixture(dir), without = writeFixture(dir, false);
+        publish(with, site, f);
+        QVERIFY(QFileInfo::exists(site + "/.doxtera-published.json"));
+        QVERIFY(readText(site + "/changes" + extension).contains("No changes since the first publish"));
+        publish(without, site, f); // Notes is gone
+        QCOMPARE(publish(without, site, f).written, QStringList());
+        publish(with, site, f); // and back
+        QStringList reports = QDir(site + "/changes").entryList(QDir::Files);
+        QCOMPARE(reports.size(), 2);
+        // Which is which by what it says: Notes removed, then added again.
+        if (readText(site + "/changes/" + reports.first()).contains("| added |") ||
+            readText(site + "/changes/" + reports.first()).contains(">added<"))
+            std::swap(reports[0], reports[1]);
+        const QString oldest = readText(site + "/changes/" + reports.at(0));
+        const QString newest = readText(site + "/changes/" + reports.at(1));
+        QVERIFY2(oldest.contains("Notes") && oldest.contains("removed"), qPrintable(oldest));
+        QVERIFY2(newest.contains("Notes") && newest.contains("added"), qPrintable(newest));
+        const QString page = readText(site + "/changes" + extension);
+        QVERIFY2(page.indexOf(reports.at(1)) >= 0 && page.indexOf(reports.at(1)) < page.indexOf(reports.at(0)),
+                 qPrintable(page));
+        QVERIFY(readText(site + "/index" + extension).contains("changes" + extension));
+        if (f == SiteFormat::Html) {
+            QStringList faults = brokenLinks(site + "/changes.html", page);
+            for (const QString& r : reports)
+                faults += brokenLinks(site + "/changes/" + r, readText(site + "/changes/" + r));
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        }
     }
 
     // Publishing again writes nothing; a changed column description

@@ -37,6 +37,9 @@ int publish(const QStringList& args) {
          QStringLiteral("file")},
         propertyOption(),
         lintConfigOption(),
+        {QStringLiteral("no-history"),
+         QStringLiteral("Keep no published model and write no Changes page (a large database "
+                        "publishes in less memory).")},
         {{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("The site's folder."),
          QStringLiteral("folder")},
         {QStringLiteral("force"),
@@ -67,6 +70,7 @@ int publish(const QStringList& args) {
     options.property = p.value(QStringLiteral("property"));
     options.force = p.isSet(QStringLiteral("force"));
     options.lint = lintConfigOf(p);
+    options.history = !p.isSet(QStringLiteral("no-history"));
     options.styleSheet = dox::DefaultStyleSheetLines();
     const QString css = p.value(QStringLiteral("css"));
     if (!css.isEmpty() && !dox::LoadStyleSheet(css, options.styleSheet))

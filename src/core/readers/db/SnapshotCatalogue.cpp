@@ -675,7 +675,8 @@ QJsonObject routineJson(Catalogue& c, const QString& schema, const RoutineRow& r
 } // namespace
 
 void writeSnapshot(Catalogue& source, const QString& server, const QString& database,
-                   const QStringList& properties, const QString& path, bool details) {
+                   const QStringList& properties, const QString& path, bool details,
+                   const QStringList& only) {
     // Texts as the server stores them; reading the snapshot marks them.
     source.keepLineBreaks(true);
     source.readDetails(details);
@@ -697,6 +698,8 @@ void writeSnapshot(Catalogue& source, const QString& server, const QString& data
                            {QStringLiteral("version"), source.serverVersion()}});
     QJsonArray schemas;
     for (const QString& schema : source.schemas()) {
+        if (!only.isEmpty() && !only.contains(schema))
+            continue;
         QHash<QString, DescriptionMap> objectDescriptions;
         for (const QString& p : properties)
             objectDescriptions.insert(p, source.objectDescriptions(schema, p));

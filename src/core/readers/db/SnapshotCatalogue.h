@@ -50,8 +50,10 @@ private:
 
 // Writes the catalogue of one database as a snapshot file, with the
 // descriptions of the named extended properties and, with `details`, each
-// object's details as far as the catalogue gives them.  Throws Error.
+// object's details as far as the catalogue gives them; `schemas` (names as
+// the catalogue gives them) keeps those only.  Throws Error.
 void writeSnapshot(Catalogue& source, const QString& server, const QString& database,
-                   const QStringList& properties, const QString& path, bool details = true);
+                   const QStringList& properties, const QString& path, bool details = true,
+                   const QStringList& schemas = {});
 
 } // namespace dox

@@ -458,6 +458,13 @@ QString diffMarkdown(const DiffReport& r) {
 QString diffHtml(const DiffReport& r, const QStringList& styleSheet, const QString& page) {
     QStringList lines;
     WriteHtmlHeader(lines, styleSheet);
+    lines += diffHtmlBody(r, page);
+    lines << QStringLiteral("</body></html>");
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+QStringList diffHtmlBody(const DiffReport& r, const QString& page) {
+    QStringList lines;
     lines << QStringLiteral("<h3 class=\"\">Changes from %1 to %2</h3>")
                  .arg(htmlEscape(r.oldName), htmlEscape(r.newName))
           << QStringLiteral("<p>%1</p>").arg(htmlEscape(summary(r)))
@@ -489,8 +496,8 @@ QString diffHtml(const DiffReport& r, const QStringList& styleSheet, const QStri
                      .arg(cell.arg(object), cell.arg(htmlEscape(c.kind)), cell.arg(htmlEscape(subject(c))),
                           cell.arg(htmlEscape(c.change)), values);
     }
-    lines << QStringLiteral("</table>") << QStringLiteral("</body></html>");
-    return lines.join(QStringLiteral("\r\n"));
+    lines << QStringLiteral("</table>");
+    return lines;
 }
 
 QString diffJson(const DiffReport& r) {

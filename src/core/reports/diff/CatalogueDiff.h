@@ -62,6 +62,8 @@ QStringList unifiedDiff(const QStringList& before, const QStringList& after, int
 QString diffText(const DiffReport& report);
 QString diffMarkdown(const DiffReport& report);
 QString diffHtml(const DiffReport& report, const QStringList& styleSheet, const QString& page = QString());
+// The report's heading, summary and table, for a page of its own.
+QStringList diffHtmlBody(const DiffReport& report, const QString& page = QString());
 QString diffJson(const DiffReport& report);
 
 } // namespace dox

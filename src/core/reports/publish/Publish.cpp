@@ -18,6 +18,13 @@
 #include "publish/DataDictionary.h"
 #include "publish/DictionaryWorkbook.h"
 #include "publish/SiteFiles.h"
+#include "db/SnapshotCatalogue.h"
+#include "diff/CatalogueDiff.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -232,6 +239,98 @@ protected:
     SiteWriter& m_out;
 };
 
+// ---------------------------------------------------------------- history
+
+// The model a publish published is kept beside its files; the next publish
+// compares it with what it publishes and, when something changed, adds the
+// change report under changes/ (named by the time of the publish), which
+// later publishes keep.
+const QString kPublishedModel = QStringLiteral(".doxtera-published.json");
+const QRegularExpression kReportStem(QStringLiteral("^\\d{8}-\\d{6}(-\\d+)?$"));
+
+struct History {
+    QByteArray model;              // this publish's snapshot
+    QStringList earlier;           // stems of the reports kept, newest first
+    std::optional<DiffReport> now; // what changed since the last publish
+    QString stamp;                 // this publish's stem
+};
+
+// "20261217-015400" as "2026-12-17 01:54:00 UTC"; a second report of the
+// same second, "20261217-015400-2", adds " (2)".
+QString stampText(const QString& stem) {
+    const QString text = QDateTime::fromString(stem.left(15), QStringLiteral("yyyyMMdd-HHmmss"))
+                             .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                         QStringLiteral(" UTC");
+    return stem.size() > 16 ? text + QStringLiteral(" (%1)").arg(stem.mid(16)) : text;
+}
+
+History readHistory(Catalogue& c, const PublishOptions& options, const QStringList& schemas,
+                    const QString& extension) {
+    History h;
+    const QDir folder(options.folder);
+    for (const QFileInfo& f : QDir(folder.filePath(QStringLiteral("changes")))
+                                  .entryInfoList({QLatin1Char('*') + extension}, QDir::Files))
+        if (kReportStem.match(f.completeBaseName()).hasMatch())
+            h.earlier << f.completeBaseName();
+    // Newest first: by time, then by number within a second.
+    std::sort(h.earlier.begin(), h.earlier.end(), [](const QString& a, const QString& b) {
+        const int byTime = QString::compare(a.left(15), b.left(15));
+        return byTime != 0 ? byTime > 0 : a.mid(16).toInt() > b.mid(16).toInt();
+    });
+    const QString now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    h.stamp = now;
+    for (int n = 2; h.earlier.contains(h.stamp); ++n)
+        h.stamp = now + QStringLiteral("-%1").arg(n);
+    // The last publish's model against the database, then this publish's
+    // model written: one of them in memory at a time.
+    const QString previous = folder.filePath(kPublishedModel);
+    if (QFileInfo::exists(previous)) {
+        std::optional<SnapshotCatalogue> before;
+        try {
+            before.emplace(previous);
+        } catch (const Error&) {
+            // a model that cannot be read starts the history again
+        }
+        if (before) {
+            DiffOptions diff;
+            diff.schemas = schemas;
+            diff.property = options.property;
+            const QString then = QStringLiteral("the publish of ") +
+                                 stampText(QFileInfo(previous).lastModified().toUTC().toString(
+                                     QStringLiteral("yyyyMMdd-HHmmss")));
+            DiffReport report = compareCatalogues({&*before, options.descriptions, then},
+                                                  {&c, options.descriptions, QStringLiteral("this publish")}, diff);
+            if (!report.changes.isEmpty())
+                h.now = std::move(report);
+        }
+    }
+    QTemporaryDir work;
+    const QString model = work.filePath(QStringLiteral("published.json"));
+    writeSnapshot(c, options.server, options.database, {options.property}, model, true, schemas);
+    QFile written(model);
+    if (!written.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Cannot read the published model \"%1\".").arg(model));
+    h.model = written.readAll();
+    return h;
+}
+
+// Writes the model and keeps the earlier reports as they are.
+void keepHistory(SiteWriter& out, const PublishOptions& options, const History& h, const QString& extension) {
+    out.write(kPublishedModel, h.model);
+    for (const QString& stem : h.earlier) {
+        const QString path = QStringLiteral("changes/") + stem + extension;
+        QFile f(QDir(options.folder).filePath(path));
+        if (!f.open(QIODevice::ReadOnly))
+            throw Error(QStringLiteral("Cannot read \"%1\".").arg(f.fileName()));
+        out.write(path, f.readAll());
+    }
+}
+
+// The reports, newest first: this publish's, then the kept ones.
+QStringList reportStems(const History& h) {
+    return h.now ? QStringList{h.stamp} + h.earlier : h.earlier;
+}
+
 // ---------------------------------------------------------------- HTML
 
 class HtmlSite : SiteParts {
@@ -264,9 +363,40 @@ public:
                                 "and parameter on one page</p>")
               << QStringLiteral("<p><a href=\"findings.html\">Findings</a>: what a reviewer of the "
                                 "schemas would point at</p>");
+        if (m_options.history)
+            lines << QStringLiteral("<p><a href=\"changes.html\">Changes</a>: what changed from one "
+                                    "publish to the next</p>");
         write(QStringLiteral("index.html"), lines);
         dictionary();
         findings();
+    }
+
+    // The Changes page and this publish's report.
+    void changes(const History& h) {
+        keepHistory(m_out, m_options, h, QStringLiteral(".html"));
+        if (h.now) {
+            QStringList report = head(titled({QStringLiteral("Changes"), stampText(h.stamp)}));
+            report << QStringLiteral("<p class=\"nav\"><a href=\"../index.html\">Database</a> / "
+                                     "<a href=\"../changes.html\">Changes</a></p>");
+            report += diffHtmlBody(*h.now);
+            write(QStringLiteral("changes/") + h.stamp + QStringLiteral(".html"), report);
+        }
+        QStringList lines = head(titled({QStringLiteral("Changes")}));
+        lines << QStringLiteral("<p class=\"nav\"><a href=\"index.html\">Database</a></p>")
+              << QStringLiteral("<h3 class=\"\">Changes</h3>");
+        const QStringList stems = reportStems(h);
+        if (stems.isEmpty())
+            lines << QStringLiteral("<p>No changes since the first publish to this folder.</p>");
+        else
+            lines << QStringLiteral("<p>Each publish that found the database changed since the one "
+                                    "before, newest first:</p>")
+                  << QStringLiteral("<ul>");
+        for (const QString& stem : stems)
+            lines << QStringLiteral("<li>%1</li>")
+                         .arg(htmlLink(QStringLiteral("changes/") + stem + QStringLiteral(".html"), stampText(stem)));
+        if (!stems.isEmpty())
+            lines << QStringLiteral("</ul>");
+        write(QStringLiteral("changes.html"), lines);
     }
 
     // The findings of every schema's objects under the configured rules, each
@@ -559,8 +689,31 @@ public:
                 rows);
         lines << QStringLiteral("[Data dictionary](dictionary.md): every column and parameter on one page")
               << QString();
+        if (m_options.history)
+            lines << QStringLiteral("[Changes](changes.md): what changed from one publish to the next")
+                  << QString();
         write(QStringLiteral("index.md"), lines);
         dictionary();
+    }
+
+    // The Changes page and this publish's report.
+    void changes(const History& h) {
+        keepHistory(m_out, m_options, h, QStringLiteral(".md"));
+        if (h.now)
+            write(QStringLiteral("changes/") + h.stamp + QStringLiteral(".md"),
+                  {QStringLiteral("[Database](../index.md) / [Changes](../changes.md)"), QString(),
+                   diffMarkdown(*h.now)});
+        QStringList lines{QStringLiteral("# Changes"), QString(), QStringLiteral("[Database](index.md)"), QString()};
+        const QStringList stems = reportStems(h);
+        if (stems.isEmpty())
+            lines << QStringLiteral("No changes since the first publish to this folder.");
+        else
+            lines << QStringLiteral("Each publish that found the database changed since the one before, "
+                                    "newest first:")
+                  << QString();
+        for (const QString& stem : stems)
+            lines << QStringLiteral("- [%1](changes/%2.md)").arg(stampText(stem), stem);
+        write(QStringLiteral("changes.md"), lines);
     }
 
     // Every column and parameter of the site on one page.  It grows with
@@ -833,6 +986,16 @@ PublishResult publishSite(Catalogue& catalogue, const PublishOptions& options,
         return {out.written, out.unchanged, out.removed};
     }
 
+    // The comparison with the last publish first: its two models are gone
+    // before the site's are read.
+    std::optional<History> history;
+    if (options.history) {
+        if (progress)
+            progress(QStringLiteral("Comparing with the last publish"));
+        history = readHistory(catalogue, options, wanted,
+                              options.format == SiteFormat::Markdown ? QStringLiteral(".md")
+                                                                     : QStringLiteral(".html"));
+    }
     QList<SiteSchema> schemas;
     for (const QString& name : wanted) {
         if (progress)
@@ -853,9 +1016,13 @@ PublishResult publishSite(Catalogue& catalogue, const PublishOptions& options,
         if (options.format == SiteFormat::Markdown) {
             MarkdownSite site(catalogue, options, schemas, out);
             writeSite(site, schemas, progress, objects);
+            if (history)
+                site.changes(*history);
         } else {
             HtmlSite site(catalogue, options, schemas, out);
             writeSite(site, schemas, progress, objects);
+            if (history)
+                site.changes(*history);
         }
     } catch (...) {
         out.finish(false);

@@ -23,6 +23,11 @@ struct PublishOptions {
     QString server, database;
     bool force = false;     // publish beside files no publish wrote
     LintConfig lint;        // the rules of the findings pages
+    // Keep the model published beside the files (.doxtera-published.json)
+    // and add a Changes page: a report under changes/ for each publish that
+    // finds the database changed since the one before.  It reads the
+    // catalogue once more and holds its snapshot while writing it.
+    bool history = true;
 };
 
 struct PublishResult {
