@@ -35,9 +35,9 @@ _doxtera_cli() {
     esac
     local options
     case ${words[1]} in
-        document) options="$connection --schema --desc-file --css --property --no-indices --diagram --details --findings --lint-config --all --object -o --output --per-object-reads --pdf -q --quiet" ;;
+        document) options="$connection --schema --all-schemas --desc-file --css --property --no-indices --diagram --details --findings --lint-config --all --object -o --output --per-object-reads --pdf -q --quiet" ;;
         snapshot) options="$connection -p --property -o --output --no-details" ;;
-        coverage) options="$connection --schema --desc-file --property --format --fail-under --details" ;;
+        coverage) options="$connection --schema --all-schemas --desc-file --property --format --fail-under --details" ;;
         publish) options="$connection --schema --format --desc-file --css --property --lint-config --no-history -o --output --force -q --quiet" ;;
         lint) options="$connection --schema --desc-file --property --config --format --fail-on" ;;
         sync) options="$connection --schema --desc-file --property --push-script --apply --drop-missing --pull --overwrite --check --format --skip-unsupported --no-skip-unsupported -q --quiet" ;;

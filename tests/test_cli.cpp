@@ -301,6 +301,38 @@ private slots:
         QVERIFY(readAll(site + "/index.html").contains("changes.html"));
     }
 
+    // Several schemas in one run: each one's files in a folder of its own,
+    // a schema with nothing to document passed over, and a run that
+    // documents nothing leaves no folder.
+    void documentEverySchema_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("folders");
+        QTest::newRow("every schema") << QStringList{"--all", "--all-schemas"} << 0 << QStringList{"dbo", "sales"};
+        QTest::newRow("schemas named") << QStringList{"--all", "--schema", "sales", "--schema", "dbo"} << 0
+                                       << QStringList{"dbo", "sales"};
+        QTest::newRow("nothing ticked anywhere") << QStringList{"--all-schemas"} << 1 << QStringList{};
+        QTest::newRow("both ways of naming") << QStringList{"--all-schemas", "--schema", "dbo"} << 2 << QStringList{};
+    }
+    void documentEverySchema() {
+        QFETCH(QStringList, options);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, folders);
+        QTemporaryDir dir;
+        const QString out = dir.filePath("out");
+        const Result r = cli(QStringList{"document", "-q", "-d", kShop, "-o", out} + options);
+        QCOMPARE(r.exitCode, exitCode);
+        if (folders.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(out));
+            return;
+        }
+        QCOMPARE(QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot), folders);
+        const QByteArray sales = readAll(out + "/sales/Shop.html");
+        QVERIFY(sales.contains("sales.Regions") && !sales.contains("TABLE - dbo."));
+        QVERIFY(readAll(out + "/dbo/Shop.html").contains("TABLE - dbo.Customers"));
+        QVERIFY(QFileInfo::exists(out + "/dbo/Shop.ini") && QFileInfo::exists(out + "/sales/Shop.sql"));
+    }
+
     // coverage: a table or JSON; --fail-under ends with 2 below the
     // threshold, 0 at or above it, and 1 stays for errors.
     void coverageExitCodes_data() {
@@ -319,6 +351,18 @@ private slots:
                                                   << 0 << QByteArray("Total schema dbo") << QByteArray();
         QTest::newRow("over the threshold") << QStringList{"--fail-under", "10"} << 0
                                             << QByteArray("Total schema dbo") << QByteArray();
+        // Every schema, each in turn, and the gate on all of them: 15 of 55.
+        QTest::newRow("all schemas") << QStringList{"--all-schemas", "--fail-under", "27.2"} << 0
+                                     << QByteArray("Total schema sales             2/4            1/7    14.3%\n\n"
+                                                   "Total of 3 schemas: 15/17 objects described, 15/55 "
+                                                   "members described, 27.3%\n")
+                                     << QByteArray();
+        QTest::newRow("all schemas under") << QStringList{"--all-schemas", "--fail-under", "27.3"} << 3
+                                           << QByteArray("Total of 3 schemas") << QByteArray("Coverage 27.3 % is below");
+        QTest::newRow("schemas named") << QStringList{"--schema", "sales", "--schema", "dbo", "--format", "json"} << 0
+                                       << QByteArray("\"membersDescribed\": 15") << QByteArray();
+        QTest::newRow("all and named") << QStringList{"--all-schemas", "--schema", "dbo"} << 2 << QByteArray()
+                                       << QByteArray("doxtera-cli: --all-schemas and --schema exclude each other.");
         QTest::newRow("bad threshold") << QStringList{"--fail-under", "x"} << 2 << QByteArray()
                                        << QByteArray("doxtera-cli: --fail-under takes a percentage");
         QTest::newRow("unknown schema") << QStringList{"--schema", "nope"} << 1 << QByteArray()
@@ -465,6 +509,10 @@ private slots:
         QTest::newRow("sarif") << QStringList{"--format", "sarif"} << 0 << QByteArray("\"version\": \"2.1.0\"") << QByteArray();
         QTest::newRow("every schema") << QStringList{} << 0 << QByteArray("\nsales.") << QByteArray();
         QTest::newRow("one schema") << QStringList{"--schema", "sales"} << 0 << QByteArray("sales.") << QByteArray("dbo.");
+        // The file's sections for dbo's objects are no orphans of sales.
+        QTest::newRow("one file, every schema") << QStringList{"--desc-file", kShopIni} << 0
+                                                << QByteArray("[table-without-primary-key]")
+                                                << QByteArray("description-file-orphan");
         QTest::newRow("unknown severity") << QStringList{"--fail-on", "fatal"} << 2 << QByteArray() << QByteArray();
         QTest::newRow("unknown format") << QStringList{"--format", "xml"} << 2 << QByteArray() << QByteArray();
     }

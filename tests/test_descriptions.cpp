@@ -1,5 +1,6 @@
 #include "catalogue/DescriptionFile.h"
 #include "catalogue/DescriptionFileEdit.h"
+#include "catalogue/DescriptionInventory.h"
 #include "catalogue/ObjectTree.h"
 #include "catalogue/VirtualRelations.h"
 #include "db/SnapshotCatalogue.h"
@@ -113,6 +114,42 @@ private slots:
         QCOMPARE(*reread, r);
         // Sync and the orphan search do not take the key for a member.
         QVERIFY(isRelationKey(line.left(line.indexOf(QLatin1Char('=')))));
+    }
+
+    // One description file over several schemas: what one schema has is no
+    // orphan of another.  Lists: "section" (no such object) or
+    // "section.key" (no such member) per schema, ";" between schemas.
+    void orphansOfEverySchema_data() {
+        QTest::addColumn<QString>("lists");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("object of another schema") << "Orders;" << ";";
+        QTest::newRow("object of none") << "Ghost;Ghost" << "Ghost;Ghost";
+        QTest::newRow("member where the object is, none elsewhere") << "Orders.Old;Orders" << "Orders.Old;";
+        QTest::newRow("member of the object in another schema") << "Orders.Region;" << ";";
+        QTest::newRow("member missing in both") << "Orders.Old;Orders.Old" << "Orders.Old;Orders.Old";
+    }
+    void orphansOfEverySchema() {
+        QFETCH(QString, lists);
+        QFETCH(QString, kept);
+        QList<QList<OrphanEntry>> schemas;
+        for (const QString& list : lists.split(';')) {
+            QList<OrphanEntry> entries;
+            for (const QString& e : list.split(',', Qt::SkipEmptyParts))
+                entries.append({e.section('.', 0, 0), e.section('.', 1), QString(), QString(), QString()});
+            schemas << entries;
+        }
+        QList<QList<OrphanEntry>*> each;
+        for (QList<OrphanEntry>& l : schemas)
+            each << &l;
+        keepOrphansOfEverySchema(each);
+        QStringList out;
+        for (const QList<OrphanEntry>& l : schemas) {
+            QStringList entries;
+            for (const OrphanEntry& e : l)
+                entries << (e.key.isEmpty() ? e.section : e.section + '.' + e.key);
+            out << entries.join(',');
+        }
+        QCOMPARE(out.join(';'), kept);
     }
 
     // One file, many lookups: the reader's rules.

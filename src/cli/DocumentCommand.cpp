@@ -9,6 +9,7 @@
 #include "db/Connection.h"
 #include "docgen/Job.h"
 #include "lint/Lint.h"
+#include "publish/SiteFiles.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -51,12 +52,16 @@ int document(const QStringList& args) {
     p.setApplicationDescription(QStringLiteral(
         "Documents the objects of one schema as the Create button does and writes "
         "<database>.html, .ini, .pas and .sql into the output folder.  Without --all or "
-        "--object, the objects the description file checks are documented."));
+        "--object, the objects the description file checks are documented.  With --all-schemas "
+        "or --schema repeated, each schema's files go to a folder of its own in the output "
+        "folder."));
     p.addHelpOption();
     addConnectionOptions(p);
     p.addOptions({
-        {QStringLiteral("schema"), QStringLiteral("Schema to document (default dbo, else the first)."),
+        {QStringLiteral("schema"),
+         QStringLiteral("Schema to document (default dbo, else the first); may be repeated."),
          QStringLiteral("name")},
+        {QStringLiteral("all-schemas"), QStringLiteral("Document every schema of the database.")},
         {QStringLiteral("desc-file"), QStringLiteral("Description file (.ini) to read."),
          QStringLiteral("file")},
         {QStringLiteral("css"), QStringLiteral("Style sheet for the HTML (default: the built-in one)."),
@@ -123,46 +128,86 @@ int document(const QStringList& args) {
         throw dox::Error(QStringLiteral("--pdf needs \"%1\", which is not there; build or install "
                                         "every program (scripts/run.sh does).")
                              .arg(QDir::toNativeSeparators(printer)));
+    QStringList schemas = p.values(QStringLiteral("schema"));
+    const bool allSchemas = p.isSet(QStringLiteral("all-schemas"));
+    if (allSchemas && !schemas.isEmpty())
+        throw UsageError(QStringLiteral("--all-schemas and --schema exclude each other."));
     dox::Connection connection;
     say(openingText(p));
     openConnection(p, connection);
     options.database = connection.databaseName();
     if (p.isSet(QStringLiteral("per-object-reads")))
         connection.catalogue().setSetBased(false);
-    // Each output is written as it is made, and replaces an older file only
-    // once the run has succeeded.
-    dox::JobOutputs outputs(p.value(QStringLiteral("output")), options.database, options.descFile);
-    const dox::Panes rest = [&] {
-        try {
-            return dox::runJob(connection.catalogue(), options, say,
-                               [&](dox::Panes& panes) { outputs.take(panes); });
-        } catch (const dox::Error& e) {
-            if (e.message() != QLatin1String("Nothing to do. No object checked."))
-                throw;
-            throw dox::Error(e.message() + QStringLiteral(
-                                               "\nName objects with --object PATTERN, document every "
-                                               "object with --all, or tick them in the description "
-                                               "file given with --desc-file (_Checked=1)."));
+    if (allSchemas)
+        schemas = connection.catalogue().schemas();
+    const bool several = schemas.size() > 1;
+    if (!several)
+        schemas = QStringList{schemas.value(0)}; // the default schema when none is named
+    const QString nothing = QStringLiteral("Nothing to do.");
+    // Several schemas: each one's files in a folder named after it, in an
+    // output folder that a run which writes nothing leaves as it found it.
+    const QHash<QString, QString> folders = dox::siteFileStems(schemas);
+    struct MadeFolder {
+        QString path;
+        ~MadeFolder() {
+            if (!path.isEmpty())
+                QDir().rmdir(path); // only when empty
         }
-    }();
-    sayWarnings(connection.catalogue());
-    QStringList paths = outputs.commit();
-    if (!rest.Diagram.isEmpty()) {
-        const QString svg = dox::withExtension(paths.first(), QStringLiteral(".svg"));
-        dox::writeFileWhole(svg, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n" +
-                                     rest.Diagram.toUtf8() + '\n');
-        paths << svg;
+    } made{several && !QDir(p.value(QStringLiteral("output"))).exists() ? p.value(QStringLiteral("output"))
+                                                                        : QString()};
+    struct Run {
+        std::unique_ptr<dox::JobOutputs> outputs;
+        dox::Panes rest;
+    };
+    std::vector<Run> runs;
+    for (const QString& schema : schemas) {
+        options.schema = schema;
+        const QString folder = several ? QDir(p.value(QStringLiteral("output"))).filePath(folders.value(schema))
+                                       : p.value(QStringLiteral("output"));
+        // Each output is written as it is made, and replaces an older file
+        // only once every run has succeeded.
+        auto outputs = std::make_unique<dox::JobOutputs>(folder, options.database, options.descFile);
+        try {
+            if (several)
+                say(QStringLiteral("Schema \"%1\"").arg(schema));
+            dox::Panes rest = dox::runJob(connection.catalogue(), options, say,
+                                          [&](dox::Panes& panes) { outputs->take(panes); });
+            runs.push_back({std::move(outputs), std::move(rest)});
+        } catch (const dox::Error& e) {
+            if (!e.message().startsWith(nothing))
+                throw;
+            if (!several && e.message() == QLatin1String("Nothing to do. No object checked."))
+                throw dox::Error(e.message() + QStringLiteral(
+                                                   "\nName objects with --object PATTERN, document every "
+                                                   "object with --all, or tick them in the description "
+                                                   "file given with --desc-file (_Checked=1)."));
+            if (!several)
+                throw;
+            say(QStringLiteral("Nothing to document in schema \"%1\"").arg(schema));
+        }
     }
-    for (const QString& path : paths)
-        say(path == paths.at(1) && outputs.mergedSections() >= 0
-                ? QStringLiteral("Updated %1 section(s) of %2")
-                      .arg(outputs.mergedSections())
-                      .arg(QDir::toNativeSeparators(path))
-                : QStringLiteral("Wrote %1").arg(QDir::toNativeSeparators(path)));
-    if (p.isSet(QStringLiteral("pdf"))) {
-        const QString pdf = dox::withExtension(paths.first(), QStringLiteral(".pdf"));
-        say(QStringLiteral("Printing %1").arg(QDir::toNativeSeparators(pdf)));
-        printPdf(paths.first(), pdf);
+    if (runs.empty())
+        throw dox::Error(QStringLiteral("Nothing to do in any schema."));
+    sayWarnings(connection.catalogue());
+    for (Run& run : runs) {
+        QStringList paths = run.outputs->commit();
+        if (!run.rest.Diagram.isEmpty()) {
+            const QString svg = dox::withExtension(paths.first(), QStringLiteral(".svg"));
+            dox::writeFileWhole(svg, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n" +
+                                         run.rest.Diagram.toUtf8() + '\n');
+            paths << svg;
+        }
+        for (const QString& path : paths)
+            say(path == paths.at(1) && run.outputs->mergedSections() >= 0
+                    ? QStringLiteral("Updated %1 section(s) of %2")
+                          .arg(run.outputs->mergedSections())
+                          .arg(QDir::toNativeSeparators(path))
+                    : QStringLiteral("Wrote %1").arg(QDir::toNativeSeparators(path)));
+        if (p.isSet(QStringLiteral("pdf"))) {
+            const QString pdf = dox::withExtension(paths.first(), QStringLiteral(".pdf"));
+            say(QStringLiteral("Printing %1").arg(QDir::toNativeSeparators(pdf)));
+            printPdf(paths.first(), pdf);
+        }
     }
     return 0;
 }

@@ -71,13 +71,20 @@ int lint(const QStringList& args) {
                 QStringLiteral("Cannot open file \"%1\".").arg(p.value(QStringLiteral("desc-file"))));
     }
     QList<dox::Finding> findings;
+    QList<QList<dox::OrphanEntry>> orphans; // per schema
     for (const QString& schema : schemas) {
         const dox::SchemaModel model =
             dox::readSchemaModel(catalogue, schema, p.value(QStringLiteral("property")), descriptions.get());
         findings += dox::lintSchema(schema, model.objects, config);
-        if (descriptions)
-            findings += dox::lintOrphans(schema, dox::findOrphans(descriptions.get(), model.inventory), config);
+        orphans << dox::findOrphans(descriptions.get(), model.inventory);
     }
+    // A section of one schema's object is no orphan of another schema.
+    QList<QList<dox::OrphanEntry>*> each;
+    for (QList<dox::OrphanEntry>& list : orphans)
+        each << &list;
+    dox::keepOrphansOfEverySchema(each);
+    for (qsizetype i = 0; i < schemas.size(); ++i)
+        findings += dox::lintOrphans(schemas.at(i), orphans.at(i), config);
     sayWarnings(catalogue);
     QTextStream out(stdout);
     out << (format == QLatin1String("json")    ? dox::lintJson(findings)

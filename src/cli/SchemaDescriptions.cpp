@@ -28,11 +28,13 @@ void addSchemaOptions(QCommandLineParser& p) {
 }
 
 void readSchema(const QCommandLineParser& p, SchemaDescriptions& s, bool descFileMayBeMissing,
-                bool details) {
+                bool details, const QString& schema) {
     if (!p.isSet(QStringLiteral("database")))
         throw UsageError(QStringLiteral("--database is needed."));
-    openConnection(p, s.connection);
-    s.schema = dox::chooseSchema(s.connection.catalogue(), p.value(QStringLiteral("schema")));
+    if (!s.connection.isOpen())
+        openConnection(p, s.connection);
+    s.schema = dox::chooseSchema(s.connection.catalogue(),
+                                 schema.isEmpty() ? p.value(QStringLiteral("schema")) : schema);
     s.property = p.value(QStringLiteral("property"));
     s.descFile = p.value(QStringLiteral("desc-file"));
     std::unique_ptr<dox::DescFile> tmp;

@@ -20,8 +20,9 @@ struct SchemaDescriptions {
     QList<dox::OrphanEntry> orphans; // of the description file
 };
 
-// Reads them as the options name them.
+// Reads them as the options name them (`schema`, when given, in place of
+// --schema); a connection already open is used again.
 void readSchema(const QCommandLineParser& p, SchemaDescriptions& s, bool descFileMayBeMissing,
-                bool details = false);
+                bool details = false, const QString& schema = QString());
 
 } // namespace cli

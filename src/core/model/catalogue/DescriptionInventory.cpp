@@ -240,6 +240,27 @@ QList<OrphanEntry> findOrphans(const DescFile* tmp, const QList<DescribedObject>
     return out;
 }
 
+void keepOrphansOfEverySchema(const QList<QList<OrphanEntry>*>& schemas) {
+    const auto place = [](const QString& section, const QString& key) {
+        return section.toCaseFolded() + QLatin1Char('\n') + key.toCaseFolded();
+    };
+    QList<QSet<QString>> listed; // each schema's entries
+    for (const QList<OrphanEntry>* list : schemas) {
+        QSet<QString> entries;
+        for (const OrphanEntry& e : *list)
+            entries.insert(place(e.section, e.key));
+        listed << entries;
+    }
+    const auto orphanEverywhere = [&](const OrphanEntry& e) {
+        return std::all_of(listed.cbegin(), listed.cend(), [&](const QSet<QString>& entries) {
+            return entries.contains(place(e.section, e.key)) ||
+                   (!e.key.isEmpty() && entries.contains(place(e.section, QString())));
+        });
+    };
+    for (QList<OrphanEntry>* list : schemas)
+        list->removeIf([&](const OrphanEntry& e) { return !orphanEverywhere(e); });
+}
+
 QString orphanStateName(const QString& missing) {
     return QStringLiteral("in file, no such ") + missing;
 }

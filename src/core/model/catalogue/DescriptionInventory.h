@@ -49,6 +49,11 @@ struct OrphanEntry {
 
 // The orphans of the description file against the objects of a schema.
 QList<OrphanEntry> findOrphans(const DescFile* tmp, const QList<DescribedObject>& inventory);
+// The orphans of several schemas read with one description file (a list
+// per schema): an entry stays only where no schema explains it.  A section
+// stays when no schema has its object; a key when every schema either
+// lacks its object or lacks it as a member.
+void keepOrphansOfEverySchema(const QList<QList<OrphanEntry>*>& schemas);
 // "in file, no such column", and so on.
 QString orphanStateName(const QString& missing);
 

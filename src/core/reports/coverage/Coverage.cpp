@@ -92,7 +92,50 @@ QStringList coverageTable(const CoverageReport& report, const QString& schema) {
     return lines;
 }
 
+namespace {
+
+QJsonObject reportJson(const CoverageReport& report, const QString& schema);
+
+} // namespace
+
 QString coverageJson(const CoverageReport& report, const QString& schema) {
+    return QString::fromUtf8(QJsonDocument(reportJson(report, schema)).toJson(QJsonDocument::Indented));
+}
+
+CoverageCount coverageTotal(const SchemaCoverage& schemas) {
+    CoverageCount total;
+    for (const auto& [name, report] : schemas)
+        total.add(report.schema);
+    return total;
+}
+
+QStringList coverageTables(const SchemaCoverage& schemas) {
+    QStringList lines;
+    for (const auto& [name, report] : schemas)
+        lines << coverageTable(report, name) << QString();
+    const CoverageCount total = coverageTotal(schemas);
+    lines << QStringLiteral("Total of %1 schemas: %2/%3 objects described, %4/%5 members described, %6")
+                 .arg(schemas.size())
+                 .arg(total.objectsDescribed)
+                 .arg(total.objects)
+                 .arg(total.membersDescribed)
+                 .arg(total.members)
+                 .arg(percent(total));
+    return lines;
+}
+
+QString coverageJson(const SchemaCoverage& schemas) {
+    QJsonArray each;
+    for (const auto& [name, report] : schemas)
+        each << reportJson(report, name);
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"schemas", each}, {"total", countJson(coverageTotal(schemas))}})
+            .toJson(QJsonDocument::Indented));
+}
+
+namespace {
+
+QJsonObject reportJson(const CoverageReport& report, const QString& schema) {
     QJsonArray objects;
     for (const ObjectCoverage& o : report.objects) {
         QJsonObject j = countJson(o.count);
@@ -114,10 +157,11 @@ QString coverageJson(const CoverageReport& report, const QString& schema) {
             j.insert("renamedTo", o.renamedTo);
         orphans << j;
     }
-    const QJsonObject top{{"schema", schema}, {"objects", objects}, {"kinds", kinds},
-                          {"total", countJson(report.schema)}, {"orphans", orphans}};
-    return QString::fromUtf8(QJsonDocument(top).toJson(QJsonDocument::Indented));
+    return QJsonObject{{"schema", schema}, {"objects", objects}, {"kinds", kinds},
+                       {"total", countJson(report.schema)}, {"orphans", orphans}};
 }
+
+} // namespace
 
 CoverageReport measureCoverage(const QList<DescribedObject>& inventory,
                                const QList<OrphanEntry>& orphans) {

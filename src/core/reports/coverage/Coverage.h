@@ -46,4 +46,12 @@ QStringList coverageTable(const CoverageReport& report, const QString& schema);
 // The report as JSON for tools.
 QString coverageJson(const CoverageReport& report, const QString& schema);
 
+// Several schemas: each one's table in turn, then the line of all of them
+// ("Total of 3 schemas: 12/20 objects described, 40/80 members described,
+// 50.0 %"); in JSON {"schemas": [each as above], "total": …}.
+using SchemaCoverage = QList<std::pair<QString, CoverageReport>>;
+QStringList coverageTables(const SchemaCoverage& schemas);
+QString coverageJson(const SchemaCoverage& schemas);
+CoverageCount coverageTotal(const SchemaCoverage& schemas);
+
 } // namespace dox
