@@ -234,10 +234,8 @@ private slots:
     void virtualRelationInTheDocument() {
         QTemporaryDir dir;
         const QString ini = dir.filePath("team.ini");
-        QFile f(ini);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[Orders]\n_Relation.OrderRegion=Region -> Regions(Code)\n_Relation.Lost=Region -> Nowhere(Code)\n");
-        f.close();
+        QVERIFY(writeFile(ini, "[Orders]\n_Relation.OrderRegion=Region -> Regions(Code)\n"
+                               "_Relation.Lost=Region -> Nowhere(Code)\n"));
         const QString out = dir.filePath("out");
         const Result r = cli({"document", "-q", "-d", kShop, "--schema", "sales", "--all", "--diagram",
                               "--findings", "--desc-file", ini, "-o", out});
@@ -260,10 +258,7 @@ private slots:
     void lintConfigEverywhere() {
         QTemporaryDir dir;
         const QString config = dir.filePath("lint.ini");
-        QFile f(config);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[rules]\nundescribed-object=off\ntable-without-primary-key=error\n");
-        f.close();
+        QVERIFY(writeFile(config, "[rules]\nundescribed-object=off\ntable-without-primary-key=error\n"));
         const Result lint = cli({"lint", "-d", kShop, "--config", config});
         QVERIFY2(lint.out.contains("dbo.AuditLog: error [table-without-primary-key]") &&
                      !lint.out.contains("undescribed-object"),
@@ -278,9 +273,7 @@ private slots:
         const QByteArray page = readAll(dir.filePath("doc/Shop.html"));
         QVERIFY2(page.contains(">error<") && !page.contains("undescribed-object"), page.constData());
         // A faulty file stops before anything is read.
-        f.open(QIODevice::WriteOnly);
-        f.write("[rules]\nno-such-rule=off\n");
-        f.close();
+        QVERIFY(writeFile(config, "[rules]\nno-such-rule=off\n"));
         const Result faulty = cli({"publish", "-q", "-d", kShop, "-o", dir.filePath("other"), "--lint-config", config});
         QCOMPARE(faulty.exitCode, 1);
         QVERIFY2(faulty.err.contains("unknown rule \"no-such-rule\""), faulty.err.constData());

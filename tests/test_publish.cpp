@@ -105,6 +105,15 @@ QString writeFixture(const QTemporaryDir& dir, bool withNotes = true) {
     return path;
 }
 
+// A description file with `text` in `dir`, opened.
+std::unique_ptr<DescFile> descriptionFile(const QTemporaryDir& dir, const QByteArray& text) {
+    QFile ini(dir.filePath("descriptions.ini"));
+    if (!ini.open(QIODevice::WriteOnly) || ini.write(text) != text.size())
+        return nullptr;
+    ini.close();
+    return OpenDescFile(ini.fileName());
+}
+
 QString readText(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -352,11 +361,8 @@ private slots:
     // descriptions with real line breaks (the description file's winning).
     void dataDictionary() {
         QTemporaryDir dir;
-        QFile ini(dir.filePath("d.ini"));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[Data]\nNote=From the file,\\nover two lines\n");
-        ini.close();
-        const auto descriptions = OpenDescFile(ini.fileName());
+        const auto descriptions = descriptionFile(dir, "[Data]\nNote=From the file,\\nover two lines\n");
+        QVERIFY(descriptions);
         const QString site = dir.filePath("csv");
         const PublishResult first = publish(writeFixture(dir), site, SiteFormat::Csv, descriptions.get());
         QCOMPARE(first.written, QStringList{"data-dictionary.csv"});
@@ -398,11 +404,8 @@ private slots:
     // so [Orders] speaks for dbo.Orders as well as sales.Orders.
     void virtualRelationsEverywhere() {
         QTemporaryDir dir;
-        QFile ini(dir.filePath("r.ini"));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[Orders]\n_Relation.OrderRegion=Region -> Regions(Code)\n");
-        ini.close();
-        const auto descriptions = OpenDescFile(ini.fileName());
+        const auto descriptions = descriptionFile(dir, "[Orders]\n_Relation.OrderRegion=Region -> Regions(Code)\n");
+        QVERIFY(descriptions);
         const QString shop = QStringLiteral(DOXTERA_SOURCE_DIR "/samples/shop.json");
         const QString html = dir.filePath("html"), md = dir.filePath("md"), csv = dir.filePath("csv");
         publish(shop, html, SiteFormat::Html, descriptions.get());

@@ -192,7 +192,7 @@ class Catalogue:
             (r"^SELECT ep\.minor_id, CAST", self.parameter_descriptions),
             (r"^SELECT c\.name, CAST\(OBJECT_DEFINITION", self.column_defaults),
             (r"^SELECT o\.object_id, o\.name, o\.type", self.batch_objects),
-            (r"^SELECT c\.object_id, c\.name, CAST\(dc\.definition", self.batch_defaults),
+            (r"^SELECT dc\.parent_object_id", self.batch_defaults),
             (r"^SELECT c\.object_id, c\.name", self.batch_columns),
             (r"^SELECT i\.object_id, i\.name", self.batch_indexes),
             (r"^SELECT fk\.parent_object_id", self.batch_fks),

@@ -218,19 +218,20 @@ const QString kBatchColumns = QStringLiteral(
     "SELECT c.object_id, c.name, c.column_id, c.is_nullable, c.default_object_id, %1, "
     "c.is_identity, c.is_computed FROM sys.columns c JOIN sys.objects o ON o.object_id = c.object_id "
     "%2%3ORDER BY c.object_id, c.column_id");
-// Defaults by an inner join, not OBJECT_DEFINITION per column: some servers
-// refuse an outer join to sys.default_constraints once a computed column
-// of the database uses ISNULL or COALESCE.
+// Defaults from sys.default_constraints alone, not OBJECT_DEFINITION per
+// column: some servers refuse an outer join to it once a computed column of
+// the database uses ISNULL or COALESCE, and a join to sys.columns grows
+// with the square of the schema there.  Column names by COL_NAME, as the
+// keys' are.
 const QString kBatchDefaults = QStringLiteral(
-    "SELECT c.object_id, c.name, CAST(dc.definition AS ntext) FROM sys.columns c JOIN "
-    "sys.default_constraints dc ON dc.object_id = c.default_object_id JOIN sys.objects o ON "
-    "o.object_id = c.object_id %1");
+    "SELECT dc.parent_object_id, COL_NAME(dc.parent_object_id, dc.parent_column_id), "
+    "CAST(dc.definition AS ntext) FROM sys.default_constraints dc JOIN sys.objects o ON "
+    "o.object_id = dc.parent_object_id %1");
 const QString kBatchIndexes = QStringLiteral(
-    "SELECT i.object_id, i.name, i.is_primary_key, i.is_unique, c.name FROM sys.indexes i "
-    "JOIN sys.index_columns ic ON ic.object_id = i.object_id AND ic.index_id = i.index_id "
-    "JOIN sys.columns c ON c.object_id = ic.object_id AND c.column_id = ic.column_id JOIN "
-    "sys.objects o ON o.object_id = i.object_id %1AND i.type > 0 AND ic.is_included_column = 0 "
-    "ORDER BY i.object_id, i.name, ic.key_ordinal");
+    "SELECT i.object_id, i.name, i.is_primary_key, i.is_unique, COL_NAME(ic.object_id, ic.column_id) "
+    "FROM sys.indexes i JOIN sys.index_columns ic ON ic.object_id = i.object_id AND ic.index_id = "
+    "i.index_id JOIN sys.objects o ON o.object_id = i.object_id %1AND i.type > 0 AND "
+    "ic.is_included_column = 0 ORDER BY i.object_id, i.name, ic.key_ordinal");
 const QString kBatchForeignKeys = QStringLiteral(
     "SELECT fk.parent_object_id, fk.name, OBJECT_NAME(fk.referenced_object_id), "
     "COL_NAME(fkc.parent_object_id, fkc.parent_column_id), "
@@ -287,10 +288,10 @@ const QString kDetailChecks = QStringLiteral(
 // meet the index.
 const QString kDetailIndexes = QStringLiteral(
     "SELECT i.object_id, i.name, i.is_primary_key, i.is_unique_constraint, i.is_unique, i.type, "
-    "CAST(i.filter_definition AS ntext), c.name, ic.is_included_column, "
+    "CAST(i.filter_definition AS ntext), COL_NAME(ic.object_id, ic.column_id), ic.is_included_column, "
     "CAST(CAST(ep.value AS nvarchar(max)) AS ntext) FROM sys.indexes i JOIN sys.index_columns ic ON "
-    "ic.object_id = i.object_id AND ic.index_id = i.index_id JOIN sys.columns c ON c.object_id = "
-    "ic.object_id AND c.column_id = ic.column_id JOIN sys.objects o ON o.object_id = i.object_id "
+    "ic.object_id = i.object_id AND ic.index_id = i.index_id JOIN sys.objects o ON o.object_id = "
+    "i.object_id "
     "LEFT JOIN sys.key_constraints kc ON kc.parent_object_id = i.object_id AND kc.name = i.name ") +
     propertyJoin(QStringLiteral("kc.object_id")) +
     QStringLiteral("%1AND i.type > 0 ORDER BY i.object_id, i.name, ic.is_included_column, "

@@ -9,6 +9,8 @@
 #include "catalogue/SchemaModel.h"
 #include "catalogue/TextConversions.h"
 #include "db/Catalogue.h"
+#include "db/SnapshotCatalogue.h"
+#include "diff/CatalogueDiff.h"
 #include "diagram/LargeDiagram.h"
 #include "docgen/DetailBlocks.h"
 #include "docgen/Generation.h"
@@ -18,15 +20,12 @@
 #include "publish/DataDictionary.h"
 #include "publish/DictionaryWorkbook.h"
 #include "publish/SiteFiles.h"
-#include "db/SnapshotCatalogue.h"
-#include "diff/CatalogueDiff.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
-
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <optional>
 
