@@ -13,6 +13,8 @@ packages=(
   libxlsxwriter-dev
   unixodbc unixodbc-dev tdsodbc freetds-bin
   python3
+  # validates lint's SARIF against the SARIF schema in test_lint
+  python3-jsonschema
   fp-compiler
   # renders the published Markdown in test_publish
   cmark-gfm

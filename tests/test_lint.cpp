@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -300,6 +302,32 @@ private slots:
                      findings.at(i).where());
         }
         QVERIFY(lintText(findings).contains("dbo.Lines: warning [table-without-primary-key] Table Lines has no primary key.\n"));
+    }
+
+    // The SARIF report is valid against the SARIF 2.1.0 schema, findings,
+    // rules and all.
+    void sarifMatchesItsSchema() {
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        if (python.isEmpty())
+            QSKIP("python3 validates the report here (scripts/install-deps.sh installs it)");
+        QTemporaryDir dir;
+        const QString report = dir.filePath("lint.sarif");
+        QFile f(report);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(lintSarif(lintFixture()).toUtf8());
+        f.close();
+        QProcess validate;
+        validate.start(python, {"-c",
+                                "import json, sys, jsonschema\n"
+                                "schema = json.load(open(sys.argv[1], encoding='utf-8'))\n"
+                                "report = json.load(open(sys.argv[2], encoding='utf-8'))\n"
+                                "errors = list(jsonschema.Draft4Validator(schema).iter_errors(report))\n"
+                                "for e in errors: print(list(e.path), e.message)\n"
+                                "sys.exit(1 if errors else 0)\n",
+                                QStringLiteral(DOXTERA_SOURCE_DIR "/tests/fixtures/sarif-2.1.0.schema.json"), report});
+        QVERIFY(validate.waitForFinished());
+        QVERIFY2(validate.exitCode() == 0,
+                 (validate.readAllStandardOutput() + validate.readAllStandardError()).constData());
     }
 };
 

@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <optional>
 #include <thread>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
 #include <QTreeWidget>
@@ -2556,6 +2557,27 @@ private slots:
         for (const dox::Finding& f : dialog->findings())
             QVERIFY2(f.rule != QLatin1String("implied-relation"), qPrintable(f.message));
         QVERIFY(dialog->status()->text().startsWith(QStringLiteral("1 relation(s) written to ")));
+    }
+
+    // The Findings dialog's box lists each object's findings on the page
+    // of the next Create; without it the page has none.
+    void findingsOnThePage() {
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        QVERIFY(showShop(h));
+        w.bStart->click();
+        QTRY_VERIFY(w.Memo->text().contains(QStringLiteral("Customers")));
+        QVERIFY(!w.Memo->text().contains(QStringLiteral(">Findings (")));
+        w.bFindings->click();
+        auto* dialog = w.findChild<FindingsDialog*>();
+        QVERIFY(dialog);
+        dialog->onPageBox()->setChecked(true);
+        dialog->close();
+        w.bStart->click();
+        QTRY_VERIFY(w.Memo->text().contains(QStringLiteral(">Findings (")));
+        const QString page = w.Memo->text();
+        QVERIFY(std::any_of(dox::lintRules().cbegin(), dox::lintRules().cend(),
+                            [&](const dox::LintRule& r) { return page.contains(QLatin1Char('>') + r.id + QLatin1Char('<')); }));
     }
 
     void publishFromTheWindow_data() {

@@ -4,9 +4,8 @@
 #include "Prompter.h"
 #include "catalogue/DescriptionFile.h"
 #include "catalogue/DescriptionFileEdit.h"
-#include "catalogue/DescriptionInventory.h"
-#include "catalogue/SchemaModel.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,7 +21,7 @@ enum Column { ObjectColumn, MemberColumn, SeverityColumn, RuleColumn, FindingCol
 
 FindingsDialog::FindingsDialog(Context context, QWidget* parent)
     : QDialog(parent), m_context(std::move(context)), m_list(new QTreeWidget), m_status(new QLabel),
-      m_accept(nullptr) {
+      m_accept(nullptr), m_onPage(new QCheckBox(QStringLiteral("List each object's findings on the page at Create"))) {
     setObjectName(QStringLiteral("FindingsDialog"));
     setWindowTitle(QStringLiteral("Findings of schema %1").arg(m_context.schema));
     resize(1000, 520);
@@ -55,20 +54,25 @@ FindingsDialog::FindingsDialog(Context context, QWidget* parent)
             m_context.goTo(row->text(ObjectColumn));
     });
 
+    m_onPage->setObjectName(QStringLiteral("cbxFindingsOnPage"));
+    m_onPage->setChecked(m_context.onPage && *m_context.onPage);
+    m_onPage->setEnabled(m_context.onPage != nullptr);
+    connect(m_onPage, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_context.onPage)
+            *m_context.onPage = on;
+    });
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_list, 1);
     layout->addWidget(m_status);
+    layout->addWidget(m_onPage);
     layout->addWidget(buttons);
     read();
 }
 
 void FindingsDialog::read() {
     const auto file = dox::OpenDescFile(m_context.descriptionFile);
-    const dox::SchemaModel model =
-        dox::readSchemaModel(*m_context.catalogue, m_context.schema, m_context.property, file.get());
-    m_findings = dox::lintSchema(m_context.schema, model.objects);
-    if (file)
-        m_findings += dox::lintOrphans(m_context.schema, dox::findOrphans(file.get(), model.inventory));
+    m_findings = dox::lintCatalogueSchema(*m_context.catalogue, m_context.schema, m_context.property, file.get());
     m_list->clear();
     int implied = 0;
     for (const dox::Finding& f : m_findings) {

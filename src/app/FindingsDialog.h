@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <functional>
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
@@ -28,6 +29,9 @@ public:
         Prompter* prompter = nullptr;
         std::function<void(const QString&)> goTo;    // an object of the schema
         std::function<void(const QString&)> refresh; // after the file changed: its path
+        // Whether Create lists each object's findings on the page; the
+        // dialog's box sets it.
+        bool* onPage = nullptr;
     };
     explicit FindingsDialog(Context context, QWidget* parent = nullptr);
 
@@ -37,6 +41,7 @@ public:
     QTreeWidget* list() const { return m_list; }
     QLabel* status() const { return m_status; }
     QPushButton* acceptButton() const { return m_accept; }
+    QCheckBox* onPageBox() const { return m_onPage; }
     const QList<dox::Finding>& findings() const { return m_findings; }
 
     // Writes the ticked implied relations into the description file (asking
@@ -51,4 +56,5 @@ private:
     QTreeWidget* m_list;
     QLabel* m_status;
     QPushButton* m_accept;
+    QCheckBox* m_onPage;
 };

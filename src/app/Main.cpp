@@ -976,7 +976,8 @@ void Twnd_Main::bFindingsClick() {
                              [this](const QString& file) {
                                  eTemp->setCurrentText(file);
                                  guarded([this] { bRefreshClick(); });
-                             }},
+                             },
+                             &m_findingsOnPage},
                             this);
 }
 
@@ -1287,6 +1288,9 @@ void Twnd_Main::bStartClick() {
     settings.includeDiagram = cbxDiagram->isChecked();
     settings.includeDetails = cbxDetails->isChecked();
     settings.database = databaseName();
+    if (m_findingsOnPage)
+        settings.findings = dox::findingRows(dox::lintCatalogueSchema(
+            m_connection.catalogue(), settings.schema, settings.property, m_tmp.get()));
     dox::Panes panes;
     dox::Documenter documenter(m_connection.catalogue(), m_session, m_tmp.get(), settings, panes);
 

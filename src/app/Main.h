@@ -237,6 +237,7 @@ public:
     QPushButton* bSync = nullptr;
     QPushButton* bCompare = nullptr;
     QPushButton* bFindings = nullptr;
+    bool m_findingsOnPage = false; // set in the Findings dialog
     QPushButton* bPublish = nullptr;
     QPushButton* bStart = nullptr;
     QTabWidget* pcOut = nullptr;

@@ -3,8 +3,6 @@
 #include "Common.h"
 
 #include "TextFile.h"
-#include "catalogue/DescriptionInventory.h"
-#include "catalogue/SchemaModel.h"
 #include "db/Catalogue.h"
 #include "db/Connection.h"
 #include "docgen/Job.h"
@@ -110,11 +108,7 @@ int document(const QStringList& args) {
     const dox::LintConfig lintConfig = lintConfigOf(p);
     if (p.isSet(QStringLiteral("findings")))
         options.findings = [&](dox::Catalogue& c, const QString& schema, const dox::DescFile* file) {
-            const dox::SchemaModel model = dox::readSchemaModel(c, schema, options.property, file);
-            QList<dox::Finding> found = dox::lintSchema(schema, model.objects, lintConfig);
-            if (file)
-                found += dox::lintOrphans(schema, dox::findOrphans(file, model.inventory), lintConfig);
-            return dox::findingRows(found);
+            return dox::findingRows(dox::lintCatalogueSchema(c, schema, options.property, file, lintConfig));
         };
 
     QTextStream err(stderr);

@@ -449,6 +449,15 @@ QList<Finding> lintOrphans(const QString& schema, const QList<OrphanEntry>& orph
     return out;
 }
 
+QList<Finding> lintCatalogueSchema(Catalogue& catalogue, const QString& schema, const QString& property,
+                                   const DescFile* descriptions, const LintConfig& config) {
+    const SchemaModel model = readSchemaModel(catalogue, schema, property, descriptions);
+    QList<Finding> found = lintSchema(schema, model.objects, config);
+    if (descriptions)
+        found += lintOrphans(schema, findOrphans(descriptions, model.inventory), config);
+    return found;
+}
+
 QHash<QString, QList<QStringList>> findingRows(const QList<Finding>& findings) {
     QHash<QString, QList<QStringList>> out;
     for (const Finding& f : findings)

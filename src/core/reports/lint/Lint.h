@@ -8,6 +8,8 @@
 
 namespace dox {
 
+class Catalogue;
+class DescFile;
 struct ModelObject;
 struct OrphanEntry;
 
@@ -75,6 +77,11 @@ QList<Finding> lintSchema(const QString& schema, const QList<ModelObject>& objec
 // "description-file-orphan".
 QList<Finding> lintOrphans(const QString& schema, const QList<OrphanEntry>& orphans,
                            const LintConfig& config = {});
+
+// The findings of one schema read from the catalogue, with the
+// description file's descriptions, relations and orphans.
+QList<Finding> lintCatalogueSchema(Catalogue& catalogue, const QString& schema, const QString& property,
+                                   const DescFile* descriptions, const LintConfig& config = {});
 
 // The findings as rows (member, severity, rule, finding) by case-folded
 // object name, for the documentation page.
