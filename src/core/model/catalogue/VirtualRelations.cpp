@@ -133,6 +133,8 @@ std::optional<ForeignKeyRow> parseRelation(const QString& key, const QString& va
 }
 
 QString relationLine(const ForeignKeyRow& relation, const QString& schema) {
+    if (!fileCanHoldKey(kPrefix + relation.FKEY_NAME))
+        return QString();
     QStringList from, to;
     for (const ForeignKeyField& f : relation.fields) {
         from << written(f.COLUMN_NAME);

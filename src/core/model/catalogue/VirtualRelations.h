@@ -35,7 +35,8 @@ bool isRelationKey(const QString& key);
 std::optional<ForeignKeyRow> parseRelation(const QString& key, const QString& value,
                                            const QString& schema, QString* fault = nullptr);
 
-// The line that holds `relation` of an object of `schema` in the file.
+// The line that holds `relation` of an object of `schema` in the file;
+// empty when the file cannot hold its name as a key.
 QString relationLine(const ForeignKeyRow& relation, const QString& schema);
 
 // A relation of the file that cannot stand: its text is no relation, or a

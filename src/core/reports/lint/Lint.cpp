@@ -219,8 +219,7 @@ void impliedRelations(const QString& schema, const ModelObject& o,
                 find(QStringLiteral("implied-relation"), c.COLUMN_NAME,
                      QStringLiteral("%1.%2 looks like a reference to %3.%4; no foreign key declares it.")
                          .arg(o.name, c.COLUMN_NAME, target->name, target->keyColumns.first()),
-                     fileCanHoldKey(QStringLiteral("_Relation.") + c.COLUMN_NAME) ? relationLine(relation, schema)
-                                                                                   : QString());
+                     relationLine(relation, schema));
                 break;
             }
         }

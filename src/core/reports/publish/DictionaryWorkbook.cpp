@@ -126,7 +126,7 @@ void DictionaryWorkbook::beginSchema(const QString& schema) {
 void DictionaryWorkbook::add(const DictionaryRecord& record) {
     Book& b = *m_book;
     if (!b.sheet)
-        beginSchema(record.schema);
+        throw Error(QStringLiteral("A record of the workbook came before its schema."));
     const QStringList fields = record.fields();
     for (int c = 0; c < fields.size(); ++c)
         b.write(b.sheet, b.row, lxw_col_t(c), fields.at(c));

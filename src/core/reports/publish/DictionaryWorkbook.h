@@ -21,7 +21,8 @@ public:
     DictionaryWorkbook(const DictionaryWorkbook&) = delete;
     DictionaryWorkbook& operator=(const DictionaryWorkbook&) = delete;
 
-    // The records that follow are the schema's.
+    // The records that follow are the schema's; each record comes after
+    // its schema began.
     void beginSchema(const QString& schema);
     void add(const DictionaryRecord& record);
     // The workbook's bytes; throws Error when it cannot be written.

@@ -294,9 +294,9 @@ History readHistory(Catalogue& c, const PublishOptions& options, const QStringLi
             DiffOptions diff;
             diff.schemas = schemas;
             diff.property = options.property;
-            const QString then = QStringLiteral("the publish of ") +
-                                 stampText(QFileInfo(previous).lastModified().toUTC().toString(
-                                     QStringLiteral("yyyyMMdd-HHmmss")));
+            const QString then =
+                QStringLiteral("the publish of %1 UTC")
+                    .arg(QFileInfo(previous).lastModified().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
             DiffReport report = compareCatalogues({&*before, options.descriptions, then},
                                                   {&c, options.descriptions, QStringLiteral("this publish")}, diff);
             if (!report.changes.isEmpty())
