@@ -18,6 +18,8 @@ packages=(
   fp-compiler
   # renders the published Markdown in test_publish
   cmark-gfm
+  # opens the published site in test_site_browser
+  chromium
   dpkg-dev lintian desktop-file-utils file
   xvfb xauth
   # the SQL Server-compatible test engine in ../shared/babelfish (test_engine)

@@ -8,6 +8,7 @@
 #include "publish/DictionaryWorkbook.h"
 #include "publish/Publish.h"
 #include "publish/SiteFiles.h"
+#include "publish/SiteLayout.h"
 
 #include <QDirIterator>
 #include <QJsonArray>
@@ -131,7 +132,7 @@ QStringList filesUnder(const QString& folder, const QString& suffix) {
 // in it where it names one.  Returns the faults.
 QStringList brokenLinks(const QString& file, const QString& html) {
     static const QRegularExpression href(
-        QStringLiteral("(?:xlink:)?href=(?:\"([^\"]*)\"|([^\\s>]+))"));
+        QStringLiteral("(?:xlink:href|href|src)=(?:\"([^\"]*)\"|([^\\s>]+))"));
     QStringList faults;
     for (auto it = href.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
@@ -154,13 +155,14 @@ QStringList brokenLinks(const QString& file, const QString& html) {
 }
 
 PublishResult publish(const QString& snapshot, const QString& folder, SiteFormat format,
-                      const DescFile* descriptions = nullptr, bool force = false) {
+                      const DescFile* descriptions = nullptr, bool force = false,
+                      const QStringList& styleSheet = DefaultStyleSheetLines()) {
     SnapshotCatalogue catalogue(snapshot);
     PublishOptions options;
     options.folder = folder;
     options.format = format;
     options.descriptions = descriptions;
-    options.styleSheet = DefaultStyleSheetLines();
+    options.styleSheet = styleSheet;
     options.database = catalogue.database();
     options.server = catalogue.server();
     options.force = force;
@@ -219,15 +221,28 @@ private slots:
         for (const QString& page : pages) {
             const QString html = readText(page);
             faults += brokenLinks(page, html);
-            if (!html.startsWith(QLatin1String("<!DOCTYPE HTML")) || html.count(QStringLiteral("<html>")) != 1 ||
+            if (!html.startsWith(QLatin1String("<!DOCTYPE html>")) || html.count(QStringLiteral("<html lang=\"en\">")) != 1 ||
                 html.count(QStringLiteral("<body>")) != 1 || !html.trimmed().endsWith(QLatin1String("</body></html>")))
                 faults << page + ": not one document";
-            if (!html.contains(QLatin1String("Content-Security-Policy")))
-                faults << page + ": no policy";
+            if (!html.contains(QLatin1String(kSiteContentSecurityPolicy)))
+                faults << page + ": not the site's policy";
+            // The site's own style sheet and script, from the site's folder.
+            const QString prefix = QStringLiteral("../").repeated(QDir(site).relativeFilePath(page).count('/'));
+            if (!html.contains("<link rel=\"stylesheet\" href=\"" + prefix + "site.css\">") ||
+                !html.contains("<script src=\"" + prefix + "search.js\"></script>"))
+                faults << page + ": not the site's style sheet and script";
             if (html.left(html.indexOf(QLatin1String("</head>"))).count(QStringLiteral("<title>")) != 1)
                 faults << page + ": not one title";
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        // The page's 8 pt look stays the documentation page's; the site has its own.
+        QVERIFY(!readText(site + "/index.html").contains("Tahoma"));
+        // The navigation marks the page shown, and the breadcrumbs lead up.
+        const QString orders = readText(site + "/sales/Orders.html");
+        QVERIFY2(orders.contains("<li><a href=\"../sales/Orders.html\" aria-current=\"page\">Orders</a></li>") &&
+                     orders.contains("<a href=\"../index.html\">Shop</a> \u203a <a href=\"index.html\">sales</a> \u203a "
+                                     "<span aria-current=\"page\">Orders</span>"),
+                 qPrintable(orders));
         // The cross-schema key and the view's uses lead to the other schema.
         QVERIFY(readText(site + "/sales/Orders.html")
                     .contains("CustomersId-><a href=\"../dbo/Customers.html\">dbo.Customers</a>.Id"));
@@ -257,7 +272,93 @@ private slots:
                  qPrintable(findings));
         // Each object's page lists its own findings; a page without any has no such table.
         QVERIFY(readText(site + "/sales/Orders.html").contains("No index of Orders leads with the columns of"));
-        QVERIFY(!readText(site + "/dbo/CON~.html").contains(">Findings"));
+        QVERIFY(!readText(site + "/dbo/CON~.html").contains(">Findings ("));
+    }
+
+    // The search index is JSON inside its script, whatever a name or a
+    // description holds; descriptions are plain text there, and every
+    // object and member is in it, leading to the object's page.
+    void searchIndex() {
+        QTemporaryDir dir;
+        const QString site = dir.filePath("site");
+        const auto descriptions = descriptionFile(
+            dir, QString::fromUtf8("[Customers]\r\n_Description=Quote \" back\\slash \u2028 line\\nnext @@Orders@@ &amp; "
+                                   "<b>bold</b>\r\nId=The key\r\n")
+                     .toUtf8());
+        QVERIFY(descriptions);
+        publish(writeFixture(dir), site, SiteFormat::Html, descriptions.get());
+        QString script = readText(site + "/search-index.js");
+        const QString prefix = "window.doxteraSearchIndex = ";
+        QVERIFY(script.startsWith(prefix) && script.endsWith(";\n"));
+        QJsonParseError error;
+        const QJsonObject index =
+            QJsonDocument::fromJson(script.mid(prefix.size(), script.size() - prefix.size() - 2).toUtf8(), &error)
+                .object();
+        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+        QHash<QString, QJsonArray> objects;
+        const QJsonArray all = index.value("objects").toArray();
+        for (const QJsonValue& o : all) {
+            const QJsonArray a = o.toArray();
+            objects.insert(index.value("schemas").toArray().at(a.at(0).toInt()).toString() + "." + a.at(2).toString(), a);
+            QVERIFY2(QFile::exists(site + "/" + a.at(3).toString()), qPrintable(a.at(3).toString()));
+        }
+        QCOMPARE(all.size(), 11);
+        QCOMPARE(objects.value("dbo.Customers").at(4).toString(),
+                 QString::fromUtf8("Quote \" back\\slash \u2028 line next Orders & bold"));
+        QCOMPARE(objects.value("dbo.Order|Items*").at(4).toString(), QString("alert(1) *not bold* _x_ `code`"));
+        QCOMPARE(index.value("kinds").toArray().at(objects.value("dbo.Add Order").at(1).toInt()).toString(),
+                 QString("procedure"));
+        QStringList members;
+        for (const QJsonValue& m : index.value("members").toArray()) {
+            const QJsonArray a = m.toArray();
+            members << all.at(a.at(0).toInt()).toArray().at(2).toString() + "." + a.at(1).toString() + "=" +
+                           a.at(2).toString() + (a.at(3).toInt() ? " (parameter)" : "");
+        }
+        QVERIFY2(members.contains("Customers.Id=The key") && members.contains("Add Order.@Who= (parameter)") &&
+                     members.contains("Orders.CustomersId="),
+                 qPrintable(members.join('\n')));
+    }
+
+    // A schema larger than the navigation shows lists the objects around
+    // the current one and leads to the schema's page for the rest, so a
+    // page does not grow with its schema; a user's style sheet follows the
+    // site's.
+    void largeSchemaNavigation() {
+        QTemporaryDir dir;
+        QJsonArray tables;
+        for (int i = 0; i < 150; ++i)
+            tables << table(QStringLiteral("T%1").arg(i, 3, 10, QLatin1Char('0')));
+        const QString snapshot = dir.filePath("large.json");
+        QFile f(snapshot);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(QJsonObject{{"format", "doxtera-catalogue"}, {"version", 1}, {"database", "Big"},
+                                          {"schemas", QJsonArray{QJsonObject{{"name", "dbo"}, {"tables", tables}}}}})
+                    .toJson());
+        f.close();
+        const QString site = dir.filePath("site");
+        publish(snapshot, site, SiteFormat::Html, nullptr, false, {"td.cell {color: red}"});
+        static const QRegularExpression listed("<li><a href=\"../dbo/(T\\d+)\\.html\"");
+        const auto listedOn = [&](const QString& page) {
+            QStringList names;
+            for (auto it = listed.globalMatch(readText(site + "/dbo/" + page)); it.hasNext();)
+                names << it.next().captured(1);
+            return names;
+        };
+        QCOMPARE(listedOn("T000.html"), QStringList() << [] {
+            QStringList n;
+            for (int i = 0; i <= 40; ++i)
+                n << QStringLiteral("T%1").arg(i, 3, 10, QLatin1Char('0'));
+            return n;
+        }());
+        const QStringList middle = listedOn("T075.html");
+        QCOMPARE(middle.size(), 41);
+        QCOMPARE(middle.first(), QString("T055"));
+        QCOMPARE(middle.last(), QString("T095"));
+        QCOMPARE(listedOn("T149.html").first(), QString("T109"));
+        const QString page = readText(site + "/dbo/T075.html");
+        QVERIFY(page.contains("<a href=\"../dbo/T075.html\" aria-current=\"page\">T075</a>"));
+        QVERIFY(page.contains("<li class=\"more\"><a href=\"../dbo/index.html\">All 150 on the schema's page</a></li>"));
+        QVERIFY(page.contains("<link rel=\"stylesheet\" href=\"../site.css\">\r\n<style>\r\ntd.cell {color: red}\r\n</style>"));
     }
 
     // The Markdown renders with a CommonMark renderer (GitHub's flavour):
@@ -541,7 +642,7 @@ private slots:
     }
 
     // Publishing again writes nothing; a changed column description
-    // rewrites exactly the page that shows it; an object that is gone loses
+    // rewrites exactly the pages that show it and the search index; an object that is gone loses
     // its page; files the publish did not write stop it unless forced, and
     // stay.
     void republish() {
@@ -560,7 +661,7 @@ private slots:
         QCOMPARE(again.written, QStringList());
         QCOMPARE(again.removed, QStringList());
         again = publish(snapshot, site, SiteFormat::Html, descriptions("who bought").get());
-        QCOMPARE(again.written, (QStringList{"dictionary.html", "dbo/Notes.html"}));
+        QCOMPARE(again.written, (QStringList{"search-index.js", "dictionary.html", "dbo/Notes.html"}));
 
         again = publish(writeFixture(dir, false), site, SiteFormat::Html);
         QCOMPARE(again.removed, QStringList{"dbo/Notes.html"});
@@ -596,7 +697,7 @@ private slots:
         const QString site = dir.filePath("site");
         publish(snapshot, site, SiteFormat::Html);
         const QString index = readText(site + "/index.html");
-        const qsizetype guest = index.indexOf(QLatin1String(">guest</a>"));
+        const qsizetype guest = index.indexOf(QLatin1String(">guest</a></td>"));
         QVERIFY(guest > 0);
         const QString row = index.mid(guest, index.indexOf(QLatin1String("</tr>"), guest) - guest);
         QVERIFY2(row.contains("no objects") && !row.contains("%"), qPrintable(row));

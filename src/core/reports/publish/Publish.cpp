@@ -20,6 +20,7 @@
 #include "publish/DataDictionary.h"
 #include "publish/DictionaryWorkbook.h"
 #include "publish/SiteFiles.h"
+#include "publish/SiteLayout.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -340,7 +341,8 @@ public:
           m_colours(diagramColours(options.styleSheet)) {}
 
     void index() {
-        QStringList lines = head(titled({}));
+        QStringList lines = open(titled({}), QString(), QStringLiteral("index.html"), -1, nullptr,
+                                 {{m_options.database, QString()}});
         lines << QStringLiteral("<h3 class=\"\">Database %1</h3>").arg(htmlEscape(m_options.database));
         WriteDetailTable(lines, QStringLiteral("Server"),
                          {{200, QStringLiteral("Server")}, {200, QStringLiteral("Collation")},
@@ -366,6 +368,9 @@ public:
             lines << QStringLiteral("<p><a href=\"changes.html\">Changes</a>: what changed from one "
                                     "publish to the next</p>");
         write(QStringLiteral("index.html"), lines);
+        m_out.write(QLatin1String(kSiteStyleSheet), siteFile(kSiteStyleSheet));
+        m_out.write(QLatin1String(kSiteSearchScript), siteFile(kSiteSearchScript));
+        searchIndex();
         dictionary();
         findings();
     }
@@ -374,15 +379,16 @@ public:
     void changes(const History& h) {
         keepHistory(m_out, m_options, h, QStringLiteral(".html"));
         if (h.now) {
-            QStringList report = head(titled({QStringLiteral("Changes"), stampText(h.stamp)}));
-            report << QStringLiteral("<p class=\"nav\"><a href=\"../index.html\">Database</a> / "
-                                     "<a href=\"../changes.html\">Changes</a></p>");
+            QStringList report = open(titled({QStringLiteral("Changes"), stampText(h.stamp)}), QStringLiteral("../"),
+                                      QString(), -1, nullptr,
+                                      {{m_options.database, QStringLiteral("../index.html")},
+                                       {QStringLiteral("Changes"), QStringLiteral("../changes.html")},
+                                       {stampText(h.stamp), QString()}});
             report += diffHtmlBody(*h.now);
             write(QStringLiteral("changes/") + h.stamp + QStringLiteral(".html"), report);
         }
-        QStringList lines = head(titled({QStringLiteral("Changes")}));
-        lines << QStringLiteral("<p class=\"nav\"><a href=\"index.html\">Database</a></p>")
-              << QStringLiteral("<h3 class=\"\">Changes</h3>");
+        QStringList lines = sitePage(QStringLiteral("Changes"), QStringLiteral("changes.html"));
+        lines << QStringLiteral("<h3 class=\"\">Changes</h3>");
         const QStringList stems = reportStems(h);
         if (stems.isEmpty())
             lines << QStringLiteral("<p>No changes since the first publish to this folder.</p>");
@@ -401,9 +407,8 @@ public:
     // The findings of every schema's objects under the configured rules, each
     // leading to its object.
     void findings() {
-        QStringList lines = head(titled({QStringLiteral("Findings")}));
-        lines << QStringLiteral("<p class=\"nav\"><a href=\"index.html\">Database</a></p>")
-              << QStringLiteral("<h3 class=\"\">Findings</h3>");
+        QStringList lines = sitePage(QStringLiteral("Findings"), QStringLiteral("findings.html"));
+        lines << QStringLiteral("<h3 class=\"\">Findings</h3>");
         int found = 0;
         for (const SiteSchema& s : m_schemas) {
             QList<QStringList> rows;
@@ -429,15 +434,10 @@ public:
     // Every column and parameter of the site on one page, without script:
     // the browser's own find searches it.  It grows with the whole database,
     // so it is written as lean rows straight into its bytes, its borders
-    // from one style rule rather than on every cell.
+    // from the site's style sheet rather than on every cell.
     void dictionary() {
-        QStringList lines = head(titled({QStringLiteral("Data dictionary")}));
-        lines.insert(lines.indexOf(QStringLiteral("</head><body>")),
-                     QStringLiteral("<style>table.dictionary {border-collapse: collapse} "
-                                    "table.dictionary th, table.dictionary td {border: 1px solid; "
-                                    "padding: 1px 4px; text-align: left; vertical-align: top}</style>"));
-        lines << QStringLiteral("<p class=\"nav\"><a href=\"index.html\">Database</a></p>")
-              << QStringLiteral("<h3 class=\"\">Data dictionary</h3>");
+        QStringList lines = sitePage(QStringLiteral("Data dictionary"), QStringLiteral("dictionary.html"));
+        lines << QStringLiteral("<h3 class=\"\">Data dictionary</h3>");
         QByteArray page = lines.join(QStringLiteral("\r\n")).toUtf8();
         const auto cellOf = [&](const QString& plain) {
             page += "<td>";
@@ -461,14 +461,15 @@ public:
             }
             page += "\r\n</table>";
         }
-        page += "\r\n</body></html>\r\n";
+        page += "\r\n" + siteEnd().join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
         m_out.write(QStringLiteral("dictionary.html"), page);
     }
 
     void schema(int at) {
         const SiteSchema& s = m_schemas.at(at);
-        QStringList lines = head(titled({s.name}));
-        lines << nav(s, false) << QStringLiteral("<h3 class=\"\">Schema %1</h3>").arg(htmlEscape(s.name));
+        QStringList lines = open(titled({s.name}), QStringLiteral("../"), QString(), at, nullptr,
+                                 {{m_options.database, QStringLiteral("../index.html")}, {s.name, QString()}});
+        lines << QStringLiteral("<h3 class=\"\">Schema %1</h3>").arg(htmlEscape(s.name));
         for (int kind = KindTable; kind <= KindFunction; ++kind) {
             QList<QStringList> rows;
             for (const SiteObject& o : s.objects)
@@ -521,8 +522,10 @@ public:
                 documenter.DocumentTable(o);
             else
                 documenter.DocumentRoutine(o);
-            QStringList lines = head(titled({o.name, s.name}));
-            lines << nav(s, true);
+            QStringList lines = open(titled({o.name, s.name}), QStringLiteral("../"), QString(), at, &o,
+                                     {{m_options.database, QStringLiteral("../index.html")},
+                                      {s.name, QStringLiteral("index.html")},
+                                      {o.name, QString()}});
             lines += relinked(panes.Memo, m_links, at);
             const auto around = s.around.constFind(o.name.toCaseFolded());
             if (around != s.around.constEnd() &&
@@ -554,25 +557,113 @@ private:
         return path.isEmpty() ? htmlEscape(name)
                               : QStringLiteral("<a href=\"%1\">%2</a>").arg(path, htmlEscape(name));
     }
-    // The page's head with its title ("Orders \u2014 dbo \u2014 Shop"), so a
-    // tab or a bookmark says which page it is.
-    QStringList head(const QString& title) const {
-        QStringList lines;
-        WriteHtmlHeader(lines, m_options.styleSheet);
-        lines.insert(2, QStringLiteral("<title>%1</title>").arg(htmlEscape(title)));
+    // The page's frame up to its content, its title ("Orders \u2014 dbo \u2014
+    // Shop") saying which page a tab or a bookmark is.  `root` leads to the
+    // site's folder, `here` names a page of the site's own (index.html, …),
+    // `at` the schema open in the navigation and `current` its object shown.
+    QStringList open(const QString& title, const QString& root, const QString& here, int at,
+                     const SiteObject* current, const QList<Crumb>& crumbs) const {
+        QStringList lines = siteHead(title, root, m_options.styleSheet, m_options.database, m_options.server);
+        lines += navigation(root, here, at, current);
+        lines += siteMainStart(crumbs);
         return lines;
+    }
+    // A page of the site's own beside index.html.
+    QStringList sitePage(const QString& caption, const QString& file) const {
+        return open(titled({caption}), QString(), file, -1, nullptr,
+                    {{m_options.database, QStringLiteral("index.html")}, {caption, QString()}});
     }
     QString titled(const QStringList& parts) const {
         return (parts + QStringList{m_options.database}).join(QStringLiteral(" \u2014 "));
     }
-    static QString nav(const SiteSchema& s, bool object) {
-        return object ? QStringLiteral("<p class=\"nav\"><a href=\"../index.html\">Database</a> / "
-                                       "<a href=\"index.html\">%1</a></p>")
-                            .arg(htmlEscape(s.name))
-                      : QStringLiteral("<p class=\"nav\"><a href=\"../index.html\">Database</a></p>");
+
+    // The navigation beside the page: the site's own pages, the schemas,
+    // and the open schema's objects by kind, the current one marked.  A
+    // kind of more than kNavAllUpTo objects lists those around the current
+    // one, so that no page grows with its schema.
+    static constexpr int kNavAllUpTo = 100;
+    static constexpr int kNavAround = 20;
+    QStringList navigation(const QString& root, const QString& here, int at, const SiteObject* current) const {
+        const auto item = [](const QString& path, const QString& text, bool isCurrent) {
+            return QStringLiteral("<li><a href=\"%1\"%2>%3</a></li>")
+                .arg(path, isCurrent ? QStringLiteral(" aria-current=\"page\"") : QString(), htmlEscape(text));
+        };
+        QStringList lines{QStringLiteral("<nav class=\"site-nav\" aria-label=\"Site\"><ul>")};
+        QList<QPair<QString, QString>> pages{{QStringLiteral("index.html"), QStringLiteral("Overview")},
+                                             {QStringLiteral("dictionary.html"), QStringLiteral("Data dictionary")},
+                                             {QStringLiteral("findings.html"), QStringLiteral("Findings")}};
+        if (m_options.history)
+            pages << qMakePair(QStringLiteral("changes.html"), QStringLiteral("Changes"));
+        for (const auto& [file, caption] : pages)
+            lines << item(root + file, caption, file == here);
+        lines << QStringLiteral("</ul><ul class=\"schemas\">");
+        for (int i = 0; i < m_schemas.size(); ++i) {
+            const SiteSchema& s = m_schemas.at(i);
+            const QString schemaPage = root + s.dir + QStringLiteral("/index.html");
+            if (i != at) {
+                lines << item(schemaPage, s.name, false);
+                continue;
+            }
+            QString open = item(schemaPage, s.name, current == nullptr);
+            open.chop(5); // its objects inside its item
+            lines << open + QStringLiteral("<ul>");
+            const int currentAt = current ? s.index.value(current->name.toCaseFolded(), -1) : -1;
+            for (int kind = KindTable; kind <= KindFunction; ++kind) {
+                int first = 0;
+                while (first < s.objects.size() && s.objects.at(first).kind < kind)
+                    ++first;
+                int end = first;
+                while (end < s.objects.size() && s.objects.at(end).kind == kind)
+                    ++end;
+                const int count = end - first;
+                if (count == 0)
+                    continue;
+                int from = first, to = end;
+                if (count > kNavAllUpTo) {
+                    const int centre = currentAt >= first && currentAt < end ? currentAt : first;
+                    from = qMax(first, centre - kNavAround);
+                    to = qMin(end, from + 2 * kNavAround + 1);
+                    from = qMax(first, to - (2 * kNavAround + 1));
+                }
+                const bool opened = current ? current->kind == kind : count <= kNavAllUpTo;
+                lines << QStringLiteral("<li><details%1><summary>%2 (%3)</summary><ul>")
+                             .arg(opened ? QStringLiteral(" open") : QString(), QLatin1String(kKindTitles[kind]))
+                             .arg(count);
+                if (from > first)
+                    lines << QStringLiteral("<li class=\"more\">\u2026</li>");
+                for (int o = from; o < to; ++o)
+                    lines << item(root + s.dir + QLatin1Char('/') + s.objects.at(o).stem + QStringLiteral(".html"),
+                                  s.objects.at(o).name, o == currentAt);
+                if (to < end)
+                    lines << QStringLiteral("<li class=\"more\"><a href=\"%1\">All %2 on the schema's page</a></li>")
+                                 .arg(schemaPage)
+                                 .arg(count);
+                lines << QStringLiteral("</ul></details></li>");
+            }
+            lines << QStringLiteral("</ul></li>");
+        }
+        lines << QStringLiteral("</ul></nav>");
+        return lines;
     }
+
+    // Every object, column and parameter of the site with its description,
+    // for the search box.
+    void searchIndex() {
+        SearchIndex index;
+        for (const SiteSchema& s : m_schemas)
+            for (const SiteObject& o : s.objects) {
+                index.addObject(s.name, o.kind, o.name, s.dir + QLatin1Char('/') + o.stem + QStringLiteral(".html"),
+                                o.description);
+                for (const ColumnRow& c : o.columns)
+                    index.addMember(c.COLUMN_NAME, o.memberDescriptions.value(c.COLUMN_NAME.toCaseFolded()), false);
+                for (const ArgumentRow& a : o.arguments)
+                    index.addMember(a.PARAM_NAME, o.memberDescriptions.value(a.PARAM_NAME.toCaseFolded()), true);
+            }
+        m_out.write(QLatin1String(kSiteSearchIndex), index.script());
+    }
+
     void write(const QString& path, QStringList lines) {
-        lines << QStringLiteral("</body></html>");
+        lines += siteEnd();
         m_out.write(path, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
     }
 
