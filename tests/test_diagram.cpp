@@ -229,27 +229,53 @@ private slots:
         QCOMPARE(plain.Template, withDiagram.Template);
     }
 
-    // A long chain of references (each table pointing at the one before)
-    // is not one strip far wider than a page: every box is there, and the
-    // drawing is at most four times as wide as it is high.
-    void longChainKeepsThePageShape() {
+    // No diagram is a strip far longer than a page on either side,
+    // whatever the schema: a long chain of references (each table pointing
+    // at the one before) wraps, a star of tables around one fans out, tables
+    // without keys stand in a block, and schemas too large to draw whole get
+    // the overview of their groups.  Every box of a whole drawing is there.
+    void diagramShape_data() {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<int>("count");
+        QTest::newRow("chain of 60") << "chain" << 60;
+        QTest::newRow("chain of 300") << "chain" << 300;
+        QTest::newRow("star of 120") << "star" << 120;
+        QTest::newRow("star of 300") << "star" << 300;
+        QTest::newRow("star of 500") << "star" << 500;
+        QTest::newRow("hubs of 15") << "hubs" << 300;
+        QTest::newRow("no keys") << "none" << 300;
+        QTest::newRow("modules, 16,000") << "modules" << 16000;
+        QTest::newRow("no keys, 16,000") << "none" << 16000;
+    }
+    void diagramShape() {
+        QFETCH(QString, shape);
+        QFETCH(int, count);
         QList<DiagramObject> objects;
         QList<DiagramKey> keys;
-        for (int i = 0; i < 60; ++i) {
-            objects.append({QStringLiteral("T%1").arg(i), false, {"Id"}, {"PrevId"}, {"Name"}});
-            if (i > 0)
-                keys.append({QStringLiteral("FK%1").arg(i), QStringLiteral("T%1").arg(i),
-                             QStringLiteral("T%1").arg(i - 1), {{"PrevId", "Id"}}});
+        const auto name = [](int i) { return QStringLiteral("T%1").arg(i); };
+        for (int i = 0; i < count; ++i) {
+            objects.append({name(i), false, {"Id"}, {"RefId"}, {"Name"}});
+            const int target = shape == "chain"   ? i - 1
+                               : shape == "star"  ? (i == 0 ? -1 : 0)
+                               : shape == "hubs"  ? (i % 15 == 0 ? -1 : i - i % 15)
+                               : shape == "modules" ? (i % 25 == 0 ? -1 : i - 1 - (i * 7) % (i % 25))
+                                                  : -1;
+            if (target >= 0)
+                keys.append({QStringLiteral("FK%1").arg(i), name(i), name(target), {{"RefId", "Id"}}});
         }
-        const QString svg = renderDiagram(objects, keys, DiagramColours());
+        const bool whole = count <= kWholeDiagramUpTo;
+        const QString svg = whole ? renderDiagram(objects, keys, DiagramColours())
+                                  : renderOverview(objects, keys, DiagramColours());
         const Drawing drawing(svg);
         QCOMPARE(drawing.error, QString());
-        QCOMPARE(drawing.links.size(), 60);
+        if (whole)
+            QCOMPARE(drawing.links.size(), count);
         static const QRegularExpression size(QStringLiteral("<svg width=\"(\\d+)pt\" height=\"(\\d+)pt\""));
         const auto m = size.match(svg);
         QVERIFY(m.hasMatch());
         const double width = m.captured(1).toDouble(), height = m.captured(2).toDouble();
-        QVERIFY2(width <= 4 * height, qPrintable(QStringLiteral("%1 x %2 pt").arg(width).arg(height)));
+        QVERIFY2(qMax(width, height) <= 4 * qMin(width, height),
+                 qPrintable(QStringLiteral("%1 x %2 pt").arg(width).arg(height)));
     }
 
     // A table's neighbourhood: those that reference it on the left, those

@@ -9,6 +9,9 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <cmath>
+#include <functional>
+
 #include <graphviz/cgraph.h>
 #include <graphviz/gvc.h>
 
@@ -226,21 +229,75 @@ QString renderDiagram(const QList<DiagramObject>& objects, const QList<DiagramKe
             gvFreeContext(gvc);
         }
     } release{gvc, graph};
-    if (gvLayout(gvc, graph, "dot") != 0)
-        throw Error(QStringLiteral("The diagram could not be laid out."));
-    release.laidOut = true;
-    // A long chain of references laid out left to right is one strip far
-    // wider than any page: top to bottom it keeps the page's width.
-    const boxf box = GD_bb(graph);
-    if (box.UR.x - box.LL.x > kWidestAspect * qMax(1.0, box.UR.y - box.LL.y)) {
-        gvFreeLayout(gvc, graph);
+    // Laid out again with `change` made in between: a layout is gone
+    // before the graph changes.
+    const auto layOut = [&](const std::function<void()>& change, const char* engine = "dot") {
+        if (release.laidOut)
+            gvFreeLayout(gvc, graph);
         release.laidOut = false;
-        agsafeset(graph, const_cast<char*>("rankdir"), const_cast<char*>("TB"),
-                  const_cast<char*>(""));
-        if (gvLayout(gvc, graph, "dot") != 0)
+        if (change)
+            change();
+        if (gvLayout(gvc, graph, engine) != 0)
             throw Error(QStringLiteral("The diagram could not be laid out."));
         release.laidOut = true;
+    };
+    const auto set = [](void* object, const char* name, const char* value, const char* otherwise) {
+        agsafeset(object, const_cast<char*>(name), const_cast<char*>(value), const_cast<char*>(otherwise));
+    };
+    const auto tooLong = [&](bool across) {
+        const boxf box = GD_bb(graph);
+        const double width = qMax(1.0, box.UR.x - box.LL.x), height = qMax(1.0, box.UR.y - box.LL.y);
+        return across ? width > kWidestAspect * height : height > kWidestAspect * width;
+    };
+    layOut({});
+    // No drawing is a strip far longer than a page on either side.
+    if (tooLong(false)) {
+        // Too many boxes in one column.  Groups of tables not tied to each
+        // other are laid out each on its own and set in rows; a table that
+        // many point at (a star) takes them around it.
+        if (objects.size() <= kPackAbove) // else packed from the start
+            layOut([&] {
+                set(graph, "pack", "24", "");
+                set(graph, "packmode", "array_u", "");
+            });
+        // Straight lines (routed ones take seconds at this size) without
+        // the column pairs, which would crowd round the middle; each arrow's
+        // tooltip still names its key.
+        if (tooLong(false))
+            layOut(
+                [&] {
+                    set(graph, "overlap", "false", "");
+                    set(graph, "splines", "line", "");
+                    set(graph, "sep", "+8", "");
+                    for (Agnode_t* n = agfstnode(graph); n; n = agnxtnode(graph, n))
+                        for (Agedge_t* e = agfstout(graph, n); e; e = agnxtout(graph, e))
+                            set(e, "label", "", "");
+                },
+                "neato");
     }
+    if (tooLong(true)) {
+        // A long chain of references: its ranks wrap into bands laid one
+        // under the other, as text wraps into lines; the key that crosses
+        // from one band to the next no longer holds the ranks apart.
+        const boxf box = GD_bb(graph);
+        int last = 0;
+        for (Agnode_t* n = agfstnode(graph); n; n = agnxtnode(graph, n))
+            last = qMax(last, ND_rank(n));
+        const double ranks = last + 1, width = box.UR.x - box.LL.x, height = qMax(1.0, box.UR.y - box.LL.y);
+        const int band = qMax(2, int(std::lround(std::sqrt(1.5 * ranks * height / (width / ranks)))));
+        QList<Agedge_t*> crossing;
+        for (Agnode_t* n = agfstnode(graph); n; n = agnxtnode(graph, n))
+            for (Agedge_t* e = agfstout(graph, n); e; e = agnxtout(graph, e))
+                if (ND_rank(agtail(e)) / band != ND_rank(aghead(e)) / band)
+                    crossing << e;
+        if (band < ranks)
+            layOut([&] {
+                for (Agedge_t* e : crossing)
+                    set(e, "constraint", "false", "true");
+            });
+    }
+    if (tooLong(true)) // still one strip: top to bottom it keeps the page's width
+        layOut([&] { set(graph, "rankdir", "TB", ""); });
     char* data = nullptr;
     unsigned int length = 0;
     if (gvRenderData(gvc, graph, "svg", &data, &length) != 0 || !data)

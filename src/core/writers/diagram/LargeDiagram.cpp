@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QMap>
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace dox {
@@ -84,19 +85,27 @@ QString renderOverview(const QList<DiagramObject>& objects, const QList<DiagramK
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const QList<int>& a, const QList<int>& b) { return a.size() > b.size(); });
 
-    // Boxes in rows of four: a heading with the group's size, then its five
-    // most referenced objects, linked.
-    constexpr int kTop = 5, kPerRow = 4;
-    constexpr double kWidth = 220, kGap = 16;
+    // Boxes in rows: a heading with the group's size, then its five most
+    // referenced objects, linked.  As many a row as keeps the drawing about
+    // half as wide again as it is high.
+    constexpr int kTop = 5;
+    constexpr double kWidth = 220, kGap = 16, kLine = 20;
     QStringList parts;
     const int shown = int(qMin<qsizetype>(ordered.size(), maxGroups));
+    double lines = 0;
+    for (int g = 0; g < shown; ++g) {
+        const qsizetype size = ordered.at(g).size();
+        lines += size == 1 ? 1 : 1 + qMin<qsizetype>(size, kTop) + (size > kTop ? 1 : 0);
+    }
+    const double boxHeight = shown > 0 ? lines / shown * kLine + kGap : 0;
+    const int perRow = qBound(1, int(std::lround(std::sqrt(1.5 * shown * boxHeight / (kWidth + kGap)))), qMax(1, shown));
     double rowTop = 10, rowHeight = 0;
     for (int g = 0; g < shown; ++g) {
         QList<int> members = ordered.at(g);
         std::stable_sort(members.begin(), members.end(),
                          [&](int a, int b) { return referenced[a] > referenced[b]; });
-        const double x = 10 + (g % kPerRow) * (kWidth + kGap);
-        if (g > 0 && g % kPerRow == 0) {
+        const double x = 10 + (g % perRow) * (kWidth + kGap);
+        if (g > 0 && g % perRow == 0) {
             rowTop += rowHeight + kGap;
             rowHeight = 0;
         }
@@ -128,7 +137,7 @@ QString renderOverview(const QList<DiagramObject>& objects, const QList<DiagramK
                      .arg(htmlEscape(colours.bodyText), number(ordered.size() - shown));
         height += 20;
     }
-    const double width = 10 + qMin(shown, kPerRow) * (kWidth + kGap);
+    const double width = 10 + qMin(shown, perRow) * (kWidth + kGap);
     return QStringLiteral("<svg width=\"%1pt\" height=\"%2pt\" viewBox=\"0 0 %1 %2\" "
                           "xmlns=\"http://www.w3.org/2000/svg\" "
                           "xmlns:xlink=\"http://www.w3.org/1999/xlink\">\n%3\n</svg>")
