@@ -92,10 +92,10 @@ class Site(unittest.TestCase):
 
     def test_object_page(self):
         b = self.browser
-        b.open(self.url("dbo/Products.html"))
-        self.assertEqual(b.evaluate("document.title"), "Products \u2014 dbo \u2014 Shop")
+        b.open(self.url("dbo/Orders.html"))
+        self.assertEqual(b.evaluate("document.title"), "Orders \u2014 dbo \u2014 Shop")
         self.assertEqual(b.evaluate("document.querySelector('.site-nav [aria-current=page]').textContent"),
-                         "Products")
+                         "Orders")
         self.assertEqual(b.evaluate("[...document.querySelectorAll('.crumbs a')].map(a => a.textContent)"),
                          ["Shop", "dbo"])
         # The open kind is the object's.
@@ -103,6 +103,14 @@ class Site(unittest.TestCase):
                          "Tables (7)")
         self.assertOnlyInlineRefused()
         self.shot("site-object.png")
+
+    def test_description_runs_nothing(self):
+        b = self.browser
+        b.open(self.url("dbo/Products.html"))
+        refused = [line for line in b.log() if "Content Security Policy" in line]
+        self.assertEqual(len(refused), 2, refused)  # the script and the handler
+        self.assertTrue(all("inline" in line for line in refused), refused)
+        self.assertNotEqual(b.evaluate("document.title"), "ran")
 
     def test_search(self):
         b = self.browser
