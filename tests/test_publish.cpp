@@ -435,6 +435,38 @@ private slots:
                  qPrintable(box));
     }
 
+    // Mermaid never wraps: the schema's picture leaves out the groups that
+    // would run far past a page on one side (a long chain, a wide star),
+    // and an object's picture draws at most eight neighbours a side.
+    void mermaidShapes() {
+        QTemporaryDir dir;
+        QJsonArray tables{table("A", {}, {"B"}), table("B"), table("C", {}, {"B"}), table("Hub")};
+        for (int i = 0; i < 40; ++i)
+            tables << (i == 0 ? table("T0") : table(QStringLiteral("T%1").arg(i), {}, {QStringLiteral("T%1").arg(i - 1)}));
+        for (int i = 0; i < 20; ++i)
+            tables << table(QStringLiteral("L%1").arg(i), {}, {"Hub"});
+        const QString snapshot = dir.filePath("shapes.json");
+        QFile f(snapshot);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(QJsonObject{{"format", "doxtera-catalogue"}, {"version", 1}, {"database", "Shapes"},
+                                          {"schemas", QJsonArray{QJsonObject{{"name", "dbo"}, {"tables", tables}}}}})
+                    .toJson());
+        f.close();
+        const QString site = dir.filePath("md");
+        publish(snapshot, site, SiteFormat::Markdown);
+        const QString schema = readText(site + "/dbo/index.md");
+        const qsizetype from = schema.indexOf("```mermaid"), to = schema.indexOf("\n```\n", from);
+        QVERIFY2(from > 0 && to > from, qPrintable(schema));
+        const QString drawn = schema.mid(from, to - from);
+        QVERIFY2(drawn.contains("    A {") && drawn.contains("    B {") && drawn.contains("    C {") &&
+                     !drawn.contains("    T1 {") && !drawn.contains("    Hub {") && !drawn.contains("    L0 {"),
+                 qPrintable(drawn));
+        QVERIFY(schema.contains("61 of the schema's 64 tables and views are in groups too long or too wide"));
+        const QString hub = readText(site + "/dbo/Hub.md");
+        QCOMPARE(hub.count(QRegularExpression("\n    L\\d+ \\{")), 8);
+        QVERIFY2(hub.contains("12 more related objects are not drawn"), qPrintable(hub));
+    }
+
     // A field is always quoted, its quotes doubled; a text a spreadsheet
     // would take for a formula gets a leading apostrophe.
     void csvFields_data() {

@@ -28,6 +28,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <numeric>
 #include <optional>
 
 namespace dox {
@@ -758,7 +759,66 @@ QStringList mermaid(const QList<DiagramObject>& objects, const QList<DiagramKey>
     return lines;
 }
 
+// Mermaid lays a diagram out top to bottom, each key leading down a layer,
+// and never wraps it: its shape follows from its layers (the longest chain
+// of keys) and its widest layer, a box taking about as much room down as
+// across.  The groups of tables tied by keys whose drawing would run past
+// about four times its other side are left out; each object's page draws
+// its neighbourhood.  Returns the objects of the groups kept.
+QList<DiagramObject> mermaidShaped(const QList<DiagramObject>& objects, const QList<DiagramKey>& keys) {
+    QHash<QString, int> index;
+    for (int i = 0; i < objects.size(); ++i)
+        index.insert(objects.at(i).name.toCaseFolded(), i);
+    QList<QPair<int, int>> edges;
+    QList<int> group(objects.size());
+    std::iota(group.begin(), group.end(), 0);
+    const auto root = [&](int i) {
+        while (group[i] != i)
+            i = group[i] = group[group[i]];
+        return i;
+    };
+    for (const DiagramKey& k : keys) {
+        const int from = index.value(k.from.toCaseFolded(), -1), to = index.value(k.to.toCaseFolded(), -1);
+        if (from >= 0 && to >= 0 && from != to) {
+            edges.append({from, to});
+            group[root(from)] = root(to);
+        }
+    }
+    // Longest-path layers; a cycle stops growing them after as many rounds
+    // as there are objects.
+    QList<int> layer(objects.size(), 0);
+    for (int round = 0; round < objects.size(); ++round) {
+        bool moved = false;
+        for (const auto& [from, to] : edges)
+            if (layer[to] < layer[from] + 1) {
+                layer[to] = layer[from] + 1;
+                moved = true;
+            }
+        if (!moved)
+            break;
+    }
+    QHash<int, QHash<int, int>> widths; // group -> layer -> boxes
+    for (int i = 0; i < objects.size(); ++i)
+        ++widths[root(i)][layer[i]];
+    QSet<int> kept;
+    for (auto g = widths.cbegin(); g != widths.cend(); ++g) {
+        int widest = 0;
+        for (const int w : g.value())
+            widest = qMax(widest, w);
+        const int layers = int(g.value().size());
+        if (qMax(widest, layers) <= 4 * qMin(widest, layers))
+            kept.insert(g.key());
+    }
+    QList<DiagramObject> shaped;
+    for (int i = 0; i < objects.size(); ++i)
+        if (kept.contains(root(i)))
+            shaped << objects.at(i);
+    return shaped;
+}
+
 class MarkdownSite : SiteParts {
+    static constexpr int kNeighboursDrawn = 8;
+
 public:
     MarkdownSite(Catalogue& c, const PublishOptions& options, const QList<SiteSchema>& schemas,
                  SiteWriter& out)
@@ -848,9 +908,18 @@ public:
                                         markdownDescription(firstLine(o.description), m_links, at)};
             mdTable(lines, QLatin1String(kKindTitles[kind]), {"Name", "Description"}, rows);
         }
-        if (!s.diagramObjects.isEmpty() && s.diagramObjects.size() <= kWholeDiagramUpTo)
-            lines << QStringLiteral("## Diagram") << QString() << mermaid(s.diagramObjects, s.diagramKeys)
-                  << QString();
+        if (!s.diagramObjects.isEmpty() && s.diagramObjects.size() <= kWholeDiagramUpTo) {
+            const QList<DiagramObject> shaped = mermaidShaped(s.diagramObjects, s.diagramKeys);
+            lines << QStringLiteral("## Diagram") << QString();
+            if (!shaped.isEmpty())
+                lines << mermaid(shaped, s.diagramKeys) << QString();
+            if (shaped.size() < s.diagramObjects.size())
+                lines << QStringLiteral("%1 of the schema's %2 tables and views are in groups too long or too "
+                                        "wide to draw in one picture; each one's page draws its neighbourhood.")
+                             .arg(s.diagramObjects.size() - shaped.size())
+                             .arg(s.diagramObjects.size())
+                      << QString();
+        }
         write(s.dir + QStringLiteral("/index.md"), lines);
     }
 
@@ -932,14 +1001,24 @@ private:
             details(lines, at, *o.details);
         const auto around = s.around.constFind(o.name.toCaseFolded());
         if (around != s.around.constEnd() && (!around->references.isEmpty() || !around->referrers.isEmpty())) {
+            // At most kNeighboursDrawn a side, as the page's neighbourhood
+            // drawing: a table many point at stays a picture of a page's shape.
             QList<DiagramObject> objects;
-            for (const QString& n : QStringList{o.name} + around->references + around->referrers)
+            for (const QString& n : QStringList{o.name} + around->references.mid(0, kNeighboursDrawn) +
+                                        around->referrers.mid(0, kNeighboursDrawn))
                 if (const auto at = s.diagramIndex.constFind(n.toCaseFolded()); at != s.diagramIndex.constEnd())
                     objects << s.diagramObjects.at(*at);
             QList<DiagramKey> keys;
             for (const int k : s.keysOf.value(o.name.toCaseFolded()))
                 keys << s.diagramKeys.at(k);
             lines << QStringLiteral("## Diagram") << QString() << mermaid(objects, keys) << QString();
+            const qsizetype left = qMax<qsizetype>(0, around->references.size() - kNeighboursDrawn) +
+                                   qMax<qsizetype>(0, around->referrers.size() - kNeighboursDrawn);
+            if (left > 0)
+                lines << QStringLiteral("%1 more related objects are not drawn; see the foreign keys and "
+                                        "\"Referenced by\".")
+                             .arg(left)
+                      << QString();
         }
         QList<QStringList> findings;
         for (const int i : s.findingsOf.value(o.name.toCaseFolded())) {
