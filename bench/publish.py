@@ -67,6 +67,7 @@ def main():
     p.add_argument("--cli", default=os.path.join(HERE, "..", "build", "bin", "doxtera-cli"))
     p.add_argument("--sizes", default="1000,4000,16000")
     p.add_argument("--columns", type=int, default=20)
+    p.add_argument("--formats", default="html,markdown,csv,xlsx")
     a = p.parse_args()
     for tables in [int(n) for n in a.sizes.split(",")]:
         snap, _ = catalogue(tables, a.columns)
@@ -74,7 +75,7 @@ def main():
             db = os.path.join(work, "Bench.json")
             with open(db, "w", encoding="utf-8") as f:
                 json.dump(snap, f)
-            for fmt in ("html", "markdown", "csv", "xlsx"):
+            for fmt in a.formats.split(","):
                 site = os.path.join(work, fmt)
                 args = ["publish", "-d", db, "-o", site, "--format", fmt]
                 wall, peak = run_measured([a.cli] + args + ["-q"])
@@ -82,7 +83,7 @@ def main():
                 files = written(a.cli, args)
                 print("%6d tables %-8s publish: %6.2f s, peak %6.1f MiB; again unchanged: %6.2f s, "
                       "%s files written, %s unchanged" % (tables, fmt, wall, peak, again, files[0], files[1]))
-                if fmt == "html":
+                if fmt == "html" and os.path.exists(os.path.join(site, "search-index.js")):
                     size = os.path.getsize(os.path.join(site, "search-index.js")) / (1 << 20)
                     if find_chromium():
                         load, key = search_timing(site)

@@ -8,6 +8,7 @@ print, and the site without script.  Exits 77 (skipped) without Chromium.
 """
 
 import argparse
+import json
 import os
 import subprocess
 import sys
@@ -136,6 +137,31 @@ class Site(unittest.TestCase):
         b.wait_for("document.querySelector('.site-search-hits').getAttribute('data-found') === '0'")
         self.assertEqual(b.evaluate("document.querySelectorAll('.site-search-hits li').length"), 0)
         self.assertOnlyInlineRefused()
+
+    def test_many_matches(self):
+        """A query matching more than the search looks through still puts
+        the object of that very name first."""
+        b = self.browser
+        column = lambda n: {"COLUMN_NAME": n, "COLUMN_DATATYPE": 4, "COLUMN_TYPENAME": "int"}
+        tables = [{"name": "T%03d" % t, "columns": [column("Code%02d" % c) for c in range(20)]}
+                  for t in range(150)] + [{"name": "Code", "columns": [column("Id")]}]
+        snapshot = os.path.join(self.work.name, "many.json")
+        with open(snapshot, "w", encoding="utf-8") as f:
+            json.dump({"format": "doxtera-catalogue", "version": 1, "database": "Many",
+                       "schemas": [{"name": "dbo", "tables": tables}]}, f)
+        site = os.path.join(self.work.name, "many")
+        subprocess.run([CLI, "publish", "-d", snapshot, "-o", site, "-q", "--no-history"], check=True)
+        b.open("file://" + os.path.join(site, "index.html"))
+        b.evaluate("document.querySelector('.site-search input').focus()")
+        b.type("code")
+        b.wait_for("document.querySelector('.site-search-hits').getAttribute('data-found') === 'many'")
+        self.assertEqual(b.evaluate("document.querySelector('.site-search-hits a').textContent"),
+                         "Code table in dbo")
+        self.assertEqual(b.evaluate("document.querySelector('.site-search-hits li.more').textContent"),
+                         "Many more; type more of the name")
+        # Typing on narrows to what there is.
+        b.type("07")
+        b.wait_for("document.querySelector('.site-search-hits').getAttribute('data-found') === '150'")
 
     def test_phone(self):
         b = self.browser

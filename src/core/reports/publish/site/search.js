@@ -6,7 +6,16 @@
 (function () {
   'use strict';
   var MAX_SHOWN = 50;
+  // A query matching more entries than this stops looking: the names that
+  // are the query are found apart, and a reader types on to narrow the
+  // rest.
+  var MAX_MATCHES = 2000;
   var box, hits, root, index = null, entries = null, loading = false, pending = null;
+  // Every entry's text in one string (a native scan of one string is much
+  // faster than one per entry), where each entry begins in it, the entries
+  // by name, and the last query with its matches when they were all found:
+  // typing on only narrows them.
+  var text = '', starts = null, byName = null, lastQuery = null, lastMatches = null;
 
   function loadIndex() {
     if (loading)
@@ -34,6 +43,64 @@
       entries.push({ object: m[0], member: m[3], name: m[1], key: m[1].toLowerCase(), text: m[2],
                      hay: (m[1] + '\n' + m[2]).toLowerCase() });
     });
+    starts = new Int32Array(entries.length + 1);
+    var parts = new Array(entries.length), at = 0;
+    for (var i = 0; i < entries.length; ++i) {
+      starts[i] = at;
+      parts[i] = entries[i].hay;
+      at += entries[i].hay.length + 1;
+    }
+    starts[entries.length] = at;
+    text = parts.join('\u0001');
+    byName = new Map();
+    for (var k = 0; k < entries.length; ++k) {
+      var list = byName.get(entries[k].key);
+      if (list)
+        list.push(k);
+      else
+        byName.set(entries[k].key, [k]);
+    }
+  }
+
+  function holdsAll(e, terms) {
+    for (var t = 0; t < terms.length; ++t)
+      if (e.hay.indexOf(terms[t]) < 0)
+        return false;
+    return true;
+  }
+
+  // The entries holding every term, in index order, at most MAX_MATCHES;
+  // `complete` says whether that is all of them.
+  function matching(whole, terms) {
+    var found = [];
+    var complete = true;
+    if (lastQuery !== null && whole.indexOf(lastQuery) === 0) {
+      for (var k = 0; k < lastMatches.length; ++k)
+        if (holdsAll(entries[lastMatches[k]], terms))
+          found.push(lastMatches[k]);
+    } else {
+      var longest = terms.reduce(function (a, b) { return b.length > a.length ? b : a; });
+      var i = 0;
+      for (var at = text.indexOf(longest); at >= 0; at = text.indexOf(longest, starts[i + 1])) {
+        while (starts[i + 1] <= at)
+          ++i;
+        if (!holdsAll(entries[i], terms))
+          continue;
+        if (found.length === MAX_MATCHES) {
+          complete = false;
+          break;
+        }
+        found.push(i);
+      }
+    }
+    lastQuery = complete ? whole : null;
+    lastMatches = complete ? found : null;
+    return { found: found, complete: complete };
+  }
+
+  // The entries whose name is the query.
+  function named(whole) {
+    return byName.get(whole) || [];
   }
 
   // 0 the name is the query, 1 it starts with it, 2 holds it, 3 the words
@@ -48,7 +115,7 @@
     var started = performance.now();
     var whole = query.trim().toLowerCase();
     if (!whole) {
-      show([], 0);
+      show([], 0, true);
       return;
     }
     if (!entries) {
@@ -56,29 +123,28 @@
       loadIndex();
       return;
     }
-    var terms = whole.split(/\s+/);
     var buckets = [[], [], [], [], [], [], [], []];
-    var found = 0;
-    for (var i = 0; i < entries.length; ++i) {
-      var e = entries[i];
-      var all = true;
-      for (var t = 0; t < terms.length && all; ++t)
-        all = e.hay.indexOf(terms[t]) >= 0;
-      if (!all)
-        continue;
-      ++found;
-      var b = buckets[rank(e, whole)];
+    var seen = new Set();
+    var take = function (i) {
+      if (seen.has(i))
+        return;
+      seen.add(i);
+      var b = buckets[rank(entries[i], whole)];
       if (b.length < MAX_SHOWN)
-        b.push(e);
-    }
+        b.push(entries[i]);
+    };
+    var result = matching(whole, whole.split(/\s+/));
+    if (!result.complete)
+      named(whole).forEach(take);
+    result.found.forEach(take);
     var shown = [];
     for (var k = 0; k < buckets.length && shown.length < MAX_SHOWN; ++k)
       shown = shown.concat(buckets[k].slice(0, MAX_SHOWN - shown.length));
-    show(shown, found);
+    show(shown, seen.size, result.complete);
     hits.setAttribute('data-ms', (performance.now() - started).toFixed(1));
   }
 
-  function show(shown, found) {
+  function show(shown, found, complete) {
     hits.textContent = '';
     shown.forEach(function (e) {
       var o = index.objects[e.object];
@@ -104,13 +170,13 @@
       item.appendChild(link);
       hits.appendChild(item);
     });
-    if (found > shown.length) {
+    if (found > shown.length || !complete) {
       var more = document.createElement('li');
       more.className = 'more';
-      more.textContent = (found - shown.length) + ' more; type more of the name';
+      more.textContent = (complete ? (found - shown.length) + ' more' : 'Many more') + '; type more of the name';
       hits.appendChild(more);
     }
-    hits.setAttribute('data-found', String(found));
+    hits.setAttribute('data-found', complete ? String(found) : 'many');
   }
 
   function links() {
@@ -137,7 +203,7 @@
         first.focus();
       } else if (event.key === 'Escape') {
         box.value = '';
-        show([], 0);
+        show([], 0, true);
       }
     });
     hits.addEventListener('keydown', function (event) {
