@@ -28,7 +28,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <numeric>
 #include <optional>
 
 namespace dox {
@@ -585,9 +584,12 @@ private:
     static constexpr int kNavAllUpTo = 100;
     static constexpr int kNavAround = 20;
     QStringList navigation(const QString& root, const QString& here, int at, const SiteObject* current) const {
-        const auto item = [](const QString& path, const QString& text, bool isCurrent) {
-            return QStringLiteral("<li><a href=\"%1\"%2>%3</a></li>")
+        const auto link = [](const QString& path, const QString& text, bool isCurrent) {
+            return QStringLiteral("<a href=\"%1\"%2>%3</a>")
                 .arg(path, isCurrent ? QStringLiteral(" aria-current=\"page\"") : QString(), htmlEscape(text));
+        };
+        const auto item = [&](const QString& path, const QString& text, bool isCurrent) {
+            return QStringLiteral("<li>%1</li>").arg(link(path, text, isCurrent));
         };
         QStringList lines{QStringLiteral("<nav class=\"site-nav\" aria-label=\"Site\"><ul>")};
         QList<QPair<QString, QString>> pages{{QStringLiteral("index.html"), QStringLiteral("Overview")},
@@ -605,9 +607,7 @@ private:
                 lines << item(schemaPage, s.name, false);
                 continue;
             }
-            QString open = item(schemaPage, s.name, current == nullptr);
-            open.chop(5); // its objects inside its item
-            lines << open + QStringLiteral("<ul>");
+            lines << QStringLiteral("<li>%1<ul>").arg(link(schemaPage, s.name, current == nullptr));
             const int currentAt = current ? s.index.value(current->name.toCaseFolded(), -1) : -1;
             for (int kind = KindTable; kind <= KindFunction; ++kind) {
                 int first = 0;
@@ -766,31 +766,14 @@ QStringList mermaid(const QList<DiagramObject>& objects, const QList<DiagramKey>
 // about four times its other side are left out; each object's page draws
 // its neighbourhood.  Returns the objects of the groups kept.
 QList<DiagramObject> mermaidShaped(const QList<DiagramObject>& objects, const QList<DiagramKey>& keys) {
-    QHash<QString, int> index;
-    for (int i = 0; i < objects.size(); ++i)
-        index.insert(objects.at(i).name.toCaseFolded(), i);
-    QList<QPair<int, int>> edges;
-    QList<int> group(objects.size());
-    std::iota(group.begin(), group.end(), 0);
-    const auto root = [&](int i) {
-        while (group[i] != i)
-            i = group[i] = group[group[i]];
-        return i;
-    };
-    for (const DiagramKey& k : keys) {
-        const int from = index.value(k.from.toCaseFolded(), -1), to = index.value(k.to.toCaseFolded(), -1);
-        if (from >= 0 && to >= 0 && from != to) {
-            edges.append({from, to});
-            group[root(from)] = root(to);
-        }
-    }
+    const DiagramGroups groups = diagramGroups(objects, keys);
     // Longest-path layers; a cycle stops growing them after as many rounds
     // as there are objects.
     QList<int> layer(objects.size(), 0);
     for (int round = 0; round < objects.size(); ++round) {
         bool moved = false;
-        for (const auto& [from, to] : edges)
-            if (layer[to] < layer[from] + 1) {
+        for (const auto& [from, to] : groups.keys)
+            if (from != to && layer[to] < layer[from] + 1) {
                 layer[to] = layer[from] + 1;
                 moved = true;
             }
@@ -799,7 +782,7 @@ QList<DiagramObject> mermaidShaped(const QList<DiagramObject>& objects, const QL
     }
     QHash<int, QHash<int, int>> widths; // group -> layer -> boxes
     for (int i = 0; i < objects.size(); ++i)
-        ++widths[root(i)][layer[i]];
+        ++widths[groups.of.at(i)][layer[i]];
     QSet<int> kept;
     for (auto g = widths.cbegin(); g != widths.cend(); ++g) {
         int widest = 0;
@@ -811,7 +794,7 @@ QList<DiagramObject> mermaidShaped(const QList<DiagramObject>& objects, const QL
     }
     QList<DiagramObject> shaped;
     for (int i = 0; i < objects.size(); ++i)
-        if (kept.contains(root(i)))
+        if (kept.contains(groups.of.at(i)))
             shaped << objects.at(i);
     return shaped;
 }

@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kMaxLines = 20;   // a box stays under this many lines
 constexpr int kPackAbove = 300; // larger diagrams are laid out group by group
-constexpr double kWidestAspect = 4.0; // width / height beyond which it turns top to bottom
+constexpr double kWidestAspect = 4.0; // a longer side beyond this many times the other is laid out again
 
 // Text inside a Graphviz HTML-like label.
 QString labelText(const QString& text) {
@@ -251,6 +251,7 @@ QString renderDiagram(const QList<DiagramObject>& objects, const QList<DiagramKe
     };
     layOut({});
     // No drawing is a strip far longer than a page on either side.
+    bool ranked = true; // laid out in ranks (dot), not round a middle
     if (tooLong(false)) {
         // Too many boxes in one column.  Groups of tables not tied to each
         // other are laid out each on its own and set in rows; a table that
@@ -263,7 +264,8 @@ QString renderDiagram(const QList<DiagramObject>& objects, const QList<DiagramKe
         // Straight lines (routed ones take seconds at this size) without
         // the column pairs, which would crowd round the middle; each arrow's
         // tooltip still names its key.
-        if (tooLong(false))
+        if (tooLong(false)) {
+            ranked = false;
             layOut(
                 [&] {
                     set(graph, "overlap", "false", "");
@@ -274,8 +276,9 @@ QString renderDiagram(const QList<DiagramObject>& objects, const QList<DiagramKe
                             set(e, "label", "", "");
                 },
                 "neato");
+        }
     }
-    if (tooLong(true)) {
+    if (ranked && tooLong(true)) {
         // A long chain of references: its ranks wrap into bands laid one
         // under the other, as text wraps into lines; the key that crosses
         // from one band to the next no longer holds the ranks apart.
@@ -296,7 +299,7 @@ QString renderDiagram(const QList<DiagramObject>& objects, const QList<DiagramKe
                     set(e, "constraint", "false", "true");
             });
     }
-    if (tooLong(true)) // still one strip: top to bottom it keeps the page's width
+    if (ranked && tooLong(true)) // still one strip: top to bottom it keeps the page's width
         layOut([&] { set(graph, "rankdir", "TB", ""); });
     char* data = nullptr;
     unsigned int length = 0;

@@ -57,9 +57,8 @@ QHash<QString, Neighbourhood> neighbourhoods(const QList<DiagramObject>& objects
     return out;
 }
 
-QString renderOverview(const QList<DiagramObject>& objects, const QList<DiagramKey>& keys,
-                       const DiagramColours& colours, int maxGroups) {
-    // Connected groups by union-find over the keys between documented objects.
+DiagramGroups diagramGroups(const QList<DiagramObject>& objects, const QList<DiagramKey>& keys) {
+    DiagramGroups g;
     QHash<QString, int> index;
     for (int i = 0; i < objects.size(); ++i)
         index.insert(objects.at(i).name.toCaseFolded(), i);
@@ -70,17 +69,28 @@ QString renderOverview(const QList<DiagramObject>& objects, const QList<DiagramK
             i = parent[i] = parent[parent[i]];
         return i;
     };
-    QList<int> referenced(objects.size(), 0);
     for (const DiagramKey& k : keys) {
         const auto a = index.constFind(k.from.toCaseFolded()), b = index.constFind(k.to.toCaseFolded());
         if (a == index.constEnd() || b == index.constEnd())
             continue;
-        ++referenced[*b];
+        g.keys.append({*a, *b});
         parent[root(*a)] = root(*b);
     }
+    g.of.resize(objects.size());
+    for (int i = 0; i < objects.size(); ++i)
+        g.of[i] = root(i);
+    return g;
+}
+
+QString renderOverview(const QList<DiagramObject>& objects, const QList<DiagramKey>& keys,
+                       const DiagramColours& colours, int maxGroups) {
+    const DiagramGroups connected = diagramGroups(objects, keys);
+    QList<int> referenced(objects.size(), 0);
+    for (const auto& [from, to] : connected.keys)
+        ++referenced[to];
     QMap<int, QList<int>> groups;
     for (int i = 0; i < objects.size(); ++i)
-        groups[root(i)] << i;
+        groups[connected.of.at(i)] << i;
     QList<QList<int>> ordered = groups.values();
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const QList<int>& a, const QList<int>& b) { return a.size() > b.size(); });

@@ -23,6 +23,15 @@ struct Neighbourhood {
 QHash<QString, Neighbourhood> neighbourhoods(const QList<DiagramObject>& objects,
                                              const QList<DiagramKey>& keys);
 
+// The connected groups of objects: the keys between two objects of the
+// list (by index, referencing to referenced), and each object's group (the
+// index of one object of it).
+struct DiagramGroups {
+    QList<QPair<int, int>> keys;
+    QList<int> of;
+};
+DiagramGroups diagramGroups(const QList<DiagramObject>& objects, const QList<DiagramKey>& keys);
+
 // The overview as SVG: a box per connected group of objects (largest first,
 // at most `maxGroups`, then "… n more groups"), with its size and its most
 // referenced objects, each linked to its section.
