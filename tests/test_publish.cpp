@@ -436,11 +436,12 @@ private slots:
     }
 
     // Mermaid never wraps: the schema's picture leaves out the groups that
-    // would run far past a page on one side (a long chain, a wide star),
-    // and an object's picture draws at most eight neighbours a side.
+    // would run far past a page on one side (a long chain, a wide star) and
+    // the tables tied to none, and an object's picture draws at most four
+    // neighbours a side.
     void mermaidShapes() {
         QTemporaryDir dir;
-        QJsonArray tables{table("A", {}, {"B"}), table("B"), table("C", {}, {"B"}), table("Hub")};
+        QJsonArray tables{table("A", {}, {"B"}), table("B"), table("C", {}, {"B"}), table("Hub"), table("Lonely")};
         for (int i = 0; i < 40; ++i)
             tables << (i == 0 ? table("T0") : table(QStringLiteral("T%1").arg(i), {}, {QStringLiteral("T%1").arg(i - 1)}));
         for (int i = 0; i < 20; ++i)
@@ -459,12 +460,13 @@ private slots:
         QVERIFY2(from > 0 && to > from, qPrintable(schema));
         const QString drawn = schema.mid(from, to - from);
         QVERIFY2(drawn.contains("    A {") && drawn.contains("    B {") && drawn.contains("    C {") &&
-                     !drawn.contains("    T1 {") && !drawn.contains("    Hub {") && !drawn.contains("    L0 {"),
+                     !drawn.contains("    T1 {") && !drawn.contains("    Hub {") && !drawn.contains("    L0 {") &&
+                     !drawn.contains("    Lonely {"),
                  qPrintable(drawn));
-        QVERIFY(schema.contains("61 of the schema's 64 tables and views are in groups too long or too wide"));
+        QVERIFY2(schema.contains("62 of the schema's 65 tables and views are not drawn here"), qPrintable(schema));
         const QString hub = readText(site + "/dbo/Hub.md");
-        QCOMPARE(hub.count(QRegularExpression("\n    L\\d+ \\{")), 8);
-        QVERIFY2(hub.contains("12 more related objects are not drawn"), qPrintable(hub));
+        QCOMPARE(hub.count(QRegularExpression("\n    L\\d+ \\{")), 4);
+        QVERIFY2(hub.contains("16 more related objects are not drawn"), qPrintable(hub));
     }
 
     // A field is always quoted, its quotes doubled; a text a spreadsheet

@@ -760,12 +760,38 @@ QStringList mermaid(const QList<DiagramObject>& objects, const QList<DiagramKey>
 }
 
 // Mermaid lays a diagram out top to bottom, each key leading down a layer,
-// and never wraps it: its shape follows from its layers (the longest chain
-// of keys) and its widest layer, a box taking about as much room down as
-// across.  The groups of tables tied by keys whose drawing would run past
-// about four times its other side are left out; each object's page draws
-// its neighbourhood.  Returns the objects of the groups kept.
-QList<DiagramObject> mermaidShaped(const QList<DiagramObject>& objects, const QList<DiagramKey>& keys) {
+// its groups side by side, and never wraps it.  Its size in pixels, as
+// Mermaid 11 draws it (measured with bench/mermaid_shapes.py): a box about
+// 260 across with its gap, 36 high and 22 a key column, 60 between layers.
+struct MermaidShape {
+    double width = 0, height = 0;
+};
+
+MermaidShape mermaidShape(const QList<DiagramObject>& objects, const QList<int>& members,
+                          const QList<int>& layer) {
+    QHash<int, int> boxes;
+    QHash<int, double> tallest;
+    for (const int i : members) {
+        const DiagramObject& o = objects.at(i);
+        ++boxes[layer.at(i)];
+        tallest[layer.at(i)] = qMax(tallest.value(layer.at(i)),
+                                    36.0 + 22.0 * double(o.keyColumns.size() + o.foreignKeyColumns.size()));
+    }
+    MermaidShape shape;
+    for (auto it = boxes.cbegin(); it != boxes.cend(); ++it) {
+        shape.width = qMax(shape.width, 260.0 * it.value());
+        shape.height += tallest.value(it.key()) + 60.0;
+    }
+    return shape;
+}
+
+// The schema's tables and views tied by keys, in Mermaid pictures that
+// stay within about four times their other side: groups set side by side
+// while the picture keeps that shape, a group that alone runs past it (a
+// long chain, a wide star) left out, and so is a table tied to none.
+// `left` hears how many were left out.
+QList<QList<DiagramObject>> mermaidPictures(const QList<DiagramObject>& objects, const QList<DiagramKey>& keys,
+                                            int& left) {
     const DiagramGroups groups = diagramGroups(objects, keys);
     // Longest-path layers; a cycle stops growing them after as many rounds
     // as there are objects.
@@ -780,27 +806,40 @@ QList<DiagramObject> mermaidShaped(const QList<DiagramObject>& objects, const QL
         if (!moved)
             break;
     }
-    QHash<int, QHash<int, int>> widths; // group -> layer -> boxes
+    QMap<int, QList<int>> members; // by group, in the objects' order
     for (int i = 0; i < objects.size(); ++i)
-        ++widths[groups.of.at(i)][layer[i]];
-    QSet<int> kept;
-    for (auto g = widths.cbegin(); g != widths.cend(); ++g) {
-        int widest = 0;
-        for (const int w : g.value())
-            widest = qMax(widest, w);
-        const int layers = int(g.value().size());
-        if (qMax(widest, layers) <= 4 * qMin(widest, layers))
-            kept.insert(g.key());
+        members[groups.of.at(i)] << i;
+    QList<QPair<MermaidShape, QList<int>>> drawable;
+    left = 0;
+    for (const QList<int>& group : members) {
+        const MermaidShape shape = mermaidShape(objects, group, layer);
+        if (group.size() > 1 && qMax(shape.width, shape.height) <= 4 * qMin(shape.width, shape.height))
+            drawable.append({shape, group});
+        else
+            left += int(group.size());
     }
-    QList<DiagramObject> shaped;
-    for (int i = 0; i < objects.size(); ++i)
-        if (kept.contains(groups.of.at(i)))
-            shaped << objects.at(i);
-    return shaped;
+    // The tallest groups first, each picture filled while it keeps its shape.
+    std::stable_sort(drawable.begin(), drawable.end(),
+                     [](const auto& a, const auto& b) { return a.first.height > b.first.height; });
+    QList<QList<DiagramObject>> pictures;
+    MermaidShape picture;
+    for (const auto& [shape, group] : drawable) {
+        const double width = picture.width + shape.width, height = qMax(picture.height, shape.height);
+        if (pictures.isEmpty() || width > 4 * height) {
+            pictures.append(QList<DiagramObject>());
+            picture = shape;
+        } else {
+            picture = {width, height};
+        }
+        for (const int i : group)
+            pictures.last() << objects.at(i);
+    }
+    return pictures;
 }
 
 class MarkdownSite : SiteParts {
-    static constexpr int kNeighboursDrawn = 8;
+    // A layer of more boxes than this runs past four times its height.
+    static constexpr int kNeighboursDrawn = 4;
 
 public:
     MarkdownSite(Catalogue& c, const PublishOptions& options, const QList<SiteSchema>& schemas,
@@ -892,14 +931,16 @@ public:
             mdTable(lines, QLatin1String(kKindTitles[kind]), {"Name", "Description"}, rows);
         }
         if (!s.diagramObjects.isEmpty() && s.diagramObjects.size() <= kWholeDiagramUpTo) {
-            const QList<DiagramObject> shaped = mermaidShaped(s.diagramObjects, s.diagramKeys);
+            int left = 0;
+            const QList<QList<DiagramObject>> pictures = mermaidPictures(s.diagramObjects, s.diagramKeys, left);
             lines << QStringLiteral("## Diagram") << QString();
-            if (!shaped.isEmpty())
-                lines << mermaid(shaped, s.diagramKeys) << QString();
-            if (shaped.size() < s.diagramObjects.size())
-                lines << QStringLiteral("%1 of the schema's %2 tables and views are in groups too long or too "
-                                        "wide to draw in one picture; each one's page draws its neighbourhood.")
-                             .arg(s.diagramObjects.size() - shaped.size())
+            for (const QList<DiagramObject>& picture : pictures)
+                lines << mermaid(picture, s.diagramKeys) << QString();
+            if (left > 0)
+                lines << QStringLiteral("%1 of the schema's %2 tables and views are not drawn here: tied to "
+                                        "none of the others, or in a group too long or too wide for one "
+                                        "picture. Each one's page draws its neighbourhood.")
+                             .arg(left)
                              .arg(s.diagramObjects.size())
                       << QString();
         }
@@ -984,8 +1025,8 @@ private:
             details(lines, at, *o.details);
         const auto around = s.around.constFind(o.name.toCaseFolded());
         if (around != s.around.constEnd() && (!around->references.isEmpty() || !around->referrers.isEmpty())) {
-            // At most kNeighboursDrawn a side, as the page's neighbourhood
-            // drawing: a table many point at stays a picture of a page's shape.
+            // At most kNeighboursDrawn a side: a table many point at stays a
+            // picture of a page's shape.
             QList<DiagramObject> objects;
             for (const QString& n : QStringList{o.name} + around->references.mid(0, kNeighboursDrawn) +
                                         around->referrers.mid(0, kNeighboursDrawn))
