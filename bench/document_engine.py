@@ -66,6 +66,9 @@ def main():
     p.add_argument("--columns", type=int, default=12)
     p.add_argument("--set-based-only", action="store_true",
                    help="leave out the per-object runs (minutes on a large database)")
+    p.add_argument("--compare", metavar="CLI",
+                   help="a second doxtera-cli (say, the build before a change) that makes each run "
+                        "too, on the same database, after the first")
     a = p.parse_args()
     named = os.environ.get("DOXTERA_TEST_SERVER")
     started = False
@@ -86,15 +89,17 @@ def main():
                     ("per object", ["--per-object-reads"]),
                     ("per object, details", ["--per-object-reads", "--details"])]
             runs = [("warm-up", [])] + runs[:2 if a.set_based_only else 4]
+            clis = [("", a.cli)] + ([(" (compared)", a.compare)] if a.compare else [])
             for title, extra in runs:
-                name = re.sub(r"\W+", "-", title)
-                trace = os.path.join(work, name + ".trace")
-                env = dict(os.environ, DOXTERA_PASSWORD=password, TDSDUMP=trace)
-                wall, peak = run_measured(
-                    [a.cli, "document", "-q", "-S", server, "-d", DATABASE, "-U", user, "--all",
-                     "-o", os.path.join(work, name)] + extra, env=env)
-                print("%-20s round trips: %6d   wall time: %7.2f s   peak memory: %6.1f MiB"
-                      % (title, requests(trace), wall, peak))
+                for label, cli in clis:
+                    name = re.sub(r"\W+", "-", title + label)
+                    trace = os.path.join(work, name + ".trace")
+                    env = dict(os.environ, DOXTERA_PASSWORD=password, TDSDUMP=trace)
+                    wall, peak = run_measured(
+                        [cli, "document", "-q", "-S", server, "-d", DATABASE, "-U", user, "--all",
+                         "-o", os.path.join(work, name)] + extra, env=env)
+                    print("%-32s round trips: %6d   wall time: %7.2f s   peak memory: %6.1f MiB"
+                          % (title + label, requests(trace), wall, peak))
         tsql(server, user, password, "DROP DATABASE %s\ngo\n" % DATABASE)
     finally:
         if started:

@@ -69,12 +69,8 @@ SiteSchema readSchema(Catalogue& c, const QString& schema, const PublishOptions&
                 o.parameterDescriptions();
             if (!o.described.database.isEmpty())
                 s.objectDescriptions.insert(o.name, o.described.database);
-            if (o.kind == KindTable || o.kind == KindView) {
-                const QStringList one{o.name};
-                readDiagram(c, schema, o.kind == KindTable ? one : QStringList(),
-                            o.kind == KindView ? one : QStringList(), s.diagramObjects, s.diagramKeys,
-                            options.descriptions);
-            }
+            if (o.kind == KindTable || o.kind == KindView)
+                s.diagramObjects << diagramObject(o, o.kind == KindView, s.diagramKeys);
         });
     for (ModelObject& o : model.objects) {
         o.described = {}; // the pages show the resolved descriptions only

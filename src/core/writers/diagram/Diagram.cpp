@@ -2,6 +2,7 @@
 
 #include "Error.h"
 #include "db/Catalogue.h"
+#include "catalogue/DocumentedObject.h"
 #include "catalogue/VirtualRelations.h"
 #include "db/SqlTypes.h"
 
@@ -95,36 +96,44 @@ DiagramColours diagramColours(const QStringList& styleSheet) {
     return c;
 }
 
+DiagramObject diagramObject(const DocumentedObject& o, bool view, QList<DiagramKey>& keys) {
+    DiagramObject d;
+    d.name = o.name;
+    d.view = view;
+    d.keyColumns = o.keyColumns;
+    for (const ForeignKeyRow& fk : o.foreignKeys) {
+        DiagramKey key{fk.FKEY_NAME, o.name, fk.referencedTable(), {}, fk.declared};
+        for (const ForeignKeyField& f : fk.fields) {
+            key.pairs.append({f.COLUMN_NAME, f.PKEY_COLUMN_NAME});
+            if (!fk.declared)
+                continue;
+            if (d.keyColumns.contains(f.COLUMN_NAME, Qt::CaseInsensitive))
+                d.keyAndForeign.insert(f.COLUMN_NAME.toCaseFolded());
+            else if (!d.foreignKeyColumns.contains(f.COLUMN_NAME, Qt::CaseInsensitive))
+                d.foreignKeyColumns << f.COLUMN_NAME;
+        }
+        keys << key;
+    }
+    for (const ColumnRow& c : o.columns) {
+        d.types.insert(c.COLUMN_NAME.toCaseFolded(), columnTypeText(c));
+        if (!d.keyColumns.contains(c.COLUMN_NAME, Qt::CaseInsensitive) &&
+            !d.foreignKeyColumns.contains(c.COLUMN_NAME, Qt::CaseInsensitive))
+            d.otherColumns << c.COLUMN_NAME;
+    }
+    return d;
+}
+
 void readDiagram(Catalogue& catalogue, const QString& schema, const QStringList& tables,
                  const QStringList& views, QList<DiagramObject>& objects, QList<DiagramKey>& keys,
                  const DescFile* relations) {
     for (const QStringList* list : {&tables, &views})
         for (const QString& name : *list) {
-            DiagramObject o;
+            DocumentedObject o;
             o.name = name;
-            o.view = list == &views;
             o.keyColumns = catalogue.keyColumns(schema, name);
-            const QList<ColumnRow> columns = catalogue.columns(schema, name);
-            for (const ForeignKeyRow& fk : objectRelations(catalogue, relations, schema, name, columns)) {
-                DiagramKey key{fk.FKEY_NAME, name, fk.referencedTable(), {}, fk.declared};
-                for (const ForeignKeyField& f : fk.fields) {
-                    key.pairs.append({f.COLUMN_NAME, f.PKEY_COLUMN_NAME});
-                    if (!fk.declared)
-                        continue;
-                    if (o.keyColumns.contains(f.COLUMN_NAME, Qt::CaseInsensitive))
-                        o.keyAndForeign.insert(f.COLUMN_NAME.toCaseFolded());
-                    else if (!o.foreignKeyColumns.contains(f.COLUMN_NAME, Qt::CaseInsensitive))
-                        o.foreignKeyColumns << f.COLUMN_NAME;
-                }
-                keys << key;
-            }
-            for (const ColumnRow& c : columns) {
-                o.types.insert(c.COLUMN_NAME.toCaseFolded(), columnTypeText(c));
-                if (!o.keyColumns.contains(c.COLUMN_NAME, Qt::CaseInsensitive) &&
-                    !o.foreignKeyColumns.contains(c.COLUMN_NAME, Qt::CaseInsensitive))
-                    o.otherColumns << c.COLUMN_NAME;
-            }
-            objects << o;
+            o.columns = catalogue.columns(schema, name);
+            o.foreignKeys = objectRelations(catalogue, relations, schema, name, o.columns);
+            objects << diagramObject(o, list == &views, keys);
         }
 }
 

@@ -10,6 +10,7 @@ namespace dox {
 
 class Catalogue;
 class DescFile;
+struct DocumentedObject;
 
 // One documented table or view as the diagram shows it.
 struct DiagramObject {
@@ -40,6 +41,11 @@ struct DiagramColours {
 // "td.title", a view's from "td.header", the body from "td"; the defaults
 // where the sheet has no such rule.
 DiagramColours diagramColours(const QStringList& styleSheet);
+
+// What the diagram needs of one documented table or view, from its facts
+// as the run read them (its keys and the description file's relations);
+// its keys are added to `keys`.  Only the database's keys mark columns as FK.
+DiagramObject diagramObject(const DocumentedObject& object, bool view, QList<DiagramKey>& keys);
 
 // Reads what the diagram needs of `tables` and `views` (documented objects)
 // from the catalogue: columns, key columns, foreign keys, and the relations
