@@ -106,6 +106,20 @@ QString writeFixture(const QTemporaryDir& dir, bool withNotes = true) {
     return path;
 }
 
+// A snapshot of `database` with these schemas, written as `name` in `dir`;
+// its path.
+QString snapshotFile(const QTemporaryDir& dir, const QString& name, const QString& database,
+                     const QJsonArray& schemas) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    f.write(QJsonDocument(QJsonObject{{"format", "doxtera-catalogue"}, {"version", 1}, {"database", database},
+                                      {"schemas", schemas}})
+                .toJson());
+    return path;
+}
+
 // A description file with `text` in `dir`, opened.
 std::unique_ptr<DescFile> descriptionFile(const QTemporaryDir& dir, const QByteArray& text) {
     QFile ini(dir.filePath("descriptions.ini"));
@@ -328,13 +342,9 @@ private slots:
         QJsonArray tables;
         for (int i = 0; i < 150; ++i)
             tables << table(QStringLiteral("T%1").arg(i, 3, 10, QLatin1Char('0')));
-        const QString snapshot = dir.filePath("large.json");
-        QFile f(snapshot);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QJsonDocument(QJsonObject{{"format", "doxtera-catalogue"}, {"version", 1}, {"database", "Big"},
-                                          {"schemas", QJsonArray{QJsonObject{{"name", "dbo"}, {"tables", tables}}}}})
-                    .toJson());
-        f.close();
+        const QString snapshot =
+            snapshotFile(dir, "large.json", "Big", {QJsonObject{{"name", "dbo"}, {"tables", tables}}});
+        QVERIFY(!snapshot.isEmpty());
         const QString site = dir.filePath("site");
         publish(snapshot, site, SiteFormat::Html, nullptr, false, {"td.cell {color: red}"});
         static const QRegularExpression listed("<li><a href=\"../dbo/(T\\d+)\\.html\"");
@@ -446,13 +456,9 @@ private slots:
             tables << (i == 0 ? table("T0") : table(QStringLiteral("T%1").arg(i), {}, {QStringLiteral("T%1").arg(i - 1)}));
         for (int i = 0; i < 20; ++i)
             tables << table(QStringLiteral("L%1").arg(i), {}, {"Hub"});
-        const QString snapshot = dir.filePath("shapes.json");
-        QFile f(snapshot);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QJsonDocument(QJsonObject{{"format", "doxtera-catalogue"}, {"version", 1}, {"database", "Shapes"},
-                                          {"schemas", QJsonArray{QJsonObject{{"name", "dbo"}, {"tables", tables}}}}})
-                    .toJson());
-        f.close();
+        const QString snapshot =
+            snapshotFile(dir, "shapes.json", "Shapes", {QJsonObject{{"name", "dbo"}, {"tables", tables}}});
+        QVERIFY(!snapshot.isEmpty());
         const QString site = dir.filePath("md");
         publish(snapshot, site, SiteFormat::Markdown);
         const QString schema = readText(site + "/dbo/index.md");
@@ -720,14 +726,10 @@ private slots:
     // percentage of nothing.
     void emptySchemaSaysSo() {
         QTemporaryDir dir;
-        const QString snapshot = dir.filePath("e.json");
-        QFile f(snapshot);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QJsonDocument(QJsonObject{{"format", "doxtera-catalogue"}, {"version", 1}, {"database", "Shop"},
-                                          {"schemas", QJsonArray{QJsonObject{{"name", "dbo"}, {"tables", QJsonArray{table("T")}}},
-                                                                 QJsonObject{{"name", "guest"}}}}})
-                    .toJson());
-        f.close();
+        const QString snapshot =
+            snapshotFile(dir, "e.json", "Shop",
+                         {QJsonObject{{"name", "dbo"}, {"tables", QJsonArray{table("T")}}}, QJsonObject{{"name", "guest"}}});
+        QVERIFY(!snapshot.isEmpty());
         const QString site = dir.filePath("site");
         publish(snapshot, site, SiteFormat::Html);
         const QString index = readText(site + "/index.html");

@@ -117,7 +117,10 @@ class Site(unittest.TestCase):
         b = self.browser
         b.open(self.url("dbo/Customers.html"))
         b.evaluate("document.querySelector('.site-search input').focus()")
-        b.type("shipdate")
+        # Typed in two goes: the second narrows the first one's matches.
+        b.type("ship")
+        b.wait_for("document.querySelector('.site-search-hits').getAttribute('data-found') !== null")
+        b.type("date")
         b.wait_for("document.querySelector('.site-search-hits').getAttribute('data-found') === '1'")
         hit = b.evaluate("document.querySelector('.site-search-hits a').textContent")
         self.assertEqual(hit, "ShipDate column of dbo.Orders")

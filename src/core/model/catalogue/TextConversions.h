@@ -22,6 +22,13 @@ QString FormatDescription(const QString& text, const std::function<QString(const
 
 // "&", "<", ">" and '"' as entities: names from the database become text.
 inline QString htmlEscape(const QString& text) { return text.toHtmlEscaped(); }
+// What htmlEscape escapes, back as it was.
+inline QString htmlUnescape(QString text) {
+    return text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+        .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+        .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+        .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+}
 
 // The text with its ASCII letters upper-cased and nothing else changed: how
 // the program and the page's anchors fold names.

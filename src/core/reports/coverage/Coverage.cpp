@@ -94,7 +94,31 @@ QStringList coverageTable(const CoverageReport& report, const QString& schema) {
 
 namespace {
 
-QJsonObject reportJson(const CoverageReport& report, const QString& schema);
+QJsonObject reportJson(const CoverageReport& report, const QString& schema) {
+    QJsonArray objects;
+    for (const ObjectCoverage& o : report.objects) {
+        QJsonObject j = countJson(o.count);
+        j.remove(QStringLiteral("objects"));
+        j.remove(QStringLiteral("objectsDescribed"));
+        j.insert(QStringLiteral("name"), o.name);
+        j.insert(QStringLiteral("kind"), kindName(o.kind));
+        j.insert(QStringLiteral("described"), o.described);
+        j.insert(QStringLiteral("undescribed"), QJsonArray::fromStringList(o.undescribed));
+        objects << j;
+    }
+    QJsonObject kinds;
+    for (auto it = report.kinds.cbegin(); it != report.kinds.cend(); ++it)
+        kinds.insert(kindName(it.key()), countJson(it.value()));
+    QJsonArray orphans;
+    for (const OrphanEntry& o : report.orphans) {
+        QJsonObject j{{"section", o.section}, {"key", o.key}, {"state", orphanStateName(o.missing)}};
+        if (!o.renamedTo.isEmpty())
+            j.insert("renamedTo", o.renamedTo);
+        orphans << j;
+    }
+    return QJsonObject{{"schema", schema}, {"objects", objects}, {"kinds", kinds},
+                       {"total", countJson(report.schema)}, {"orphans", orphans}};
+}
 
 } // namespace
 
@@ -132,36 +156,6 @@ QString coverageJson(const SchemaCoverage& schemas) {
         QJsonDocument(QJsonObject{{"schemas", each}, {"total", countJson(coverageTotal(schemas))}})
             .toJson(QJsonDocument::Indented));
 }
-
-namespace {
-
-QJsonObject reportJson(const CoverageReport& report, const QString& schema) {
-    QJsonArray objects;
-    for (const ObjectCoverage& o : report.objects) {
-        QJsonObject j = countJson(o.count);
-        j.remove(QStringLiteral("objects"));
-        j.remove(QStringLiteral("objectsDescribed"));
-        j.insert(QStringLiteral("name"), o.name);
-        j.insert(QStringLiteral("kind"), kindName(o.kind));
-        j.insert(QStringLiteral("described"), o.described);
-        j.insert(QStringLiteral("undescribed"), QJsonArray::fromStringList(o.undescribed));
-        objects << j;
-    }
-    QJsonObject kinds;
-    for (auto it = report.kinds.cbegin(); it != report.kinds.cend(); ++it)
-        kinds.insert(kindName(it.key()), countJson(it.value()));
-    QJsonArray orphans;
-    for (const OrphanEntry& o : report.orphans) {
-        QJsonObject j{{"section", o.section}, {"key", o.key}, {"state", orphanStateName(o.missing)}};
-        if (!o.renamedTo.isEmpty())
-            j.insert("renamedTo", o.renamedTo);
-        orphans << j;
-    }
-    return QJsonObject{{"schema", schema}, {"objects", objects}, {"kinds", kinds},
-                       {"total", countJson(report.schema)}, {"orphans", orphans}};
-}
-
-} // namespace
 
 CoverageReport measureCoverage(const QList<DescribedObject>& inventory,
                                const QList<OrphanEntry>& orphans) {

@@ -150,13 +150,6 @@ private:
     QHash<QString, QList<int>> m_elsewhere;
 };
 
-QString unescapeHtml(QString text) {
-    return text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
-        .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
-        .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
-        .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-}
-
 // The page's in-page links made links between pages: a link to an object
 // of the site leads to its page, any other loses its link and keeps its
 // text.
@@ -178,7 +171,7 @@ QStringList relinked(const QStringList& lines, const Links& links, int schema) {
             const auto m = it.next();
             text += line.mid(last, m.capturedStart() - last);
             const QString target = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
-            const QString path = links.object(schema, unescapeHtml(target));
+            const QString path = links.object(schema, htmlUnescape(target));
             text += path.isEmpty() ? m.captured(3)
                                    : QStringLiteral("<a href=\"%1\">%2</a>").arg(path, m.captured(3));
             last = m.capturedEnd();
@@ -189,7 +182,7 @@ QStringList relinked(const QStringList& lines, const Links& links, int schema) {
         for (auto it = svgLink.globalMatch(text); it.hasNext();) {
             const auto m = it.next();
             svg += text.mid(last, m.capturedStart() - last);
-            const QString path = links.object(schema, unescapeHtml(m.captured(1)));
+            const QString path = links.object(schema, htmlUnescape(m.captured(1)));
             svg += QStringLiteral("xlink:href=\"%1\"").arg(path.isEmpty() ? QStringLiteral("#") + m.captured(1) : path);
             last = m.capturedEnd();
         }

@@ -3,7 +3,6 @@
 #include "Error.h"
 #include "catalogue/TextConversions.h"
 #include "db/Catalogue.h"
-#include "docgen/HtmlBlocks.h"
 #include "docgen/StyleSheet.h"
 
 #include <QFile>
@@ -68,11 +67,7 @@ QString searchText(const QString& description, int limit) {
     QString text = unmarkLineBreaks(description);
     text.remove(QStringLiteral("@@"));
     text.replace(tag, QStringLiteral(" "));
-    text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "))
-        .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
-        .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
-        .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
-        .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    text = htmlUnescape(text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" ")));
     text = text.replace(blanks, QStringLiteral(" ")).trimmed();
     if (text.size() > limit) {
         text.truncate(limit);
