@@ -43,6 +43,7 @@ struct SiteObject : ModelObject {
 struct SiteSchema {
     QString name, dir;
     QList<SiteObject> objects; // by kind, then name
+    int kindBegins[KindFunction + 2] = {}; // where each kind's objects begin, then the end
     QHash<QString, int> index; // folded name -> objects
     QList<DiagramObject> diagramObjects;
     QList<DiagramKey> diagramKeys;
@@ -84,6 +85,11 @@ SiteSchema readSchema(Catalogue& c, const QString& schema, const PublishOptions&
             return a.kind < b.kind;
         return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
     });
+    for (int kind = KindTable, at = 0; kind <= KindFunction + 1; ++kind) {
+        while (at < s.objects.size() && s.objects.at(at).kind < kind)
+            ++at;
+        s.kindBegins[kind] = at;
+    }
     QStringList names;
     for (const SiteObject& o : s.objects)
         names << o.name;
@@ -599,12 +605,7 @@ private:
             lines << QStringLiteral("<li>%1<ul>").arg(link(schemaPage, s.name, current == nullptr));
             const int currentAt = current ? s.index.value(current->name.toCaseFolded(), -1) : -1;
             for (int kind = KindTable; kind <= KindFunction; ++kind) {
-                int first = 0;
-                while (first < s.objects.size() && s.objects.at(first).kind < kind)
-                    ++first;
-                int end = first;
-                while (end < s.objects.size() && s.objects.at(end).kind == kind)
-                    ++end;
+                const int first = s.kindBegins[kind], end = s.kindBegins[kind + 1];
                 const int count = end - first;
                 if (count == 0)
                     continue;
