@@ -542,6 +542,10 @@ private slots:
         QTest::newRow("a parameter is an identifier")
             << 3 << "DELETE FROM [dbo].[Prices (2024)] WHERE [Database Version]=:Database_Version;";
         QTest::newRow("and in the insert") << 3 << "  :Database_Version,";
+        QTest::newRow("a check's link to orders goes to Orders")
+            << 0 << "Keeps <a href=\"#Orders\">ORDERS</a> and nowhere whole.";
+        QTest::newRow("a reference spelt otherwise goes to Orders")
+            << 0 << "<a href=#Orders>dbo.ORDERS</a>";
     }
     void namesEveryOutputKeeps() {
         QFETCH(int, pane);
@@ -552,6 +556,9 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(R"json({"format": "doxtera-catalogue", "version": 1, "database": "Shop", "schemas": [{"name": "dbo",
             "tables": [{"name": "Orders", "type_desc": "USER_TABLE", "key_columns": ["Id"],
+                        "details": {"checks": [{"name": "CK_Id", "expression": "([Id]>(0))",
+                                                "description": "Keeps @@ORDERS@@ and @@nowhere@@ whole."}],
+                                    "uses": [{"schema": "dbo", "name": "ORDERS", "type": "U"}]},
                         "columns": [{"COLUMN_NAME": "Id", "COLUMN_DATATYPE": 4, "COLUMN_TYPENAME": "int"}]},
                        {"name": "Prices (2024)", "type_desc": "USER_TABLE", "key_columns": ["Database Version"],
                         "indexes": [{"INDEX_NAME": "PK_Prices", "INDEX_TYPE": 2, "fields": ["Database Version"]}],
@@ -563,6 +570,7 @@ private slots:
         JobOptions options;
         options.database = QStringLiteral("Shop");
         options.all = true;
+        options.includeDetails = true;
         const Panes panes = runJob(catalogue, options);
         const QStringList& lines = pane == 0 ? panes.Memo : panes.SQL;
         QVERIFY2(lines.join('\n').contains(line), qPrintable(lines.join('\n')));

@@ -8,9 +8,13 @@ namespace {
 const QString kLinkMark = QStringLiteral("@@");
 } // namespace
 
-QString FormatDescription(const QString& text) { return FormatDescription(text, {}); }
+QString FormatDescription(const QString& text) {
+    return FormatDescription(text, [](const QString& name) {
+        return QStringLiteral("<a href=\"#%1\">%1</a>").arg(name);
+    });
+}
 
-QString FormatDescription(const QString& text, const std::function<QString(const QString&)>& target) {
+QString FormatDescription(const QString& text, const std::function<QString(const QString&)>& link) {
     if (text.isEmpty())
         return QStringLiteral("&nbsp;");
     QString out = unmarkLineBreaks(text, QStringLiteral("<br/>"));
@@ -22,11 +26,7 @@ QString FormatDescription(const QString& text, const std::function<QString(const
         if (close < 0)
             break; // an unmatched mark and all after it stay
         const QString name = out.mid(open + kLinkMark.size(), close - open - kLinkMark.size());
-        const QString anchor = target ? target(name) : name;
-        out.replace(kLinkMark + name + kLinkMark,
-                    target && anchor.isEmpty() ? name
-                                               : QStringLiteral("<a href=\"#%1\">%2</a>").arg(anchor, name),
-                    Qt::CaseInsensitive);
+        out.replace(kLinkMark + name + kLinkMark, link(name), Qt::CaseInsensitive);
     }
     return out;
 }

@@ -15,10 +15,9 @@ namespace dox {
 // for every "@@name@@"; all letter-case forms of one name take the form of
 // its first occurrence.  An unmatched "@@" stays as it is.
 QString FormatDescription(const QString& text);
-// The same, but each link leads to the anchor `target` gives for its name
-// (the name as the section spells it); a name it gives none for stays
-// plain text: no link that leads nowhere.
-QString FormatDescription(const QString& text, const std::function<QString(const QString&)>& target);
+// The same, but each mark becomes the HTML `link` gives for its name: a link
+// where the name leads somewhere, else the name alone.
+QString FormatDescription(const QString& text, const std::function<QString(const QString&)>& link);
 
 // "&", "<", ">" and '"' as entities: names from the database become text.
 inline QString htmlEscape(const QString& text) { return text.toHtmlEscaped(); }

@@ -156,46 +156,30 @@ private:
     QHash<QString, QList<int>> m_elsewhere;
 };
 
-// The page's in-page links made links between pages: a link to an object
-// of the site leads to its page, any other loses its link and keeps its
-// text.
-QStringList relinked(const QStringList& lines, const Links& links, int schema) {
-    // A quoted target may hold blanks ("#Order Notes"), an unquoted one not.
-    static const QRegularExpression anchor(
-        QStringLiteral("<a href=(?:\"#([^\"]*)\"|#([^\"\\s>]*))>(.*?)</a>"));
-    static const QRegularExpression svgLink(QStringLiteral("xlink:href=\"#([^\"]*)\""));
-    QStringList out;
-    out.reserve(lines.size());
-    for (const QString& line : lines) {
-        if (!line.contains(QLatin1String("href="))) {
-            out << line;
-            continue;
-        }
-        QString text;
-        qsizetype last = 0;
-        for (auto it = anchor.globalMatch(line); it.hasNext();) {
-            const auto m = it.next();
-            text += line.mid(last, m.capturedStart() - last);
-            const QString target = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
-            const QString path = links.object(schema, htmlUnescape(target));
-            text += path.isEmpty() ? m.captured(3)
-                                   : QStringLiteral("<a href=\"%1\">%2</a>").arg(path, m.captured(3));
-            last = m.capturedEnd();
-        }
-        text += line.mid(last);
-        QString svg;
-        last = 0;
-        for (auto it = svgLink.globalMatch(text); it.hasNext();) {
-            const auto m = it.next();
-            svg += text.mid(last, m.capturedStart() - last);
-            const QString path = links.object(schema, htmlUnescape(m.captured(1)));
-            svg += QStringLiteral("xlink:href=\"%1\"").arg(path.isEmpty() ? QStringLiteral("#") + m.captured(1) : path);
-            last = m.capturedEnd();
-        }
-        out << svg + text.mid(last);
+// Where a page of schema `at` leads: an object of the site to its page;
+// a name the site has no page for stays text, and a diagram's box keeps
+// its in-page target.
+class SiteLinks : public LinkPolicy {
+public:
+    SiteLinks(const Links& links, int at) : m_links(links), m_at(at) {}
+    QString object(const ObjectRef& to, const QString& html) const override {
+        return linked(m_links.object(m_at, to.parent.isEmpty() ? to.name : to.parent, to.schema), html);
     }
-    return out;
-}
+    QString mark(const QString& name) const override {
+        return linked(m_links.object(m_at, htmlUnescape(name)), name);
+    }
+    QString diagramTarget(const QString& name) const override {
+        const QString path = m_links.object(m_at, name);
+        return path.isEmpty() ? sectionTarget(name) : path;
+    }
+
+private:
+    static QString linked(const QString& path, const QString& html) {
+        return path.isEmpty() ? html : QStringLiteral("<a href=\"%1\">%2</a>").arg(path, html);
+    }
+    const Links& m_links;
+    int m_at;
+};
 
 QString firstLine(const QString& description) {
     const int mark = description.indexOf(QStringLiteral("\\n"), 0, Qt::CaseInsensitive);
@@ -462,6 +446,9 @@ public:
 
     void schema(int at) {
         const SiteSchema& s = m_schemas.at(at);
+        const SiteLinks links(m_links, at);
+        const auto markLink = [&](const QString& name) { return links.mark(name); };
+        const DiagramTarget target = [&](const QString& name) { return links.diagramTarget(name); };
         QStringList lines = open(titled({s.name}), QStringLiteral("../"), QString(), at, nullptr,
                                  {{m_options.database, QStringLiteral("../index.html")}, {s.name, QString()}});
         lines << QStringLiteral("<h3 class=\"\">Schema %1</h3>").arg(htmlEscape(s.name));
@@ -470,7 +457,7 @@ public:
             for (const SiteObject& o : s.objects)
                 if (o.kind == kind)
                     rows << QStringList{QStringLiteral("<a href=\"%1.html\">%2</a>").arg(o.stem, htmlEscape(o.name)),
-                                        FormatDescription(firstLine(o.description))};
+                                        FormatDescription(firstLine(o.description), markLink)};
             if (!rows.isEmpty())
                 WriteDetailTable(lines, QLatin1String(kKindTitles[kind]),
                                  {{250, QStringLiteral("Name")}, {0, QStringLiteral("Description")}}, rows);
@@ -478,11 +465,11 @@ public:
         if (!s.diagramObjects.isEmpty()) {
             lines << QStringLiteral("<h3 class=\"\">Diagram</h3>");
             const QString svg = s.diagramObjects.size() > kWholeDiagramUpTo
-                                    ? renderOverview(s.diagramObjects, s.diagramKeys, m_colours)
-                                    : renderDiagram(s.diagramObjects, s.diagramKeys, m_colours);
+                                    ? renderOverview(s.diagramObjects, s.diagramKeys, m_colours, kOverviewGroups, target)
+                                    : renderDiagram(s.diagramObjects, s.diagramKeys, m_colours, target);
             lines += svg.split(QLatin1Char('\n'));
         }
-        write(s.dir + QStringLiteral("/index.html"), relinked(lines, m_links, at));
+        write(s.dir + QStringLiteral("/index.html"), lines);
     }
 
     // The objects of one schema, each documented by the page's writer.
@@ -501,11 +488,8 @@ public:
         settings.database = m_options.database;
         Panes panes;
         Documenter documenter(m_c, session, m_options.descriptions, settings, panes);
-        documenter.setReferenceHtml([&](const ObjectRef& r) {
-            const QString text = htmlEscape(r.schema + QLatin1Char('.') + r.name);
-            const QString path = m_links.object(at, r.parent.isEmpty() ? r.name : r.parent, r.schema);
-            return path.isEmpty() ? text : QStringLiteral("<a href=\"%1\">%2</a>").arg(path, text);
-        });
+        const SiteLinks links(m_links, at);
+        documenter.setLinks(links);
         QSet<QString> documented;
         for (const SiteObject& o : s.objects)
             documented.insert(o.name.toCaseFolded());
@@ -521,12 +505,13 @@ public:
                                      {{m_options.database, QStringLiteral("../index.html")},
                                       {s.name, QStringLiteral("index.html")},
                                       {o.name, QString()}});
-            lines += relinked(panes.Memo, m_links, at);
+            lines += panes.Memo;
             const auto around = s.around.constFind(o.name.toCaseFolded());
             if (around != s.around.constEnd() &&
                 (!around->references.isEmpty() || !around->referrers.isEmpty()))
-                lines += relinked(neighbourhoodSvg(o.name, *around, documented, m_colours).split(QLatin1Char('\n')),
-                                  m_links, at);
+                lines += neighbourhoodSvg(o.name, *around, documented, m_colours, kNeighboursASide,
+                                          [&](const QString& name) { return links.diagramTarget(name); })
+                             .split(QLatin1Char('\n'));
             QList<QStringList> rows;
             for (const QString& r : referrers(s, o.name))
                 rows << QStringList{htmlLink(m_links.object(at, r), r)};

@@ -215,8 +215,10 @@ QString diagramDot(const QList<DiagramObject>& objects, const QList<DiagramKey>&
     return dot.join(QLatin1Char('\n'));
 }
 
+QString sectionTarget(const QString& name) { return QLatin1Char('#') + labelText(name); }
+
 QString renderDiagram(const QList<DiagramObject>& objects, const QList<DiagramKey>& keys,
-                      const DiagramColours& colours) {
+                      const DiagramColours& colours, const DiagramTarget& target) {
     const QByteArray dot = diagramDot(objects, keys, colours).toUtf8();
     graphvizErrors.clear();
     agseterrf(gatherError);
@@ -320,7 +322,7 @@ QString renderDiagram(const QList<DiagramObject>& objects, const QList<DiagramKe
     }
     QString svg = QString::fromUtf8(data, int(length));
     gvFreeRenderData(data);
-    // One pass over the drawing: each node's link gets its section's name.
+    // One pass over the drawing: each node's link gets its object's target.
     static const QRegularExpression link(QStringLiteral("xlink:href=\"#o(\\d+)\""));
     QString linked;
     linked.reserve(svg.size() + svg.size() / 8);
@@ -330,7 +332,7 @@ QString renderDiagram(const QList<DiagramObject>& objects, const QList<DiagramKe
         linked += QStringView(svg).mid(done, m.capturedStart() - done);
         const int index = m.captured(1).toInt();
         linked += index < objects.size()
-                      ? QStringLiteral("xlink:href=\"#%1\"").arg(labelText(objects.at(index).name))
+                      ? QStringLiteral("xlink:href=\"%1\"").arg(target(objects.at(index).name))
                       : m.captured();
         done = m.capturedEnd();
     }

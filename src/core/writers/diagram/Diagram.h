@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace dox {
 
 class Catalogue;
@@ -55,6 +57,11 @@ void readDiagram(Catalogue& catalogue, const QString& schema, const QStringList&
                  const QStringList& views, QList<DiagramObject>& objects,
                  QList<DiagramKey>& keys, const DescFile* relations = nullptr);
 
+// Where a box of a drawing leads: the value of its xlink:href, escaped for
+// the attribute.  By default the object's section of the page ("#name").
+using DiagramTarget = std::function<QString(const QString& name)>;
+QString sectionTarget(const QString& name);
+
 // The diagram in Graphviz's DOT language: a box per object (its link
 // "#o<index>" stands for the object's section, see renderDiagram), an arrow per key from the referencing object to the
 // referenced one (labelled with its column pairs where their names differ,
@@ -69,6 +76,6 @@ QString diagramDot(const QList<DiagramObject>& objects, const QList<DiagramKey>&
 // prolog).  Throws Error when Graphviz fails.  Larger diagrams are laid out
 // group by group (connected objects together) and the groups packed.
 QString renderDiagram(const QList<DiagramObject>& objects, const QList<DiagramKey>& keys,
-                      const DiagramColours& colours);
+                      const DiagramColours& colours, const DiagramTarget& target = sectionTarget);
 
 } // namespace dox

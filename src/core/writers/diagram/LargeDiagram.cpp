@@ -14,9 +14,9 @@ namespace {
 
 QString number(qsizetype n) { return QLocale(QLocale::English).toString(qlonglong(n)); }
 
-// A box with one line of text, linked to the section when `linked`.
+// A box with one line of text, linked to `target` unless it is empty.
 QString box(double x, double y, double width, const QString& text, const QString& fill,
-            const QString& textColour, const QString& stroke, bool linked, bool bold = false) {
+            const QString& textColour, const QString& stroke, const QString& target, bool bold = false) {
     const QString shape =
         QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"20\" fill=\"%4\" stroke=\"%5\"/>"
                        "<text x=\"%6\" y=\"%7\" font-family=\"Helvetica,sans-serif\" font-size=\"11\" "
@@ -30,9 +30,9 @@ QString box(double x, double y, double width, const QString& text, const QString
             .arg(htmlEscape(textColour), bold ? QStringLiteral(" font-weight=\"bold\"") : QString(),
                  htmlEscape(text.size() > 30 ? text.left(28) + QStringLiteral("\u2026") : text));
     return QStringLiteral("<g class=\"node\">%1</g>")
-        .arg(linked ? QStringLiteral("<a xlink:href=\"#%1\">%2<title>%3</title></a>")
-                          .arg(htmlEscape(text), shape, htmlEscape(text))
-                    : shape);
+        .arg(target.isEmpty() ? shape
+                              : QStringLiteral("<a xlink:href=\"%1\">%2<title>%3</title></a>")
+                                    .arg(target, shape, htmlEscape(text)));
 }
 
 } // namespace
@@ -83,7 +83,7 @@ DiagramGroups diagramGroups(const QList<DiagramObject>& objects, const QList<Dia
 }
 
 QString renderOverview(const QList<DiagramObject>& objects, const QList<DiagramKey>& keys,
-                       const DiagramColours& colours, int maxGroups) {
+                       const DiagramColours& colours, int maxGroups, const DiagramTarget& target) {
     const DiagramGroups connected = diagramGroups(objects, keys);
     QList<int> referenced(objects.size(), 0);
     for (const auto& [from, to] : connected.keys)
@@ -124,16 +124,16 @@ QString renderOverview(const QList<DiagramObject>& objects, const QList<DiagramK
                      members.size() == 1 ? objects.at(members.first()).name
                                          : QStringLiteral("%1 objects").arg(number(members.size())),
                      colours.headerBackground, colours.headerText, colours.bodyText,
-                     members.size() == 1, true);
+                     members.size() == 1 ? target(objects.at(members.first()).name) : QString(), true);
         y += 20;
         if (members.size() > 1) {
             for (int m = 0; m < qMin<qsizetype>(members.size(), kTop); ++m, y += 20)
                 parts << box(x, y, kWidth, objects.at(members.at(m)).name, colours.bodyBackground,
-                             colours.bodyText, colours.bodyText, true);
+                             colours.bodyText, colours.bodyText, target(objects.at(members.at(m)).name));
             if (members.size() > kTop) {
                 parts << box(x, y, kWidth,
                              QStringLiteral("\u2026 %1 more").arg(number(members.size() - kTop)),
-                             colours.bodyBackground, colours.bodyText, colours.bodyText, false);
+                             colours.bodyBackground, colours.bodyText, colours.bodyText, QString());
                 y += 20;
             }
         }
@@ -157,7 +157,8 @@ QString renderOverview(const QList<DiagramObject>& objects, const QList<DiagramK
 }
 
 QString neighbourhoodSvg(const QString& name, const Neighbourhood& around,
-                         const QSet<QString>& documented, const DiagramColours& colours, int cap) {
+                         const QSet<QString>& documented, const DiagramColours& colours, int cap,
+                         const DiagramTarget& target) {
     constexpr double kWidth = 190, kColumn = 250;
     const auto side = [&](const QStringList& names) {
         QStringList shown = names.mid(0, cap);
@@ -184,13 +185,14 @@ QString neighbourhoodSvg(const QString& name, const Neighbourhood& around,
                          .arg(htmlEscape(colours.bodyText),
                               dashed ? QStringLiteral(" stroke-dasharray=\"4 3\"") : QString());
             parts << box(x, y, kWidth, names.at(i), colours.bodyBackground, colours.bodyText,
-                         colours.bodyText, !more && documented.contains(names.at(i).toCaseFolded()));
+                         colours.bodyText,
+                         !more && documented.contains(names.at(i).toCaseFolded()) ? target(names.at(i)) : QString());
         }
     };
     column(left, 5, true);
     column(right, 2 * kColumn - 5, false);
     parts << box(kColumn, middle, kWidth, name, colours.headerBackground, colours.headerText,
-                 colours.bodyText, false, true);
+                 colours.bodyText, QString(), true);
     return QStringLiteral("<svg width=\"%1pt\" height=\"%2pt\" viewBox=\"0 0 %1 %2\" "
                           "xmlns=\"http://www.w3.org/2000/svg\" "
                           "xmlns:xlink=\"http://www.w3.org/1999/xlink\">\n%3\n</svg>")

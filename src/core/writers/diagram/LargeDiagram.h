@@ -32,18 +32,22 @@ struct DiagramGroups {
 };
 DiagramGroups diagramGroups(const QList<DiagramObject>& objects, const QList<DiagramKey>& keys);
 
+constexpr int kOverviewGroups = 200; // groups the overview shows
+constexpr int kNeighboursASide = 8; // neighbours a neighbourhood shows a side
+
 // The overview as SVG: a box per connected group of objects (largest first,
 // at most `maxGroups`, then "… n more groups"), with its size and its most
-// referenced objects, each linked to its section.
+// referenced objects, each linked to its target.
 QString renderOverview(const QList<DiagramObject>& objects, const QList<DiagramKey>& keys,
-                       const DiagramColours& colours, int maxGroups = 200);
+                       const DiagramColours& colours, int maxGroups = kOverviewGroups,
+                       const DiagramTarget& target = sectionTarget);
 
 // One object's neighbourhood as a small SVG: the objects that reference it
 // on the left, the object in the middle, those it references on the right,
 // at most `cap` a side ("… n more" after them).  Names in `documented`
-// (case-folded) link to their sections.
+// (case-folded) link to their targets.
 QString neighbourhoodSvg(const QString& name, const Neighbourhood& around,
                          const QSet<QString>& documented, const DiagramColours& colours,
-                         int cap = 8);
+                         int cap = kNeighboursASide, const DiagramTarget& target = sectionTarget);
 
 } // namespace dox

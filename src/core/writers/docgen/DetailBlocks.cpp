@@ -134,12 +134,13 @@ void visitDetails(const ObjectDetails& d, const DetailFormat& f,
         source(QStringLiteral("Source"), d.source, d.encrypted, true);
 }
 
-void WriteObjectDetails(QStringList& lines, const ObjectDetails& d, const ReferenceHtml& reference) {
+void WriteObjectDetails(QStringList& lines, const ObjectDetails& d, const ReferenceHtml& reference,
+                        const std::function<QString(const QString&)>& description) {
     const QString size = sizeText(d);
     if (!size.isEmpty())
         WriteSubtitleTable(lines, QStringLiteral("Size: %1").arg(size));
     visitDetails(
-        d, {htmlEscape, [](const QString& text) { return FormatDescription(text); }, reference, MarkCell(true),
+        d, {htmlEscape, description, reference, MarkCell(true),
             MarkCell(false), QStringLiteral("&nbsp;")},
         [&](const DetailTable& t) { WriteDetailTable(lines, t.title, t.headers, t.rows); },
         [&](const QString& summary, const QString& source, bool encrypted, bool) {

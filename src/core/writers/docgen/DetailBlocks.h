@@ -51,9 +51,10 @@ using ReferenceHtml = std::function<QString(const ObjectRef&)>;
 
 // The details blocks under an object's section of the page, each only where
 // it has something to show: size, the tables above (each trigger's source
-// after the triggers) and the object's own source, collapsed.
-void WriteObjectDetails(QStringList& lines, const ObjectDetails& details,
-                        const ReferenceHtml& reference);
+// after the triggers) and the object's own source, collapsed.  References
+// and descriptions are written as the page writes its own.
+void WriteObjectDetails(QStringList& lines, const ObjectDetails& details, const ReferenceHtml& reference,
+                        const std::function<QString(const QString&)>& description);
 
 // A source text as stored, collapsed under `summary`; HTML-escaped, so
 // whatever it holds stays text.  Encrypted: "encrypted".

@@ -46,6 +46,29 @@ QString sectionHref(const QString& escapedName) {
 
 } // namespace
 
+void PageLinks::setObjects(const QStringList& objects) {
+    m_objects.clear();
+    for (const QString& o : objects)
+        m_objects.insert(o.toCaseFolded(), o);
+}
+
+QString PageLinks::sectionOf(const QString& name) const {
+    return m_objects.isEmpty() ? name : m_objects.value(name.toCaseFolded());
+}
+
+QString PageLinks::object(const ObjectRef& to, const QString& html) const {
+    if (!to.schema.isEmpty() && to.schema.compare(m_schema, Qt::CaseInsensitive) != 0)
+        return html; // the page has no section for another schema's object
+    const QString section = sectionOf(to.parent.isEmpty() ? to.name : to.parent);
+    return section.isEmpty() ? html
+                             : QStringLiteral("<a href=%1>%2</a>").arg(sectionHref(htmlEscape(section)), html);
+}
+
+QString PageLinks::mark(const QString& name) const {
+    const QString section = sectionOf(name);
+    return section.isEmpty() ? name : QStringLiteral("<a href=\"#%1\">%2</a>").arg(section, name);
+}
+
 QString databaseTitle(const QString& databaseField) {
     QString name = databaseField;
     const int folder = qMax(qMax(name.lastIndexOf(QLatin1Char('\\')), name.lastIndexOf(QLatin1Char(':'))),
@@ -64,6 +87,7 @@ Documenter::Documenter(Catalogue& catalogue, Session& session, const DescFile* t
     : m_catalogue(catalogue), m_session(session), m_tmp(tmp), m_settings(std::move(settings)),
       m_panes(panes) {
     m_settings.property = descriptionPropertyOr(m_settings.property);
+    m_pageLinks.setSchema(m_settings.schema);
 }
 
 DocumentedObject Documenter::read(const QString& name, int kind) {
@@ -97,15 +121,11 @@ void Documenter::DocumentTable(const DocumentedObject& o) {
         // A table of this schema is linked as its section is spelt, or named
         // when the page has no section for it; one of another schema is a
         // reference, named with its schema.
-        QString target;
-        if (!fk.PKEY_SCHEMA_NAME.isEmpty()) {
-            target = referenceHtml(ObjectRef{fk.PKEY_SCHEMA_NAME, fk.PKEY_TABLE_NAME, QStringLiteral("U"), {}});
-        } else {
-            const QString anchor = anchorOf(fk.PKEY_TABLE_NAME);
-            target = anchor.isEmpty() ? htmlEscape(fk.PKEY_TABLE_NAME)
-                                      : QStringLiteral("<a href=%1>%2</a>")
-                                            .arg(sectionHref(htmlEscape(anchor)), htmlEscape(fk.PKEY_TABLE_NAME));
-        }
+        const QString target =
+            fk.PKEY_SCHEMA_NAME.isEmpty()
+                ? m_links->object(ObjectRef{QString(), fk.PKEY_TABLE_NAME, QStringLiteral("U"), {}},
+                                  htmlEscape(fk.PKEY_TABLE_NAME))
+                : referenceHtml(ObjectRef{fk.PKEY_SCHEMA_NAME, fk.PKEY_TABLE_NAME, QStringLiteral("U"), {}});
         QString links;
         for (const ForeignKeyField& f : fk.fields) {
             if (fk.declared) // a column is marked for the database's keys
@@ -177,7 +197,8 @@ void Documenter::DocumentTable(const DocumentedObject& o) {
         WriteIndexTable(p.Memo, entries);
     }
     if (details)
-        WriteObjectDetails(p.Memo, *details, [this](const ObjectRef& r) { return referenceHtml(r); });
+        WriteObjectDetails(p.Memo, *details, [this](const ObjectRef& r) { return referenceHtml(r); },
+                           [this](const QString& text) { return descriptionHtml(text); });
     WriteFindings(name);
     WriteFooterBlock(p.Memo, descriptionHtml(ReadDesc(m_tmp, name, QStringLiteral("_FootNote"))));
     p.Template << QString();
@@ -227,7 +248,8 @@ void Documenter::DocumentRoutine(const DocumentedObject& o) {
     if (args.isEmpty())
         p.Memo << QStringLiteral("</table>");
     if (const std::optional<ObjectDetails> details = resolvedDetails(o))
-        WriteObjectDetails(p.Memo, *details, [this](const ObjectRef& r) { return referenceHtml(r); });
+        WriteObjectDetails(p.Memo, *details, [this](const ObjectRef& r) { return referenceHtml(r); },
+                           [this](const QString& text) { return descriptionHtml(text); });
     call.close();
     p.SQL << QString();
     p.SQL += scripts;
@@ -245,13 +267,14 @@ void Documenter::WriteDiagram(const QStringList& tables, const QStringList& view
     readDiagram(m_catalogue, m_settings.schema, tables, views, objects, keys, m_tmp);
     m_colours = diagramColours(m_session.sl);
     const DiagramColours& colours = m_colours;
+    const DiagramTarget target = [this](const QString& name) { return m_links->diagramTarget(name); };
     if (objects.size() > kWholeDiagramUpTo) {
-        m_panes.Diagram = renderOverview(objects, keys, colours);
+        m_panes.Diagram = renderOverview(objects, keys, colours, kOverviewGroups, target);
         m_neighbourhoods = neighbourhoods(objects, keys);
         for (const DiagramObject& o : objects)
             m_documented.insert(o.name.toCaseFolded());
     } else {
-        m_panes.Diagram = renderDiagram(objects, keys, colours);
+        m_panes.Diagram = renderDiagram(objects, keys, colours, target);
     }
     m_panes.Memo << QStringLiteral("<h3 class=\"\">Diagram</h3>")
                  << QStringLiteral("<style>@media print { svg { max-width: 100%; height: auto; } }</style>");
@@ -263,7 +286,9 @@ void Documenter::WriteNeighbourhood(const QString& name) {
     const auto around = m_neighbourhoods.constFind(name.toCaseFolded());
     if (around == m_neighbourhoods.constEnd())
         return;
-    m_panes.Memo += neighbourhoodSvg(name, *around, m_documented, m_colours).split(QLatin1Char('\n'));
+    m_panes.Memo += neighbourhoodSvg(name, *around, m_documented, m_colours, kNeighboursASide, [this](const QString& to) {
+                        return m_links->diagramTarget(to);
+                    }).split(QLatin1Char('\n'));
 }
 
 void Documenter::WriteFindings(const QString& name) {
@@ -323,31 +348,16 @@ void Documenter::describeDetails(const QString& name, const ObjectDetails& detai
             describe(QStringLiteral("constraint"), x.name, x.description);
 }
 
-QString Documenter::anchorOf(const QString& section) const {
-    if (m_referenceHtml || m_runObjects.isEmpty())
-        return section;
-    return m_runObjects.value(section.toCaseFolded());
-}
-
 QString Documenter::descriptionHtml(const QString& text) const {
-    return FormatDescription(text, [this](const QString& name) { return anchorOf(name); });
+    return FormatDescription(text, [this](const QString& name) { return m_links->mark(name); });
 }
 
 QString Documenter::referenceHtml(const ObjectRef& ref) const {
-    if (m_referenceHtml)
-        return m_referenceHtml(ref);
-    const QString text = htmlEscape(ref.schema + QLatin1Char('.') + ref.name);
-    const QString section = ref.parent.isEmpty() ? ref.name : ref.parent;
-    if (ref.schema.compare(m_settings.schema, Qt::CaseInsensitive) != 0 ||
-        !m_runObjects.contains(section.toCaseFolded()))
-        return text;
-    return QStringLiteral("<a href=%1>%2</a>").arg(sectionHref(htmlEscape(section)), text);
+    return m_links->object(ref, htmlEscape(ref.schema + QLatin1Char('.') + ref.name));
 }
 
 void Documenter::beginBatch(const QStringList& objects) {
-    m_runObjects.clear();
-    for (const QString& o : objects)
-        m_runObjects.insert(o.toCaseFolded(), o);
+    m_pageLinks.setObjects(objects);
     m_catalogue.readDetails(m_settings.includeDetails);
     m_catalogue.beginBatch(m_settings.schema, m_settings.property, objects);
 }

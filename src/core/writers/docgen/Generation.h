@@ -8,6 +8,7 @@
 #include "db/SqlTypes.h"
 #include "codegen/TableCode.h"
 #include "diagram/LargeDiagram.h"
+#include "docgen/Links.h"
 
 #include <QHash>
 #include <QSet>
@@ -93,12 +94,10 @@ public:
     // section then draws its object's neighbourhood.
     void WriteDiagram(const QStringList& tables, const QStringList& views);
 
-    // How a reference of the details (uses, used by) is shown, in place of
-    // a link to the section when the run documents it (a published site
-    // links to other pages).
-    void setReferenceHtml(std::function<QString(const ObjectRef&)> html) {
-        m_referenceHtml = std::move(html);
-    }
+    // Where the names the page writes lead: by default to the sections of
+    // the run's objects; a published site leads to its pages.  The policy
+    // outlives the documenter.
+    void setLinks(const LinkPolicy& links) { m_links = &links; }
 
     // Lets the catalogue read the details of these objects at once, until
     // the batch ends.
@@ -114,13 +113,9 @@ private:
     // Their description lines and scripts.
     void describeDetails(const QString& name, const ObjectDetails& details,
                          const QString& levelType, QStringList& scripts);
-    // A referenced object: a link to its section when the run documents it.
+    // A referenced object, named with its schema, linked by the policy.
     QString referenceHtml(const ObjectRef& ref) const;
-    // The anchor of the section of that name, as the run spells it; empty
-    // when the run writes none (a link there would lead nowhere).  A
-    // published site resolves its links itself: the name as it is.
-    QString anchorOf(const QString& section) const;
-    // A description on the page, linked only where anchorOf finds a section.
+    // A description on the page, its marks linked by the policy.
     QString descriptionHtml(const QString& text) const;
     // A run too large for one diagram draws each table's neighbourhood.
     void WriteNeighbourhood(const QString& name);
@@ -133,8 +128,8 @@ private:
     Panes& m_panes;
     QHash<QString, Neighbourhood> m_neighbourhoods; // by folded name, in large runs
     QSet<QString> m_documented;                      // folded names of tables and views
-    QHash<QString, QString> m_runObjects;            // every object of the run: folded name -> name
-    std::function<QString(const ObjectRef&)> m_referenceHtml;
+    PageLinks m_pageLinks;                           // the single page's sections
+    const LinkPolicy* m_links = &m_pageLinks;
     DiagramColours m_colours;
 };
 
