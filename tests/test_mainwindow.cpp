@@ -7,6 +7,7 @@
 #include "Startup.h"
 #include "SyncDialog.h"
 #include "FindingsDialog.h"
+#include "FindBar.h"
 #include "WindowKeys.h"
 #include "output/PageParts.h"
 #include "output/Preview.h"
@@ -2475,12 +2476,24 @@ private slots:
         QTRY_VERIFY(text().startsWith(QStringLiteral("Quick guide")));
         for (const char* topic : {"Publish", "Include Details", "Include Diagram", "Compare", "Ctrl+Enter"})
             QVERIFY2(text().contains(QLatin1String(topic)), topic);
+        // The window's keys and the guide's list come from one table: every
+        // key the window answers is in the guide, with its command's words.
+        const QString guide = text();
+        int keys = 0;
+        for (const QAction* action : w.actions())
+            for (const QKeySequence& key : action->shortcuts().mid(0, 1)) {
+                const QString entry = key.toString(QKeySequence::NativeText) + QLatin1Char(' ') + action->text();
+                QVERIFY2(guide.contains(entry), qPrintable(entry));
+                ++keys;
+            }
+        QVERIFY(keys >= 10);
         // Back returns to the page the guide was shown over.
         QTest::keyClick(&w, Qt::Key_Left, Qt::AltModifier);
         QTRY_VERIFY(text().contains(QStringLiteral("Customers")));
         QVERIFY(!text().startsWith(QStringLiteral("Quick guide")));
         auto* help = h.find<QToolButton>(QStringLiteral("bHelp"));
         QVERIFY(help && help->menu());
+        QCOMPARE(help->menu()->actions().at(0)->text(), QStringLiteral("Quick guide\tF1"));
         help->menu()->actions().at(1)->trigger(); // About
         QCOMPARE(h.prompter->infos.size(), 1);
         QVERIFY(h.prompter->infos.first().startsWith(QStringLiteral("Doxtera for MS SQL ") + dox::versionText()));

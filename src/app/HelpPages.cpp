@@ -6,28 +6,25 @@
 #include "docgen/StyleSheet.h"
 
 #include <QMenu>
-#include <QShortcut>
+#include <QAction>
 #include <QToolButton>
 
-HelpPages::HelpPages(QWidget* window, Prompter& prompter, std::function<void(const QString&)> showPage)
+HelpPages::HelpPages(QWidget* window, Prompter& prompter, QAction* guide)
     : QObject(window), m_button(new QToolButton) {
     m_button->setObjectName(QStringLiteral("bHelp"));
     m_button->setText(QStringLiteral("Help"));
     m_button->setToolTip(QStringLiteral("Quick guide (F1) and About"));
     m_button->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(m_button);
-    QAction* guide = menu->addAction(QStringLiteral("Quick guide\tF1"));
+    QAction* quickGuide = menu->addAction(
+        QStringLiteral("Quick guide\t%1").arg(guide->shortcut().toString(QKeySequence::NativeText)));
     QAction* about = menu->addAction(QStringLiteral("About"));
     m_button->setMenu(menu);
-    const auto showGuide = [showPage] { showPage(guidePage()); };
-    connect(guide, &QAction::triggered, this, showGuide);
+    connect(quickGuide, &QAction::triggered, guide, &QAction::trigger);
     connect(about, &QAction::triggered, this, [&prompter] { prompter.showInformation(aboutText()); });
-    auto* f1 = new QShortcut(Qt::Key_F1, window);
-    f1->setContext(Qt::WindowShortcut);
-    connect(f1, &QShortcut::activated, this, showGuide);
 }
 
-QString HelpPages::guidePage() {
+QString HelpPages::guidePage(const QString& keys) {
     QStringList lines;
     dox::WriteHtmlHeader(lines, dox::DefaultStyleSheetLines());
     lines << QStringLiteral(
@@ -57,13 +54,10 @@ QString HelpPages::guidePage() {
         "since a snapshot: objects, columns, keys, indexes, sources and descriptions.</td></tr>"
         "<tr><td class=\"title\">Publish</td><td>Publish... (on the Preview page) writes every schema "
         "as a site of linked pages, as Markdown, or as a data dictionary (CSV); a second publish rewrites only what changed.</td></tr>"
-        "<tr><td class=\"title\">Keys</td><td>F5 Refresh, Ctrl+Enter Create, Ctrl+S save the page "
-        "shown, Ctrl+F find (F3 and Shift+F3 next and previous), Ctrl+Tab next page, Esc cancel, "
-        "Alt+Left and Alt+Right back and forward in the preview (back from this guide to the page), "
-        "Ctrl++ and Ctrl+- zoom, Ctrl+Q quit, F1 this guide.</td></tr>"
+        "<tr><td class=\"title\">Keys</td><td>%1</td></tr>"
         "<tr><td class=\"title\">Command line</td><td>doxtera-cli document, snapshot, coverage, sync, "
         "diff and publish do the same without a window; doxtera-cli --help lists them.</td></tr>"
-        "</table>")
+        "</table>").arg(keys.toHtmlEscaped())
           << QStringLiteral("</body></html>");
     return lines.join(QStringLiteral("\r\n"));
 }

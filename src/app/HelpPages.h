@@ -4,11 +4,12 @@
 #include <QString>
 #include <functional>
 
+class QAction;
 class QToolButton;
 class QWidget;
 class Prompter;
 
-// Help: F1 and the "Help" button of the status bar, with "Quick guide" (a
+// Help: the "Help" button of the status bar, with "Quick guide" (a
 // short page shown in the preview: connect, tick, Create, the description
 // file, sync, coverage, diagram and details, the change report, publish,
 // the keys, the command line) and "About"
@@ -17,10 +18,12 @@ class Prompter;
 class HelpPages : public QObject {
     Q_OBJECT
 public:
-    HelpPages(QWidget* window, Prompter& prompter, std::function<void(const QString&)> showPage);
+    // `guide` shows the quick guide (the window's F1).
+    HelpPages(QWidget* window, Prompter& prompter, QAction* guide);
 
     QToolButton* button() const { return m_button; }
-    static QString guidePage();
+    // The guide, its list of keys being `keys`.
+    static QString guidePage(const QString& keys);
     static QString aboutText();
 
 private:

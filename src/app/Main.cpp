@@ -20,6 +20,7 @@
 #include "SyncDialog.h"
 #include "TreeFilter.h"
 #include "HelpPages.h"
+#include "FindBar.h"
 #include "WindowKeys.h"
 #include "RunControl.h"
 
@@ -259,10 +260,12 @@ Twnd_Main::Twnd_Main(MainServices services, QWidget* parent)
         };
     buildUi();
     wireEvents();
-    new WindowKeys({this, bRefresh, bStart, pcOut, {bSave, bSave, bSaveDesc, bSaveCode, bSaveSQL},
-                    m_findBar, {eServer, eDB, eCSS, eTemp, eDEP}, WebBrowser},
-                   this);
-    auto* help = new HelpPages(this, *m_services.prompter, [this](const QString& page) { showInPreview(page); });
+    auto* keys = new WindowKeys({this, bRefresh, bStart, pcOut, {bSave, bSave, bSaveDesc, bSaveCode, bSaveSQL},
+                                 m_findBar, {eServer, eDB, eCSS, eTemp, eDEP}, WebBrowser, m_run->cancelAction(),
+                                 [this] { showInPreview(HelpPages::guidePage(m_keys->keyGuide())); }},
+                                this);
+    m_keys = keys;
+    auto* help = new HelpPages(this, *m_services.prompter, keys->action(QStringLiteral("this guide")));
     statusBar()->addPermanentWidget(help->button());
     guarded([this] { FormCreate(); });
 }

@@ -37,6 +37,7 @@ class RememberedFields;
 class OpenFiles;
 class TreeFilter;
 class FindBar;
+class WindowKeys;
 class CoverageColumn;
 class OnOffSwitch;
 class TextPane;
@@ -192,6 +193,7 @@ private:
     OpenFiles* m_files = nullptr;
     TreeFilter* m_filter = nullptr;
     FindBar* m_findBar = nullptr;
+    WindowKeys* m_keys = nullptr; // the window's commands
     std::unique_ptr<CoverageColumn> m_coverage;
     QString m_derivedFrom; // the database text the description file was last derived from
     QString m_treeSchema;  // the schema the tree shows

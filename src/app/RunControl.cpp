@@ -4,11 +4,11 @@
 
 #include "Error.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTimer>
 
 RunControl::RunControl(QWidget* window, QLabel* status, QWidgetList locked)
@@ -23,10 +23,9 @@ RunControl::RunControl(QWidget* window, QLabel* status, QWidgetList locked)
     connect(m_cancel, &QPushButton::clicked, this, &RunControl::cancel);
     // Esc cancels only while a run is on: otherwise it belongs to what has
     // the focus (a completion popup closes with it).
-    m_esc = new QShortcut(QKeySequence(Qt::Key_Escape), window);
-    m_esc->setContext(Qt::WindowShortcut);
+    m_esc = new QAction(QStringLiteral("Cancel"), window);
     m_esc->setEnabled(false);
-    connect(m_esc, &QShortcut::activated, this, &RunControl::cancel);
+    connect(m_esc, &QAction::triggered, this, &RunControl::cancel);
     window->installEventFilter(this);
 }
 

@@ -8,7 +8,7 @@
 
 class QLabel;
 class QPushButton;
-class QShortcut;
+class QAction;
 class QWidget;
 
 // Keeps the window alive through a long run: the status bar tells where the
@@ -78,6 +78,9 @@ public:
     // After a run: what the reads could not do, when anything.
     void reportWarnings(const QStringList& warnings);
     void cancel();
+    // Cancel's action for the window's keys: enabled only while a run is
+    // on, so that otherwise Esc belongs to what has the focus.
+    QAction* cancelAction() const { return m_esc; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -87,7 +90,7 @@ private:
     QLabel* m_status;
     QList<QPointer<QWidget>> m_locked;
     QPushButton* m_cancel;
-    QShortcut* m_esc; // Cancel's key, while a run is on
+    QAction* m_esc; // Cancel's key, while a run is on
     QElapsedTimer m_sinceEvents;
     bool m_running = false;
     bool m_cancelled = false;

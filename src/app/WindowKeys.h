@@ -1,53 +1,36 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+
+class FindBar;
+class QAction;
 class QComboBox;
-class QLabel;
-class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class PreviewView;
-class TextPane;
 
-// A find bar under the output pages: the text searched in the page shown
-// (an editor pane or the preview), without regard to case, with next,
-// previous and the number of matches; Esc closes it.
-class FindBar : public QWidget {
-    Q_OBJECT
-public:
-    // `panes`: the editor of each page, null for the preview page.
-    FindBar(QTabWidget* pages, QList<TextPane*> panes, PreviewView* preview, QWidget* parent = nullptr);
-
-    QLineEdit* field() const { return m_field; }
-    QLabel* count() const { return m_count; }
-    void open();
-    void next();
-    void previous();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void find(bool forward, bool fromStart);
-    void findInPreview(const QString& text, bool forward, bool fromStart, int hops,
-                       bool retried = false);
-
-    QTabWidget* m_pages;
-    QList<TextPane*> m_panes;
-    PreviewView* m_preview;
-    QLineEdit* m_field;
-    QLabel* m_count;
-    int m_lastActive = 0, m_lastMatches = 0; // the preview's last find
+// A command of the window: its keys, the words the quick guide and a menu
+// give it, and what it does.  A command that has an action of its own
+// elsewhere (Cancel, enabled only while a run is on) brings it.
+struct WindowCommand {
+    QList<QKeySequence> keys; // the first is the one shown
+    QString words;
+    std::function<void()> run;
+    QAction* action = nullptr; // made from the above when null
 };
 
-// The keys users expect of a desktop program: F5 Refresh, Ctrl+Enter
-// Create, Ctrl+S saves the page shown, Ctrl+F finds in it (F3 / Shift+F3
-// next and previous), Ctrl+Tab / Ctrl+Shift+Tab the next and previous page,
-// Ctrl+Q quits.  The editable boxes offer what was remembered in a popup,
-// never by completing what is typed.
+// The window's commands, each an action of the window in one table, so the
+// keys, the guide's list of them and the Help menu come from one place: F5
+// Refresh, Ctrl+Enter Create, Ctrl+S saves the page shown, Ctrl+F finds in
+// it (F3 / Shift+F3 next and previous), Ctrl+Tab / Ctrl+Shift+Tab the next
+// and previous page, Esc cancels a run, Alt+Left / Alt+Right back and forth
+// in the preview, zoom, Ctrl+Q quits, F1 the quick guide.  The editable
+// boxes offer what was remembered in a popup, never by completing what is
+// typed.
 class WindowKeys : public QObject {
     Q_OBJECT
 public:
@@ -62,13 +45,21 @@ public:
         PreviewView* preview; // Alt+Left / Alt+Right (and the mouse's back and
                               // forward buttons) go back and forth after links;
                               // Ctrl++, Ctrl+- and Ctrl+0 zoom
+        QAction* cancel;            // Esc, while a run is on
+        std::function<void()> guide; // F1
     };
     WindowKeys(const Targets& targets, QObject* parent = nullptr);
+
+    // The action of the command of these words, for a menu.
+    QAction* action(const QString& words) const;
+    // "F5 Refresh, Ctrl+Enter Create, …, F1 this guide."
+    QString keyGuide() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     PreviewView* m_preview;
+    QList<WindowCommand> m_commands;
     QList<QObject*> m_popups; // the boxes' completion popups
 };
