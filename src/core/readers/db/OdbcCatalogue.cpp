@@ -261,23 +261,21 @@ QString propertyJoin(const QString& majorId) {
                           "%1 AND ep.minor_id = 0 AND ep.name = ? ")
         .arg(majorId);
 }
-// A trigger's source and description by scalar subqueries, not outer
-// joins: some servers take seconds per trigger over an outer join to
-// sys.sql_modules or sys.extended_properties.  A module without its text is
-// encrypted.
+// Triggers, their events and their descriptions, each in one pass, filtered
+// on the object id each row holds (%1: a condition on it) rather than joined
+// to the objects: some servers that emulate the catalogue views take a
+// second or more per trigger over a join, an outer join or a subquery per
+// row to sys.trigger_events, sys.sql_modules or sys.extended_properties.
+// OBJECTPROPERTY's trigger properties are no help: some servers answer them
+// with null.
 const QString kDetailTriggers = QStringLiteral(
-    "SELECT tr.parent_id, tr.name, tr.is_disabled, tr.is_instead_of_trigger, tr.object_id, (SELECT "
-    "m.object_id FROM sys.sql_modules m WHERE m.object_id = tr.object_id), (SELECT CAST(m.definition "
-    "AS ntext) FROM sys.sql_modules m WHERE m.object_id = tr.object_id), (SELECT CAST(CAST(ep.value AS "
-    "nvarchar(max)) AS ntext) FROM sys.extended_properties ep WHERE ep.class = 1 AND ep.major_id = "
-    "tr.object_id AND ep.minor_id = 0 AND ep.name = ?) FROM sys.triggers tr JOIN sys.objects o ON "
-    "o.object_id = tr.parent_id %1AND tr.parent_class = 1 ORDER BY tr.parent_id, tr.name");
-// The events of the triggers in one pass: some servers answer
-// OBJECTPROPERTY's trigger properties with null, and a test per trigger
-// and event costs each time.
-const QString kDetailTriggerEvents = QStringLiteral(
-    "SELECT tr.parent_id, te.object_id, te.type_desc FROM sys.trigger_events te JOIN sys.triggers tr ON "
-    "tr.object_id = te.object_id JOIN sys.objects o ON o.object_id = tr.parent_id %1");
+    "SELECT tr.parent_id, tr.name, tr.is_disabled, tr.is_instead_of_trigger, tr.object_id FROM "
+    "sys.triggers tr WHERE tr.parent_class = 1 AND %1ORDER BY tr.parent_id, tr.name");
+const QString kDetailTriggerEvents =
+    QStringLiteral("SELECT te.object_id, te.type_desc FROM sys.trigger_events te WHERE %1");
+const QString kDetailTriggerDescriptions = QStringLiteral(
+    "SELECT ep.major_id, CAST(CAST(ep.value AS nvarchar(max)) AS ntext) FROM sys.extended_properties ep "
+    "WHERE ep.class = 1 AND ep.minor_id = 0 AND ep.name = ? AND %1");
 const QString kDetailChecks = QStringLiteral(
     "SELECT cc.parent_object_id, cc.name, CAST(cc.definition AS ntext), cc.is_disabled, "
     "CAST(CAST(ep.value AS nvarchar(max)) AS ntext), cc.is_not_trusted FROM sys.check_constraints cc "
@@ -299,18 +297,21 @@ const QString kDetailIndexes = QStringLiteral(
 // Seed and increment by IDENT_SEED and IDENT_INCR: some servers'
 // sys.identity_columns pairs columns of other tables.  Apart from the
 // computed columns, which some servers cannot read (an expression with
-// ISNULL or COALESCE), so that identity columns never go with them.
+// ISNULL or COALESCE), so that identity columns never go with them.  Filtered
+// on the column's own object id, as the triggers are: a join of sys.columns
+// to the objects grows with the square of the schema on some servers.
 const QString kDetailIdentity = QStringLiteral(
-    "SELECT c.object_id, c.name, c.column_id, CAST(IDENT_SEED(QUOTENAME(SCHEMA_NAME(o.schema_id)) + '.' + "
-    "QUOTENAME(o.name)) AS nvarchar(40)), CAST(IDENT_INCR(QUOTENAME(SCHEMA_NAME(o.schema_id)) + '.' + "
-    "QUOTENAME(o.name)) AS nvarchar(40)) FROM sys.columns c JOIN sys.objects o ON o.object_id = "
-    "c.object_id %1AND c.is_identity = 1");
+    "SELECT c.object_id, c.name, c.column_id, CAST(IDENT_SEED(QUOTENAME(OBJECT_SCHEMA_NAME(c.object_id)) + "
+    "'.' + QUOTENAME(OBJECT_NAME(c.object_id))) AS nvarchar(40)), CAST(IDENT_INCR(QUOTENAME("
+    "OBJECT_SCHEMA_NAME(c.object_id)) + '.' + QUOTENAME(OBJECT_NAME(c.object_id))) AS nvarchar(40)) FROM "
+    "sys.columns c WHERE c.is_identity = 1 AND %1");
 const QString kDetailComputed = QStringLiteral(
     "SELECT cc.object_id, cc.name, cc.column_id, CAST(cc.definition AS ntext), cc.is_persisted FROM "
     "sys.computed_columns cc JOIN sys.objects o ON o.object_id = cc.object_id %1");
-const QString kDetailSources = QStringLiteral(
-    "SELECT m.object_id, CAST(m.definition AS ntext) FROM sys.sql_modules m JOIN sys.objects o ON "
-    "o.object_id = m.object_id %1AND o.type IN ('V', 'P', 'FN', 'IF', 'TF')");
+// The sources of views, routines and triggers in one pass.  A module
+// without its text is encrypted.
+const QString kDetailSources =
+    QStringLiteral("SELECT m.object_id, CAST(m.definition AS ntext) FROM sys.sql_modules m WHERE %1");
 // Asked only where the view exists: some servers lack it.
 const QString kDetailSize = QStringLiteral(
     "IF OBJECT_ID(N'sys.dm_db_partition_stats') IS NOT NULL SELECT ps.object_id, SUM(CASE WHEN ps.index_id < 2 THEN ps.row_count ELSE 0 END), "
@@ -580,7 +581,9 @@ QString refusedStatement(const QString& what, const QString& schema, const QStri
 
 OdbcCatalogue::DetailFilter OdbcCatalogue::objectDetailFilter(int objectId) {
     return {QStringLiteral("WHERE o.object_id = ? "), {objectId},
-            QStringLiteral("WHERE d.referencing_id = ? OR d.referenced_id = ?"), {objectId, objectId}};
+            QStringLiteral("WHERE d.referencing_id = ? OR d.referenced_id = ?"), {objectId, objectId},
+            QStringLiteral("(%1 = ? OR %1 IN (SELECT t.object_id FROM sys.triggers t WHERE t.parent_id = ?)) "),
+            {objectId, objectId}};
 }
 
 void OdbcCatalogue::beginBatch(const QString& schema, const QString& property,
@@ -701,7 +704,7 @@ void OdbcCatalogue::beginBatch(const QString& schema, const QString& property,
         for (auto it = batch->objects.cbegin(); it != batch->objects.cend(); ++it)
             names.insert(it.key(), schema + QLatin1Char('.') + it->name);
         readObjectDetails(property, {kSchemaFilter, {schema}, QStringLiteral("WHERE rs.name = ? OR es.name = ?"),
-                                     {schema, schema}},
+                                     {schema, schema}, QStringLiteral("OBJECT_SCHEMA_NAME(%1) = ? "), {schema}},
                           [&](const QVariant& id) -> ObjectDetails* {
                               BatchObject* o = objectOf(id);
                               return o ? &o->details : nullptr;
@@ -724,54 +727,70 @@ void OdbcCatalogue::readObjectDetails(const QString& property, const DetailFilte
         for (auto it = triggerAt.begin(); it != triggerAt.end();)
             it = it->first == d ? triggerAt.erase(it) : std::next(it);
     };
+    const auto triggerOf = [&](const QVariant& id) -> TriggerDetail* {
+        const auto it = triggerAt.constFind(id.toInt());
+        return it == triggerAt.cend() ? nullptr : &it->first->triggers[it->second];
+    };
+    const auto forEachTrigger = [&](ObjectDetails& d, const std::function<void(int, TriggerDetail&)>& f) {
+        for (auto it = triggerAt.cbegin(); it != triggerAt.cend(); ++it)
+            if (it->first == &d)
+                f(it.key(), d.triggers[it->second]);
+    };
     QSet<ObjectDetails*> referenced;
+    enum class On { Objects, References, Owners }; // which clause of the filter
     struct Part {
         QString what;      // for the warnings; empty: left out without a word
         QString sql;       // %1: the filter
         bool withProperty; // binds the property before the filter's values
-        bool references;   // filtered on the ends of references
+        On on;
+        QString owner; // On::Owners: the column holding the object's or trigger's id
         std::function<void(const QVariantList&)> take;
         std::function<void(ObjectDetails&)> drop; // what it took, for a read again
     };
     const Part parts[] = {
-        {QStringLiteral("triggers"), kDetailTriggers, true, false,
+        {QStringLiteral("triggers"), kDetailTriggers, false, On::Owners, QStringLiteral("tr.parent_id"),
          [&](const QVariantList& r) {
              if (ObjectDetails* d = detailsOf(r.value(0))) {
                  triggerAt.insert(r.value(4).toInt(), {d, int(d->triggers.size())});
                  d->triggers << TriggerDetail{text(r.value(1)), {}, r.value(3).toInt() != 0,
-                                              r.value(2).toInt() != 0,
-                                              !r.value(5).isNull() && r.value(6).isNull(),
-                                              text(r.value(6)), asRead(text(r.value(7)))};
+                                              r.value(2).toInt() != 0, false, QString(), QString()};
              }
          },
          [&](ObjectDetails& d) {
              d.triggers.clear();
              forget(&d);
          }},
-        {QStringLiteral("trigger events"), kDetailTriggerEvents, false, false,
+        {QStringLiteral("trigger events"), kDetailTriggerEvents, false, On::Owners, QStringLiteral("te.object_id"),
          [&](const QVariantList& r) {
-             if (detailsOf(r.value(0)))
-                 eventsOf[r.value(1).toInt()] << text(r.value(2)).trimmed().toUpper();
+             if (triggerAt.contains(r.value(0).toInt()))
+                 eventsOf[r.value(0).toInt()] << text(r.value(1)).trimmed().toUpper();
          },
          [&](ObjectDetails& d) {
-             for (auto it = triggerAt.cbegin(); it != triggerAt.cend(); ++it)
-                 if (it->first == &d)
-                     eventsOf.remove(it.key());
+             forEachTrigger(d, [&](int id, TriggerDetail&) { eventsOf.remove(id); });
          }},
-        {QStringLiteral("check constraints"), kDetailChecks, true, false,
+        {QStringLiteral("trigger descriptions"), kDetailTriggerDescriptions, true, On::Owners,
+         QStringLiteral("ep.major_id"),
+         [&](const QVariantList& r) {
+             if (TriggerDetail* t = triggerOf(r.value(0)))
+                 t->description = asRead(text(r.value(1)));
+         },
+         [&](ObjectDetails& d) {
+             forEachTrigger(d, [](int, TriggerDetail& t) { t.description.clear(); });
+         }},
+        {QStringLiteral("check constraints"), kDetailChecks, true, On::Objects, {},
          [&](const QVariantList& r) {
              if (ObjectDetails* d = detailsOf(r.value(0)))
                  d->checks << CheckDetail{text(r.value(1)), text(r.value(2)), r.value(3).toInt() != 0,
                                           r.value(5).toInt() != 0, asRead(text(r.value(4)))};
          },
          [](ObjectDetails& d) { d.checks.clear(); }},
-        {QStringLiteral("index options"), kDetailIndexes, true, false,
+        {QStringLiteral("index options"), kDetailIndexes, true, On::Objects, {},
          [&](const QVariantList& r) {
              if (ObjectDetails* d = detailsOf(r.value(0)))
                  addIndexDetail(d->indexes, r, asRead(text(r.value(9))));
          },
          [](ObjectDetails& d) { d.indexes.clear(); }},
-        {QStringLiteral("identity columns"), kDetailIdentity, false, false,
+        {QStringLiteral("identity columns"), kDetailIdentity, false, On::Owners, QStringLiteral("c.object_id"),
          [&](const QVariantList& r) {
              if (ObjectDetails* d = detailsOf(r.value(0)))
                  identityOf[d].insert(r.value(2).toInt(), ColumnDetail{text(r.value(1)), QString(), false,
@@ -779,7 +798,7 @@ void OdbcCatalogue::readObjectDetails(const QString& property, const DetailFilte
                                                                        text(r.value(4))});
          },
          [&](ObjectDetails& d) { identityOf.remove(&d); }},
-        {QStringLiteral("computed columns"), kDetailComputed, false, false,
+        {QStringLiteral("computed columns"), kDetailComputed, false, On::Objects, {},
          [&](const QVariantList& r) {
              if (ObjectDetails* d = detailsOf(r.value(0)))
                  computedOf[d].insert(r.value(2).toInt(), ColumnDetail{text(r.value(1)), text(r.value(3)),
@@ -787,21 +806,30 @@ void OdbcCatalogue::readObjectDetails(const QString& property, const DetailFilte
                                                                        QString(), QString()});
          },
          [&](ObjectDetails& d) { computedOf.remove(&d); }},
-        {QStringLiteral("sources"), kDetailSources, false, false,
+        {QStringLiteral("sources"), kDetailSources, false, On::Owners, QStringLiteral("m.object_id"),
          [&](const QVariantList& r) {
-             if (ObjectDetails* d = detailsOf(r.value(0))) {
+             const auto set = [&](auto& owner) {
+                 owner.encrypted = r.value(1).isNull();
+                 owner.source = text(r.value(1));
+             };
+             if (TriggerDetail* t = triggerOf(r.value(0))) {
+                 set(*t);
+             } else if (ObjectDetails* d = detailsOf(r.value(0))) {
                  d->hasSource = true;
-                 d->encrypted = r.value(1).isNull();
-                 d->source = text(r.value(1));
+                 set(*d);
              }
          },
-         [](ObjectDetails& d) {
+         [&](ObjectDetails& d) {
              d.hasSource = d.encrypted = false;
              d.source.clear();
+             forEachTrigger(d, [](int, TriggerDetail& t) {
+                 t.encrypted = false;
+                 t.source.clear();
+             });
          }},
         // Sizes need a right many users lack: without it the sections say
         // nothing about size.
-        {QString(), kDetailSize, false, false,
+        {QString(), kDetailSize, false, On::Objects, {},
          [&](const QVariantList& r) {
              if (ObjectDetails* d = detailsOf(r.value(0))) {
                  d->rows = r.value(1).toLongLong();
@@ -809,7 +837,7 @@ void OdbcCatalogue::readObjectDetails(const QString& property, const DetailFilte
              }
          },
          [](ObjectDetails& d) { d.rows = d.reservedKB = -1; }},
-        {QStringLiteral("dependencies"), kDetailDependencies, false, true,
+        {QStringLiteral("dependencies"), kDetailDependencies, false, On::References, {},
          [&](const QVariantList& r) {
              const ObjectRef referencing{text(r.value(2)), text(r.value(3)), text(r.value(4)).trimmed(),
                                          text(r.value(5))};
@@ -832,8 +860,12 @@ void OdbcCatalogue::readObjectDetails(const QString& property, const DetailFilte
          }},
     };
     const auto run = [&](const Part& part, const DetailFilter& where) {
-        const QString& clause = part.references ? where.references : where.objects;
-        const QVariantList& values = part.references ? where.referenceValues : where.values;
+        const QString clause = part.on == On::References ? where.references
+                               : part.on == On::Owners   ? where.owners.arg(part.owner)
+                                                         : where.objects;
+        const QVariantList& values = part.on == On::References ? where.referenceValues
+                                     : part.on == On::Owners   ? where.ownerValues
+                                                               : where.values;
         forEachRow(part.sql.arg(clause), part.withProperty ? QVariantList{property} + values : values,
                    part.take);
     };

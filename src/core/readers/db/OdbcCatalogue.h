@@ -78,14 +78,16 @@ private:
     bool m_inTransaction = false;
     bool m_readDetails = false;
     QString m_property = defaultDescriptionProperty(); // of the last batch asked for
-    // Which objects' details a read asks for: a WHERE clause on the object
-    // `o` a detail belongs to, one on the ends `ro`/`rs` and `eo`/`es` of
-    // a reference, and their values.
+    // Which objects' details a read takes: as a clause on the object `o`
+    // (ending in WHERE), on the ends of references, and as a condition on a
+    // column holding the id of the object or of one of its triggers (%1).
     struct DetailFilter {
         QString objects;
         QVariantList values;
         QString references;
         QVariantList referenceValues;
+        QString owners;
+        QVariantList ownerValues;
     };
     static DetailFilter objectDetailFilter(int objectId);
     // Reads the details of the objects a filter selects into what
