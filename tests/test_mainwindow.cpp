@@ -2271,6 +2271,35 @@ private slots:
             w.WebBrowser->evaluate(QStringLiteral("document.body.innerText.split('Customers').length - 1")).toInt())));
     }
 
+    // A page that cannot be written for the preview is a message, not the
+    // end of the program, and the panes the run filled stay.
+    void pageThatCannotBeWritten_data() {
+        QTest::addColumn<bool>("inParts");
+        QTest::newRow("whole") << false;
+        QTest::newRow("in parts") << true;
+    }
+    void pageThatCannotBeWritten() {
+        QFETCH(bool, inParts);
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        QVERIFY(showShop(h));
+        w.WebBrowser->setParts(8 * 1024, 1024);
+        w.bStart->click();
+        QTRY_VERIFY(!w.WebBrowser->isLoading());
+        QVERIFY(w.WebBrowser->partCount() > 0);
+        // The preview's private folder goes away under it.
+        QVERIFY(QDir(QFileInfo(w.WebBrowser->partPath(0)).absolutePath()).removeRecursively());
+        if (!inParts)
+            w.WebBrowser->setParts(1 << 30, 1 << 29);
+        w.bStart->click();
+        QCOMPARE(h.prompter->errors.size(), 1);
+        QVERIFY2(h.prompter->errors.first().startsWith(QStringLiteral("Cannot create file")),
+                 qPrintable(h.prompter->errors.first()));
+        QVERIFY(w.Memo->text().contains(QStringLiteral("Customers")));
+        QVERIFY(!w.SQL->text().isEmpty());
+        QVERIFY(w.bStart->isEnabled());
+    }
+
     // On a page shown in parts the find goes on in a part that holds the
     // text, and past the last match of a part on to the next that holds it.
     void findAcrossParts() {

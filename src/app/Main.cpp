@@ -1305,56 +1305,63 @@ void Twnd_Main::bStartClick() {
     dox::PaneTexts texts; // the panes' lines, taken as the run finishes each object
     QElapsedTimer took;
     took.start();
-    struct Restore { // on every way out, failures included
-        Twnd_Main* w;
-        dox::Panes& panes;
-        dox::PaneTexts& texts;
-        bool& finished;
-        const QElapsedTimer& took;
-        ~Restore() {
-            texts.take(panes);
-            const bool stopped = !finished; // what a stopped run wrote stays
-            const auto alive = [&] {
-                return w->m_run->keepAlive(QStringLiteral("Filling the panes\u2026")) || stopped;
-            };
-            QList<QByteArray> bytes = texts.release();
-            finished = TextPane::fillPanes({w->Memo, w->Template, w->Code, w->SQL}, bytes, alive) &&
-                       finished;
-            bytes.resize(1); // the page's own stay for the preview
-            w->sbPanel1->clear();
-            if (finished) {
-                w->MemoStatusChange();
-                w->TemplateStatusChange();
-                const QSignalBlocker quiet(w->pcOut);
-                w->pcOut->setCurrentIndex(1);
-                const RunControl::Status showing(*w->m_run, QStringLiteral("Showing the page\u2026"));
-                w->WebBrowser->showHtml(std::move(bytes.first()), 10000, PreviewView::WaitFor::FirstPart,
-                                        [w = w] { return w->m_run->cancelAsked(); });
-            }
-            w->pcOut->show();
-            if (QTreeWidgetItem* node = w->Tree->currentItem())
-                w->WebBrowser->ScrollPreviewTo(node->text(0), false);
-            if (finished)
-                w->m_run->showMessage(QStringLiteral("Documented %1 object%2 in %3 s.")
-                                          .arg(w->m_run->total())
-                                          .arg(w->m_run->total() == 1 ? QString() : QStringLiteral("s"))
-                                          .arg(double(took.elapsed()) / 1000, 0, 'f', 1));
-            w->m_run->reportCancelled();
-            w->m_run->reportWarnings(w->m_connection.catalogue().takeWarnings());
+    // The panes and the page show what the run wrote, however it ended;
+    // a failure of the run or of showing it is reported after that.
+    const auto show = [&] {
+        texts.take(panes);
+        const bool stopped = !finished; // what a stopped run wrote stays
+        const auto alive = [&] {
+            return m_run->keepAlive(QStringLiteral("Filling the panes\u2026")) || stopped;
+        };
+        QList<QByteArray> bytes = texts.release();
+        finished = TextPane::fillPanes({Memo, Template, Code, SQL}, bytes, alive) && finished;
+        bytes.resize(1); // the page's own stay for the preview
+        sbPanel1->clear();
+        if (finished) {
+            MemoStatusChange();
+            TemplateStatusChange();
+            const QSignalBlocker quiet(pcOut);
+            pcOut->setCurrentIndex(1);
+            const RunControl::Status showing(*m_run, QStringLiteral("Showing the page\u2026"));
+            WebBrowser->showHtml(std::move(bytes.first()), 10000, PreviewView::WaitFor::FirstPart,
+                                 [this] { return m_run->cancelAsked(); });
         }
-    } restore{this, panes, texts, finished, took};
+        pcOut->show();
+        if (QTreeWidgetItem* node = Tree->currentItem())
+            WebBrowser->ScrollPreviewTo(node->text(0), false);
+        if (finished)
+            m_run->showMessage(QStringLiteral("Documented %1 object%2 in %3 s.")
+                                   .arg(m_run->total())
+                                   .arg(m_run->total() == 1 ? QString() : QStringLiteral("s"))
+                                   .arg(double(took.elapsed()) / 1000, 0, 'f', 1));
+        m_run->reportCancelled();
+        m_run->reportWarnings(m_connection.catalogue().takeWarnings());
+    };
 
     m_places.clear();
-    finished = m_run->run([&](const RunControl::Progress& progress) {
-        dox::runGeneration(
-            m_tree, documenter, m_session, panes,
-            [&](int done, int all) {
-                texts.take(panes);
-                progress(done, all);
-            },
-            // Where each object's text begins in each pane, for the tree's jumps.
-            [&](const dox::TreeObject& o) { m_places.note(o.kind, o.caption, texts.nextLines()); });
-    });
+    std::exception_ptr failure;
+    try {
+        finished = m_run->run([&](const RunControl::Progress& progress) {
+            dox::runGeneration(
+                m_tree, documenter, m_session, panes,
+                [&](int done, int all) {
+                    texts.take(panes);
+                    progress(done, all);
+                },
+                // Where each object's text begins in each pane, for the tree's jumps.
+                [&](const dox::TreeObject& o) { m_places.note(o.kind, o.caption, texts.nextLines()); });
+        });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        show();
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 // ---------------------------------------------------------------- saving and copying
