@@ -488,9 +488,7 @@ private slots:
         const auto paneKind = static_cast<TextPane::Kind>(kind);
         TextPane expected(paneKind), filled(paneKind);
         expected.setText(text);
-        int calls = 0;
-        QVERIFY(TextPane::fillPanes({&filled}, {text.toUtf8()}, [&] { return ++calls > 0; }));
-        QVERIFY(calls > 0); // the window kept alive meanwhile
+        QVERIFY(TextPane::fillPanes({&filled}, {text.toUtf8()}, [] { return false; }));
         QCOMPARE(filled.text(), expected.text());
         QCOMPARE(filled.lines(), expected.lines());
         QVERIFY(filled.isUtf8());
@@ -508,7 +506,7 @@ private slots:
 
         TextPane cancelled(paneKind);
         cancelled.setText(QStringLiteral("before"));
-        QVERIFY(!TextPane::fillPanes({&cancelled}, {text.toUtf8()}, [] { return false; }));
+        QVERIFY(!TextPane::fillPanes({&cancelled}, {text.toUtf8()}, [] { return true; }));
         QCOMPARE(cancelled.length(), 0);
     }
 

@@ -1310,11 +1310,13 @@ void Twnd_Main::bStartClick() {
     const auto show = [&] {
         texts.take(panes);
         const bool stopped = !finished; // what a stopped run wrote stays
-        const auto alive = [&] {
-            return m_run->keepAlive(QStringLiteral("Filling the panes\u2026")) || stopped;
-        };
         QList<QByteArray> bytes = texts.release();
-        finished = TextPane::fillPanes({Memo, Template, Code, SQL}, bytes, alive) && finished;
+        {
+            const RunControl::Status filling(*m_run, QStringLiteral("Filling the panes\u2026"));
+            finished = TextPane::fillPanes({Memo, Template, Code, SQL}, bytes,
+                                           [&] { return !stopped && m_run->cancelAsked(); }) &&
+                       finished;
+        }
         bytes.resize(1); // the page's own stay for the preview
         sbPanel1->clear();
         if (finished) {

@@ -1,8 +1,7 @@
 #include "RunControl.h"
 
-#include <QThread>
-
 #include "Error.h"
+#include "OneShot.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -87,15 +86,9 @@ bool RunControl::keepAlive(const QString& status) {
     return !m_cancelled;
 }
 
-bool RunControl::waitFor(const std::function<bool()>& done, const QString& status) {
+bool RunControl::waitFor(const QFuture<void>& job, const QString& status) {
     m_status->setText(status);
-    while (!done()) {
-        if (m_cancelled)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
+    return waitAlive(job, [this] { return m_cancelled; });
 }
 
 void RunControl::showMessage(const QString& text) { m_status->setText(text); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QWidgetList>
@@ -59,10 +60,9 @@ public:
     // `format` words the progress: "%1" the done, "%2" the whole.
     bool run(const std::function<void(const Progress&)>& body,
              const QString& format = QStringLiteral("Documenting %1 of %2"));
-    // Shows `status` and keeps the window alive until `done` holds or
-    // Cancel is asked for; returns whether `done` came first.  For work on
-    // another thread.
-    bool waitFor(const std::function<bool()>& done, const QString& status);
+    // Shows `status` and keeps the window alive until `job` has finished
+    // or Cancel is asked for; returns whether the job finished first.
+    bool waitFor(const QFuture<void>& job, const QString& status);
     // For work done in steps on the window's thread: shows `status`, lets
     // the window repaint now and then, and returns false once Cancel was
     // asked for.

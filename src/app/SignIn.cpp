@@ -1,14 +1,13 @@
 #include "SignIn.h"
 
 #include "Error.h"
+#include "OneShot.h"
 #include "RunControl.h"
 #include "db/OdbcCatalogue.h"
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -16,19 +15,18 @@ namespace {
 // a thread the user stopped waiting for still has somewhere to put its
 // outcome.
 struct Outcome {
-    std::atomic<bool> done{false};
     std::mutex lock;
     QString error;
     std::unique_ptr<dox::Catalogue> catalogue;
 };
 
-// Runs `work` on a thread of its own and waits for it with the window alive;
+// Runs `work` off the window's thread and waits for it with the window alive;
 // false when the user cancelled.  Throws the work's Error.
 bool offThread(RunControl& run, const QString& status,
                const std::function<std::unique_ptr<dox::Catalogue>()>& work,
                std::unique_ptr<dox::Catalogue>* result = nullptr) {
     auto outcome = std::make_shared<Outcome>();
-    std::thread([outcome, work] {
+    const QFuture<void> job = startOneShot([outcome, work] {
         QString error;
         std::unique_ptr<dox::Catalogue> catalogue;
         try {
@@ -43,11 +41,10 @@ bool offThread(RunControl& run, const QString& status,
             outcome->error = error;
             outcome->catalogue = std::move(catalogue);
         }
-        outcome->done = true;
-    }).detach();
+    });
     RunControl::Scope running(run);
     const RunControl::Status saying(run, status); // until the wait ends
-    if (!run.waitFor([&] { return outcome->done.load(); }, status))
+    if (!run.waitFor(job, status))
         return false;
     const std::lock_guard<std::mutex> hold(outcome->lock);
     if (!outcome->error.isEmpty())

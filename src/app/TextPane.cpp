@@ -5,10 +5,10 @@
 #include <Qsci/qscilexerproperties.h>
 #include <Qsci/qscilexersql.h>
 
-#include <QThread>
+#include "OneShot.h"
+
 #include <atomic>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -195,9 +195,9 @@ protected:
 };
 
 bool TextPane::fillPanes(const QList<TextPane*>& panes, const QList<QByteArray>& texts,
-                         const std::function<bool()>& alive) {
-    // Each text goes into a document no editor shows yet, on a thread of its
-    // own: making the document takes time that grows with the text, where
+                         const std::function<bool()>& stop) {
+    // Each text goes into a document no editor shows yet, off the window's
+    // thread: making the document takes time that grows with the text, where
     // an editor's own document takes a text added in pieces in time that
     // grows with its square.  Scintilla makes such a document without
     // touching the editor it is asked through.
@@ -209,29 +209,22 @@ bool TextPane::fillPanes(const QList<TextPane*>& panes, const QList<QByteArray>&
     for (TextPane* pane : panes)
         pane->clear();
     constexpr qsizetype piece = 4 << 20; // Cancel stops the load within a piece
-    std::atomic<bool> stop{false}, done{false};
-    std::thread loader([&] {
-        for (size_t i = 0; i < loads.size() && !stop; ++i) {
+    std::atomic<bool> stopped{false};
+    QFuture<void> loader = startOneShot([&] {
+        for (size_t i = 0; i < loads.size() && !stopped; ++i) {
             const QByteArray& text = texts.at(i);
             Load& l = loads[i];
             // One byte to spare: a text that fills its room exactly would
             // have Scintilla make the room anew.
             l.loader = reinterpret_cast<ScintillaLoader*>(panes.at(i)->SendScintilla(
                 SCI_CREATELOADER, static_cast<unsigned long>(text.size() + 1), 0L));
-            for (qsizetype at = 0; l.loader && l.status == 0 && !stop && at < text.size(); at += piece)
+            for (qsizetype at = 0; l.loader && l.status == 0 && !stopped && at < text.size(); at += piece)
                 l.status = l.loader->AddData(text.constData() + at, qMin(piece, text.size() - at));
         }
-        done = true;
     });
-    bool going = true;
-    while (!done) {
-        if (going && !alive()) {
-            going = false;
-            stop = true;
-        }
-        QThread::msleep(10);
-    }
-    loader.join();
+    const bool going = waitAlive(loader, stop);
+    stopped = !going;
+    loader.waitForFinished(); // within a piece
     QList<std::pair<TextPane*, void*>> documents;
     for (size_t i = 0; i < loads.size(); ++i) {
         Load& l = loads[i];

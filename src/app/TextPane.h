@@ -27,12 +27,11 @@ public:
     // undo step: a text of hundreds of megabytes is not copied twice more.
     void setUtf8Text(const QByteArray& text);
     // Fills each pane with its UTF-8 text as setUtf8Text does, the texts
-    // loaded on a thread of their own; meanwhile `alive()` is asked every
-    // few milliseconds to keep the window alive and returns false to stop
-    // (Cancel), which leaves the panes empty.  Returns whether the panes
-    // were filled.
+    // loaded off the window's thread while the window stays alive; `stop`
+    // (Cancel) ends the load and leaves the panes empty.  Returns whether
+    // the panes were filled.
     static bool fillPanes(const QList<TextPane*>& panes, const QList<QByteArray>& texts,
-                          const std::function<bool()>& alive);
+                          const std::function<bool()>& stop);
     // How many times `text` begins before byte `end` of the pane's text (the
     // whole text by default), without regard to case, overlapping matches
     // counted.  Counted on the pane's own bytes where `text` is ASCII: a

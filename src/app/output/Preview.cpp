@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "Error.h"
+#include "OneShot.h"
 #include "catalogue/TextConversions.h"
 #include "output/PageParts.h"
 
@@ -12,7 +13,6 @@
 #include <atomic>
 #include <exception>
 #include <memory>
-#include <thread>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -23,7 +23,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPointer>
-#include <QThread>
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -194,26 +193,19 @@ bool PreviewView::showHtml(QByteArray html, int timeoutMs, WaitFor waitFor,
     };
     if (!inParts) {
         write();
-    } else { // written on a thread of its own while the window stays alive
-        html.detach(); // the bytes are the thread's own
+    } else { // written off the window's thread while the window stays alive
+        html.detach(); // the bytes are the job's own
         std::exception_ptr failure;
-        std::atomic<bool> done{false};
-        abandoned = stop && stop();
-        std::thread writer([&] {
+        QFuture<void> writer = startOneShot([&] {
             try {
                 write();
             } catch (const Abandoned&) {
             } catch (...) {
                 failure = std::current_exception();
             }
-            done = true;
         });
-        while (!done) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(5);
-            abandoned = abandoned || (stop && stop());
-        }
-        writer.join();
+        abandoned = !waitAlive(writer, stop);
+        writer.waitForFinished(); // within a part
         if (failure)
             std::rethrow_exception(failure);
         if (abandoned)

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QFuture>
+#include <functional>
+
+// One-shot work off the window's thread (a sign-in, filling the editors,
+// writing a page's files): a job on the window's pool, waited for with the
+// window's events going on, never by polling with sleeps.
+
+// Starts `job` on the window's pool.  The pool is never torn down, so that
+// quitting does not wait for a job the user stopped waiting for (a sign-in
+// can take the server's whole login timeout).
+QFuture<void> startOneShot(std::function<void()> job);
+
+// Waits until `job` has finished, the window alive meanwhile; `stop`, asked
+// at once and then every 50 ms, ends the wait early.  Returns false when
+// `stop` ended it (the job may still be running).
+bool waitAlive(const QFuture<void>& job, const std::function<bool()>& stop = {});
