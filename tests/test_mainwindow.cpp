@@ -2,6 +2,7 @@
 #include "MaskGuids.h"
 #include "TestKey.h"
 #include "Main.h"
+#include "OutputPages.h"
 #include "OpenFiles.h"
 #include "Version.h"
 #include "Startup.h"
@@ -368,8 +369,8 @@ private slots:
         QCOMPARE(w.cbxIdx->isChecked(), true);
 
         for (QWidget* hand : std::initializer_list<QWidget*>{
-                 w.bConnect, w.bDBInfo, w.bEditCSS, w.bEditDesc, w.bRefresh, w.bStart, w.bSave,
-                 w.bSaveImage, w.bCopyImage, w.bCopyHTML, w.bSaveDesc, w.bSaveCode, w.bSaveSQL,
+                 w.bConnect, w.bDBInfo, w.bEditCSS, w.bEditDesc, w.bRefresh, w.bStart, w.pages()->bSave,
+                 w.pages()->bSaveImage, w.pages()->bCopyImage, w.pages()->bCopyHTML, w.bSaveDesc, w.pages()->bSaveCode, w.pages()->bSaveSQL,
                  w.cbxOSAuth, w.cbxGetServers, w.cbxIdx, w.cbSchema, w.pcOut->tabBar(), w.Label3,
                  w.lDom, w.lIdx})
             QVERIFY2(hand->cursor().shape() == Qt::PointingHandCursor,
@@ -1203,9 +1204,9 @@ private slots:
 
         QCOMPARE(w.pcOut->currentIndex(), 1);
         QVERIFY(w.pcOut->isVisible());
-        QCOMPARE(w.StatLabel->text(),
+        QCOMPARE(w.pages()->StatLabel->text(),
                  QStringLiteral("Line: 1:  Col: 1   Lines: %1").arg(w.Memo->lines()));
-        QCOMPARE(w.StatLabel1->text(),
+        QCOMPARE(w.pages()->StatLabel1->text(),
                  QStringLiteral("Line: 1:  Col: 1   Lines: %1").arg(w.Template->lines()));
         QVERIFY2(w.sbPanel1->text().startsWith(QStringLiteral("Documented ")), qPrintable(w.sbPanel1->text()));
 
@@ -2081,7 +2082,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const std::pair<TextPane*, QLabel*> panes[] = {
-            {w.Memo, w.StatLabel}, {w.Template, w.StatLabel1}, {w.Code, w.StatLabel2}, {w.SQL, w.StatLabel3}};
+            {w.Memo, w.pages()->StatLabel}, {w.Template, w.pages()->StatLabel1}, {w.Code, w.pages()->StatLabel2}, {w.SQL, w.pages()->StatLabel3}};
         for (const auto& [pane, label] : panes) {
             w.pcOut->setCurrentWidget(pane->parentWidget());
             pane->setText(QStringLiteral("x"));
@@ -2105,7 +2106,7 @@ private slots:
         QTRY_VERIFY(!w.WebBrowser->isLoading());
 
         h.prompter->saveAnswer = dir.filePath(QStringLiteral("shop.jpg"));
-        w.bSaveImage->click();
+        w.pages()->bSaveImage->click();
         QCOMPARE(h.prompter->errors, QStringList());
         // The database's name, never the open snapshot's path; beside the
         // snapshot, then where the last save went.
@@ -2127,13 +2128,13 @@ private slots:
         QVERIFY(background.lightness() > 100);
 
         QGuiApplication::clipboard()->clear();
-        w.bCopyImage->click();
+        w.pages()->bCopyImage->click();
         QCOMPARE(QGuiApplication::clipboard()->image().size(), jpeg.size());
         QVERIFY2(w.sbPanel1->text().startsWith(QStringLiteral("Copied the page as a picture of ")),
                  qPrintable(w.sbPanel1->text()));
 
         h.prompter->saveAnswer = dir.filePath(QStringLiteral("shop.pdf"));
-        w.bSavePDF->click();
+        w.pages()->bSavePDF->click();
         QCOMPARE(h.prompter->errors, QStringList());
         QCOMPARE(h.prompter->saveStarts.last(), dir.filePath(QStringLiteral("Shop.pdf")));
         QFile pdf(dir.filePath(QStringLiteral("shop.pdf")));
@@ -2142,7 +2143,7 @@ private slots:
 
         QGuiApplication::clipboard()->clear();
         w.pcOut->setCurrentIndex(0);
-        w.bCopyHTML->click(); // from the source page: nothing
+        w.pages()->bCopyHTML->click(); // from the source page: nothing
         // A round trip through the page comes back after any copy asked for
         // before it.
         w.WebBrowser->evaluate(QStringLiteral("1"));
@@ -2150,7 +2151,7 @@ private slots:
         const QMimeData* none = QGuiApplication::clipboard()->mimeData();
         QVERIFY(!none || !none->hasHtml());
         w.pcOut->setCurrentIndex(1);
-        w.bCopyHTML->click();
+        w.pages()->bCopyHTML->click();
         QTRY_VERIFY(QGuiApplication::clipboard()->mimeData() &&
                     QGuiApplication::clipboard()->mimeData()->html().contains(QStringLiteral("Customers")));
     }
@@ -2222,7 +2223,7 @@ private slots:
         QCOMPARE(created.size(), 1);
         QVERIFY(w.Memo->text().contains(QStringLiteral("</body></html>")));
         w.pcOut->setCurrentIndex(3); // Code
-        QSignalSpy saved(w.bSaveCode, &QPushButton::clicked);
+        QSignalSpy saved(w.pages()->bSaveCode, &QPushButton::clicked);
         h.prompter->saveAnswer.clear(); // the dialog is cancelled
         QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(saved.size(), 1);
@@ -2449,7 +2450,7 @@ private slots:
         QCOMPARE(w.sbPanel1->text(), QStringLiteral("Opened the folder \"%1\".").arg(QFileInfo(kShopIni).absolutePath()));
         w.bStart->click();
         h.prompter->saveAnswer = dir.filePath(QStringLiteral("Shop.sql"));
-        w.bSaveSQL->click();
+        w.pages()->bSaveSQL->click();
         const QFileInfo saved(h.prompter->saveAnswer);
         QCOMPARE(w.sbPanel1->text(), QStringLiteral("Saved Shop.sql (%1 KB) to %2")
                                          .arg((saved.size() + 512) / 1024)

@@ -21,6 +21,8 @@
 #include "TreeFilter.h"
 #include "HelpPages.h"
 #include "FindBar.h"
+#include "OutputPages.h"
+#include "WidgetKit.h"
 #include "WindowKeys.h"
 #include "RunControl.h"
 
@@ -52,12 +54,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-const FileDialogSpec Twnd_Main::sd{QStringLiteral("HTML|*.htm;*.html"), QString()};
 const FileDialogSpec Twnd_Main::sdd{QStringLiteral("Descriptions|*.ini|All files|*.*"), QString()};
-const FileDialogSpec Twnd_Main::sdc{QStringLiteral("Pascal units|*.pas|All files|*.*"), QString()};
-const FileDialogSpec Twnd_Main::sds{QStringLiteral("SQL scripts|*.sql|All files|*.*"), QString()};
-const FileDialogSpec Twnd_Main::sdimg{QStringLiteral("JPEG|*.jpg"), QStringLiteral("jpg")};
-const FileDialogSpec Twnd_Main::sdpdf{QStringLiteral("PDF|*.pdf"), QStringLiteral("pdf")};
 
 namespace {
 
@@ -71,14 +68,6 @@ QComboBox* makeDropDown(const char* name, int tag, const QString& hint = QString
     box->setMinimumWidth(150);
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return box;
-}
-
-QPushButton* makeButton(const char* name, const QString& caption, const QString& hint) {
-    auto* b = new QPushButton(caption);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(hint);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
 }
 
 QToolButton* makeImageButton(const char* name, const char* icon, const QString& hint) {
@@ -123,45 +112,6 @@ QWidget* row(std::initializer_list<QWidget*> widgets, const char* name = nullptr
             layout->addSpacing(12);
     return panel;
 }
-
-QWidget* bottomBar(const QList<QWidget*>& left, const QList<QWidget*>& right) {
-    auto* bar = new QWidget;
-    bar->setObjectName(QStringLiteral("bottomBar"));
-    auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(4, 3, 4, 3);
-    for (QWidget* w : left)
-        layout->addWidget(w);
-    layout->addStretch(1);
-    for (QWidget* w : right)
-        layout->addWidget(w);
-    return bar;
-}
-
-QWidget* paneWithBar(QWidget* content, QWidget* bar) {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(content, 1);
-    layout->addWidget(bar);
-    return page;
-}
-
-QLabel* statusLabel(const char* name) {
-    auto* l = new QLabel;
-    l->setObjectName(QLatin1String(name));
-    l->setMinimumWidth(220);
-    return l;
-}
-
-// Shows the hourglass for its lifetime, whatever way the handler ends.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // Appends the field's trimmed text (a file's absolute path, for `file`) to
 // its list unless the list holds it in any letter case.
@@ -230,11 +180,7 @@ private:
 } // namespace
 
 template <class Fn> void Twnd_Main::guarded(Fn&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        m_services.prompter->showError(dox::messageOf(e));
-    }
+    ::guarded(*m_services.prompter, std::forward<Fn>(fn));
 }
 
 template <class Signal, class Sender, class Handler>
@@ -260,9 +206,10 @@ Twnd_Main::Twnd_Main(MainServices services, QWidget* parent)
         };
     buildUi();
     wireEvents();
-    auto* keys = new WindowKeys({this, bRefresh, bStart, pcOut, {bSave, bSave, bSaveDesc, bSaveCode, bSaveSQL},
-                                 m_findBar, {eServer, eDB, eCSS, eTemp, eDEP}, WebBrowser, m_run->cancelAction(),
-                                 [this] { showInPreview(HelpPages::guidePage(m_keys->keyGuide())); }},
+    auto* keys = new WindowKeys({this, bRefresh, bStart, pcOut,
+                                 {m_pages->bSave, m_pages->bSave, bSaveDesc, m_pages->bSaveCode, m_pages->bSaveSQL},
+                                 m_pages->findBar, {eServer, eDB, eCSS, eTemp, eDEP}, WebBrowser, m_run->cancelAction(),
+                                 [this] { m_pages->showInPreview(HelpPages::guidePage(m_keys->keyGuide())); }},
                                 this);
     m_keys = keys;
     auto* help = new HelpPages(this, *m_services.prompter, keys->action(QStringLiteral("this guide")));
@@ -299,9 +246,19 @@ void Twnd_Main::buildUi() {
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setChildrenCollapsible(false);
     Splitter1->addWidget(buildLeftPanel());
-    QWidget* pages = buildOutputPages();
-    m_findBar = new FindBar(pcOut, {Memo, nullptr, Template, Code, SQL}, WebBrowser);
-    Splitter1->addWidget(paneWithBar(pages, m_findBar));
+    // The output pages; the window's own handlers reach these of them.
+    m_pages = new OutputPages;
+    Memo = m_pages->Memo;
+    Template = m_pages->Template;
+    Code = m_pages->Code;
+    SQL = m_pages->SQL;
+    pcOut = m_pages->pcOut;
+    WebBrowser = m_pages->WebBrowser;
+    bSaveDesc = m_pages->bSaveDesc;
+    bCompare = m_pages->bCompare;
+    bPublish = m_pages->bPublish;
+    bFindings = m_pages->bFindings;
+    Splitter1->addWidget(m_pages);
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
     layout->addWidget(Splitter1, 1);
@@ -519,67 +476,6 @@ QWidget* Twnd_Main::buildLeftPanel() {
     return LeftPanel;
 }
 
-QWidget* Twnd_Main::buildOutputPages() {
-    pcOut = new QTabWidget;
-    pcOut->setObjectName(QStringLiteral("pcOut"));
-    pcOut->tabBar()->setCursor(Qt::PointingHandCursor);
-
-    auto textPage = [](TextPane*& pane, TextPane::Kind kind, const char* paneName,
-                       QLabel*& status, const char* statusName, QPushButton*& save,
-                       const char* saveName, const QString& saveHint, QWidget* beforeSave = nullptr) {
-        pane = new TextPane(kind);
-        pane->setObjectName(QLatin1String(paneName));
-        status = statusLabel(statusName);
-        save = makeButton(saveName, QStringLiteral("Save..."), saveHint);
-        QList<QWidget*> right{save};
-        if (beforeSave)
-            right.prepend(beforeSave);
-        return paneWithBar(pane, bottomBar({status}, right));
-    };
-    auto addPage = [this](QWidget* page, const char* name, const QString& caption) {
-        page->setObjectName(QLatin1String(name));
-        pcOut->addTab(page, caption);
-    };
-
-    addPage(textPage(Memo, TextPane::Kind::Html, "Memo", StatLabel, "StatLabel", bSave, "bSave",
-                     QStringLiteral("Saves HTML source code to file.")),
-            "tsSource", QStringLiteral(" Source "));
-
-    WebBrowser = new PreviewView;
-    WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
-    bSaveImage = makeButton("bSaveImage", QStringLiteral("Save to image..."),
-                            QStringLiteral("Saves preview to image"));
-    bCopyImage = makeButton("bCopyImage", QStringLiteral("Copy as Image"),
-                            QStringLiteral("Copy preview to clipboard as image"));
-    bCopyHTML = makeButton("bCopyHTML", QStringLiteral("Copy as Web page"),
-                           QStringLiteral("Copy preview to clipboard as web page"));
-    bSavePDF = makeButton("bSavePDF", QStringLiteral("Save as PDF..."),
-                          QStringLiteral("Saves preview to a PDF file"));
-    bPublish = makeButton("bPublish", QStringLiteral("Publish..."),
-                          QStringLiteral("Publishes every schema as a site of linked pages, as "
-                                         "Markdown or as a data dictionary (CSV)"));
-    bCompare = makeButton("bCompare", QStringLiteral("Compare..."),
-                          QStringLiteral("Shows what changed since a catalogue snapshot"));
-    addPage(paneWithBar(WebBrowser, bottomBar({bCompare, bPublish}, {bSavePDF, bSaveImage, bCopyImage, bCopyHTML})),
-            "tsPreview", QStringLiteral(" Preview "));
-
-    // The findings beside the file they help: undescribed objects, keys that
-    // match nothing, relations to accept into it.
-    bFindings = makeButton("bFindings", QStringLiteral("Findings..."),
-                           QStringLiteral("Lists what a reviewer of the schema would point at, and the "
-                                          "relations its column names imply"));
-    addPage(textPage(Template, TextPane::Kind::Ini, "Template", StatLabel1, "StatLabel1", bSaveDesc,
-                     "bSaveDesc", QStringLiteral("Saves descriptions to file."), bFindings),
-            "tsDesc", QStringLiteral(" Descriptions "));
-    addPage(textPage(Code, TextPane::Kind::Pascal, "Code", StatLabel2, "StatLabel2", bSaveCode,
-                     "bSaveCode", QStringLiteral("Saves code to file.")),
-            "tsCode", QStringLiteral(" Code "));
-    addPage(textPage(SQL, TextPane::Kind::Sql, "SQL", StatLabel3, "StatLabel3", bSaveSQL,
-                     "bSaveSQL", QStringLiteral("Saves SQL to file.")),
-            "tsSQL", QStringLiteral(" SQL "));
-    return pcOut;
-}
-
 void Twnd_Main::wireEvents() {
     on(bConnect, &QPushButton::clicked, [this] { bConnectClick(); });
     on(bDBInfo, &QToolButton::clicked, [this] { bDBInfoClick(); });
@@ -612,29 +508,9 @@ void Twnd_Main::wireEvents() {
     Tree->installEventFilter(this);
     Tree->viewport()->installEventFilter(this);
     on(bStart, &QPushButton::clicked, [this] { bStartClick(); });
-    on(pcOut, &QTabWidget::currentChanged, [this](int index) { pcOutChange(index); });
     on(bSaveDesc, &QPushButton::clicked, [this] { bSaveDescClick(); });
-    on(bSave, &QPushButton::clicked, [this] { bSaveClick(); });
-    on(bSaveCode, &QPushButton::clicked, [this] { bSaveCodeClick(); });
-    on(bSaveSQL, &QPushButton::clicked, [this] { bSaveSQLClick(); });
-    on(bSaveImage, &QPushButton::clicked, [this] { bSaveImageClick(); });
-    on(bCopyImage, &QPushButton::clicked, [this] { bCopyImageClick(); });
-    on(bCopyHTML, &QPushButton::clicked, [this] { bCopyHTMLClick(); });
-    on(bSavePDF, &QPushButton::clicked, [this] { bSavePDFClick(); });
-    const std::pair<TextPane*, void (Twnd_Main::*)()> panes[] = {
-        {Memo, &Twnd_Main::MemoStatusChange},
-        {Template, &Twnd_Main::TemplateStatusChange},
-        {Code, &Twnd_Main::CodeStatusChange},
-        {SQL, &Twnd_Main::SQLStatusChange},
-    };
-    for (const auto& [pane, handler] : panes) {
-        on(pane, &QsciScintilla::cursorPositionChanged, [this, h = handler] { (this->*h)(); });
-        on(pane, &QsciScintilla::textChanged, [this, h = handler] { (this->*h)(); });
-    }
-    // The Descriptions tab says when the pane holds edits not saved.
-    connect(Template, &QsciScintilla::modificationChanged, this, [this](bool changed) {
-        pcOut->setTabText(2, changed ? QStringLiteral(" Descriptions* ") : QStringLiteral(" Descriptions "));
-    });
+    m_pages->connectTo({m_services.prompter.get(), m_run, m_files, sbPanel1, [this] { return databaseName(); },
+                        [this] { return m_connection.isOpen(); }});
     connect(Splitter1, &QSplitter::splitterMoved, this,
             [this] { m_leftPanelWidth = Splitter1->sizes().value(0, m_leftPanelWidth); });
 }
@@ -808,7 +684,7 @@ void Twnd_Main::bConnectClick() {
     WaitCursor wait;
     // Nothing of the database connected before stays, whether or not this
     // connection opens.
-    clearPanes();
+    m_pages->clearPanes();
     WebBrowser->blank();
     pDesc->clear();
     cbSchema->clear();
@@ -1000,17 +876,7 @@ void Twnd_Main::bCompareClick() {
     const QString page = changeReportPage(*m_services.prompter, m_connection.catalogue(),
                                           databaseName(), m_session.sl);
     if (!page.isEmpty())
-        showInPreview(page, QStringLiteral("-changes.html"));
-}
-
-void Twnd_Main::showInPreview(const QString& page, const QString& saveName) {
-    const QSignalBlocker quiet(pcOut); // the preview shows this page, not the source page's
-    pcOut->setCurrentIndex(1);
-    showPage(page);
-    m_pageOver = page;
-    m_pageOverName = saveName;
-    // Back returns to the run's page (or an empty one).
-    WebBrowser->setBackTo([this] { guarded([this] { Preview(); }); });
+        m_pages->showInPreview(page, QStringLiteral("-changes.html"));
 }
 
 void Twnd_Main::showTree() {
@@ -1243,38 +1109,14 @@ bool Twnd_Main::descriptionEditsSettled() {
     return false;
 }
 
-void Twnd_Main::clearPanes() {
-    for (TextPane* pane : {Template, Memo, Code, SQL}) {
-        pane->clear();
-        pane->setModified(false);
-    }
-}
-
 // ---------------------------------------------------------------- the run and the preview
 
-void Twnd_Main::MemoStatusChange() { StatLabel->setText(Memo->statusText()); }
-void Twnd_Main::TemplateStatusChange() { StatLabel1->setText(Template->statusText()); }
-void Twnd_Main::CodeStatusChange() { StatLabel2->setText(Code->statusText()); }
-void Twnd_Main::SQLStatusChange() { StatLabel3->setText(SQL->statusText()); }
-
-void Twnd_Main::Preview() {
-    m_pageOver.clear();
-    WebBrowser->showHtml(Memo->utf8(), 10000, PreviewView::WaitFor::FirstPart);
-}
-
-void Twnd_Main::showPage(const QString& html) {
-    WebBrowser->showHtml(html.toUtf8(), 10000, PreviewView::WaitFor::FirstPart);
-}
-
-void Twnd_Main::pcOutChange(int index) {
-    if (index == 1)
-        Preview();
-}
+void Twnd_Main::Preview() { m_pages->showRunPage(); }
 
 void Twnd_Main::bStartClick() {
     if (!descriptionEditsSettled())
         return;
-    clearPanes();
+    m_pages->clearPanes();
     WebBrowser->blank();
     const dox::RunOutcome ready = dox::checkRun(m_tree);
     if (ready == dox::RunOutcome::NothingInTree)
@@ -1320,8 +1162,7 @@ void Twnd_Main::bStartClick() {
         bytes.resize(1); // the page's own stay for the preview
         sbPanel1->clear();
         if (finished) {
-            MemoStatusChange();
-            TemplateStatusChange();
+            m_pages->updateStatusLines();
             const QSignalBlocker quiet(pcOut);
             pcOut->setCurrentIndex(1);
             const RunControl::Status showing(*m_run, QStringLiteral("Showing the page\u2026"));
@@ -1364,89 +1205,4 @@ void Twnd_Main::bStartClick() {
     }
     if (failure)
         std::rethrow_exception(failure);
-}
-
-// ---------------------------------------------------------------- saving and copying
-
-void Twnd_Main::bSaveClick() {
-    // A report (or the guide) shown over the page saves itself.
-    if (pcOut->currentIndex() == 1 && !m_pageOver.isEmpty()) {
-        if (m_pageOverName.isEmpty())
-            return; // the guide
-        const QString path = m_files->askSavePath(*m_services.prompter, sd,
-                                                  dox::presetFileName(databaseName(), m_pageOverName),
-                                                  QStringLiteral(".html"));
-        if (!path.isEmpty())
-            sbPanel1->setText(m_files->save(path, m_pageOver.split(QStringLiteral("\r\n"))));
-        return;
-    }
-    const QString preset = dox::presetFileName(databaseName(), QStringLiteral(".html"));
-    if (Memo->length() == 0)
-        return;
-    const QString path =
-        m_files->askSavePath(*m_services.prompter, sd, preset, QStringLiteral(".html"));
-    if (path.isEmpty())
-        return;
-    WaitCursor wait;
-    sbPanel1->setText(m_files->save(path, Memo->lineList()));
-}
-
-void Twnd_Main::savePane(TextPane* pane, const FileDialogSpec& spec, const QString& extension) {
-    const QString preset = dox::presetFileName(databaseName(), extension);
-    if (!m_connection.isOpen())
-        return;
-    const QString path = m_files->askSavePath(*m_services.prompter, spec, preset);
-    if (!path.isEmpty())
-        sbPanel1->setText(m_files->save(path, pane->lineList()));
-}
-
-void Twnd_Main::bSaveCodeClick() { savePane(Code, sdc, QStringLiteral(".pas")); }
-void Twnd_Main::bSaveSQLClick() { savePane(SQL, sds, QStringLiteral(".sql")); }
-
-bool Twnd_Main::pageReady() {
-    if (!WebBrowser->isLoading())
-        return true;
-    sbPanel1->setText(QStringLiteral("The page is still loading; try again when it has loaded."));
-    return false;
-}
-
-PageImages Twnd_Main::pageImages() {
-    // The page is drawn without scroll bars: no band of it is cut off.
-    return PageImages(*WebBrowser, *m_run, *m_services.prompter, 0);
-}
-
-void Twnd_Main::bSaveImageClick() {
-    if (!pageReady())
-        return;
-    const QString path = m_files->askSavePath(
-        *m_services.prompter, sdimg, dox::presetFileName(databaseName(), QStringLiteral(".jpg")));
-    if (!path.isEmpty())
-        pageImages().save(path);
-}
-
-void Twnd_Main::bCopyImageClick() {
-    if (pageReady())
-        pageImages().copy();
-}
-
-void Twnd_Main::bCopyHTMLClick() {
-    if (pcOut->currentIndex() == 0 || !pageReady())
-        return;
-    WaitCursor wait;
-    WebBrowser->copyAsWebPage();
-}
-
-void Twnd_Main::bSavePDFClick() {
-    if (!pageReady())
-        return;
-    const QString path = m_files->askSavePath(
-        *m_services.prompter, sdpdf, dox::presetFileName(databaseName(), QStringLiteral(".pdf")));
-    if (path.isEmpty())
-        return;
-    WaitCursor wait;
-    const QByteArray pdf = WebBrowser->printPdf();
-    if (pdf.isEmpty())
-        throw dox::Error(QStringLiteral("Cannot print the preview to \"%1\".").arg(path));
-    dox::writeFileWhole(path, pdf);
-    sbPanel1->setText(savedMessage(path));
 }

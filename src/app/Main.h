@@ -30,13 +30,13 @@ class QTabWidget;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class PageImages;
 class PreviewView;
 class RunControl;
 class RememberedFields;
 class OpenFiles;
 class TreeFilter;
 class FindBar;
+class OutputPages;
 class WindowKeys;
 class CoverageColumn;
 class OnOffSwitch;
@@ -77,6 +77,8 @@ public:
     // Opens the snapshot (when given) with the description file, as Connect does.
     void openFiles(const QString& snapshot, const QString& descriptionFile);
 
+    // The output pages with their save and copy buttons.
+    OutputPages* pages() const { return m_pages; }
     const dox::ObjectTree& objectTree() const { return m_tree; }
     const dox::DescFile* descFile() const { return m_tmp.get(); }
     // The tree item of a node, and the node of an item.
@@ -117,19 +119,7 @@ private:
     void TreeDblClick(QTreeWidgetItem* node);
     void TreeKeyDown(QKeyEvent* event);
     void bStartClick();
-    void pcOutChange(int index);
     void bSaveDescClick();
-    void bSaveClick();
-    void bSaveCodeClick();
-    void bSaveSQLClick();
-    void bSaveImageClick();
-    void bCopyImageClick();
-    void bCopyHTMLClick();
-    void bSavePDFClick();
-    void MemoStatusChange();
-    void TemplateStatusChange();
-    void CodeStatusChange();
-    void SQLStatusChange();
     // Queued after the window is shown when "Look for servers on startup"
     // is on.
     void FindServers();
@@ -143,7 +133,6 @@ private:
     void buildUi();
     QWidget* buildToolPanel();
     QWidget* buildLeftPanel();
-    QWidget* buildOutputPages();
     void wireEvents();
     void placeWindow(const dox::StoredSettings& s);
     void noteKeyring();
@@ -153,9 +142,6 @@ private:
     // The database as file names and code comments name it.
     QString databaseName() const;
     void ToggleSelected();
-    void savePane(TextPane* pane, const FileDialogSpec& spec, const QString& extension);
-    // Empties the four panes; nothing in them is the user's edit any more.
-    void clearPanes();
     // Whether an action that drops the Descriptions pane may go on: edits
     // not saved are saved or discarded as the user says, or the action is
     // cancelled.
@@ -164,16 +150,6 @@ private:
     // else where the user chooses (`ask`: always where the user chooses).
     // Whether it was saved.
     bool saveDescriptions(bool ask);
-    PageImages pageImages();
-    void showPage(const QString& html);
-    // Shows a page of its own (a report, the guide) in the preview; Back
-    // returns to the run's page.  With `saveName` ("-changes.html") Save
-    // and Ctrl+S on the preview save this page under the database's name
-    // followed by it.
-    void showInPreview(const QString& page, const QString& saveName = QString());
-    // Whether the preview's page has loaded; says so in the status bar
-    // when not.
-    bool pageReady();
 
     MainServices m_services;
     dox::SettingsStore m_store;
@@ -192,14 +168,12 @@ private:
     std::unique_ptr<RememberedFields> m_remembered;
     OpenFiles* m_files = nullptr;
     TreeFilter* m_filter = nullptr;
-    FindBar* m_findBar = nullptr;
     WindowKeys* m_keys = nullptr; // the window's commands
+    OutputPages* m_pages = nullptr;
     std::unique_ptr<CoverageColumn> m_coverage;
     QString m_derivedFrom; // the database text the description file was last derived from
     QString m_treeSchema;  // the schema the tree shows
     QString m_lastOpened;  // the database (or snapshot) that last opened
-    QString m_pageOver;    // a page the preview shows over the run's (a report, the guide)
-    QString m_pageOverName; // what its save offers after the database's name; empty: no save
     ObjectPlaces m_places; // where the last run wrote each object in the text panes
     // The ticks of the schemas left for another, as "kind/name", so that
     // switching back finds them.
@@ -248,22 +222,11 @@ public:
     TextPane* Code = nullptr;
     TextPane* SQL = nullptr;
     PreviewView* WebBrowser = nullptr;
-    QLabel* StatLabel = nullptr;
-    QLabel* StatLabel1 = nullptr;
-    QLabel* StatLabel2 = nullptr;
-    QLabel* StatLabel3 = nullptr;
-    QPushButton* bSave = nullptr;
-    QPushButton* bSaveImage = nullptr;
-    QPushButton* bCopyImage = nullptr;
-    QPushButton* bCopyHTML = nullptr;
-    QPushButton* bSavePDF = nullptr;
     QPushButton* bSaveDesc = nullptr;
-    QPushButton* bSaveCode = nullptr;
-    QPushButton* bSaveSQL = nullptr;
     QLabel* sbPanel0 = nullptr; // status bar panel 0: the copyright text
     QLabel* sbPanel1 = nullptr; // status bar panel 1: progress messages
     QLabel* sbVersion = nullptr; // the version and the build's revision
 
     // The window's file dialogs.
-    static const FileDialogSpec sd, sdd, sdc, sds, sdimg, sdpdf;
+    static const FileDialogSpec sdd;
 };
