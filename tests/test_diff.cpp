@@ -286,6 +286,37 @@ private slots:
         QCOMPARE(report.structuralChanges(), structural);
     }
 
+    // Sides opened when the comparison reaches them: the old side is let go
+    // before the new one is opened, and the report is the one of two open
+    // catalogues.
+    void sidesOpenedInTurn() {
+        QTemporaryDir dir;
+        const QString oldPath = writeSnapshot(dir, "old", kT + "," + table("A", {column("Id")}), kP);
+        const QString newPath = writeSnapshot(dir, "new", table("T2", {column("Id")}) + "," + table("A", {column("Id"), column("Qty")}), "");
+        SnapshotCatalogue openOld(oldPath), openNew(newPath);
+        const QString expected = diffText(compareCatalogues({&openOld, nullptr, "old"}, {&openNew, nullptr, "new"}, {}));
+        QStringList log;
+        std::unique_ptr<SnapshotCatalogue> held;
+        const auto side = [&](const QString& name, const QString& path) {
+            DiffSide s;
+            s.name = name;
+            s.open = [&, name, path]() -> Catalogue& {
+                log << QStringLiteral("open ") + name + (held ? QStringLiteral(" while another is open") : QString());
+                held = std::make_unique<SnapshotCatalogue>(path);
+                return *held;
+            };
+            s.close = [&, name] {
+                log << QStringLiteral("close ") + name;
+                held.reset();
+            };
+            return s;
+        };
+        const DiffReport report = compareCatalogues(side("old", oldPath), side("new", newPath), {});
+        QCOMPARE(log, QStringList({"open old", "close old", "open new", "close new"}));
+        QCOMPARE(diffText(report), expected);
+        QVERIFY(expected.contains(QStringLiteral("dbo.T2 (table)")) && expected.contains(QStringLiteral("column Qty added")));
+    }
+
     // Names compare without regard to case unless asked; descriptions can
     // be left out; a description file's text wins over the database's.
     void options() {

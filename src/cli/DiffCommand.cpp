@@ -22,35 +22,62 @@ namespace {
 // One side of a diff: a snapshot named on the command line, or the server
 // and database of the side's options.
 struct DiffInput {
+    QString snapshot, server, database; // the snapshot, or the server and database
     dox::Connection connection;
     std::unique_ptr<dox::DescFile> descriptions;
     QString name;
 };
 
-void openDiffSide(const QCommandLineParser& p, const QString& side, const QString& snapshot,
-                  DiffInput& in) {
-    const QString server = p.value(side + QStringLiteral("-server"));
-    const QString database = p.value(side + QStringLiteral("-database"));
-    if (snapshot.isEmpty() == server.isEmpty())
+// Checks the side's options and reads its description file; the side's
+// catalogue is opened only when the comparison comes to it.
+void prepareDiffSide(const QCommandLineParser& p, const QString& side, const QString& snapshot,
+                     DiffInput& in) {
+    in.snapshot = snapshot;
+    in.server = p.value(side + QStringLiteral("-server"));
+    in.database = p.value(side + QStringLiteral("-database"));
+    if (snapshot.isEmpty() == in.server.isEmpty())
         throw UsageError(QStringLiteral("The %1 side is a snapshot path or --%1-server with "
                                         "--%1-database, one of them.")
                              .arg(side));
-    if (!snapshot.isEmpty()) {
-        in.connection.SetConnectionParams(QString(), snapshot, QString(), QString(), false);
-        in.connection.open();
-        in.name = QDir::toNativeSeparators(snapshot);
-    } else {
-        if (database.isEmpty())
-            throw UsageError(QStringLiteral("--%1-server needs --%1-database.").arg(side));
-        openConnection(p, in.connection, server, database);
-        in.name = server + QLatin1Char('/') + database;
-    }
+    if (snapshot.isEmpty() && in.database.isEmpty())
+        throw UsageError(QStringLiteral("--%1-server needs --%1-database.").arg(side));
+    in.name = snapshot.isEmpty() ? in.server + QLatin1Char('/') + in.database
+                                 : QDir::toNativeSeparators(snapshot);
     const QString file = p.value(side + QStringLiteral("-desc-file"));
     if (!file.isEmpty()) {
         in.descriptions = dox::OpenDescFile(file);
         if (!in.descriptions)
             throw dox::Error(QStringLiteral("Cannot open file \"%1\".").arg(file));
     }
+}
+
+dox::Catalogue& openDiffSide(const QCommandLineParser& p, DiffInput& in, bool quiet) {
+    if (!quiet)
+        QTextStream(stderr) << "doxtera-cli: "
+                            << (in.snapshot.isEmpty() ? QStringLiteral("Connecting to %1").arg(in.server)
+                                                      : QStringLiteral("Reading snapshot %1").arg(in.name))
+                            << Qt::endl;
+    if (in.snapshot.isEmpty()) {
+        openConnection(p, in.connection, in.server, in.database);
+    } else {
+        in.connection.SetConnectionParams(QString(), in.snapshot, QString(), QString(), false);
+        in.connection.open();
+    }
+    return in.connection.catalogue();
+}
+
+// The comparison's view of a side: opened when it is reached, its
+// warnings said and the catalogue let go once it has been read.
+dox::DiffSide diffSide(const QCommandLineParser& p, DiffInput& in, bool quiet) {
+    dox::DiffSide side;
+    side.open = [&p, &in, quiet]() -> dox::Catalogue& { return openDiffSide(p, in, quiet); };
+    side.close = [&in] {
+        sayWarnings(in.connection.catalogue());
+        in.connection.close();
+    };
+    side.descriptions = in.descriptions.get();
+    side.name = in.name;
+    return side;
 }
 
 } // namespace
@@ -113,27 +140,15 @@ int diff(const QStringList& args) {
     }
     DiffInput before, after;
     const bool quiet = p.isSet(QStringLiteral("quiet"));
-    const auto open = [&](const QString& side, const QString& snapshot, DiffInput& in) {
-        if (!quiet)
-            QTextStream(stderr) << "doxtera-cli: "
-                                << (snapshot.isEmpty()
-                                        ? QStringLiteral("Connecting to %1").arg(p.value(side + QStringLiteral("-server")))
-                                        : QStringLiteral("Reading snapshot %1").arg(QDir::toNativeSeparators(snapshot)))
-                                << Qt::endl;
-        openDiffSide(p, side, snapshot, in);
-    };
-    open(QStringLiteral("old"), oldSnapshot, before);
-    open(QStringLiteral("new"), newSnapshot, after);
+    prepareDiffSide(p, QStringLiteral("old"), oldSnapshot, before);
+    prepareDiffSide(p, QStringLiteral("new"), newSnapshot, after);
     dox::DiffOptions options;
     options.schemas = p.values(QStringLiteral("schema"));
     options.caseSensitive = p.isSet(QStringLiteral("case-sensitive"));
     options.descriptions = !p.isSet(QStringLiteral("no-descriptions"));
     options.property = p.value(QStringLiteral("property"));
-    const dox::DiffReport report = dox::compareCatalogues(
-        {&before.connection.catalogue(), before.descriptions.get(), before.name},
-        {&after.connection.catalogue(), after.descriptions.get(), after.name}, options);
-    sayWarnings(before.connection.catalogue());
-    sayWarnings(after.connection.catalogue());
+    const dox::DiffReport report =
+        dox::compareCatalogues(diffSide(p, before, quiet), diffSide(p, after, quiet), options);
     QString text;
     if (format == QLatin1String("json"))
         text = dox::diffJson(report);

@@ -47,33 +47,36 @@ private:
     bool m_caseSensitive;
 };
 
+// What the comparison looks at of an object.
+Facts factsOf(const ModelObject& o, const Folding& fold) {
+    Facts f;
+    f.name = o.name;
+    f.kind = o.described.levelType;
+    f.description = o.description;
+    for (const DescribedMember& m : o.described.members)
+        f.memberDescriptions.insert(fold(m.name), resolvedDescription(m.file, m.database));
+    f.columns = o.columns;
+    f.defaults = o.defaults;
+    f.keyColumns = o.keyColumns;
+    f.indexes = o.indexes;
+    f.keys = o.foreignKeys;
+    for (const ArgumentRow& a : o.arguments) {
+        if (a.PARAM_TYPE == codes::ParamResult)
+            f.result = argumentTypeText(a);
+        else
+            f.arguments << a;
+    }
+    f.details = o.details;
+    return f;
+}
+
 // Every object of the schema, by folded name, read with its descriptions
 // in one reading of the schema.
-QMap<QString, Facts> readSchema(const DiffSide& side, const QString& schema,
+QMap<QString, Facts> readSchema(Catalogue& catalogue, const DiffSide& side, const QString& schema,
                                 const DiffOptions& options, const Folding& fold) {
     QMap<QString, Facts> out;
-    const auto take = [&](const ModelObject& o) {
-        Facts f;
-        f.name = o.name;
-        f.kind = o.described.levelType;
-        f.description = o.description;
-        for (const DescribedMember& m : o.described.members)
-            f.memberDescriptions.insert(fold(m.name), resolvedDescription(m.file, m.database));
-        f.columns = o.columns;
-        f.defaults = o.defaults;
-        f.keyColumns = o.keyColumns;
-        f.indexes = o.indexes;
-        f.keys = o.foreignKeys;
-        for (const ArgumentRow& a : o.arguments) {
-            if (a.PARAM_TYPE == codes::ParamResult)
-                f.result = argumentTypeText(a);
-            else
-                f.arguments << a;
-        }
-        f.details = o.details;
-        out.insert(fold(o.name), f);
-    };
-    readSchemaObjects(*side.catalogue, schema, options.property, side.descriptions, take);
+    readSchemaObjects(catalogue, schema, options.property, side.descriptions,
+                      [&](const ModelObject& o) { out.insert(fold(o.name), factsOf(o, fold)); });
     return out;
 }
 
@@ -267,8 +270,19 @@ bool DiffReport::structuralChanges() const {
 DiffReport compareCatalogues(const DiffSide& before, const DiffSide& after, const DiffOptions& options) {
     const Folding fold(options.caseSensitive);
     DiffReport report{before.name, after.name, {}};
-    const QStringList beforeSchemas = before.catalogue->schemas();
-    const QStringList afterSchemas = after.catalogue->schemas();
+    // The old side is read whole and let go before the new side is opened;
+    // the new side's objects are then compared as they are read, so that
+    // at no time are both catalogues held.
+    Catalogue& old = before.catalogue ? *before.catalogue : before.open();
+    const QStringList beforeSchemas = old.schemas();
+    QHash<QString, QMap<QString, Facts>> oldFacts;
+    for (const QString& schema : beforeSchemas)
+        if (options.schemas.isEmpty() || options.schemas.contains(schema))
+            oldFacts.insert(schema, readSchema(old, before, schema, options, fold));
+    if (before.close)
+        before.close();
+    Catalogue& now = after.catalogue ? *after.catalogue : after.open();
+    const QStringList afterSchemas = now.schemas();
     QStringList schemas = options.schemas;
     if (schemas.isEmpty()) {
         schemas = beforeSchemas;
@@ -280,32 +294,36 @@ DiffReport compareCatalogues(const DiffSide& before, const DiffSide& after, cons
               [](const QString& x, const QString& y) { return x.compare(y, Qt::CaseInsensitive) < 0; });
     for (const QString& schema : schemas) {
         // A schema one side lacks holds nothing there.
-        const QMap<QString, Facts> a = beforeSchemas.contains(schema)
-                                           ? readSchema(before, schema, options, fold)
-                                           : QMap<QString, Facts>();
-        const QMap<QString, Facts> b = afterSchemas.contains(schema)
-                                           ? readSchema(after, schema, options, fold)
-                                           : QMap<QString, Facts>();
-        QStringList keys = a.keys();
-        for (const QString& k : b.keys())
-            if (!a.contains(k))
-                keys << k;
-        std::sort(keys.begin(), keys.end());
-        for (const QString& key : keys) {
-            const auto old = a.constFind(key), now = b.constFind(key);
-            if (now == b.constEnd())
-                report.changes.append({schema, old->name, old->kind, QStringLiteral("object"),
-                                       QString(), QStringLiteral("removed"), old->kind, QString()});
-            else if (old == a.constEnd())
-                report.changes.append({schema, now->name, now->kind, QStringLiteral("object"),
-                                       QString(), QStringLiteral("added"), QString(), now->kind});
-            else if (old->kind != now->kind)
-                report.changes.append({schema, now->name, now->kind, QStringLiteral("object"),
-                                       QString(), QStringLiteral("changed"), old->kind, now->kind});
-            else
-                compareObjects(schema, *old, *now, fold, options, report.changes);
-        }
+        const QMap<QString, Facts> a = oldFacts.take(schema);
+        // Each object's changes by its folded name, so that the report
+        // goes in the order of the names; a name the new side gives twice
+        // is compared as its last object.
+        QMap<QString, QList<Change>> changes;
+        if (afterSchemas.contains(schema))
+            readSchemaObjects(now, schema, options.property, after.descriptions, [&](const ModelObject& o) {
+                const QString key = fold(o.name);
+                const Facts b = factsOf(o, fold);
+                QList<Change>& into = changes[key];
+                into.clear();
+                const auto was = a.constFind(key);
+                if (was == a.constEnd())
+                    into.append({schema, b.name, b.kind, QStringLiteral("object"), QString(),
+                                 QStringLiteral("added"), QString(), b.kind});
+                else if (was->kind != b.kind)
+                    into.append({schema, b.name, b.kind, QStringLiteral("object"), QString(),
+                                 QStringLiteral("changed"), was->kind, b.kind});
+                else
+                    compareObjects(schema, *was, b, fold, options, into);
+            });
+        for (auto was = a.cbegin(); was != a.cend(); ++was)
+            if (!changes.contains(was.key()))
+                changes[was.key()].append({schema, was->name, was->kind, QStringLiteral("object"), QString(),
+                                           QStringLiteral("removed"), was->kind, QString()});
+        for (const QList<Change>& c : std::as_const(changes))
+            report.changes.append(c);
     }
+    if (after.close)
+        after.close();
     return report;
 }
 

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace dox {
 
@@ -12,11 +13,16 @@ class Catalogue;
 class DescFile;
 
 // One side of a comparison: a catalogue, the description file that may
-// override its descriptions, and how the report names it.
+// override its descriptions, and how the report names it.  Without a
+// catalogue, `open` gives it when the comparison comes to the side (the
+// old side first), and `close`, where given, lets it go once the
+// comparison has read it.
 struct DiffSide {
     Catalogue* catalogue = nullptr;
     const DescFile* descriptions = nullptr; // may be none
     QString name;                           // e.g. the snapshot's path or "server/database"
+    std::function<Catalogue&()> open;
+    std::function<void()> close;
 };
 
 struct DiffOptions {
