@@ -277,7 +277,9 @@ History readHistory(Catalogue& c, const PublishOptions& options, const QStringLi
             const QString then =
                 QStringLiteral("the publish of %1 UTC")
                     .arg(QFileInfo(previous).lastModified().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-            DiffReport report = compareCatalogues({&*before, options.descriptions, then},
+            DiffSide published{&*before, options.descriptions, then};
+            published.close = [&] { before.reset(); }; // read: not held while the database is
+            DiffReport report = compareCatalogues(published,
                                                   {&c, options.descriptions, QStringLiteral("this publish")}, diff);
             if (!report.changes.isEmpty())
                 h.now = std::move(report);
