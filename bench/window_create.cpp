@@ -6,6 +6,7 @@
 // Run offscreen: QT_QPA_PLATFORM=offscreen (as root also
 // QTWEBENGINE_DISABLE_SANDBOX=1).
 #include "Main.h"
+#include "OutputPages.h"
 #include "TextPane.h"
 #include "output/Preview.h"
 
@@ -109,12 +110,12 @@ int main(int argc, char** argv) {
                 stalls.isEmpty() ? "none" : qPrintable(stalls.join(QStringLiteral(", "))));
     if (args.contains(QStringLiteral("--no-load-wait"))) {
         std::printf("page shown, window free: %.2f s (panes: %lld lines of HTML)\n", returned / 1000.0,
-                    static_cast<long long>(window.Memo->lines()));
+                    static_cast<long long>(window.pages()->Memo->lines()));
         return 0;
     }
-    if (window.WebBrowser->isLoading()) {
+    if (window.pages()->WebBrowser->isLoading()) {
         QEventLoop loaded;
-        QObject::connect(window.WebBrowser->page(), &QWebEnginePage::loadFinished, &loaded,
+        QObject::connect(window.pages()->WebBrowser->page(), &QWebEnginePage::loadFinished, &loaded,
                          &QEventLoop::quit);
         loaded.exec();
     }

@@ -346,12 +346,12 @@ private slots:
 
         const QStringList tabs{" Source ", " Preview ", " Descriptions ", " Code ", " SQL "};
         const QStringList pages{"tsSource", "tsPreview", "tsDesc", "tsCode", "tsSQL"};
-        QCOMPARE(w.pcOut->count(), 5);
+        QCOMPARE(w.pages()->pcOut->count(), 5);
         for (int i = 0; i < 5; ++i) {
-            QCOMPARE(w.pcOut->tabText(i), tabs.at(i));
-            QCOMPARE(w.pcOut->widget(i)->objectName(), pages.at(i));
+            QCOMPARE(w.pages()->pcOut->tabText(i), tabs.at(i));
+            QCOMPARE(w.pages()->pcOut->widget(i)->objectName(), pages.at(i));
         }
-        QCOMPARE(w.pcOut->currentIndex(), 0);
+        QCOMPARE(w.pages()->pcOut->currentIndex(), 0);
 
         QCOMPARE(w.eDB->property("tag").toInt(), 0);
         QCOMPARE(w.eCSS->property("tag").toInt(), 1);
@@ -370,8 +370,9 @@ private slots:
 
         for (QWidget* hand : std::initializer_list<QWidget*>{
                  w.bConnect, w.bDBInfo, w.bEditCSS, w.bEditDesc, w.bRefresh, w.bStart, w.pages()->bSave,
-                 w.pages()->bSaveImage, w.pages()->bCopyImage, w.pages()->bCopyHTML, w.bSaveDesc, w.pages()->bSaveCode, w.pages()->bSaveSQL,
-                 w.cbxOSAuth, w.cbxGetServers, w.cbxIdx, w.cbSchema, w.pcOut->tabBar(), w.Label3,
+                 w.pages()->bSaveImage, w.pages()->bCopyImage, w.pages()->bCopyHTML, w.pages()->bSaveDesc,
+                 w.pages()->bSaveCode, w.pages()->bSaveSQL,
+                 w.cbxOSAuth, w.cbxGetServers, w.cbxIdx, w.cbSchema, w.pages()->pcOut->tabBar(), w.Label3,
                  w.lDom, w.lIdx})
             QVERIFY2(hand->cursor().shape() == Qt::PointingHandCursor,
                      qPrintable(hand->objectName()));
@@ -432,7 +433,7 @@ private slots:
         QFETCH(int, line);
         QFETCH(int, column);
         Harness h(programPath());
-        TextPane* memo = h.window->Memo;
+        TextPane* memo = h.window->pages()->Memo;
         memo->setText(QStringLiteral("<h3>\r\n[dbo].orders\r\n[dbo].OrderLines\r\nlines\r\na.b*\r\n"));
         memo->setCursorPosition(4, 2); // the search ignores the caret
         const bool found = memo->SearchText(needle);
@@ -678,8 +679,8 @@ private slots:
         Twnd_Main& w = *h.window;
         w.eServer->setEditText(QStringLiteral("  shop-sql01  "));
         w.eDB->setEditText(kShop);
-        w.Memo->setText(QStringLiteral("old output"));
-        w.pcOut->setCurrentIndex(3);
+        w.pages()->Memo->setText(QStringLiteral("old output"));
+        w.pages()->pcOut->setCurrentIndex(3);
         for (int round = 0; round < 2; ++round) {
             w.bConnect->click();
             QCOMPARE(h.prompter->errors, QStringList());
@@ -688,8 +689,8 @@ private slots:
         }
         QVERIFY(w.session().FDA);
         QVERIFY(w.connection().isOpen());
-        QCOMPARE(w.Memo->text(), QString());
-        QCOMPARE(w.pcOut->currentIndex(), 0);
+        QCOMPARE(w.pages()->Memo->text(), QString());
+        QCOMPARE(w.pages()->pcOut->currentIndex(), 0);
         // Trimmed entries join the lists once and are saved.
         QCOMPARE(items(w.eServer), QStringList{"shop-sql01"});
         QCOMPARE(items(w.eDB), QStringList{kShop});
@@ -1040,13 +1041,13 @@ private slots:
         w.eDB->setEditText(kShop);
         w.bConnect->click();
         const QString text = QStringLiteral("x\ndbo.Orders [Orders] TOrders = [dbo].[Orders]\n");
-        for (TextPane* pane : {w.Memo, w.Template, w.Code, w.SQL})
+        for (TextPane* pane : {w.pages()->Memo, w.pages()->Template, w.pages()->Code, w.pages()->SQL})
             pane->setText(text);
-        w.pcOut->setCurrentIndex(page);
+        w.pages()->pcOut->setCurrentIndex(page);
         QTreeWidgetItem* orders = w.Tree->topLevelItem(0)->child(5);
         QCOMPARE(orders->text(0), QStringLiteral("Orders"));
         emit w.Tree->itemDoubleClicked(orders, 0);
-        auto* pane = w.pcOut->widget(page)->findChild<TextPane*>();
+        auto* pane = w.pages()->pcOut->widget(page)->findChild<TextPane*>();
         QCOMPARE(pane->selectedText(), selected);
     }
 
@@ -1082,11 +1083,11 @@ private slots:
             QTest::keyClick(w.Tree, Qt::Key_Space);
         }
         w.bStart->click();
-        w.pcOut->setCurrentIndex(page);
+        w.pages()->pcOut->setCurrentIndex(page);
         QTreeWidgetItem* item = w.Tree->findItems(object, Qt::MatchExactly | Qt::MatchRecursive).value(0);
         QVERIFY(item);
         emit w.Tree->itemDoubleClicked(item, 0);
-        auto* pane = w.pcOut->widget(page)->findChild<TextPane*>();
+        auto* pane = w.pages()->pcOut->widget(page)->findChild<TextPane*>();
         int line = 0, index = 0;
         pane->getCursorPosition(&line, &index);
         const QString start = pane->lineList().mid(line, 20).join(QLatin1Char('\n'));
@@ -1131,13 +1132,13 @@ private slots:
         Harness h(programPath());
         Twnd_Main& w = *h.window;
         h.prompter->saveAnswer = dir.filePath(QStringLiteral("out.ini"));
-        w.Template->setText(QStringLiteral("[Grüße]\n_Description=a\\nb\n_Checked=0"));
-        w.bSaveDesc->click();
+        w.pages()->Template->setText(QStringLiteral("[Grüße]\n_Description=a\\nb\n_Checked=0"));
+        w.pages()->bSaveDesc->click();
         QVERIFY(h.prompter->saveStarts.isEmpty()); // not connected: nothing
         w.eDB->setEditText(kShop);
         w.bConnect->click();
-        w.Template->setText(QStringLiteral("[Grüße]\n_Description=a\\nb\n_Checked=0"));
-        w.bSaveDesc->click();
+        w.pages()->Template->setText(QStringLiteral("[Grüße]\n_Description=a\\nb\n_Checked=0"));
+        w.pages()->bSaveDesc->click();
         // The snapshot's database, beside the snapshot.
         // The sample's folder holds shop.ini: that spelling, not a second file.
         QCOMPARE(h.prompter->saveStarts, QStringList{QFileInfo(kShop).dir().filePath(QStringLiteral("shop.ini"))});
@@ -1182,37 +1183,37 @@ private slots:
         QCOMPARE(h.prompter->errors, QStringList());
         QCOMPARE(h.prompter->warnings, QStringList());
 
-        const QString html = w.Memo->text();
+        const QString html = w.pages()->Memo->text();
         QVERIFY(html.startsWith(QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><html><head>")));
         QVERIFY(html.endsWith(QStringLiteral("</body></html>")));
         for (const char* tag : {"<html", "</html>", "<head>", "</head>", "<body", "</body>"})
             QCOMPARE(html.count(QLatin1String(tag)), 1);
         QCOMPARE(html.count(QStringLiteral("<table")), html.count(QStringLiteral("</table>")));
         QCOMPARE(html.count(QStringLiteral("<tr")), html.count(QStringLiteral("</tr>")));
-        QVERIFY(w.Template->text().startsWith(
+        QVERIFY(w.pages()->Template->text().startsWith(
             QStringLiteral("; use \\n for line break\r\n; use @@name@@ for hypertext link\r\n\r\n[")));
-        QVERIFY(w.Code->text().startsWith(QStringLiteral("type\r\n")));
+        QVERIFY(w.pages()->Code->text().startsWith(QStringLiteral("type\r\n")));
         // Every checked object in every pane.
         for (const char* name : {"Customers", "Orders", "vOrderTotals", "AddOrder"}) {
             const QString n = QLatin1String(name);
             QVERIFY2(html.contains(QStringLiteral("<a name=\"%1\"></a>").arg(n)), name);
-            QVERIFY2(w.Template->text().contains(QStringLiteral("[%1]").arg(n)), name);
-            QVERIFY2(w.Code->text().contains(n), name);
-            QVERIFY2(w.SQL->text().contains(n), name);
+            QVERIFY2(w.pages()->Template->text().contains(QStringLiteral("[%1]").arg(n)), name);
+            QVERIFY2(w.pages()->Code->text().contains(n), name);
+            QVERIFY2(w.pages()->SQL->text().contains(n), name);
         }
         QVERIFY(!html.contains(QStringLiteral("<a name=\"OrderLines\">"))); // unchecked
 
-        QCOMPARE(w.pcOut->currentIndex(), 1);
-        QVERIFY(w.pcOut->isVisible());
+        QCOMPARE(w.pages()->pcOut->currentIndex(), 1);
+        QVERIFY(w.pages()->pcOut->isVisible());
         QCOMPARE(w.pages()->StatLabel->text(),
-                 QStringLiteral("Line: 1:  Col: 1   Lines: %1").arg(w.Memo->lines()));
+                 QStringLiteral("Line: 1:  Col: 1   Lines: %1").arg(w.pages()->Memo->lines()));
         QCOMPARE(w.pages()->StatLabel1->text(),
-                 QStringLiteral("Line: 1:  Col: 1   Lines: %1").arg(w.Template->lines()));
+                 QStringLiteral("Line: 1:  Col: 1   Lines: %1").arg(w.pages()->Template->lines()));
         QVERIFY2(w.sbPanel1->text().startsWith(QStringLiteral("Documented ")), qPrintable(w.sbPanel1->text()));
 
         // The preview shows the page, scrolled to the selected object (once
         // all of it has loaded: Create comes back when its first part shows).
-        PreviewView* view = w.WebBrowser;
+        PreviewView* view = w.pages()->WebBrowser;
         QTRY_VERIFY(!view->isLoading());
         QCOMPARE(view->evaluate(QStringLiteral("document.getElementsByTagName('h3').length")).toInt(),
                  html.count(QStringLiteral("<h3")));
@@ -1241,13 +1242,13 @@ private slots:
 
         // A second run gives the same panes; an edit of the source shows on
         // the next visit of the preview.
-        const QString code = maskGuids(w.Code->text());
+        const QString code = maskGuids(w.pages()->Code->text());
         w.bStart->click();
-        QCOMPARE(w.Memo->text(), html);
-        QCOMPARE(maskGuids(w.Code->text()), code);
-        w.pcOut->setCurrentIndex(0);
-        w.Memo->setText(QStringLiteral("<html><body><p>edited</p></body></html>"));
-        w.pcOut->setCurrentIndex(1);
+        QCOMPARE(w.pages()->Memo->text(), html);
+        QCOMPARE(maskGuids(w.pages()->Code->text()), code);
+        w.pages()->pcOut->setCurrentIndex(0);
+        w.pages()->Memo->setText(QStringLiteral("<html><body><p>edited</p></body></html>"));
+        w.pages()->pcOut->setCurrentIndex(1);
         QCOMPARE(view->evaluate(QStringLiteral("document.body.innerText")).toString(),
                  QStringLiteral("edited"));
     }
@@ -1263,11 +1264,11 @@ private slots:
         Harness h(programPath());
         Twnd_Main& w = *h.window;
         QVERIFY(connectAndTickTables(h, snapshot));
-        PreviewView* view = w.WebBrowser;
+        PreviewView* view = w.pages()->WebBrowser;
         w.bStart->click();
         QCOMPARE(h.prompter->errors, QStringList());
-        QCOMPARE(w.pcOut->currentIndex(), 1);
-        w.pcOut->setCurrentIndex(0);
+        QCOMPARE(w.pages()->pcOut->currentIndex(), 1);
+        w.pages()->pcOut->setCurrentIndex(0);
         w.bStart->click();
         QCOMPARE(h.prompter->errors, QStringList());
         QTreeWidgetItem* late = w.Tree->topLevelItem(0)->child(550);
@@ -1315,22 +1316,22 @@ private slots:
         w.bStart->click();
         QVERIFY(sawRun);
         QCOMPARE(h.prompter->errors, QStringList());
-        const QString html = w.Memo->text();
+        const QString html = w.pages()->Memo->text();
         const int documented = int(html.count(QStringLiteral("\r\n<a name=\"Table")));
         QVERIFY2(documented > 0 && documented < 600, QByteArray::number(documented).constData());
         QVERIFY(!html.endsWith(QStringLiteral("</body></html>")));
-        QCOMPARE(int(w.Template->text().count(QStringLiteral("\r\n[Table"))), documented);
+        QCOMPARE(int(w.pages()->Template->text().count(QStringLiteral("\r\n[Table"))), documented);
         QCOMPARE(w.sbPanel1->text(),
                  QStringLiteral("Cancelled after %1 of 600 objects.").arg(documented));
-        QCOMPARE(w.pcOut->currentIndex(), 0);
-        QVERIFY(w.pcOut->isVisible());
+        QCOMPARE(w.pages()->pcOut->currentIndex(), 0);
+        QVERIFY(w.pages()->pcOut->isVisible());
         QVERIFY(!cancel->isVisible());
         QVERIFY(w.bStart->isEnabled() && w.Tree->isEnabled());
         QVERIFY(w.isVisible());
         // The next Create documents every ticked object.
         w.bStart->click();
-        QCOMPARE(int(w.Memo->text().count(QStringLiteral("\r\n<a name=\"Table"))), 600);
-        QVERIFY(w.Memo->text().endsWith(QStringLiteral("</body></html>")));
+        QCOMPARE(int(w.pages()->Memo->text().count(QStringLiteral("\r\n<a name=\"Table"))), 600);
+        QVERIFY(w.pages()->Memo->text().endsWith(QStringLiteral("</body></html>")));
         // Closing the window during a run closes it once the run stops.
         QTimer::singleShot(0, &w, [&] { w.close(); });
         w.bStart->click();
@@ -1356,10 +1357,10 @@ private slots:
         QCOMPARE(w.pDesc->text(), QStringLiteral(" Customers")); // the caption
         QTest::keyClick(w.Tree, Qt::Key_Space);
         w.bStart->click();
-        const QString html = w.Memo->text();
+        const QString html = w.pages()->Memo->text();
         QVERIFY(html.contains(QStringLiteral("Customer name")));
         QVERIFY(!html.contains(QStringLiteral("Customers of the shop")));
-        QVERIFY(w.SQL->text().contains(QStringLiteral("N'Customer name', N'schema'")));
+        QVERIFY(w.pages()->SQL->text().contains(QStringLiteral("N'Customer name', N'schema'")));
     }
 
     // The style sheet named in the CSS field is the one the page inlines.
@@ -1374,7 +1375,7 @@ private slots:
         w.eCSS->setEditText(css);
         w.bRefresh->click();
         w.bStart->click();
-        const QStringList lines = w.Memo->lineList();
+        const QStringList lines = w.pages()->Memo->lineList();
         const int open = int(lines.indexOf(QStringLiteral("<style type=\"text/css\"><!--")));
         const int close = int(lines.indexOf(QStringLiteral("--> </style>")));
         QVERIFY(open > 0 && close > open);
@@ -1456,7 +1457,7 @@ private slots:
         w.eCSS->setEditText(css);
         w.bConnect->click();
         w.bStart->click();
-        QTRY_VERIFY(!w.WebBrowser->isLoading());
+        QTRY_VERIFY(!w.pages()->WebBrowser->isLoading());
         const QString path = target == QLatin1String("snapshot") ? snapshot
                              : target == QLatin1String("css")    ? css
                                                                  : ini;
@@ -1512,7 +1513,7 @@ private slots:
         w.bStart->click();
         QCOMPARE(h.prompter->saveStarts, QStringList());
         h.prompter->saveAnswer = ini;
-        w.bSaveDesc->click();
+        w.pages()->bSaveDesc->click();
         QCOMPARE(h.prompter->errors, QStringList());
         // The sample's folder holds shop.ini: that spelling, not a second file.
         QCOMPARE(h.prompter->saveStarts, QStringList{QFileInfo(kShop).dir().filePath(QStringLiteral("shop.ini"))});
@@ -1687,8 +1688,8 @@ private slots:
         QVERIFY(showShop(h));
         w.bStart->click();
         QCOMPARE(h.prompter->errors, QStringList());
-        QVERIFY(w.Memo->text().contains(QStringLiteral("<h3 class=\"\">Diagram</h3>")));
-        PreviewView* view = w.WebBrowser;
+        QVERIFY(w.pages()->Memo->text().contains(QStringLiteral("<h3 class=\"\">Diagram</h3>")));
+        PreviewView* view = w.pages()->WebBrowser;
         QTRY_VERIFY(!view->isLoading());
         view->evaluate(QStringLiteral("window.scrollTo(0, 0)"));
         const QVariantList box = view->evaluate(QStringLiteral(
@@ -1995,19 +1996,19 @@ private slots:
     void createWithNothingToDo() {
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        w.Memo->setText(QStringLiteral("old"));
+        w.pages()->Memo->setText(QStringLiteral("old"));
         w.bStart->click(); // no tree: silent
         QCOMPARE(h.prompter->warnings, QStringList());
-        QCOMPARE(w.Memo->text(), QString());
+        QCOMPARE(w.pages()->Memo->text(), QString());
 
         w.eDB->setEditText(kShop);
         w.bConnect->click(); // no description file: nothing checked
         QCOMPARE(dox::checkRun(w.objectTree()), dox::RunOutcome::NothingChecked);
-        w.Code->setText(QStringLiteral("old"));
+        w.pages()->Code->setText(QStringLiteral("old"));
         w.bStart->click();
         QCOMPARE(h.prompter->warnings, QStringList{"Nothing to do. No object checked."});
-        QCOMPARE(w.Code->text(), QString());
-        QCOMPARE(w.pcOut->currentIndex(), 0);
+        QCOMPARE(w.pages()->Code->text(), QString());
+        QCOMPARE(w.pages()->pcOut->currentIndex(), 0);
     }
 
     // The save buttons of the text panes: preset names, conditions, the
@@ -2057,9 +2058,9 @@ private slots:
         if (connected)
             w.bConnect->click();
         QCOMPARE(h.prompter->errors, QStringList());
-        TextPane* pane = button == QLatin1String("bSave") ? w.Memo
-                         : button == QLatin1String("bSaveCode") ? w.Code
-                                                                : w.SQL;
+        TextPane* pane = button == QLatin1String("bSave") ? w.pages()->Memo
+                         : button == QLatin1String("bSaveCode") ? w.pages()->Code
+                                                                : w.pages()->SQL;
         pane->setText(text);
         h.prompter->saveAnswer = dir.filePath(chosen);
         h.find<QPushButton>(button)->click();
@@ -2082,9 +2083,12 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const std::pair<TextPane*, QLabel*> panes[] = {
-            {w.Memo, w.pages()->StatLabel}, {w.Template, w.pages()->StatLabel1}, {w.Code, w.pages()->StatLabel2}, {w.SQL, w.pages()->StatLabel3}};
+            {w.pages()->Memo, w.pages()->StatLabel},
+            {w.pages()->Template, w.pages()->StatLabel1},
+            {w.pages()->Code, w.pages()->StatLabel2},
+            {w.pages()->SQL, w.pages()->StatLabel3}};
         for (const auto& [pane, label] : panes) {
-            w.pcOut->setCurrentWidget(pane->parentWidget());
+            w.pages()->pcOut->setCurrentWidget(pane->parentWidget());
             pane->setText(QStringLiteral("x"));
             pane->clear();
             QTRY_COMPARE(label->text(), QStringLiteral("Line: 1:  Col: 1   Lines: 0"));
@@ -2102,8 +2106,8 @@ private slots:
         Twnd_Main& w = *h.window;
         QVERIFY(showShop(h));
         w.bStart->click();
-        QCOMPARE(w.pcOut->currentIndex(), 1);
-        QTRY_VERIFY(!w.WebBrowser->isLoading());
+        QCOMPARE(w.pages()->pcOut->currentIndex(), 1);
+        QTRY_VERIFY(!w.pages()->WebBrowser->isLoading());
 
         h.prompter->saveAnswer = dir.filePath(QStringLiteral("shop.jpg"));
         w.pages()->bSaveImage->click();
@@ -2115,8 +2119,8 @@ private slots:
         QVERIFY(jpeg.load(dir.filePath(QStringLiteral("shop.jpg")), "JPEG"));
         // The whole page, not the view: its right margin too (the page is
         // drawn without scroll bars), and the status says what was saved.
-        QCOMPARE(jpeg.width(), w.WebBrowser->width());
-        QVERIFY(jpeg.height() > w.WebBrowser->height());
+        QCOMPARE(jpeg.width(), w.pages()->WebBrowser->width());
+        QVERIFY(jpeg.height() > w.pages()->WebBrowser->height());
         QVERIFY2(w.sbPanel1->text().startsWith(QStringLiteral("Saved shop.jpg (")), qPrintable(w.sbPanel1->text()));
         // The tables' right border, then the page's own margin.
         const QColor background = jpeg.pixelColor(jpeg.width() - 2, 2);
@@ -2142,15 +2146,15 @@ private slots:
         QVERIFY(pdf.readAll().startsWith("%PDF-"));
 
         QGuiApplication::clipboard()->clear();
-        w.pcOut->setCurrentIndex(0);
+        w.pages()->pcOut->setCurrentIndex(0);
         w.pages()->bCopyHTML->click(); // from the source page: nothing
         // A round trip through the page comes back after any copy asked for
         // before it.
-        w.WebBrowser->evaluate(QStringLiteral("1"));
+        w.pages()->WebBrowser->evaluate(QStringLiteral("1"));
         QCoreApplication::processEvents();
         const QMimeData* none = QGuiApplication::clipboard()->mimeData();
         QVERIFY(!none || !none->hasHtml());
-        w.pcOut->setCurrentIndex(1);
+        w.pages()->pcOut->setCurrentIndex(1);
         w.pages()->bCopyHTML->click();
         QTRY_VERIFY(QGuiApplication::clipboard()->mimeData() &&
                     QGuiApplication::clipboard()->mimeData()->html().contains(QStringLiteral("Customers")));
@@ -2164,11 +2168,11 @@ private slots:
         QVERIFY(showShop(h));
         w.cbxIdx->setChecked(true);
         w.bStart->click();
-        QVERIFY(w.Memo->text().contains(QStringLiteral(">Indices (")));
+        QVERIFY(w.pages()->Memo->text().contains(QStringLiteral(">Indices (")));
         w.cbxIdx->setChecked(false);
         w.bStart->click();
-        QVERIFY(!w.Memo->text().contains(QStringLiteral(">Indices (")));
-        QVERIFY(w.Memo->text().contains(QStringLiteral("<a name=\"Orders\"></a>")));
+        QVERIFY(!w.pages()->Memo->text().contains(QStringLiteral(">Indices (")));
+        QVERIFY(w.pages()->Memo->text().contains(QStringLiteral("<a name=\"Orders\"></a>")));
     }
 
     // The filter above the tree: typing narrows it (wildcards too), the
@@ -2221,18 +2225,18 @@ private slots:
         QSignalSpy created(w.bStart, &QPushButton::clicked);
         QTest::keyClick(&w, Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(created.size(), 1);
-        QVERIFY(w.Memo->text().contains(QStringLiteral("</body></html>")));
-        w.pcOut->setCurrentIndex(3); // Code
+        QVERIFY(w.pages()->Memo->text().contains(QStringLiteral("</body></html>")));
+        w.pages()->pcOut->setCurrentIndex(3); // Code
         QSignalSpy saved(w.pages()->bSaveCode, &QPushButton::clicked);
         h.prompter->saveAnswer.clear(); // the dialog is cancelled
         QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(saved.size(), 1);
         QTest::keyClick(&w, Qt::Key_Tab, Qt::ControlModifier);
-        QCOMPARE(w.pcOut->currentIndex(), 4);
+        QCOMPARE(w.pages()->pcOut->currentIndex(), 4);
         QTest::keyClick(&w, Qt::Key_Tab, Qt::ControlModifier);
-        QCOMPARE(w.pcOut->currentIndex(), 0); // round to the first
+        QCOMPARE(w.pages()->pcOut->currentIndex(), 0); // round to the first
         QTest::keyClick(&w, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(w.pcOut->currentIndex(), 4);
+        QCOMPARE(w.pages()->pcOut->currentIndex(), 4);
         QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier);
         QTRY_VERIFY(!w.isVisible());
     }
@@ -2244,15 +2248,15 @@ private slots:
         Twnd_Main& w = *h.window;
         QVERIFY(showShop(h));
         w.bStart->click();
-        w.pcOut->setCurrentIndex(2); // Descriptions
+        w.pages()->pcOut->setCurrentIndex(2); // Descriptions
         QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
         auto* bar = w.findChild<FindBar*>();
         QVERIFY(bar && bar->isVisible());
         QTest::keyClicks(bar->field(), QStringLiteral("_checked"));
-        const int matches = int(w.Template->text().count(QStringLiteral("_Checked")));
+        const int matches = int(w.pages()->Template->text().count(QStringLiteral("_Checked")));
         QVERIFY(matches > 2);
         QCOMPARE(bar->count()->text(), QStringLiteral("1 of %1").arg(matches));
-        QCOMPARE(w.Template->selectedText(), QStringLiteral("_Checked"));
+        QCOMPARE(w.pages()->Template->selectedText(), QStringLiteral("_Checked"));
         QTest::keyClick(&w, Qt::Key_F3);
         QCOMPARE(bar->count()->text(), QStringLiteral("2 of %1").arg(matches));
         QTest::keyClick(&w, Qt::Key_F3, Qt::ShiftModifier);
@@ -2262,12 +2266,12 @@ private slots:
         QTest::keyClick(bar->field(), Qt::Key_Escape);
         QVERIFY(!bar->isVisible());
         // In the preview the page finds and counts.
-        w.pcOut->setCurrentIndex(1);
-        QTRY_VERIFY(!w.WebBrowser->isLoading());
+        w.pages()->pcOut->setCurrentIndex(1);
+        QTRY_VERIFY(!w.pages()->WebBrowser->isLoading());
         bar->open();
         bar->field()->setText(QStringLiteral("Customers"));
         QTRY_VERIFY(bar->count()->text().endsWith(QStringLiteral(" of %1").arg(
-            w.WebBrowser->evaluate(QStringLiteral("document.body.innerText.split('Customers').length - 1")).toInt())));
+            w.pages()->WebBrowser->evaluate(QStringLiteral("document.body.innerText.split('Customers').length - 1")).toInt())));
     }
 
     // A page that cannot be written for the preview is a message, not the
@@ -2282,20 +2286,20 @@ private slots:
         Harness h(programPath());
         Twnd_Main& w = *h.window;
         QVERIFY(showShop(h));
-        w.WebBrowser->setParts(8 * 1024, 1024);
+        w.pages()->WebBrowser->setParts(8 * 1024, 1024);
         w.bStart->click();
-        QTRY_VERIFY(!w.WebBrowser->isLoading());
-        QVERIFY(w.WebBrowser->partCount() > 0);
+        QTRY_VERIFY(!w.pages()->WebBrowser->isLoading());
+        QVERIFY(w.pages()->WebBrowser->partCount() > 0);
         // The preview's private folder goes away under it.
-        QVERIFY(QDir(QFileInfo(w.WebBrowser->partPath(0)).absolutePath()).removeRecursively());
+        QVERIFY(QDir(QFileInfo(w.pages()->WebBrowser->partPath(0)).absolutePath()).removeRecursively());
         if (!inParts)
-            w.WebBrowser->setParts(1 << 30, 1 << 29);
+            w.pages()->WebBrowser->setParts(1 << 30, 1 << 29);
         w.bStart->click();
         QCOMPARE(h.prompter->errors.size(), 1);
         QVERIFY2(h.prompter->errors.first().startsWith(QStringLiteral("Cannot create file")),
                  qPrintable(h.prompter->errors.first()));
-        QVERIFY(w.Memo->text().contains(QStringLiteral("Customers")));
-        QVERIFY(!w.SQL->text().isEmpty());
+        QVERIFY(w.pages()->Memo->text().contains(QStringLiteral("Customers")));
+        QVERIFY(!w.pages()->SQL->text().isEmpty());
         QVERIFY(w.bStart->isEnabled());
     }
 
@@ -2305,27 +2309,27 @@ private slots:
         Harness h(programPath());
         Twnd_Main& w = *h.window;
         QVERIFY(showShop(h));
-        w.WebBrowser->setParts(8 * 1024, 1024);
+        w.pages()->WebBrowser->setParts(8 * 1024, 1024);
         w.bStart->click();
-        QTRY_VERIFY(!w.WebBrowser->isLoading());
-        const int parts = w.WebBrowser->partCount();
+        QTRY_VERIFY(!w.pages()->WebBrowser->isLoading());
+        const int parts = w.pages()->WebBrowser->partCount();
         QVERIFY2(parts > 3, qPrintable(QString::number(parts)));
-        QCOMPARE(w.WebBrowser->currentPart(), 0);
+        QCOMPARE(w.pages()->WebBrowser->currentPart(), 0);
         const auto holds = [&](int part, const QString& text) {
-            QFile file(w.WebBrowser->partPath(part));
+            QFile file(w.pages()->WebBrowser->partPath(part));
             return file.open(QIODevice::ReadOnly) && partHolds(file.readAll(), text);
         };
         auto* bar = w.findChild<FindBar*>();
         bar->open();
 
         QString late; // the name of the page's last section
-        for (const QString& line : w.Memo->lineList())
+        for (const QString& line : w.pages()->Memo->lineList())
             if (line.startsWith(QStringLiteral("<a name=\"")) && line.endsWith(QStringLiteral("\"></a>")))
                 late = line.mid(9, line.size() - 9 - 6);
         QVERIFY(!late.isEmpty() && !holds(0, late));
         bar->field()->setText(late);
-        QTRY_VERIFY_WITH_TIMEOUT(w.WebBrowser->currentPart() > 0 && !w.WebBrowser->isLoading(), 20000);
-        const int found = w.WebBrowser->currentPart();
+        QTRY_VERIFY_WITH_TIMEOUT(w.pages()->WebBrowser->currentPart() > 0 && !w.pages()->WebBrowser->isLoading(), 20000);
+        const int found = w.pages()->WebBrowser->currentPart();
         QVERIFY(holds(found, late));
         for (int k = 0; k < found; ++k)
             QVERIFY2(!holds(k, late), qPrintable(QString::number(k)));
@@ -2334,8 +2338,8 @@ private slots:
 
         // F3 through the matches of the first part, then on to the next part
         // that holds the text.
-        w.WebBrowser->showPart(0, [] {});
-        QTRY_VERIFY(w.WebBrowser->currentPart() == 0 && !w.WebBrowser->isLoading());
+        w.pages()->WebBrowser->showPart(0, [] {});
+        QTRY_VERIFY(w.pages()->WebBrowser->currentPart() == 0 && !w.pages()->WebBrowser->isLoading());
         const QString common = QStringLiteral("Order");
         bar->field()->setText(common);
         QTRY_VERIFY(bar->count()->text().startsWith(QStringLiteral("1 of ")) &&
@@ -2351,15 +2355,15 @@ private slots:
             QTest::keyClick(&w, Qt::Key_F3);
             QTRY_VERIFY(bar->count()->text().startsWith(QStringLiteral("%1 of ").arg(i)));
         }
-        QCOMPARE(w.WebBrowser->currentPart(), first);
+        QCOMPARE(w.pages()->WebBrowser->currentPart(), first);
         QTest::keyClick(&w, Qt::Key_F3);
-        QTRY_VERIFY_WITH_TIMEOUT(w.WebBrowser->currentPart() == next && !w.WebBrowser->isLoading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.pages()->WebBrowser->currentPart() == next && !w.pages()->WebBrowser->isLoading(), 20000);
         QTRY_VERIFY(bar->count()->text().startsWith(QStringLiteral("1 of ")) &&
                     bar->count()->text().endsWith(QStringLiteral(" in part %1 of %2").arg(next + 1).arg(parts)));
         // And back: Shift+F3 from the first match returns to the last match
         // of the part before that holds it.
         QTest::keyClick(&w, Qt::Key_F3, Qt::ShiftModifier);
-        QTRY_VERIFY_WITH_TIMEOUT(w.WebBrowser->currentPart() == first && !w.WebBrowser->isLoading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.pages()->WebBrowser->currentPart() == first && !w.pages()->WebBrowser->isLoading(), 20000);
         QTRY_COMPARE(bar->count()->text(),
                      QStringLiteral("%1 of %1 in part %2 of %3").arg(matches).arg(first + 1).arg(parts));
     }
@@ -2465,7 +2469,7 @@ private slots:
         QVERIFY(showShop(h));
         w.Tree->setCurrentItem(nullptr);
         w.bStart->click();
-        PreviewView* view = w.WebBrowser;
+        PreviewView* view = w.pages()->WebBrowser;
         QTRY_VERIFY(!view->isLoading());
         view->evaluate(QStringLiteral("window.scrollTo(0, 0)"));
         QTRY_COMPARE(view->evaluate(QStringLiteral("window.scrollY")).toInt(), 0);
@@ -2494,13 +2498,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(showShop(h));
         w.bStart->click();
-        QTRY_VERIFY(!w.WebBrowser->isLoading());
+        QTRY_VERIFY(!w.pages()->WebBrowser->isLoading());
         const auto text = [&] {
-            return w.WebBrowser->evaluate(QStringLiteral("document.body ? document.body.innerText : ''")).toString();
+            return w.pages()->WebBrowser->evaluate(QStringLiteral("document.body ? document.body.innerText : ''")).toString();
         };
         QVERIFY(text().contains(QStringLiteral("Customers")));
         QTest::keyClick(&w, Qt::Key_F1);
-        QCOMPARE(w.pcOut->currentIndex(), 1);
+        QCOMPARE(w.pages()->pcOut->currentIndex(), 1);
         QTRY_VERIFY(text().startsWith(QStringLiteral("Quick guide")));
         for (const char* topic : {"Publish", "Include Details", "Include Diagram", "Compare", "Ctrl+Enter"})
             QVERIFY2(text().contains(QLatin1String(topic)), topic);
@@ -2570,7 +2574,7 @@ private slots:
         w.eDB->setEditText(snapshot);
         w.bConnect->click();
         QCOMPARE(h.prompter->errors, QStringList());
-        w.bFindings->click();
+        w.pages()->bFindings->click();
         auto* dialog = w.findChild<FindingsDialog*>();
         QVERIFY(dialog);
         QTreeWidget* list = dialog->list();
@@ -2607,16 +2611,16 @@ private slots:
         Twnd_Main& w = *h.window;
         QVERIFY(showShop(h));
         w.bStart->click();
-        QTRY_VERIFY(w.Memo->text().contains(QStringLiteral("Customers")));
-        QVERIFY(!w.Memo->text().contains(QStringLiteral(">Findings (")));
-        w.bFindings->click();
+        QTRY_VERIFY(w.pages()->Memo->text().contains(QStringLiteral("Customers")));
+        QVERIFY(!w.pages()->Memo->text().contains(QStringLiteral(">Findings (")));
+        w.pages()->bFindings->click();
         auto* dialog = w.findChild<FindingsDialog*>();
         QVERIFY(dialog);
         dialog->onPageBox()->setChecked(true);
         dialog->close();
         w.bStart->click();
-        QTRY_VERIFY(w.Memo->text().contains(QStringLiteral(">Findings (")));
-        const QString page = w.Memo->text();
+        QTRY_VERIFY(w.pages()->Memo->text().contains(QStringLiteral(">Findings (")));
+        const QString page = w.pages()->Memo->text();
         QVERIFY(std::any_of(dox::lintRules().cbegin(), dox::lintRules().cend(),
                             [&](const dox::LintRule& r) { return page.contains(QLatin1Char('>') + r.id + QLatin1Char('<')); }));
     }
@@ -2637,7 +2641,7 @@ private slots:
         Twnd_Main& w = *h.window;
         QVERIFY(showShop(h));
         h.prompter->saveAnswer = dir.filePath(index);
-        w.bPublish->click();
+        w.pages()->bPublish->click();
         QCOMPARE(h.prompter->errors, QStringList());
         QCOMPARE(h.prompter->saveFilters.last(), QStringLiteral("HTML site|index.html|Markdown site|index.md|"
                                                                     "Data dictionary (CSV)|data-dictionary.csv|"
@@ -2654,19 +2658,19 @@ private slots:
         // Declined: the picker comes back where it was, and its Cancel ends it.
         const int asked = int(h.prompter->saveStarts.size());
         h.prompter->saveAnswers = {dir.filePath(index), QString()};
-        w.bPublish->click();
+        w.pages()->bPublish->click();
         QCOMPARE(h.prompter->questions.size(), 1);
         QVERIFY(h.prompter->questions.last().contains(QStringLiteral("mine.txt")));
         QCOMPARE(h.prompter->saveStarts.size(), asked + 2);
         QCOMPARE(h.prompter->saveStarts.last(), dir.filePath(index));
         QVERIFY(!QFile::exists(dir.filePath(schemaPage))); // declined: nothing written
         h.prompter->yesAnswer = true;
-        w.bPublish->click();
+        w.pages()->bPublish->click();
         QVERIFY(QFile::exists(dir.filePath(schemaPage)));
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("mine.txt"))));
         // A folder typed that is not there yet is made.
         h.prompter->saveAnswer = dir.filePath(QStringLiteral("new/site/") + index);
-        w.bPublish->click();
+        w.pages()->bPublish->click();
         QCOMPARE(h.prompter->errors, QStringList());
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("new/site/") + schemaPage)));
     }
@@ -2695,17 +2699,17 @@ private slots:
         Twnd_Main& w = *h.window;
         QVERIFY(showShop(h));
         h.prompter->openAnswer = before;
-        w.bCompare->click();
+        w.pages()->bCompare->click();
         QCOMPARE(h.prompter->errors, QStringList());
         QCOMPARE(h.prompter->openFilters.last(), QStringLiteral("Catalogue snapshots|*.json|All files|*.*"));
-        QCOMPARE(w.pcOut->currentIndex(), 1);
-        QTRY_VERIFY(!w.WebBrowser->isLoading());
-        const QString text = w.WebBrowser->evaluate(QStringLiteral("document.body.innerText")).toString();
+        QCOMPARE(w.pages()->pcOut->currentIndex(), 1);
+        QTRY_VERIFY(!w.pages()->WebBrowser->isLoading());
+        const QString text = w.pages()->WebBrowser->evaluate(QStringLiteral("document.body.innerText")).toString();
         QVERIFY2(text.contains(QStringLiteral("dbo.AuditLog")) && text.contains(QStringLiteral("added")),
                  qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("1 structural change,")));
         // No wider than the preview.
-        QVERIFY(w.WebBrowser->evaluate(QStringLiteral("document.documentElement.scrollWidth <= "
+        QVERIFY(w.pages()->WebBrowser->evaluate(QStringLiteral("document.documentElement.scrollWidth <= "
                                                       "document.documentElement.clientWidth")).toBool());
         // Ctrl+S saves the report shown.
         h.prompter->saveAnswer = dir.filePath(QStringLiteral("changes.html"));
@@ -2740,13 +2744,13 @@ private slots:
         w.bConnect->click();
         QCOMPARE(h.prompter->errors, QStringList());
         w.bStart->click();
-        QVERIFY(w.Template->text().contains(QStringLiteral("[Customers]")));
-        QVERIFY(!w.Template->text().contains(QStringLiteral("[Pulled]")));
+        QVERIFY(w.pages()->Template->text().contains(QStringLiteral("[Customers]")));
+        QVERIFY(!w.pages()->Template->text().contains(QStringLiteral("[Pulled]")));
         // An edit of a documented object's description in the pane.
-        w.Template->setText(w.Template->text().replace(QStringLiteral("[Customers]\r\n_Description="),
+        w.pages()->Template->setText(w.pages()->Template->text().replace(QStringLiteral("[Customers]\r\n_Description="),
                                                        QStringLiteral("[Customers]\r\n_Description=Edited. ")));
         h.prompter->saveAnswer = dir.filePath(QStringLiteral("./shop.ini")); // another spelling
-        w.bSaveDesc->click();
+        w.pages()->bSaveDesc->click();
         QCOMPARE(h.prompter->errors, QStringList());
         QFile saved(ini);
         QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -2758,10 +2762,10 @@ private slots:
         QVERIFY(w.sbPanel1->text().startsWith(QStringLiteral("Updated ")));
         // To another file the pane is written as it is.
         h.prompter->saveAnswer = dir.filePath(QStringLiteral("other.ini"));
-        w.bSaveDesc->click();
+        w.pages()->bSaveDesc->click();
         QFile other(dir.filePath(QStringLiteral("other.ini")));
         QVERIFY(other.open(QIODevice::ReadOnly));
-        QCOMPARE(other.readAll(), w.Template->lineList().join(QStringLiteral("\r\n")).toUtf8());
+        QCOMPARE(other.readAll(), w.pages()->Template->lineList().join(QStringLiteral("\r\n")).toUtf8());
     }
 
     // Edits in the Descriptions pane are not dropped unasked: the tab says
@@ -2792,17 +2796,17 @@ private slots:
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }();
         w.bStart->click();
-        auto* tabs = w.pcOut;
+        auto* tabs = w.pages()->pcOut;
         QCOMPARE(tabs->tabText(2), QStringLiteral(" Descriptions "));
         // A run's own text is no edit: a second Create asks nothing.
         w.bStart->click();
         QCOMPARE(h.prompter->questions, QStringList());
-        w.pcOut->setCurrentIndex(2);
-        const int note = int(w.Template->lineList().indexOf(QStringLiteral("_Note=")));
+        w.pages()->pcOut->setCurrentIndex(2);
+        const int note = int(w.pages()->Template->lineList().indexOf(QStringLiteral("_Note=")));
         QVERIFY(note >= 0);
-        w.Template->setCursorPosition(note, 6); // typed into the first empty note
-        w.Template->insert(QStringLiteral("Typed by hand."));
-        QVERIFY(w.Template->text().contains(QStringLiteral("Typed by hand.")));
+        w.pages()->Template->setCursorPosition(note, 6); // typed into the first empty note
+        w.pages()->Template->insert(QStringLiteral("Typed by hand."));
+        QVERIFY(w.pages()->Template->text().contains(QStringLiteral("Typed by hand.")));
         QCOMPARE(tabs->tabText(2), QStringLiteral(" Descriptions* "));
 
         h.prompter->unsavedAnswer = Prompter::Unsaved(answer);
@@ -2824,7 +2828,7 @@ private slots:
         const bool quit = action == QLatin1String("quit");
         // Cancel: the action does not happen and the edit stays.  Create
         // after a save documents the saved note again.
-        QCOMPARE(w.Template->text().contains(QStringLiteral("Typed by hand.")),
+        QCOMPARE(w.pages()->Template->text().contains(QStringLiteral("Typed by hand.")),
                  cancelled || quit || (saved && action == QLatin1String("create")));
         QCOMPARE(w.isVisible(), !quit || cancelled);
         QCOMPARE(tabs->tabText(2), cancelled || (quit && !saved) ? QStringLiteral(" Descriptions* ")
@@ -2893,7 +2897,7 @@ private slots:
         w.Tree->setCurrentItem(w.Tree->topLevelItem(0)->child(2)); // Customers
         QVERIFY(!w.pDesc->text().isEmpty());
         w.bStart->click();
-        QTRY_VERIFY(!w.WebBrowser->isLoading());
+        QTRY_VERIFY(!w.pages()->WebBrowser->isLoading());
         w.eDB->setEditText(QStringLiteral("/no/such/snapshot.json"));
         w.bConnect->click();
         QCOMPARE(h.prompter->errors.size(), 1);
@@ -2901,8 +2905,8 @@ private slots:
         QCOMPARE(w.Tree->topLevelItemCount(), 0);
         QCOMPARE(w.cbSchema->count(), 0);
         QCOMPARE(w.pDesc->text(), QString());
-        QCOMPARE(w.Memo->text(), QString());
-        QTRY_COMPARE(w.WebBrowser->url().toString(), QStringLiteral("about:blank"));
+        QCOMPARE(w.pages()->Memo->text(), QString());
+        QTRY_COMPARE(w.pages()->WebBrowser->url().toString(), QStringLiteral("about:blank"));
         w.bStart->click(); // nothing to do, and nothing said
         QCOMPARE(h.prompter->warnings, QStringList());
         QCOMPARE(h.prompter->errors.size(), 1);

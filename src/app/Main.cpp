@@ -206,9 +206,10 @@ Twnd_Main::Twnd_Main(MainServices services, QWidget* parent)
         };
     buildUi();
     wireEvents();
-    auto* keys = new WindowKeys({this, bRefresh, bStart, pcOut,
-                                 {m_pages->bSave, m_pages->bSave, bSaveDesc, m_pages->bSaveCode, m_pages->bSaveSQL},
-                                 m_pages->findBar, {eServer, eDB, eCSS, eTemp, eDEP}, WebBrowser, m_run->cancelAction(),
+    const QList<QPushButton*> saves{m_pages->bSave, m_pages->bSave, m_pages->bSaveDesc, m_pages->bSaveCode,
+                                    m_pages->bSaveSQL};
+    auto* keys = new WindowKeys({this, bRefresh, bStart, m_pages->pcOut, saves, m_pages->findBar,
+                                 {eServer, eDB, eCSS, eTemp, eDEP}, m_pages->WebBrowser, m_run->cancelAction(),
                                  [this] { m_pages->showInPreview(HelpPages::guidePage(m_keys->keyGuide())); }},
                                 this);
     m_keys = keys;
@@ -246,18 +247,7 @@ void Twnd_Main::buildUi() {
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setChildrenCollapsible(false);
     Splitter1->addWidget(buildLeftPanel());
-    // The output pages; the window's own handlers reach these of them.
     m_pages = new OutputPages;
-    Memo = m_pages->Memo;
-    Template = m_pages->Template;
-    Code = m_pages->Code;
-    SQL = m_pages->SQL;
-    pcOut = m_pages->pcOut;
-    WebBrowser = m_pages->WebBrowser;
-    bSaveDesc = m_pages->bSaveDesc;
-    bCompare = m_pages->bCompare;
-    bPublish = m_pages->bPublish;
-    bFindings = m_pages->bFindings;
     Splitter1->addWidget(m_pages);
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
@@ -280,7 +270,8 @@ void Twnd_Main::buildUi() {
     sbVersion->setObjectName(QStringLiteral("sbVersion"));
     sb->addPermanentWidget(sbVersion);
     setStatusBar(sb);
-    m_run = new RunControl(this, sbPanel1, {toolPanel, cbSchema, Tree, bRefresh, bStart, bPublish, bFindings});
+    m_run = new RunControl(this, sbPanel1,
+                           {toolPanel, cbSchema, Tree, bRefresh, bStart, m_pages->bPublish, m_pages->bFindings});
     using S = dox::StoredSettings;
     m_remembered = std::make_unique<RememberedFields>(QList<RememberedFields::Field>{
         {eServer, &S::servers, &S::lastServer}, {eDB, &S::databases, &S::lastDatabase},
@@ -492,9 +483,9 @@ void Twnd_Main::wireEvents() {
     on(cbSchema, &QComboBox::activated, [this] { cbSchemaChange(); });
     on(bRefresh, &QPushButton::clicked, [this] { bRefreshClick(); });
     on(bSync, &QPushButton::clicked, [this] { bSyncClick(); });
-    on(bCompare, &QPushButton::clicked, [this] { bCompareClick(); });
-    on(bFindings, &QPushButton::clicked, [this] { bFindingsClick(); });
-    on(bPublish, &QPushButton::clicked, [this] {
+    on(m_pages->bCompare, &QPushButton::clicked, [this] { bCompareClick(); });
+    on(m_pages->bFindings, &QPushButton::clicked, [this] { bFindingsClick(); });
+    on(m_pages->bPublish, &QPushButton::clicked, [this] {
         if (m_connection.isOpen())
             publishFromWindow({&m_connection.catalogue(), m_services.prompter.get(), m_run,
                                eServer->currentText(), databaseName(), descriptionProperty(),
@@ -508,7 +499,7 @@ void Twnd_Main::wireEvents() {
     Tree->installEventFilter(this);
     Tree->viewport()->installEventFilter(this);
     on(bStart, &QPushButton::clicked, [this] { bStartClick(); });
-    on(bSaveDesc, &QPushButton::clicked, [this] { bSaveDescClick(); });
+    on(m_pages->bSaveDesc, &QPushButton::clicked, [this] { bSaveDescClick(); });
     m_pages->connectTo({m_services.prompter.get(), m_run, m_files, sbPanel1, [this] { return databaseName(); },
                         [this] { return m_connection.isOpen(); }});
     connect(Splitter1, &QSplitter::splitterMoved, this,
@@ -535,7 +526,7 @@ bool Twnd_Main::eventFilter(QObject* watched, QEvent* event) {
 void Twnd_Main::FormCreate() {
     sbPanel0->setText(QLatin1String(dox::kCopyright));
     sbVersion->setText(QStringLiteral("Doxtera ") + dox::versionText());
-    pcOut->setCurrentIndex(0);
+    m_pages->pcOut->setCurrentIndex(0);
     Icon->setPixmap(QIcon(QStringLiteral(":/icons/doxtera.svg")).pixmap(32, 32));
     LoadSet();
 
@@ -685,14 +676,14 @@ void Twnd_Main::bConnectClick() {
     // Nothing of the database connected before stays, whether or not this
     // connection opens.
     m_pages->clearPanes();
-    WebBrowser->blank();
+    m_pages->WebBrowser->blank();
     pDesc->clear();
     cbSchema->clear();
     m_tree = dox::ObjectTree();
     m_ticksBySchema.clear();
     m_treeSchema.clear();
     showTree();
-    pcOut->setCurrentIndex(0);
+    m_pages->pcOut->setCurrentIndex(0);
     SetConnectionParams();
     if (!openOffThread(*m_run, m_connection, eServer->currentText().trimmed()))
         return m_run->showMessage(QStringLiteral("Connect cancelled."));
@@ -971,28 +962,28 @@ void Twnd_Main::TreeDblClick(QTreeWidgetItem* node) {
     const QString schema = cbSchema->currentText();
     // A text pane goes to where the last run wrote the object's text.
     const std::optional<dox::NodeRef> ref = nodeOf(node);
-    TextPane* const panes[] = {Memo, nullptr, Template, Code, SQL};
-    const int page = pcOut->currentIndex();
+    TextPane* const panes[] = {m_pages->Memo, nullptr, m_pages->Template, m_pages->Code, m_pages->SQL};
+    const int page = m_pages->pcOut->currentIndex();
     if (ref && !ref->isCategory() && page >= 0 && page < 5 && panes[page]) {
         const dox::TreeObject& o = m_tree.categories.at(ref->category).children.at(ref->child);
         if (m_places.show(panes[page], page == 0 ? 0 : page - 1, o.kind, o.caption))
             return;
     }
-    switch (pcOut->currentIndex()) {
+    switch (m_pages->pcOut->currentIndex()) {
     case 0:
-        Memo->SearchText(QStringLiteral("%1.%2").arg(schema, caption));
+        m_pages->Memo->SearchText(QStringLiteral("%1.%2").arg(schema, caption));
         break;
     case 1:
-        WebBrowser->ScrollPreviewTo(caption, true);
+        m_pages->WebBrowser->ScrollPreviewTo(caption, true);
         break;
     case 2:
-        Template->SearchText(QStringLiteral("[%1]").arg(caption));
+        m_pages->Template->SearchText(QStringLiteral("[%1]").arg(caption));
         break;
     case 3:
-        Code->SearchText(QStringLiteral("T%1 = ").arg(caption));
+        m_pages->Code->SearchText(QStringLiteral("T%1 = ").arg(caption));
         break;
     case 4:
-        SQL->SearchText(QStringLiteral("[%1].[%2]").arg(schema, caption));
+        m_pages->SQL->SearchText(QStringLiteral("[%1].[%2]").arg(schema, caption));
         break;
     default:
         break;
@@ -1092,13 +1083,13 @@ bool Twnd_Main::saveDescriptions(bool ask) {
         if (path.isEmpty())
             return false;
     }
-    sbPanel1->setText(m_files->save(path, Template->lineList())); // over its own file it is merged
-    Template->setModified(false);
+    sbPanel1->setText(m_files->save(path, m_pages->Template->lineList())); // over its own file it is merged
+    m_pages->Template->setModified(false);
     return true;
 }
 
 bool Twnd_Main::descriptionEditsSettled() {
-    if (!Template->isModified())
+    if (!m_pages->Template->isModified())
         return true;
     switch (m_services.prompter->askUnsaved(
         QStringLiteral("The Descriptions pane holds changes that are not saved. Save them?"))) {
@@ -1117,7 +1108,7 @@ void Twnd_Main::bStartClick() {
     if (!descriptionEditsSettled())
         return;
     m_pages->clearPanes();
-    WebBrowser->blank();
+    m_pages->WebBrowser->blank();
     const dox::RunOutcome ready = dox::checkRun(m_tree);
     if (ready == dox::RunOutcome::NothingInTree)
         return;
@@ -1141,8 +1132,8 @@ void Twnd_Main::bStartClick() {
 
     WaitCursor wait;
     RunControl::Scope running(*m_run);
-    pcOut->hide();
-    pcOut->setCurrentIndex(0);
+    m_pages->pcOut->hide();
+    m_pages->pcOut->setCurrentIndex(0);
     bool finished = false;
     dox::PaneTexts texts; // the panes' lines, taken as the run finishes each object
     QElapsedTimer took;
@@ -1155,7 +1146,7 @@ void Twnd_Main::bStartClick() {
         QList<QByteArray> bytes = texts.release();
         {
             const RunControl::Status filling(*m_run, QStringLiteral("Filling the panes\u2026"));
-            finished = TextPane::fillPanes({Memo, Template, Code, SQL}, bytes,
+            finished = TextPane::fillPanes({m_pages->Memo, m_pages->Template, m_pages->Code, m_pages->SQL}, bytes,
                                            [&] { return !stopped && m_run->cancelAsked(); }) &&
                        finished;
         }
@@ -1163,15 +1154,15 @@ void Twnd_Main::bStartClick() {
         sbPanel1->clear();
         if (finished) {
             m_pages->updateStatusLines();
-            const QSignalBlocker quiet(pcOut);
-            pcOut->setCurrentIndex(1);
+            const QSignalBlocker quiet(m_pages->pcOut);
+            m_pages->pcOut->setCurrentIndex(1);
             const RunControl::Status showing(*m_run, QStringLiteral("Showing the page\u2026"));
-            WebBrowser->showHtml(std::move(bytes.first()), 10000, PreviewView::WaitFor::FirstPart,
+            m_pages->WebBrowser->showHtml(std::move(bytes.first()), 10000, PreviewView::WaitFor::FirstPart,
                                  [this] { return m_run->cancelAsked(); });
         }
-        pcOut->show();
+        m_pages->pcOut->show();
         if (QTreeWidgetItem* node = Tree->currentItem())
-            WebBrowser->ScrollPreviewTo(node->text(0), false);
+            m_pages->WebBrowser->ScrollPreviewTo(node->text(0), false);
         if (finished)
             m_run->showMessage(QStringLiteral("Documented %1 object%2 in %3 s.")
                                    .arg(m_run->total())

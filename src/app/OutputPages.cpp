@@ -105,7 +105,8 @@ OutputPages::OutputPages(QWidget* parent) : QWidget(parent) {
 void OutputPages::connectTo(Window window) {
     m_window = std::move(window);
     const auto on = [this](QPushButton* button, void (OutputPages::*handler)()) {
-        connect(button, &QPushButton::clicked, this, [this, handler] { guarded(*m_window.prompter, [&] { (this->*handler)(); }); });
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { guarded(*m_window.prompter, [&] { (this->*handler)(); }); });
     };
     on(bSave, &OutputPages::bSaveClick);
     on(bSaveImage, &OutputPages::bSaveImageClick);
