@@ -157,6 +157,17 @@ bool showShop(Harness& h) {
     return h.prompter->errors.isEmpty();
 }
 
+// The sample, connected and created, its page shown in parts of about 1 KB.
+bool createdInParts(Harness& h) {
+    if (!showShop(h))
+        return false;
+    Twnd_Main& w = *h.window;
+    w.pages()->WebBrowser->setParts(8 * 1024, 1024);
+    w.bStart->click();
+    return QTest::qWaitFor([&] { return !w.pages()->WebBrowser->isLoading(); }) &&
+           w.pages()->WebBrowser->partCount() > 0;
+}
+
 // The default style sheet as users find it beside the program and restyle
 // it: its lines are part of the format, written out here on purpose.
 const QStringList kDefaultSheet = {
@@ -2285,11 +2296,7 @@ private slots:
         QFETCH(bool, inParts);
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        QVERIFY(showShop(h));
-        w.pages()->WebBrowser->setParts(8 * 1024, 1024);
-        w.bStart->click();
-        QTRY_VERIFY(!w.pages()->WebBrowser->isLoading());
-        QVERIFY(w.pages()->WebBrowser->partCount() > 0);
+        QVERIFY(createdInParts(h));
         // The preview's private folder goes away under it.
         QVERIFY(QDir(QFileInfo(w.pages()->WebBrowser->partPath(0)).absolutePath()).removeRecursively());
         if (!inParts)
@@ -2308,10 +2315,7 @@ private slots:
     void findAcrossParts() {
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        QVERIFY(showShop(h));
-        w.pages()->WebBrowser->setParts(8 * 1024, 1024);
-        w.bStart->click();
-        QTRY_VERIFY(!w.pages()->WebBrowser->isLoading());
+        QVERIFY(createdInParts(h));
         const int parts = w.pages()->WebBrowser->partCount();
         QVERIFY2(parts > 3, qPrintable(QString::number(parts)));
         QCOMPARE(w.pages()->WebBrowser->currentPart(), 0);
