@@ -3,6 +3,7 @@
 #include "TestKey.h"
 #include "Main.h"
 #include "OutputPages.h"
+#include "RecordingPrompter.h"
 #include "OpenFiles.h"
 #include "Version.h"
 #include "Startup.h"
@@ -62,37 +63,6 @@ namespace {
 const QString kShop = QStringLiteral(DOXTERA_SOURCE_DIR "/samples/shop.json");
 const QString kShopIni = QStringLiteral(DOXTERA_SOURCE_DIR "/samples/shop.ini");
 
-// Answers the window's message boxes and dialogs, and remembers them.
-class RecordingPrompter : public Prompter {
-public:
-    QStringList errors, infos, warnings;
-    void showError(const QString& text) override { errors << text; }
-    void showInformation(const QString& text) override { infos << text; }
-    void showWarning(const QString& text) override { warnings << text; }
-    QString askOpenFile(const FileDialogSpec& spec, const QString& start) override {
-        openFilters << spec.filter;
-        openStarts << start;
-        return openAnswer;
-    }
-    QString askSaveFile(const FileDialogSpec& spec, const QString& start) override {
-        saveStarts << start;
-        saveFilters << spec.filter;
-        return saveAnswers.isEmpty() ? saveAnswer : saveAnswers.takeFirst();
-    }
-    bool askYesNo(const QString& text) override {
-        questions << text;
-        return yesAnswer;
-    }
-    Unsaved askUnsaved(const QString& text) override {
-        questions << text;
-        return unsavedAnswer;
-    }
-    QStringList openFilters, openStarts, saveFilters, saveStarts, questions;
-    QString openAnswer, saveAnswer;
-    QStringList saveAnswers; // answered first, one each, before saveAnswer
-    bool yesAnswer = false;
-    Unsaved unsavedAnswer = Unsaved::Discard;
-};
 
 
 // The sign-in fields for the peer's database Shop as the login sa.

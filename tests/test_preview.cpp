@@ -3,7 +3,7 @@
 #include "output/PageParts.h"
 #include "output/Preview.h"
 
-#include "Prompter.h"
+#include "RecordingPrompter.h"
 #include "RunControl.h"
 #include "output/PageImages.h"
 
@@ -60,25 +60,6 @@ QByteArray bandsPage(int height, const QStringList& colours) {
 const QStringList kColours{"#ff0000", "#00ff00", "#0000ff", "#ffff00",
                            "#00ffff", "#ff00ff", "#000000", "#808080"};
 
-// Answers questions as told and remembers them.
-class AnsweringPrompter : public Prompter {
-public:
-    bool yes = false;
-    QStringList questions, warnings;
-    void showError(const QString&) override {}
-    void showInformation(const QString&) override {}
-    void showWarning(const QString& text) override { warnings << text; }
-    QString askSaveFile(const FileDialogSpec&, const QString&) override { return {}; }
-    QString askOpenFile(const FileDialogSpec&, const QString&) override { return {}; }
-    bool askYesNo(const QString& text) override {
-        questions << text;
-        return yes;
-    }
-    Unsaved askUnsaved(const QString& text) override {
-        questions << text;
-        return Unsaved::Cancel;
-    }
-};
 
 // Whether nobody had connected to the server before now: a connection of
 // our own made now must be the first the server accepted.
@@ -302,8 +283,8 @@ private slots:
         QWidget window;
         QLabel status;
         RunControl run(&window, &status, {});
-        AnsweringPrompter prompter;
-        prompter.yes = true;
+        RecordingPrompter prompter;
+        prompter.yesAnswer = true;
         PageImages images(*view, run, prompter, 0);
         QTemporaryDir dir;
         QVERIFY(images.save(dir.filePath(QStringLiteral("Tall.jpg"))));
@@ -328,7 +309,7 @@ private slots:
         QWidget window;
         QLabel status;
         RunControl run(&window, &status, {});
-        AnsweringPrompter prompter;
+        RecordingPrompter prompter;
         PageImages images(*view, run, prompter, 15, 700);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Shop.jpg"));
@@ -340,7 +321,7 @@ private slots:
                  qPrintable(prompter.questions.first()));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
 
-        prompter.yes = true;
+        prompter.yesAnswer = true;
         QVERIFY(images.save(path));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
                  (QStringList{"Shop-1.jpg", "Shop-2.jpg", "Shop-3.jpg"}));
