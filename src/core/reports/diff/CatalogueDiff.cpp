@@ -9,6 +9,8 @@
 #include "docgen/HtmlBlocks.h"
 #include "docgen/MarkdownText.h"
 
+#include <QDataStream>
+#include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,8 +18,25 @@
 #include <QSet>
 #include <algorithm>
 #include <functional>
+#include <tuple>
+#include <type_traits>
 
 namespace dox {
+
+// The catalogue's rows and details in a stream, field by field as each
+// type ties them: the old side of a comparison is kept packed.
+template <class T, class = decltype(T::tied(std::declval<const T&>()))>
+QDataStream& operator<<(QDataStream& out, const T& row) {
+    std::apply([&](const auto&... field) { ((out << field), ...); }, T::tied(row));
+    return out;
+}
+template <class T, class = decltype(T::tied(std::declval<const T&>()))>
+QDataStream& operator>>(QDataStream& in, T& row) {
+    // The row itself is not const: its fields may be written through the tie.
+    std::apply([&](const auto&... field) { ((in >> const_cast<std::decay_t<decltype(field)>&>(field)), ...); },
+               T::tied(row));
+    return in;
+}
 
 namespace {
 
@@ -35,6 +54,29 @@ struct Facts {
     QHash<QString, QString> memberDescriptions; // by folded member name
     std::optional<ObjectDetails> details;       // where the catalogue knows them
 };
+
+// An object's facts packed: the old side of a comparison is held whole
+// while the new side is read, and packed it takes about half the memory.
+QByteArray packed(const Facts& f) {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << f.name << f.kind << f.columns << f.defaults << f.keyColumns << f.indexes << f.keys << f.arguments
+        << f.result << f.description << f.memberDescriptions << f.details.has_value();
+    if (f.details)
+        out << *f.details;
+    return bytes;
+}
+
+Facts unpacked(const QByteArray& bytes) {
+    Facts f;
+    QDataStream in(bytes);
+    bool details = false;
+    in >> f.name >> f.kind >> f.columns >> f.defaults >> f.keyColumns >> f.indexes >> f.keys >> f.arguments >>
+        f.result >> f.description >> f.memberDescriptions >> details;
+    if (details)
+        in >> f.details.emplace();
+    return f;
+}
 
 class Folding {
 public:
@@ -70,13 +112,13 @@ Facts factsOf(const ModelObject& o, const Folding& fold) {
     return f;
 }
 
-// Every object of the schema, by folded name, read with its descriptions
-// in one reading of the schema.
-QMap<QString, Facts> readSchema(Catalogue& catalogue, const DiffSide& side, const QString& schema,
-                                const DiffOptions& options, const Folding& fold) {
-    QMap<QString, Facts> out;
+// Every object of the schema, by folded name, packed, read with its
+// descriptions in one reading of the schema.
+QMap<QString, QByteArray> readSchema(Catalogue& catalogue, const DiffSide& side, const QString& schema,
+                                     const DiffOptions& options, const Folding& fold) {
+    QMap<QString, QByteArray> out;
     readSchemaObjects(catalogue, schema, options.property, side.descriptions,
-                      [&](const ModelObject& o) { out.insert(fold(o.name), factsOf(o, fold)); });
+                      [&](const ModelObject& o) { out.insert(fold(o.name), packed(factsOf(o, fold))); });
     return out;
 }
 
@@ -275,7 +317,7 @@ DiffReport compareCatalogues(const DiffSide& before, const DiffSide& after, cons
     // at no time are both catalogues held.
     Catalogue& old = before.catalogue ? *before.catalogue : before.open();
     const QStringList beforeSchemas = old.schemas();
-    QHash<QString, QMap<QString, Facts>> oldFacts;
+    QHash<QString, QMap<QString, QByteArray>> oldFacts;
     for (const QString& schema : beforeSchemas)
         if (options.schemas.isEmpty() || options.schemas.contains(schema))
             oldFacts.insert(schema, readSchema(old, before, schema, options, fold));
@@ -294,7 +336,7 @@ DiffReport compareCatalogues(const DiffSide& before, const DiffSide& after, cons
               [](const QString& x, const QString& y) { return x.compare(y, Qt::CaseInsensitive) < 0; });
     for (const QString& schema : schemas) {
         // A schema one side lacks holds nothing there.
-        const QMap<QString, Facts> a = oldFacts.take(schema);
+        const QMap<QString, QByteArray> a = oldFacts.take(schema);
         // Each object's changes by its folded name, so that the report
         // goes in the order of the names; a name the new side gives twice
         // is compared as its last object.
@@ -305,20 +347,25 @@ DiffReport compareCatalogues(const DiffSide& before, const DiffSide& after, cons
                 const Facts b = factsOf(o, fold);
                 QList<Change>& into = changes[key];
                 into.clear();
-                const auto was = a.constFind(key);
-                if (was == a.constEnd())
+                const auto old = a.constFind(key);
+                if (old == a.constEnd()) {
                     into.append({schema, b.name, b.kind, QStringLiteral("object"), QString(),
                                  QStringLiteral("added"), QString(), b.kind});
-                else if (was->kind != b.kind)
+                    return;
+                }
+                const Facts was = unpacked(*old);
+                if (was.kind != b.kind)
                     into.append({schema, b.name, b.kind, QStringLiteral("object"), QString(),
-                                 QStringLiteral("changed"), was->kind, b.kind});
+                                 QStringLiteral("changed"), was.kind, b.kind});
                 else
-                    compareObjects(schema, *was, b, fold, options, into);
+                    compareObjects(schema, was, b, fold, options, into);
             });
-        for (auto was = a.cbegin(); was != a.cend(); ++was)
-            if (!changes.contains(was.key()))
-                changes[was.key()].append({schema, was->name, was->kind, QStringLiteral("object"), QString(),
-                                           QStringLiteral("removed"), was->kind, QString()});
+        for (auto old = a.cbegin(); old != a.cend(); ++old)
+            if (!changes.contains(old.key())) {
+                const Facts was = unpacked(*old);
+                changes[old.key()].append({schema, was.name, was.kind, QStringLiteral("object"), QString(),
+                                           QStringLiteral("removed"), was.kind, QString()});
+            }
         for (const QList<Change>& c : std::as_const(changes))
             report.changes.append(c);
     }
