@@ -7,7 +7,6 @@
 #include "TextFile.h"
 #include "docgen/Generation.h"
 #include "docgen/StyleSheet.h"
-#include "output/PageImages.h"
 #include "output/Preview.h"
 #include "BrowseButton.h"
 #include "ChangeReport.h"
@@ -20,7 +19,6 @@
 #include "SyncDialog.h"
 #include "TreeFilter.h"
 #include "HelpPages.h"
-#include "FindBar.h"
 #include "OutputPages.h"
 #include "WidgetKit.h"
 #include "WindowKeys.h"
@@ -47,7 +45,6 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>

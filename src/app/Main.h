@@ -26,21 +26,17 @@ class QModelIndex;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
-class QTabWidget;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class PreviewView;
 class RunControl;
 class RememberedFields;
 class OpenFiles;
 class TreeFilter;
-class FindBar;
 class OutputPages;
 class WindowKeys;
 class CoverageColumn;
 class OnOffSwitch;
-class TextPane;
 
 // What the window is given from outside; tests hand in their own.
 struct MainServices {

@@ -49,7 +49,8 @@ public:
     void showInPreview(const QString& page, const QString& saveName = QString());
     // Empties the four text panes; nothing in them is the user's edit any more.
     void clearPanes();
-    // Each text pane's status line says where its cursor is.
+    // The Source and Descriptions status lines say anew where their cursors
+    // are, after a run put new texts in (the panes give no signal then).
     void updateStatusLines();
 
     // The page files' dialogs.

@@ -449,8 +449,6 @@ public:
     void schema(int at) {
         const SiteSchema& s = m_schemas.at(at);
         const SiteLinks links(m_links, at);
-        const auto markLink = [&](const QString& name) { return links.mark(name); };
-        const DiagramTarget target = [&](const QString& name) { return links.diagramTarget(name); };
         QStringList lines = open(titled({s.name}), QStringLiteral("../"), QString(), at, nullptr,
                                  {{m_options.database, QStringLiteral("../index.html")}, {s.name, QString()}});
         lines << QStringLiteral("<h3 class=\"\">Schema %1</h3>").arg(htmlEscape(s.name));
@@ -459,13 +457,14 @@ public:
             for (const SiteObject& o : s.objects)
                 if (o.kind == kind)
                     rows << QStringList{QStringLiteral("<a href=\"%1.html\">%2</a>").arg(o.stem, htmlEscape(o.name)),
-                                        FormatDescription(firstLine(o.description), markLink)};
+                                        FormatDescription(firstLine(o.description), links.marks())};
             if (!rows.isEmpty())
                 WriteDetailTable(lines, QLatin1String(kKindTitles[kind]),
                                  {{250, QStringLiteral("Name")}, {0, QStringLiteral("Description")}}, rows);
         }
         if (!s.diagramObjects.isEmpty()) {
             lines << QStringLiteral("<h3 class=\"\">Diagram</h3>");
+            const DiagramTarget target = links.diagramTargets();
             const QString svg = s.diagramObjects.size() > kWholeDiagramUpTo
                                     ? renderOverview(s.diagramObjects, s.diagramKeys, m_colours, kOverviewGroups, target)
                                     : renderDiagram(s.diagramObjects, s.diagramKeys, m_colours, target);
@@ -512,7 +511,7 @@ public:
             if (around != s.around.constEnd() &&
                 (!around->references.isEmpty() || !around->referrers.isEmpty()))
                 lines += neighbourhoodSvg(o.name, *around, documented, m_colours, kNeighboursASide,
-                                          [&](const QString& name) { return links.diagramTarget(name); })
+                                          links.diagramTargets())
                              .split(QLatin1Char('\n'));
             QList<QStringList> rows;
             for (const QString& r : referrers(s, o.name))

@@ -267,14 +267,13 @@ void Documenter::WriteDiagram(const QStringList& tables, const QStringList& view
     readDiagram(m_catalogue, m_settings.schema, tables, views, objects, keys, m_tmp);
     m_colours = diagramColours(m_session.sl);
     const DiagramColours& colours = m_colours;
-    const DiagramTarget target = [this](const QString& name) { return m_links->diagramTarget(name); };
     if (objects.size() > kWholeDiagramUpTo) {
-        m_panes.Diagram = renderOverview(objects, keys, colours, kOverviewGroups, target);
+        m_panes.Diagram = renderOverview(objects, keys, colours, kOverviewGroups, m_links->diagramTargets());
         m_neighbourhoods = neighbourhoods(objects, keys);
         for (const DiagramObject& o : objects)
             m_documented.insert(o.name.toCaseFolded());
     } else {
-        m_panes.Diagram = renderDiagram(objects, keys, colours, target);
+        m_panes.Diagram = renderDiagram(objects, keys, colours, m_links->diagramTargets());
     }
     m_panes.Memo << QStringLiteral("<h3 class=\"\">Diagram</h3>")
                  << QStringLiteral("<style>@media print { svg { max-width: 100%; height: auto; } }</style>");
@@ -286,9 +285,9 @@ void Documenter::WriteNeighbourhood(const QString& name) {
     const auto around = m_neighbourhoods.constFind(name.toCaseFolded());
     if (around == m_neighbourhoods.constEnd())
         return;
-    m_panes.Memo += neighbourhoodSvg(name, *around, m_documented, m_colours, kNeighboursASide, [this](const QString& to) {
-                        return m_links->diagramTarget(to);
-                    }).split(QLatin1Char('\n'));
+    m_panes.Memo += neighbourhoodSvg(name, *around, m_documented, m_colours, kNeighboursASide,
+                                     m_links->diagramTargets())
+                        .split(QLatin1Char('\n'));
 }
 
 void Documenter::WriteFindings(const QString& name) {
@@ -349,7 +348,7 @@ void Documenter::describeDetails(const QString& name, const ObjectDetails& detai
 }
 
 QString Documenter::descriptionHtml(const QString& text) const {
-    return FormatDescription(text, [this](const QString& name) { return m_links->mark(name); });
+    return FormatDescription(text, m_links->marks());
 }
 
 QString Documenter::referenceHtml(const ObjectRef& ref) const {

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace dox {
 
 // Where the names a page writes lead.  The single page leads to its own
@@ -25,6 +27,14 @@ public:
     virtual QString mark(const QString& name) const = 0;
     // The value of a diagram box's xlink:href, escaped for the attribute.
     virtual QString diagramTarget(const QString& name) const { return sectionTarget(name); }
+
+    // The two as the writers of descriptions and drawings take them.
+    std::function<QString(const QString&)> marks() const {
+        return [this](const QString& name) { return mark(name); };
+    }
+    DiagramTarget diagramTargets() const {
+        return [this](const QString& name) { return diagramTarget(name); };
+    }
 };
 
 // The single page: a name leads to the section of the run's object of that
