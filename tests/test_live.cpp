@@ -514,6 +514,68 @@ private slots:
     // A schema-wide statement the server refuses is read object by object
     // instead, with a warning that says which and what was done: the run
     // writes what a run of per-object reads writes.
+    // A table's triggers come with their events, descriptions and sources
+    // from statements of their own, matched by the trigger's id: the same
+    // for a whole schema at once as for one object.  A module without its
+    // text is encrypted; rows of other objects land on those.
+    void triggerDetails() {
+        const auto answer = [](const char* match, QJsonArray columns, QJsonArray rows) {
+            return QJsonObject{{"match", match}, {"columns", columns}, {"rows", rows}};
+        };
+        const QJsonArray id{"object_id", "int"};
+        QJsonObject s = script();
+        s.insert("catalogue", QJsonObject{{"tables", 2}, {"columns", 4}});
+        s.insert("responses",
+                 QJsonArray{QJsonObject{{"match", "^SELECT \\(SELECT so\\.object_id"},
+                                        {"params", QJsonArray{"dbo", "Table0000"}},
+                                        {"columns", QJsonArray{id}},
+                                        {"rows", QJsonArray{QJsonArray{1000}}}},
+                            answer("^SELECT tr\\.parent_id",
+                                   {QJsonArray{"parent_id", "int"}, QJsonArray{"name", "nvarchar"},
+                                    QJsonArray{"is_disabled", "int"}, QJsonArray{"is_instead_of_trigger", "int"}, id},
+                                   {QJsonArray{1000, "trg_Audit", 0, 0, 5001}, QJsonArray{1000, "trg_Off", 1, 0, 5002},
+                                    QJsonArray{1001, "trg_Other", 0, 1, 5003}}),
+                            answer("^SELECT te\\.object_id", {id, QJsonArray{"type_desc", "nvarchar"}},
+                                   {QJsonArray{5001, "INSERT"}, QJsonArray{5002, "DELETE "}, QJsonArray{5001, "UPDATE"},
+                                    QJsonArray{5003, "insert"}}),
+                            answer("^SELECT ep\\.major_id", {id, QJsonArray{"value", "nvarchar"}},
+                                   {QJsonArray{5001, "Keeps the audit"}, QJsonArray{1000, "The table itself"}}),
+                            answer("^SELECT m\\.object_id", {id, QJsonArray{"definition", "nvarchar"}},
+                                   {QJsonArray{5001, "CREATE TRIGGER trg_Audit ON Table0000"},
+                                    QJsonArray{5002, QJsonValue()}, QJsonArray{9999, "CREATE VIEW Elsewhere"}})});
+        TdsPeer peer(s);
+        auto c = connectTo(peer);
+        Catalogue& live = c->catalogue();
+        live.readDetails(true);
+        const QString dbo = QStringLiteral("dbo");
+        const std::optional<ObjectDetails> one = live.details(dbo, QStringLiteral("Table0000"));
+        live.beginBatch(dbo, QStringLiteral("MS_Description"), {"Table0000", "Table0001"});
+        const std::optional<ObjectDetails> batched = live.details(dbo, QStringLiteral("Table0000"));
+        const std::optional<ObjectDetails> other = live.details(dbo, QStringLiteral("Table0001"));
+        live.endBatch();
+        QVERIFY(one && batched && other);
+        QCOMPARE(batched->triggers, one->triggers);
+        QCOMPARE(one->triggers.size(), 2);
+        const TriggerDetail& audit = one->triggers.at(0);
+        QCOMPARE(audit.name, QStringLiteral("trg_Audit"));
+        QCOMPARE(audit.events, QStringList({"INSERT", "UPDATE"}));
+        QCOMPARE(audit.description, QStringLiteral("Keeps the audit"));
+        QCOMPARE(audit.source, QStringLiteral("CREATE TRIGGER trg_Audit ON Table0000"));
+        QVERIFY(!audit.encrypted && !audit.disabled && !audit.insteadOf);
+        const TriggerDetail& off = one->triggers.at(1);
+        QCOMPARE(off.events, QStringList({"DELETE"}));
+        QVERIFY(off.disabled && off.encrypted && off.source.isEmpty() && off.description.isEmpty());
+        QVERIFY(!one->hasSource); // the table's own id has no module
+        QCOMPARE(other->triggers.size(), 1);
+        QVERIFY(other->triggers.at(0).insteadOf);
+        QCOMPARE(other->triggers.at(0).events, QStringList({"INSERT"}));
+        // (The peer cannot answer the identity statement; the trigger parts
+        // must read without a word.)
+        for (const QString& warning : live.takeWarnings())
+            QVERIFY2(!warning.contains(QLatin1String("trigger")) && !warning.contains(QLatin1String("sources")),
+                     qPrintable(warning));
+    }
+
     void refusedStatementReadPerObject_data() {
         QTest::addColumn<QString>("refused"); // a pattern of the statement the peer fails
         QTest::addColumn<QString>("part");    // as the warning names it
