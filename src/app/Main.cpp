@@ -1141,20 +1141,20 @@ void Twnd_Main::bStartClick() {
         texts.take(panes);
         const bool stopped = !finished; // what a stopped run wrote stays
         QList<QByteArray> bytes = texts.release();
+        QByteArray page = bytes.value(0); // stays for the preview
         {
             const RunControl::Status filling(*m_run, QStringLiteral("Filling the panes\u2026"));
-            finished = TextPane::fillPanes({m_pages->Memo, m_pages->Template, m_pages->Code, m_pages->SQL}, bytes,
-                                           [&] { return !stopped && m_run->cancelAsked(); }) &&
+            finished = TextPane::fillPanes({m_pages->Memo, m_pages->Template, m_pages->Code, m_pages->SQL},
+                                           std::move(bytes), [&] { return !stopped && m_run->cancelAsked(); }) &&
                        finished;
         }
-        bytes.resize(1); // the page's own stay for the preview
         sbPanel1->clear();
         if (finished) {
             m_pages->updateStatusLines();
             const QSignalBlocker quiet(m_pages->pcOut);
             m_pages->pcOut->setCurrentIndex(1);
             const RunControl::Status showing(*m_run, QStringLiteral("Showing the page\u2026"));
-            m_pages->WebBrowser->showHtml(std::move(bytes.first()), 10000, PreviewView::WaitFor::FirstPart,
+            m_pages->WebBrowser->showHtml(std::move(page), 10000, PreviewView::WaitFor::FirstPart,
                                  [this] { return m_run->cancelAsked(); });
         }
         m_pages->pcOut->show();

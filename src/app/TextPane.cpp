@@ -194,7 +194,7 @@ protected:
     ~ScintillaLoader() = default;
 };
 
-bool TextPane::fillPanes(const QList<TextPane*>& panes, const QList<QByteArray>& texts,
+bool TextPane::fillPanes(const QList<TextPane*>& panes, QList<QByteArray> texts,
                          const std::function<bool()>& stop) {
     // Each text goes into a document no editor shows yet, off the window's
     // thread: making the document takes time that grows with the text, where
@@ -210,9 +210,10 @@ bool TextPane::fillPanes(const QList<TextPane*>& panes, const QList<QByteArray>&
         pane->clear();
     constexpr qsizetype piece = 4 << 20; // Cancel stops the load within a piece
     std::atomic<bool> stopped{false};
+    texts.detach(); // the job lets go of its texts alone
     QFuture<void> loader = startOneShot([&] {
         for (size_t i = 0; i < loads.size() && !stopped; ++i) {
-            const QByteArray& text = texts.at(i);
+            QByteArray& text = texts[i];
             Load& l = loads[i];
             // One byte to spare: a text that fills its room exactly would
             // have Scintilla make the room anew.
@@ -220,6 +221,8 @@ bool TextPane::fillPanes(const QList<TextPane*>& panes, const QList<QByteArray>&
                 SCI_CREATELOADER, static_cast<unsigned long>(text.size() + 1), 0L));
             for (qsizetype at = 0; l.loader && l.status == 0 && !stopped && at < text.size(); at += piece)
                 l.status = l.loader->AddData(text.constData() + at, qMin(piece, text.size() - at));
+            if (l.loader && l.status == 0 && !stopped)
+                text = QByteArray(); // the document's own copy is the one kept
         }
     });
     const bool going = waitAlive(loader, stop);

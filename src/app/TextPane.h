@@ -30,7 +30,9 @@ public:
     // loaded off the window's thread while the window stays alive; `stop`
     // (Cancel) ends the load and leaves the panes empty.  Returns whether
     // the panes were filled.
-    static bool fillPanes(const QList<TextPane*>& panes, const QList<QByteArray>& texts,
+    // Each text is let go once its document holds it (a caller that keeps
+    // a text keeps its own copy, which shares the bytes).
+    static bool fillPanes(const QList<TextPane*>& panes, QList<QByteArray> texts,
                           const std::function<bool()>& stop);
     // How many times `text` begins before byte `end` of the pane's text (the
     // whole text by default), without regard to case, overlapping matches
