@@ -6,6 +6,7 @@
 // Run offscreen: QT_QPA_PLATFORM=offscreen (as root also
 // QTWEBENGINE_DISABLE_SANDBOX=1).
 #include "Main.h"
+#include "ObjectTreeView.h"
 #include "OutputPages.h"
 #include "TextPane.h"
 #include "output/Preview.h"
@@ -75,13 +76,13 @@ int main(int argc, char** argv) {
     }
     if (args.contains(QStringLiteral("--connect-only")))
         return 0;
-    const auto found = window.Tree->findItems(category, Qt::MatchStartsWith);
+    const auto found = window.objectTreeView()->Tree->findItems(category, Qt::MatchStartsWith);
     if (found.isEmpty()) {
         std::fprintf(stderr, "no category %s\n", qPrintable(category));
         return 1;
     }
-    window.Tree->setCurrentItem(found.first());
-    QTest::keyClick(window.Tree, Qt::Key_Space);
+    window.objectTreeView()->Tree->setCurrentItem(found.first());
+    QTest::keyClick(window.objectTreeView()->Tree, Qt::Key_Space);
 
     // The longest time the window's thread went without handling a timer:
     // how long the window stalled.

@@ -1,26 +1,27 @@
 #include "FakeVault.h"
-#include "MaskGuids.h"
-#include "TestKey.h"
+#include "FindBar.h"
+#include "FindingsDialog.h"
 #include "Main.h"
+#include "MaskGuids.h"
+#include "ObjectTreeView.h"
+#include "OnOffSwitch.h"
+#include "OpenFiles.h"
 #include "OutputPages.h"
 #include "RecordingPrompter.h"
-#include "OpenFiles.h"
-#include "Version.h"
+#include "SettingsFixture.h"
 #include "Startup.h"
 #include "SyncDialog.h"
-#include "FindingsDialog.h"
-#include "FindBar.h"
-#include "WindowKeys.h"
-#include "output/PageParts.h"
-#include "output/Preview.h"
-#include "OnOffSwitch.h"
-#include "SettingsFixture.h"
+#include "TestKey.h"
+#include "TextFile.h"
 #include "TextPane.h"
 #include "Theme.h"
+#include "Version.h"
+#include "WindowKeys.h"
 #include "catalogue/DescriptionFileEdit.h"
 #include "docgen/Generation.h"
 #include "docgen/StyleSheet.h"
-#include "TextFile.h"
+#include "output/PageParts.h"
+#include "output/Preview.h"
 
 #include "TdsPeer.h"
 
@@ -181,8 +182,8 @@ bool connectAndTickTables(Harness& h, const QString& snapshot) {
     if (!showWithSnapshot(h, snapshot))
         return false;
     w.bConnect->click();
-    w.Tree->setCurrentItem(w.Tree->topLevelItem(0));
-    QTest::keyClick(w.Tree, Qt::Key_Space);
+    w.objectTreeView()->Tree->setCurrentItem(w.objectTreeView()->Tree->topLevelItem(0));
+    QTest::keyClick(w.objectTreeView()->Tree, Qt::Key_Space);
     return h.prompter->errors.isEmpty() &&
            dox::checkRun(w.objectTree()) == dox::RunOutcome::Done;
 }
@@ -323,7 +324,7 @@ private slots:
         QCOMPARE(w.sbPanel0->alignment(), Qt::AlignCenter);
         QCOMPARE(w.sbPanel1->width(), 500);
         QCOMPARE(w.cbSchema->maxVisibleItems(), 35);
-        QCOMPARE(w.Tree->indentation(), 19);
+        QCOMPARE(w.objectTreeView()->Tree->indentation(), 19);
 
         const QStringList tabs{" Source ", " Preview ", " Descriptions ", " Code ", " SQL "};
         const QStringList pages{"tsSource", "tsPreview", "tsDesc", "tsCode", "tsSQL"};
@@ -860,7 +861,7 @@ private slots:
         QCOMPARE(w.sbPanel1->text(), QStringLiteral("Connect cancelled."));
         w.bConnect->click(); // read to its end
         QVERIFY(w.connection().isOpen());
-        QCOMPARE(w.Tree->topLevelItem(0)->childCount(), 3000);
+        QCOMPARE(w.objectTreeView()->Tree->topLevelItem(0)->childCount(), 3000);
         QCOMPARE(w.sbPanel1->text(), QStringLiteral("Connected to Bench: 3000 objects in schema \"dbo\", 1 schema."));
 
         w.eDB->setEditText(dir.filePath(QStringLiteral("Gone.json")));
@@ -944,65 +945,73 @@ private slots:
         w.eTemp->setEditText(kShopIni);
         w.bConnect->click();
         QCOMPARE(h.prompter->errors, QStringList());
-        QCOMPARE(w.Tree->topLevelItemCount(), 4);
+        QCOMPARE(w.objectTreeView()->Tree->topLevelItemCount(), 4);
         QStringList categories;
         for (int i = 0; i < 4; ++i)
-            categories << w.Tree->topLevelItem(i)->text(0);
+            categories << w.objectTreeView()->Tree->topLevelItem(i)->text(0);
         QCOMPARE(categories, (QStringList{"Tables (7) ", "Views (2) ", "Stored Procedures (2) ",
                                           "Functions (2) "}));
-        QVERIFY(w.Tree->topLevelItem(0)->font(0).bold());
-        QTreeWidgetItem* customers = w.Tree->topLevelItem(0)->child(2);
-        QTreeWidgetItem* auditLog = w.Tree->topLevelItem(0)->child(0);
+        QVERIFY(w.objectTreeView()->Tree->topLevelItem(0)->font(0).bold());
+        QTreeWidgetItem* customers = w.objectTreeView()->Tree->topLevelItem(0)->child(2);
+        QTreeWidgetItem* auditLog = w.objectTreeView()->Tree->topLevelItem(0)->child(0);
         QCOMPARE(customers->text(0), QStringLiteral("Customers"));
         QCOMPARE(w.objectTree().state({0, 2}), int(dox::Checked));
         QCOMPARE(w.objectTree().state({0, 0}), int(dox::Unchecked));
         QVERIFY(!customers->icon(0).isNull());
-        QVERIFY(w.isGrey(w.Tree->model()->index(0, 0, w.Tree->model()->index(0, 0))));  // AuditLog
-        QVERIFY(!w.isGrey(w.Tree->model()->index(2, 0, w.Tree->model()->index(0, 0)))); // Customers
-        QVERIFY(!w.isGrey(w.Tree->model()->index(0, 0))); // categories never
+        QVERIFY(w.objectTreeView()->isGrey(w.objectTreeView()->Tree->model()->index(
+            0, 0, w.objectTreeView()->Tree->model()->index(0, 0)))); // AuditLog
+        QVERIFY(!w.objectTreeView()->isGrey(w.objectTreeView()->Tree->model()->index(
+            2, 0, w.objectTreeView()->Tree->model()->index(0, 0)))); // Customers
+        QVERIFY(!w.objectTreeView()->isGrey(
+            w.objectTreeView()->Tree->model()->index(0, 0))); // categories never
 
         // The panel: the file's description wins, raw, after one blank.
-        w.Tree->setCurrentItem(customers);
-        QCOMPARE(w.pDesc->text(),
+        w.objectTreeView()->Tree->setCurrentItem(customers);
+        QCOMPARE(w.objectTreeView()->pDesc->text(),
                  QStringLiteral(" Customers of the shop.\\nOne row per buyer; see @@Orders@@."));
-        QCOMPARE(w.pDesc->toolTip(), w.pDesc->text().mid(1));
-        w.Tree->setCurrentItem(auditLog); // from the database, through the cache
-        QCOMPARE(w.pDesc->text(),
-                 QStringLiteral(" Change log written by triggers.\\nHas no primary key on purpose."));
+        QCOMPARE(w.objectTreeView()->pDesc->toolTip(), w.objectTreeView()->pDesc->text().mid(1));
+        w.objectTreeView()->Tree->setCurrentItem(auditLog); // from the database, through the cache
+        QCOMPARE(
+            w.objectTreeView()->pDesc->text(),
+            QStringLiteral(" Change log written by triggers.\\nHas no primary key on purpose."));
 
         // Space toggles the selected node and keeps the category right.
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.Tree->setFocus();
-        w.Tree->setCurrentItem(w.Tree->topLevelItem(2)); // Stored Procedures, partly ticked
-        QTest::keyClick(w.Tree, Qt::Key_Space); // ticks them all
+        w.objectTreeView()->Tree->setFocus();
+        w.objectTreeView()->Tree->setCurrentItem(
+            w.objectTreeView()->Tree->topLevelItem(2)); // Stored Procedures, partly ticked
+        QTest::keyClick(w.objectTreeView()->Tree, Qt::Key_Space); // ticks them all
         QCOMPARE(w.objectTree().state({2, 0}), int(dox::Checked));
         QCOMPARE(w.objectTree().state({2, 1}), int(dox::Checked));
-        QTest::keyClick(w.Tree, Qt::Key_Space); // all ticked: unticks them
+        QTest::keyClick(w.objectTreeView()->Tree, Qt::Key_Space); // all ticked: unticks them
         QCOMPARE(w.objectTree().state({2, 0}), int(dox::Unchecked));
         QCOMPARE(w.objectTree().state({2, -1}), int(dox::Unchecked));
-        QTest::keyClick(w.Tree, Qt::Key_Space, Qt::ControlModifier); // not with a modifier
+        QTest::keyClick(w.objectTreeView()->Tree, Qt::Key_Space,
+                        Qt::ControlModifier); // not with a modifier
         QCOMPARE(w.objectTree().state({2, -1}), int(dox::Unchecked));
 
         // A click on a state image toggles; a click on the caption does not.
-        QTreeWidgetItem* getOrders = w.Tree->topLevelItem(2)->child(1);
-        const QRect row = w.Tree->visualItemRect(getOrders);
-        QTest::mouseClick(w.Tree->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 8, row.center().y()));
+        QTreeWidgetItem* getOrders = w.objectTreeView()->Tree->topLevelItem(2)->child(1);
+        const QRect row = w.objectTreeView()->Tree->visualItemRect(getOrders);
+        QTest::mouseClick(w.objectTreeView()->Tree->viewport(), Qt::LeftButton, {},
+                          QPoint(row.left() + 8, row.center().y()));
         QCOMPARE(w.objectTree().state({2, 1}), int(dox::Checked));
         QCOMPARE(w.objectTree().state({2, -1}), int(dox::Checked));
-        QTest::mouseClick(w.Tree->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 60, row.center().y()));
+        QTest::mouseClick(w.objectTreeView()->Tree->viewport(), Qt::LeftButton, {},
+                          QPoint(row.left() + 60, row.center().y()));
         QCOMPARE(w.objectTree().state({2, 1}), int(dox::Checked));
 
         // A refresh keeps the selection by caption and takes marks from the file again.
-        w.Tree->setCurrentItem(getOrders);
+        w.objectTreeView()->Tree->setCurrentItem(getOrders);
         w.bRefresh->click();
-        QCOMPARE(w.Tree->currentItem()->text(0), QStringLiteral("GetOrders"));
+        QCOMPARE(w.objectTreeView()->Tree->currentItem()->text(0), QStringLiteral("GetOrders"));
         QCOMPARE(w.objectTree().state({2, 1}), int(dox::Unchecked));
 
         // Another schema rebuilds the tree.
         w.cbSchema->setCurrentIndex(w.cbSchema->findText(QStringLiteral("sales")));
         emit w.cbSchema->activated(w.cbSchema->currentIndex());
-        QCOMPARE(w.Tree->topLevelItem(0)->text(0), QStringLiteral("Tables (2) "));
+        QCOMPARE(w.objectTreeView()->Tree->topLevelItem(0)->text(0), QStringLiteral("Tables (2) "));
     }
 
     // Double-click finds the object in the active pane.
@@ -1025,9 +1034,9 @@ private slots:
         for (TextPane* pane : {w.pages()->Memo, w.pages()->Template, w.pages()->Code, w.pages()->SQL})
             pane->setText(text);
         w.pages()->pcOut->setCurrentIndex(page);
-        QTreeWidgetItem* orders = w.Tree->topLevelItem(0)->child(5);
+        QTreeWidgetItem* orders = w.objectTreeView()->Tree->topLevelItem(0)->child(5);
         QCOMPARE(orders->text(0), QStringLiteral("Orders"));
-        emit w.Tree->itemDoubleClicked(orders, 0);
+        emit w.objectTreeView()->Tree->itemDoubleClicked(orders, 0);
         auto* pane = w.pages()->pcOut->widget(page)->findChild<TextPane*>();
         QCOMPARE(pane->selectedText(), selected);
     }
@@ -1059,15 +1068,20 @@ private slots:
         Twnd_Main& w = *h.window;
         QVERIFY(showShop(h));
         for (const char* name : {"Order Notes", "OrderLines"}) { // ticked besides the file's
-            QTreeWidgetItem* item = w.Tree->findItems(QLatin1String(name), Qt::MatchExactly | Qt::MatchRecursive).value(0);
-            w.Tree->setCurrentItem(item);
-            QTest::keyClick(w.Tree, Qt::Key_Space);
+            QTreeWidgetItem* item =
+                w.objectTreeView()
+                    ->Tree->findItems(QLatin1String(name), Qt::MatchExactly | Qt::MatchRecursive)
+                    .value(0);
+            w.objectTreeView()->Tree->setCurrentItem(item);
+            QTest::keyClick(w.objectTreeView()->Tree, Qt::Key_Space);
         }
         w.bStart->click();
         w.pages()->pcOut->setCurrentIndex(page);
-        QTreeWidgetItem* item = w.Tree->findItems(object, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+        QTreeWidgetItem* item = w.objectTreeView()
+                                    ->Tree->findItems(object, Qt::MatchExactly | Qt::MatchRecursive)
+                                    .value(0);
         QVERIFY(item);
-        emit w.Tree->itemDoubleClicked(item, 0);
+        emit w.objectTreeView()->Tree->itemDoubleClicked(item, 0);
         auto* pane = w.pages()->pcOut->widget(page)->findChild<TextPane*>();
         int line = 0, index = 0;
         pane->getCursorPosition(&line, &index);
@@ -1159,7 +1173,8 @@ private slots:
         Harness h(programPath());
         Twnd_Main& w = *h.window;
         QVERIFY(showShop(h));
-        w.Tree->setCurrentItem(w.Tree->topLevelItem(0)->child(2)); // Customers
+        w.objectTreeView()->Tree->setCurrentItem(
+            w.objectTreeView()->Tree->topLevelItem(0)->child(2)); // Customers
         w.bStart->click();
         QCOMPARE(h.prompter->errors, QStringList());
         QCOMPARE(h.prompter->warnings, QStringList());
@@ -1213,7 +1228,8 @@ private slots:
                     .toInt() > 0);
         // A double-click on a tree node scrolls to its section.
         view->evaluate(QStringLiteral("window.scrollTo(0, 0)"));
-        emit w.Tree->itemDoubleClicked(w.Tree->topLevelItem(0)->child(5), 0); // Orders
+        emit w.objectTreeView()->Tree->itemDoubleClicked(
+            w.objectTreeView()->Tree->topLevelItem(0)->child(5), 0); // Orders
         QTRY_VERIFY(view->evaluate(QStringLiteral("window.scrollY")).toInt() > 0);
         // Following a link jumps within the page.
         view->evaluate(QStringLiteral("window.scrollTo(0, 0);"
@@ -1252,10 +1268,10 @@ private slots:
         w.pages()->pcOut->setCurrentIndex(0);
         w.bStart->click();
         QCOMPARE(h.prompter->errors, QStringList());
-        QTreeWidgetItem* late = w.Tree->topLevelItem(0)->child(550);
+        QTreeWidgetItem* late = w.objectTreeView()->Tree->topLevelItem(0)->child(550);
         QVERIFY(late);
-        w.Tree->setCurrentItem(late);
-        emit w.Tree->itemDoubleClicked(late, 0); // preview page: a scroll
+        w.objectTreeView()->Tree->setCurrentItem(late);
+        emit w.objectTreeView()->Tree->itemDoubleClicked(late, 0); // preview page: a scroll
         QTRY_VERIFY_WITH_TIMEOUT(!view->isLoading(), 120000); // slow under a sanitizer
         QTRY_VERIFY(view->evaluate(QStringLiteral("window.scrollY")).toInt() > 0);
         const int top = view->evaluate(QStringLiteral(
@@ -1290,7 +1306,8 @@ private slots:
         bool sawRun = false;
         // Runs at the run's first pause for events.
         QTimer::singleShot(0, &w, [&] {
-            sawRun = cancel->isVisible() && !w.bStart->isEnabled() && !w.Tree->isEnabled() &&
+            sawRun = cancel->isVisible() && !w.bStart->isEnabled() &&
+                     !w.objectTreeView()->Tree->isEnabled() &&
                      w.sbPanel1->text().startsWith(QStringLiteral("Documenting "));
             QTest::keyClick(&w, Qt::Key_Escape);
         });
@@ -1307,7 +1324,7 @@ private slots:
         QCOMPARE(w.pages()->pcOut->currentIndex(), 0);
         QVERIFY(w.pages()->pcOut->isVisible());
         QVERIFY(!cancel->isVisible());
-        QVERIFY(w.bStart->isEnabled() && w.Tree->isEnabled());
+        QVERIFY(w.bStart->isEnabled() && w.objectTreeView()->Tree->isEnabled());
         QVERIFY(w.isVisible());
         // The next Create documents every ticked object.
         w.bStart->click();
@@ -1332,11 +1349,11 @@ private slots:
         w.eDB->setEditText(kShop);
         w.bConnect->click();
         QCOMPARE(h.prompter->errors, QStringList());
-        QTreeWidgetItem* customers = w.Tree->topLevelItem(0)->child(2);
+        QTreeWidgetItem* customers = w.objectTreeView()->Tree->topLevelItem(0)->child(2);
         QCOMPARE(customers->text(0), QStringLiteral("Customers"));
-        w.Tree->setCurrentItem(customers);
-        QCOMPARE(w.pDesc->text(), QStringLiteral(" Customers")); // the caption
-        QTest::keyClick(w.Tree, Qt::Key_Space);
+        w.objectTreeView()->Tree->setCurrentItem(customers);
+        QCOMPARE(w.objectTreeView()->pDesc->text(), QStringLiteral(" Customers")); // the caption
+        QTest::keyClick(w.objectTreeView()->Tree, Qt::Key_Space);
         w.bStart->click();
         const QString html = w.pages()->Memo->text();
         QVERIFY(html.contains(QStringLiteral("Customer name")));
@@ -1488,9 +1505,10 @@ private slots:
         w.eDB->setEditText(kShop);
         w.eTemp->setEditText(ini);
         w.bConnect->click();
-        w.Tree->setCurrentItem(w.Tree->topLevelItem(0)->child(5)); // Orders, ticked by hand
-        QCOMPARE(w.Tree->currentItem()->text(0), QStringLiteral("Orders"));
-        QTest::keyClick(w.Tree, Qt::Key_Space);
+        w.objectTreeView()->Tree->setCurrentItem(
+            w.objectTreeView()->Tree->topLevelItem(0)->child(5)); // Orders, ticked by hand
+        QCOMPARE(w.objectTreeView()->Tree->currentItem()->text(0), QStringLiteral("Orders"));
+        QTest::keyClick(w.objectTreeView()->Tree, Qt::Key_Space);
         w.bStart->click();
         QCOMPARE(h.prompter->saveStarts, QStringList());
         h.prompter->saveAnswer = ini;
@@ -1525,7 +1543,8 @@ private slots:
         QTRY_VERIFY(!w.bRefresh->icon().isNull());
         w.bRefresh->click();
         QVERIFY(w.bRefresh->icon().isNull());
-        QVERIFY(!w.isGrey(w.Tree->model()->index(6, 0, w.Tree->model()->index(0, 0)))); // Products
+        QVERIFY(!w.objectTreeView()->isGrey(w.objectTreeView()->Tree->model()->index(
+            6, 0, w.objectTreeView()->Tree->model()->index(0, 0)))); // Products
         // A second outside save that replaces the file (a new file renamed
         // over it, as editors save) marks Refresh again.
         const QString fresh = dir.filePath(QStringLiteral("fresh.ini"));
@@ -1650,12 +1669,14 @@ private slots:
         w.bConnect->click();
         QCoreApplication::sendPostedEvents(); // the layout after Connect has run
         const int before = w.LeftPanel->width();
-        w.Tree->setCurrentItem(w.Tree->topLevelItem(0)->child(2)); // Customers
-        QVERIFY(w.pDesc->text().contains(QStringLiteral("xxxx")));
+        w.objectTreeView()->Tree->setCurrentItem(
+            w.objectTreeView()->Tree->topLevelItem(0)->child(2)); // Customers
+        QVERIFY(w.objectTreeView()->pDesc->text().contains(QStringLiteral("xxxx")));
         // Once the layout has run the panel shows the whole wrapped text.
-        QTRY_VERIFY(w.pDesc->height() >= w.pDesc->heightForWidth(w.pDesc->width()));
+        QTRY_VERIFY(w.objectTreeView()->pDesc->height() >=
+                    w.objectTreeView()->pDesc->heightForWidth(w.objectTreeView()->pDesc->width()));
         QCOMPARE(w.LeftPanel->width(), before);
-        QVERIFY(w.pDesc->wordWrap());
+        QVERIFY(w.objectTreeView()->pDesc->wordWrap());
         QVERIFY(w.minimumSize().height() > 0 && w.minimumSize().width() >= 900);
     }
 
@@ -1700,19 +1721,21 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(showShop(h));
-        QTreeWidgetItem* customers = w.Tree->topLevelItem(0)->child(2);
+        QTreeWidgetItem* customers = w.objectTreeView()->Tree->topLevelItem(0)->child(2);
         QCOMPARE(customers->text(0), QStringLiteral("Customers")); // the caption stays
         QCOMPARE(customers->text(1), QStringLiteral("4/7"));
         auto* missing = h.find<QLabel>(QStringLiteral("lMissing"));
         QVERIFY(missing);
-        w.Tree->setCurrentItem(customers);
+        w.objectTreeView()->Tree->setCurrentItem(customers);
         QCOMPARE(missing->text(), QStringLiteral(" Not described: CreatedAt, IsActive, Notes"));
-        w.Tree->setCurrentItem(w.Tree->topLevelItem(0)); // a category lists nothing
+        w.objectTreeView()->Tree->setCurrentItem(
+            w.objectTreeView()->Tree->topLevelItem(0)); // a category lists nothing
         QVERIFY(missing->isHidden());
         // In schema sales, Regions has no description at all: marked.
         w.cbSchema->setCurrentIndex(w.cbSchema->findText(QStringLiteral("sales")));
         emit w.cbSchema->activated(w.cbSchema->currentIndex());
-        const auto regions = w.Tree->findItems(QStringLiteral("Regions"), Qt::MatchExactly | Qt::MatchRecursive);
+        const auto regions = w.objectTreeView()->Tree->findItems(
+            QStringLiteral("Regions"), Qt::MatchExactly | Qt::MatchRecursive);
         QCOMPARE(regions.size(), 1);
         QCOMPARE(regions.first()->foreground(1).color(), QColor(192, 0, 0));
         QCOMPARE(regions.first()->toolTip(1), QStringLiteral("No description"));
@@ -1727,21 +1750,22 @@ private slots:
         Harness h(programPath());
         Twnd_Main& w = *h.window;
         QVERIFY(showShop(h));
-        QTreeWidgetItem* tables = w.Tree->topLevelItem(0);
+        QTreeWidgetItem* tables = w.objectTreeView()->Tree->topLevelItem(0);
         const auto state = [](QTreeWidgetItem* item) {
             return item->data(0, Qt::AccessibleDescriptionRole).toString();
         };
         QCOMPARE(state(tables), QStringLiteral("partly checked")); // the file ticks Customers and Orders
         QCOMPARE(w.objectTree().isPartial(0), true);
-        w.Tree->setCurrentItem(tables);
-        QTest::keyClick(w.Tree, Qt::Key_Space);
+        w.objectTreeView()->Tree->setCurrentItem(tables);
+        QTest::keyClick(w.objectTreeView()->Tree, Qt::Key_Space);
         QCOMPARE(state(tables), QStringLiteral("checked"));
         for (int i = 0; i < tables->childCount(); ++i)
             QCOMPARE(state(tables->child(i)), QStringLiteral("checked"));
-        QTest::keyClick(w.Tree, Qt::Key_Space); // all ticked: a click unticks them
+        QTest::keyClick(w.objectTreeView()->Tree,
+                        Qt::Key_Space); // all ticked: a click unticks them
         QCOMPARE(state(tables), QStringLiteral("unchecked"));
-        w.Tree->setCurrentItem(tables->child(4)); // OrderLines alone
-        QTest::keyClick(w.Tree, Qt::Key_Space);
+        w.objectTreeView()->Tree->setCurrentItem(tables->child(4)); // OrderLines alone
+        QTest::keyClick(w.objectTreeView()->Tree, Qt::Key_Space);
         QCOMPARE(state(tables), QStringLiteral("partly checked"));
 
         const auto choose = [&](const char* schema) {
@@ -1749,29 +1773,38 @@ private slots:
             emit w.cbSchema->activated(w.cbSchema->currentIndex());
         };
         choose("sales");
-        QTreeWidgetItem* regions = w.Tree->findItems(QStringLiteral("Regions"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+        QTreeWidgetItem* regions =
+            w.objectTreeView()
+                ->Tree->findItems(QStringLiteral("Regions"), Qt::MatchExactly | Qt::MatchRecursive)
+                .value(0);
         QVERIFY(regions);
         // Regions: no section in the file and no description anywhere: its
         // name grey, its Described column still red.
-        const QModelIndex name = w.Tree->indexFromItem(regions);
-        QVERIFY(w.isGrey(name));
-        QVERIFY(!w.isGrey(name.siblingAtColumn(1)));
+        const QModelIndex name = w.objectTreeView()->Tree->indexFromItem(regions);
+        QVERIFY(w.objectTreeView()->isGrey(name));
+        QVERIFY(!w.objectTreeView()->isGrey(name.siblingAtColumn(1)));
         QCOMPARE(regions->foreground(1).color(), QColor(192, 0, 0));
-        w.Tree->setCurrentItem(regions);
-        QTest::keyClick(w.Tree, Qt::Key_Space);
+        w.objectTreeView()->Tree->setCurrentItem(regions);
+        QTest::keyClick(w.objectTreeView()->Tree, Qt::Key_Space);
         choose("dbo");
-        tables = w.Tree->topLevelItem(0);
+        tables = w.objectTreeView()->Tree->topLevelItem(0);
         QStringList ticked;
         for (int i = 0; i < tables->childCount(); ++i)
             if (state(tables->child(i)) == QLatin1String("checked"))
                 ticked << tables->child(i)->text(0);
         QCOMPARE(ticked, QStringList{"OrderLines"});
         choose("sales");
-        regions = w.Tree->findItems(QStringLiteral("Regions"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+        regions =
+            w.objectTreeView()
+                ->Tree->findItems(QStringLiteral("Regions"), Qt::MatchExactly | Qt::MatchRecursive)
+                .value(0);
         QCOMPARE(state(regions), QStringLiteral("checked"));
         // Refresh reads the ticks from the description file again.
         w.bRefresh->click();
-        regions = w.Tree->findItems(QStringLiteral("Regions"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+        regions =
+            w.objectTreeView()
+                ->Tree->findItems(QStringLiteral("Regions"), Qt::MatchExactly | Qt::MatchRecursive)
+                .value(0);
         QCOMPARE(state(regions), QStringLiteral("unchecked"));
     }
 
@@ -1785,7 +1818,8 @@ private slots:
         Twnd_Main& w = *h.window;
         const QString ini = connectWithOwnDescriptionFile(h, dir);
         QVERIFY(!ini.isEmpty());
-        QCOMPARE(w.Tree->topLevelItem(0)->child(2)->text(1), QStringLiteral("4/7"));
+        QCOMPARE(w.objectTreeView()->Tree->topLevelItem(0)->child(2)->text(1),
+                 QStringLiteral("4/7"));
         w.bSync->click();
         auto* dialog = w.findChild<SyncDialog*>();
         QVERIFY(dialog);
@@ -1825,7 +1859,8 @@ private slots:
         // Compared again: the pulled row is gone, the others stay.
         QCOMPARE(list->topLevelItemCount(), 22);
         QVERIFY(dialog->status()->text().startsWith(QStringLiteral("1 values filled into")));
-        QCOMPARE(w.Tree->topLevelItem(0)->child(2)->text(1), QStringLiteral("4/7")); // Phone was described already
+        QCOMPARE(w.objectTreeView()->Tree->topLevelItem(0)->child(2)->text(1),
+                 QStringLiteral("4/7"));      // Phone was described already
         QVERIFY(w.bRefresh->icon().isNull()); // refreshed after the pull
         // The push script is offered beside the description file.
         h.prompter->saveAnswer.clear();
@@ -1886,14 +1921,14 @@ private slots:
         signInAs(w, peer->server(), QStringLiteral("pw"));
         w.bConnect->click();
         QCOMPARE(h.prompter->errors, QStringList());
-        const int objects = w.Tree->topLevelItem(0)->childCount();
+        const int objects = w.objectTreeView()->Tree->topLevelItem(0)->childCount();
         QVERIFY(objects > 0);
 
         peer.reset(); // stopped, then started again on its port
         peer = std::make_unique<TdsPeer>(script);
         w.bRefresh->click();
         QCOMPARE(h.prompter->errors, QStringList());
-        QCOMPARE(w.Tree->topLevelItem(0)->childCount(), objects);
+        QCOMPARE(w.objectTreeView()->Tree->topLevelItem(0)->childCount(), objects);
 
         peer.reset();
         w.bRefresh->click();
@@ -2166,9 +2201,9 @@ private slots:
         w.bConnect->click();
         auto* filter = h.find<QLineEdit>(QStringLiteral("eFilter"));
         QVERIFY(filter);
-        QTreeWidgetItem* tables = w.Tree->topLevelItem(0);
+        QTreeWidgetItem* tables = w.objectTreeView()->Tree->topLevelItem(0);
         const auto shown = [&] {
-            QTreeWidgetItem* now = w.Tree->topLevelItem(0); // rebuilt by Refresh
+            QTreeWidgetItem* now = w.objectTreeView()->Tree->topLevelItem(0); // rebuilt by Refresh
             QStringList names;
             for (int i = 0; i < now->childCount(); ++i)
                 if (!now->child(i)->isHidden())
@@ -2178,8 +2213,8 @@ private slots:
         QTest::keyClicks(filter, QStringLiteral("ORDER*s"));
         QCOMPARE(shown(), (QStringList{"Order Notes", "OrderLines", "Orders"}));
         QCOMPARE(tables->child(5)->text(1).isEmpty(), false); // Described stays
-        w.Tree->setCurrentItem(tables);
-        QTest::keyClick(w.Tree, Qt::Key_Space); // ticks the shown tables only
+        w.objectTreeView()->Tree->setCurrentItem(tables);
+        QTest::keyClick(w.objectTreeView()->Tree, Qt::Key_Space); // ticks the shown tables only
         const dox::TreeCategory& category = w.objectTree().categories.at(0);
         QStringList ticked;
         for (const dox::TreeObject& o : category.children)
@@ -2441,7 +2476,7 @@ private slots:
         Harness h(programPath());
         Twnd_Main& w = *h.window;
         QVERIFY(showShop(h));
-        w.Tree->setCurrentItem(nullptr);
+        w.objectTreeView()->Tree->setCurrentItem(nullptr);
         w.bStart->click();
         PreviewView* view = w.pages()->WebBrowser;
         QTRY_VERIFY(!view->isLoading());
@@ -2561,8 +2596,8 @@ private slots:
         QCOMPARE(row->text(0) + '.' + row->text(1), QStringLiteral("Orders.CustomerId"));
         // A double-click selects the object in the tree.
         emit list->itemDoubleClicked(row, 0);
-        QVERIFY(w.Tree->currentItem());
-        QCOMPARE(w.Tree->currentItem()->text(0), QStringLiteral("Orders"));
+        QVERIFY(w.objectTreeView()->Tree->currentItem());
+        QCOMPARE(w.objectTreeView()->Tree->currentItem()->text(0), QStringLiteral("Orders"));
         // No description file open: accepting asks where to write.
         row->setCheckState(0, Qt::Checked);
         const QString ini = dir.filePath(QStringLiteral("Shop.ini"));
@@ -2868,17 +2903,18 @@ private slots:
         Harness h(programPath());
         Twnd_Main& w = *h.window;
         QVERIFY(showShop(h));
-        w.Tree->setCurrentItem(w.Tree->topLevelItem(0)->child(2)); // Customers
-        QVERIFY(!w.pDesc->text().isEmpty());
+        w.objectTreeView()->Tree->setCurrentItem(
+            w.objectTreeView()->Tree->topLevelItem(0)->child(2)); // Customers
+        QVERIFY(!w.objectTreeView()->pDesc->text().isEmpty());
         w.bStart->click();
         QTRY_VERIFY(!w.pages()->WebBrowser->isLoading());
         w.eDB->setEditText(QStringLiteral("/no/such/snapshot.json"));
         w.bConnect->click();
         QCOMPARE(h.prompter->errors.size(), 1);
         QVERIFY(!w.connection().isOpen());
-        QCOMPARE(w.Tree->topLevelItemCount(), 0);
+        QCOMPARE(w.objectTreeView()->Tree->topLevelItemCount(), 0);
         QCOMPARE(w.cbSchema->count(), 0);
-        QCOMPARE(w.pDesc->text(), QString());
+        QCOMPARE(w.objectTreeView()->pDesc->text(), QString());
         QCOMPARE(w.pages()->Memo->text(), QString());
         QTRY_COMPARE(w.pages()->WebBrowser->url().toString(), QStringLiteral("about:blank"));
         w.bStart->click(); // nothing to do, and nothing said
@@ -2901,7 +2937,7 @@ private slots:
         QCOMPARE(h.prompter->errors, QStringList());
         QVERIFY(w.connection().isOpen());
         QCOMPARE(w.eTemp->currentText(), kShopIni);
-        QVERIFY(w.Tree->topLevelItemCount() > 0);
+        QVERIFY(w.objectTreeView()->Tree->topLevelItemCount() > 0);
     }
 
     void interfaceStyle() {

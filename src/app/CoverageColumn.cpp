@@ -2,9 +2,7 @@
 
 #include "catalogue/ObjectTree.h"
 
-#include <QHeaderView>
 #include <QLabel>
-#include <QTreeWidget>
 
 namespace {
 
@@ -25,19 +23,12 @@ int kindOf(int category) {
 
 } // namespace
 
-CoverageColumn::CoverageColumn(QTreeWidget* tree) : m_tree(tree), m_missing(new QLabel) {
+CoverageColumn::CoverageColumn() : m_missing(new QLabel) {
     m_missing->setObjectName(QStringLiteral("lMissing"));
     m_missing->setWordWrap(true);
     m_missing->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
     m_missing->setTextFormat(Qt::PlainText);
     m_missing->hide();
-    m_tree->setColumnCount(2);
-    m_tree->setHeaderLabels({QStringLiteral("Object"), QStringLiteral("Described")});
-    m_tree->header()->setStretchLastSection(false);
-    m_tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    // A fixed width: measuring thousands of rows would cost every refresh.
-    m_tree->header()->setSectionResizeMode(1, QHeaderView::Fixed);
-    m_tree->header()->resizeSection(1, 64);
 }
 
 void CoverageColumn::clear() {
@@ -56,26 +47,9 @@ void CoverageColumn::measure(dox::Catalogue& catalogue, const QString& schema,
         m_objects.insert(keyOf(o.kind, o.name), o);
 }
 
-void CoverageColumn::show() {
-    for (int c = 0; c < m_tree->topLevelItemCount(); ++c) {
-        QTreeWidgetItem* category = m_tree->topLevelItem(c);
-        for (int i = 0; i < category->childCount(); ++i) {
-            QTreeWidgetItem* item = category->child(i);
-            const auto o = m_objects.constFind(keyOf(kindOf(c), item->text(0)));
-            if (o == m_objects.constEnd())
-                continue;
-            item->setText(1, QStringLiteral("%1/%2").arg(o->count.membersDescribed).arg(o->count.members));
-            item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-            if (!o->described) {
-                item->setForeground(1, QColor(192, 0, 0));
-                item->setToolTip(1, QStringLiteral("No description"));
-            } else if (o->count.membersDescribed < o->count.members) {
-                item->setToolTip(1, QStringLiteral("%1 of %2 members described")
-                                        .arg(o->count.membersDescribed)
-                                        .arg(o->count.members));
-            }
-        }
-    }
+const dox::ObjectCoverage* CoverageColumn::of(int category, const QString& caption) const {
+    const auto o = m_objects.constFind(keyOf(kindOf(category), caption));
+    return o == m_objects.constEnd() ? nullptr : &*o;
 }
 
 void CoverageColumn::select(const QString& caption) {

@@ -10,15 +10,13 @@ class Catalogue;
 class DescFile;
 class ObjectTree;
 } // namespace dox
-class QTreeWidget;
 
-// How much of each object is described, beside its name in the object tree
-// (a second column "Described" with "members described/members"; objects
-// without a description of their own in red, fully described ones plain),
-// and the members of the selected object that have none, under the tree.
+// How much of each object of the tree is described, for the tree's
+// "Described" column, and the members of the selected object that have
+// none, listed under the tree.
 class CoverageColumn {
 public:
-    explicit CoverageColumn(QTreeWidget* tree);
+    CoverageColumn();
 
     // The label that lists the selected object's undescribed members.
     QLabel* missingLabel() const { return m_missing; }
@@ -27,15 +25,14 @@ public:
     // next.
     void measure(dox::Catalogue& catalogue, const QString& schema, const QString& property,
                  const dox::DescFile* tmp, const dox::ObjectTree& tree);
-    // Shows the coverage in the tree's second column; the tree's items are
-    // matched by category (top-level item) and caption.
-    void show();
+    // The coverage of the object with this caption in the tree's category
+    // (tables, views, procedures, functions); null when not measured.
+    const dox::ObjectCoverage* of(int category, const QString& caption) const;
     void clear();
     // Lists the undescribed members of the object with this caption.
     void select(const QString& caption);
 
 private:
-    QTreeWidget* m_tree;
     QLabel* m_missing;
     QHash<QString, dox::ObjectCoverage> m_objects; // case-folded "kind/name"
 };

@@ -1,40 +1,35 @@
 #include "Main.h"
 
+#include "BrowseButton.h"
+#include "ChangeReport.h"
 #include "Error.h"
+#include "FindingsDialog.h"
+#include "HelpPages.h"
+#include "ObjectTreeView.h"
 #include "OnOffSwitch.h"
+#include "OpenFiles.h"
+#include "OutputPages.h"
+#include "PublishSite.h"
+#include "RememberedFields.h"
+#include "RunControl.h"
+#include "SignIn.h"
+#include "SyncDialog.h"
+#include "TextFile.h"
 #include "TextPane.h"
 #include "Version.h"
-#include "TextFile.h"
+#include "WidgetKit.h"
+#include "WindowKeys.h"
 #include "docgen/Generation.h"
 #include "docgen/StyleSheet.h"
 #include "output/Preview.h"
-#include "BrowseButton.h"
-#include "ChangeReport.h"
-#include "PublishSite.h"
-#include "FindingsDialog.h"
-#include "RememberedFields.h"
-#include "SignIn.h"
-#include "CoverageColumn.h"
-#include "OpenFiles.h"
-#include "SyncDialog.h"
-#include "TreeFilter.h"
-#include "HelpPages.h"
-#include "OutputPages.h"
-#include "WidgetKit.h"
-#include "WindowKeys.h"
-#include "RunControl.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QKeyEvent>
-#include <QPainter>
-#include <QStyledItemDelegate>
-#include <QUrl>
-#include <QCloseEvent>
-#include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -49,6 +44,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 const FileDialogSpec Twnd_Main::sdd{QStringLiteral("Descriptions|*.ini|All files|*.*"), QString()};
@@ -124,56 +120,6 @@ QString withIniExtension(const QString& path) {
     return dox::withExtension(path, QStringLiteral(".ini"));
 }
 
-// The tree's state images, 16 x 16: an empty box, a box with a tick, and
-// for a category with some of its objects ticked a box with a bar.
-QIcon stateImage(int state, bool partial = false) {
-    if (state != dox::Unchecked && state != dox::Checked)
-        return QIcon();
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(47, 95, 134), 1));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(2.5, 2.5, 11, 11));
-    if (partial) {
-        p.fillRect(QRectF(5, 7, 6, 2), QColor(20, 60, 20));
-    } else if (state == dox::Checked) {
-        p.setPen(QPen(QColor(20, 60, 20), 2));
-        p.drawPolyline(QPolygonF({QPointF(4.5, 8), QPointF(7, 11), QPointF(11.5, 5)}));
-    }
-    return QIcon(pixmap);
-}
-
-// What a node's box says to a screen reader (and to tests).
-QString stateName(int state, bool partial) {
-    return partial ? QStringLiteral("partly checked")
-           : state == dox::Checked   ? QStringLiteral("checked")
-           : state == dox::Unchecked ? QStringLiteral("unchecked")
-                                     : QString();
-}
-
-constexpr int kCategoryRole = Qt::UserRole;
-constexpr int kChildRole = Qt::UserRole + 1;
-
-// Draws objects that the open description file does not know in grey,
-// unless they are selected.
-class TreeDelegate : public QStyledItemDelegate {
-public:
-    TreeDelegate(const Twnd_Main* window, QObject* parent)
-        : QStyledItemDelegate(parent), m_window(window) {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (!(option->state & QStyle::State_Selected) && m_window->isGrey(index))
-            option->palette.setColor(QPalette::Text, QColor(128, 128, 128));
-    }
-
-private:
-    const Twnd_Main* m_window;
-};
-
 } // namespace
 
 template <class Fn> void Twnd_Main::guarded(Fn&& fn) {
@@ -218,7 +164,7 @@ Twnd_Main::Twnd_Main(MainServices services, QWidget* parent)
 Twnd_Main::~Twnd_Main() {
     // The tree's items ask the open description file how to look; they go
     // while it is still there.
-    Tree->clear();
+    m_objects->clear();
 }
 
 // ---------------------------------------------------------------- layout
@@ -268,7 +214,8 @@ void Twnd_Main::buildUi() {
     sb->addPermanentWidget(sbVersion);
     setStatusBar(sb);
     m_run = new RunControl(this, sbPanel1,
-                           {toolPanel, cbSchema, Tree, bRefresh, bStart, m_pages->bPublish, m_pages->bFindings});
+                           {toolPanel, cbSchema, m_objects->Tree, bRefresh, bStart,
+                            m_pages->bPublish, m_pages->bFindings});
     using S = dox::StoredSettings;
     m_remembered = std::make_unique<RememberedFields>(QList<RememberedFields::Field>{
         {eServer, &S::servers, &S::lastServer}, {eDB, &S::databases, &S::lastDatabase},
@@ -416,30 +363,7 @@ QWidget* Twnd_Main::buildLeftPanel() {
     headerLayout->addStretch(1);
     headerLayout->addWidget(cbSchema);
 
-    Tree = new QTreeWidget;
-    Tree->setObjectName(QStringLiteral("Tree"));
-    Tree->setHeaderHidden(false); // "Object" and "Described"
-    Tree->setIndentation(19);
-    Tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Tree->setAllColumnsShowFocus(true);
-    Tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // The selection stays visible while the tree has no focus.
-    QPalette treePalette = Tree->palette();
-    for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
-        treePalette.setColor(QPalette::Inactive, role, treePalette.color(QPalette::Active, role));
-    Tree->setPalette(treePalette);
-    Tree->setItemDelegate(new TreeDelegate(this, Tree));
-    Tree->setIconSize(QSize(16, 16));
-
-    pDesc = new QLabel;
-    pDesc->setObjectName(QStringLiteral("pDesc"));
-    pDesc->setToolTip(QStringLiteral("Object description (taken from template)"));
-    pDesc->setFrameShape(QFrame::StyledPanel);
-    pDesc->setTextFormat(Qt::PlainText);
-    // A long description wraps; it never widens the panel.
-    pDesc->setWordWrap(true);
-    pDesc->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
-    pDesc->setMinimumHeight(22);
+    m_objects = new ObjectTreeView;
 
     bRefresh = makeButton("bRefresh", QStringLiteral("Refresh"), QStringLiteral("Refresh data"));
     bRefresh->setLayoutDirection(Qt::RightToLeft); // the refresh-needed mark on its right
@@ -449,16 +373,11 @@ QWidget* Twnd_Main::buildLeftPanel() {
                                        "Word.\nDescriptions for selected objects are created as "
                                        "well."));
 
-    m_coverage = std::make_unique<CoverageColumn>(Tree);
     bSync = makeButton("bSync", QStringLiteral("Sync..."),
                        QStringLiteral("Compares the description file with the database and brings "
                                       "them in step"));
-    m_filter = new TreeFilter(Tree, this);
     layout->addWidget(header);
-    layout->addWidget(m_filter->box());
-    layout->addWidget(Tree, 1);
-    layout->addWidget(pDesc);
-    layout->addWidget(m_coverage->missingLabel());
+    layout->addWidget(m_objects, 1);
     m_startBar = bottomBar({bRefresh, bSync}, {}); // Cancel and Create follow
     layout->addWidget(m_startBar);
     return LeftPanel;
@@ -488,13 +407,14 @@ void Twnd_Main::wireEvents() {
                                eServer->currentText(), databaseName(), descriptionProperty(),
                                eTemp->currentText().trimmed(), m_session.sl, QDir::homePath()});
     });
-    on(Tree, &QTreeWidget::currentItemChanged,
-       [this](QTreeWidgetItem* current, QTreeWidgetItem*) { TreeChange(current); });
-    on(Tree, &QTreeWidget::itemClicked, [this](QTreeWidgetItem* node, int) { TreeClick(node); });
-    on(Tree, &QTreeWidget::itemDoubleClicked,
-       [this](QTreeWidgetItem* node, int) { TreeDblClick(node); });
-    Tree->installEventFilter(this);
-    Tree->viewport()->installEventFilter(this);
+    m_objects->connectTo({m_services.prompter.get(), [this] { return m_tmp.get(); },
+                          [this](const QString& caption) {
+                              return dox::objectDescription(m_tmp.get(), m_session.dl, caption);
+                          }});
+    on(m_objects, &ObjectTreeView::activated,
+       [this](std::optional<dox::NodeRef> node, const QString& caption) {
+           TreeDblClick(node, caption);
+       });
     on(bStart, &QPushButton::clicked, [this] { bStartClick(); });
     on(m_pages->bSaveDesc, &QPushButton::clicked, [this] { bSaveDescClick(); });
     m_pages->connectTo({m_services.prompter.get(), m_run, m_files, sbPanel1, [this] { return databaseName(); },
@@ -511,10 +431,6 @@ bool Twnd_Main::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
     }
-    if (watched == Tree->viewport() && event->type() == QEvent::MouseButtonPress)
-        m_treePress = static_cast<QMouseEvent*>(event)->position().toPoint();
-    if (watched == Tree && event->type() == QEvent::KeyPress)
-        guarded([&] { TreeKeyDown(static_cast<QKeyEvent*>(event)); });
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -674,12 +590,10 @@ void Twnd_Main::bConnectClick() {
     // connection opens.
     m_pages->clearPanes();
     m_pages->WebBrowser->blank();
-    pDesc->clear();
     cbSchema->clear();
-    m_tree = dox::ObjectTree();
+    m_objects->clear();
     m_ticksBySchema.clear();
     m_treeSchema.clear();
-    showTree();
     m_pages->pcOut->setCurrentIndex(0);
     SetConnectionParams();
     if (!openOffThread(*m_run, m_connection, eServer->currentText().trimmed()))
@@ -703,7 +617,7 @@ void Twnd_Main::bConnectClick() {
         cbSchema->setCurrentIndex(dbo >= 0 ? dbo : (cbSchema->count() > 0 ? 0 : -1));
         RefreshObjects();
         int objects = 0;
-        for (const dox::TreeCategory& c : m_tree.categories)
+        for (const dox::TreeCategory& c : objectTree().categories)
             objects += int(c.children.size());
         m_run->showMessage(QStringLiteral("Connected to %1: %2 object%3 in schema \"%4\", %5 schema%6.")
                                .arg(databaseName())
@@ -790,33 +704,13 @@ void Twnd_Main::RefreshObjects() {
     m_files->setDescriptionFile(m_tmp ? m_tmp->path() : QString());
     m_files->setSnapshot(m_connection.snapshotPath());
 
-    const QString selected = Tree->currentItem() ? Tree->currentItem()->text(0) : QString();
-    m_tree = dox::ObjectTree();
-    struct ShowTree { // the nodes built so far show, also after a failure
-        Twnd_Main* window;
-        QString selected;
-        ~ShowTree() {
-            window->showTree();
-            if (selected.isEmpty())
-                return;
-            QTreeWidgetItem* item = nullptr;
-            if (const auto node = window->m_tree.FindCategoryNode(selected, false))
-                item = window->itemOf(*node);
-            window->Tree->setCurrentItem(item);
-            if (item)
-                window->Tree->scrollToItem(item);
-        }
-    } show{this, selected};
     dox::TreeSource source;
     source.schema = cbSchema->currentText();
     source.property = descriptionProperty();
     source.tmp = m_tmp.get();
     source.FDA = m_session.FDA;
     m_treeSchema = source.schema;
-    m_coverage->clear();
-    dox::buildObjectTree(m_connection.catalogue(), source, m_session.dl, m_tree);
-    m_coverage->measure(m_connection.catalogue(), source.schema, source.property, m_tmp.get(),
-                        m_tree);
+    m_objects->refresh(m_connection.catalogue(), source, m_session.dl);
 }
 
 void Twnd_Main::bSyncClick() {
@@ -849,13 +743,8 @@ void Twnd_Main::bFindingsClick() {
 }
 
 void Twnd_Main::goToObject(const QString& name) {
-    const std::optional<dox::NodeRef> node = m_tree.FindCategoryNode(name, false);
-    QTreeWidgetItem* item = node ? itemOf(*node) : nullptr;
-    if (!item)
-        return;
-    Tree->setCurrentItem(item);
-    Tree->scrollToItem(item);
-    TreeDblClick(item);
+    if (m_objects->select(name))
+        TreeDblClick(m_objects->currentNode(), m_objects->currentCaption());
 }
 
 void Twnd_Main::bCompareClick() {
@@ -867,102 +756,14 @@ void Twnd_Main::bCompareClick() {
         m_pages->showInPreview(page, QStringLiteral("-changes.html"));
 }
 
-void Twnd_Main::showTree() {
-    const QSignalBlocker quiet(Tree);
-    Tree->clear();
-    for (int c = 0; c < m_tree.categories.size(); ++c) {
-        const dox::TreeCategory& category = m_tree.categories.at(c);
-        auto* top = new QTreeWidgetItem(Tree, QStringList{category.caption});
-        top->setData(0, kCategoryRole, c);
-        top->setData(0, kChildRole, -1);
-        QFont bold = top->font(0);
-        bold.setBold(true);
-        top->setFont(0, bold);
-        for (int i = 0; i < category.children.size(); ++i) {
-            auto* child = new QTreeWidgetItem(top, QStringList{category.children.at(i).caption});
-            child->setData(0, kCategoryRole, c);
-            child->setData(0, kChildRole, i);
-        }
-        showStates(c);
-    }
-    Tree->expandAll();
-    m_filter->apply();
-    m_coverage->show();
-}
-
-void Twnd_Main::showStates(int category) {
-    QTreeWidgetItem* top = Tree->topLevelItem(category);
-    if (!top)
-        return;
-    const auto show = [](QTreeWidgetItem* item, int state, bool partial) {
-        item->setIcon(0, stateImage(state, partial));
-        item->setData(0, Qt::AccessibleDescriptionRole, stateName(state, partial));
-    };
-    show(top, m_tree.state({category, -1}), m_tree.isPartial(category));
-    for (int i = 0; i < top->childCount(); ++i)
-        show(top->child(i), m_tree.state({category, i}), false);
-}
-
-QTreeWidgetItem* Twnd_Main::itemOf(dox::NodeRef node) const {
-    QTreeWidgetItem* top = Tree->topLevelItem(node.category);
-    return top && !node.isCategory() ? top->child(node.child) : top;
-}
-
-std::optional<dox::NodeRef> Twnd_Main::nodeOf(const QTreeWidgetItem* item) const {
-    if (!item)
-        return std::nullopt;
-    return dox::NodeRef{item->data(0, kCategoryRole).toInt(), item->data(0, kChildRole).toInt()};
-}
-
-bool Twnd_Main::isGrey(const QModelIndex& index) const {
-    // The name only: the Described column keeps its own mark.
-    return index.parent().isValid() && index.column() == 0 && m_tmp &&
-           !m_tmp->hasSection(index.data().toString());
-}
-
-void Twnd_Main::ToggleSelected() {
-    const auto node = nodeOf(Tree->currentItem());
-    m_tree.ToggleNodeCheck(node, m_filter->shown());
-    if (node)
-        showStates(node->category);
-}
-
-void Twnd_Main::TreeChange(QTreeWidgetItem* node) {
-    if (!node)
-        return;
-    m_coverage->select(node->parent() ? node->text(0) : QString());
-    const QString description = dox::objectDescription(m_tmp.get(), m_session.dl, node->text(0));
-    pDesc->setText(QLatin1Char(' ') + description);
-    pDesc->setToolTip(description);
-}
-
-void Twnd_Main::TreeClick(QTreeWidgetItem* node) {
-    if (!node)
-        return;
-    const QRect row = Tree->visualItemRect(node);
-    const int imageRight = row.left() + Tree->iconSize().width() + 4;
-    if (!node->icon(0).isNull() && row.contains(m_treePress) && m_treePress.x() < imageRight)
-        ToggleSelected();
-}
-
-void Twnd_Main::TreeKeyDown(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Space && !(event->modifiers() & (Qt::ShiftModifier |
-                                                                 Qt::ControlModifier |
-                                                                 Qt::AltModifier)))
-        ToggleSelected();
-}
-
-void Twnd_Main::TreeDblClick(QTreeWidgetItem* node) {
-    if (!node)
-        return;
-    const QString caption = node->text(0);
+void Twnd_Main::TreeDblClick(std::optional<dox::NodeRef> ref, const QString& caption) {
     const QString schema = cbSchema->currentText();
     // A text pane goes to where the last run wrote the object's text.
-    const std::optional<dox::NodeRef> ref = nodeOf(node);
     TextPane* const panes[] = {m_pages->Memo, nullptr, m_pages->Template, m_pages->Code, m_pages->SQL};
     const int page = m_pages->pcOut->currentIndex();
     if (ref && !ref->isCategory() && page >= 0 && page < 5 && panes[page]) {
-        const dox::TreeObject& o = m_tree.categories.at(ref->category).children.at(ref->child);
+        const dox::TreeObject& o =
+            objectTree().categories.at(ref->category).children.at(ref->child);
         if (m_places.show(panes[page], page == 0 ? 0 : page - 1, o.kind, o.caption))
             return;
     }
@@ -987,16 +788,19 @@ void Twnd_Main::TreeDblClick(QTreeWidgetItem* node) {
     }
 }
 
+const dox::ObjectTree& Twnd_Main::objectTree() const {
+    return m_objects->objects();
+}
+
 void Twnd_Main::cbSchemaChange() {
     // The ticks of the schema left wait for the way back.
-    m_ticksBySchema.insert(m_treeSchema, m_tree.checkedKeys());
+    m_ticksBySchema.insert(m_treeSchema, objectTree().checkedKeys());
     RefreshObjects();
     const auto kept = m_ticksBySchema.constFind(m_treeSchema);
     if (kept == m_ticksBySchema.constEnd())
         return;
-    m_tree.checkKeys(*kept);
-    for (int c = 0; c < m_tree.categories.size(); ++c)
-        showStates(c);
+    m_objects->objects().checkKeys(*kept);
+    m_objects->showStates();
 }
 
 void Twnd_Main::bRefreshClick() {
@@ -1005,7 +809,7 @@ void Twnd_Main::bRefreshClick() {
         return;
     WaitCursor wait;
     RefreshObjects();
-    Tree->setFocus();
+    m_objects->Tree->setFocus();
 }
 
 // ---------------------------------------------------------------- description file
@@ -1106,7 +910,7 @@ void Twnd_Main::bStartClick() {
         return;
     m_pages->clearPanes();
     m_pages->WebBrowser->blank();
-    const dox::RunOutcome ready = dox::checkRun(m_tree);
+    const dox::RunOutcome ready = dox::checkRun(objectTree());
     if (ready == dox::RunOutcome::NothingInTree)
         return;
     if (ready == dox::RunOutcome::NothingChecked) {
@@ -1158,8 +962,8 @@ void Twnd_Main::bStartClick() {
                                  [this] { return m_run->cancelAsked(); });
         }
         m_pages->pcOut->show();
-        if (QTreeWidgetItem* node = Tree->currentItem())
-            m_pages->WebBrowser->ScrollPreviewTo(node->text(0), false);
+        if (m_objects->currentNode())
+            m_pages->WebBrowser->ScrollPreviewTo(m_objects->currentCaption(), false);
         if (finished)
             m_run->showMessage(QStringLiteral("Documented %1 object%2 in %3 s.")
                                    .arg(m_run->total())
@@ -1174,13 +978,15 @@ void Twnd_Main::bStartClick() {
     try {
         finished = m_run->run([&](const RunControl::Progress& progress) {
             dox::runGeneration(
-                m_tree, documenter, m_session, panes,
+                objectTree(), documenter, m_session, panes,
                 [&](int done, int all) {
                     texts.take(panes);
                     progress(done, all);
                 },
                 // Where each object's text begins in each pane, for the tree's jumps.
-                [&](const dox::TreeObject& o) { m_places.note(o.kind, o.caption, texts.nextLines()); });
+                [&](const dox::TreeObject& o) {
+                    m_places.note(o.kind, o.caption, texts.nextLines());
+                });
         });
     } catch (...) {
         failure = std::current_exception();

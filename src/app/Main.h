@@ -20,22 +20,17 @@
 
 class QComboBox;
 class QImage;
-class QKeyEvent;
 class QLabel;
-class QModelIndex;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
 class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 class RunControl;
 class RememberedFields;
 class OpenFiles;
-class TreeFilter;
+class ObjectTreeView;
 class OutputPages;
 class WindowKeys;
-class CoverageColumn;
 class OnOffSwitch;
 
 // What the window is given from outside; tests hand in their own.
@@ -75,14 +70,10 @@ public:
 
     // The output pages with their save and copy buttons.
     OutputPages* pages() const { return m_pages; }
-    const dox::ObjectTree& objectTree() const { return m_tree; }
+    // The object tree with its filter and coverage.
+    ObjectTreeView* objectTreeView() const { return m_objects; }
+    const dox::ObjectTree& objectTree() const;
     const dox::DescFile* descFile() const { return m_tmp.get(); }
-    // The tree item of a node, and the node of an item.
-    QTreeWidgetItem* itemOf(dox::NodeRef node) const;
-    std::optional<dox::NodeRef> nodeOf(const QTreeWidgetItem* item) const;
-    // Whether an object's name is drawn grey: a description file is open
-    // and has no section for it.
-    bool isGrey(const QModelIndex& index) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -110,10 +101,8 @@ private:
     void bFindingsClick();
     // Selects the object in the tree and shows it in the page at hand.
     void goToObject(const QString& name);
-    void TreeChange(QTreeWidgetItem* node);
-    void TreeClick(QTreeWidgetItem* node);
-    void TreeDblClick(QTreeWidgetItem* node);
-    void TreeKeyDown(QKeyEvent* event);
+    // Shows the object in the page at hand.
+    void TreeDblClick(std::optional<dox::NodeRef> node, const QString& caption);
     void bStartClick();
     void bSaveDescClick();
     // Queued after the window is shown when "Look for servers on startup"
@@ -132,12 +121,9 @@ private:
     void wireEvents();
     void placeWindow(const dox::StoredSettings& s);
     void noteKeyring();
-    void showTree();
-    void showStates(int category);
     QString descriptionProperty() const;
     // The database as file names and code comments name it.
     QString databaseName() const;
-    void ToggleSelected();
     // Whether an action that drops the Descriptions pane may go on: edits
     // not saved are saved or discarded as the user says, or the action is
     // cancelled.
@@ -153,8 +139,6 @@ private:
     dox::Connection m_connection;
     QString m_odbcDriver;
     std::unique_ptr<dox::DescFile> m_tmp; // the open description file
-    dox::ObjectTree m_tree;
-    QPoint m_treePress; // where the last mouse press in the tree landed
     int m_leftPanelWidth = 350;
     std::optional<QSize> m_pendingOuterSize;
     bool m_shown = false;
@@ -163,10 +147,9 @@ private:
     RunControl* m_run = nullptr;
     std::unique_ptr<RememberedFields> m_remembered;
     OpenFiles* m_files = nullptr;
-    TreeFilter* m_filter = nullptr;
     WindowKeys* m_keys = nullptr; // the window's commands
     OutputPages* m_pages = nullptr;
-    std::unique_ptr<CoverageColumn> m_coverage;
+    ObjectTreeView* m_objects = nullptr;
     QString m_derivedFrom; // the database text the description file was last derived from
     QString m_treeSchema;  // the schema the tree shows
     QString m_lastOpened;  // the database (or snapshot) that last opened
@@ -203,8 +186,6 @@ public:
     QWidget* LeftPanel = nullptr;
     QSplitter* Splitter1 = nullptr;
     QComboBox* cbSchema = nullptr;
-    QTreeWidget* Tree = nullptr;
-    QLabel* pDesc = nullptr;
     QPushButton* bRefresh = nullptr;
     QPushButton* bSync = nullptr;
     bool m_findingsOnPage = false; // set in the Findings dialog

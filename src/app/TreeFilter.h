@@ -6,25 +6,25 @@
 #include <functional>
 
 class QLineEdit;
-class QTreeWidget;
 
-// The filter box above the object tree: typing narrows the tree to the
-// objects whose names match (the text anywhere, case ignored, "*" and "?"
-// as wildcards); a category's tick then ticks only the objects shown, and
-// clearing the filter shows them all again with their ticks.
+// The filter box above the object tree: the objects whose names match (the
+// text anywhere, case ignored, "*" and "?" as wildcards) are shown; a
+// category's tick then ticks only the objects shown, and clearing the
+// filter shows them all again with their ticks.
 class TreeFilter : public QObject {
     Q_OBJECT
 public:
-    TreeFilter(QTreeWidget* tree, QObject* parent = nullptr);
+    explicit TreeFilter(QObject* parent = nullptr);
 
     QLineEdit* box() const { return m_box; }
-    // Hides the objects the filter refuses (after the tree was rebuilt too).
-    void apply();
+    bool matches(const QString& caption) const { return m_filter.matches(caption); }
     // The objects shown, for ticking a category; none without a filter.
     std::function<bool(const dox::TreeObject&)> shown() const;
 
+signals:
+    void changed();
+
 private:
-    QTreeWidget* m_tree;
     QLineEdit* m_box;
     dox::NameFilter m_filter;
 };

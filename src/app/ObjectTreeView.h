@@ -1,0 +1,94 @@
+#pragma once
+
+#include "catalogue/DescriptionFile.h"
+#include "catalogue/ObjectTree.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CoverageColumn;
+class Prompter;
+class QKeyEvent;
+class QLabel;
+class QModelIndex;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TreeFilter;
+namespace dox {
+class Catalogue;
+}
+
+// The object tree of the schema at hand, with its ticks, the filter box
+// above it, the "Described" column beside the names, and under it the
+// selected object's description and the members that have none.  The
+// window hands it the catalogue to read and answers a double-click.
+class ObjectTreeView : public QWidget {
+    Q_OBJECT
+public:
+    // What the tree needs of the window.
+    struct Window {
+        Prompter* prompter = nullptr;
+        // The open description file (null: none); names without a section
+        // in it are drawn grey.
+        std::function<const dox::DescFile*()> descriptionFile;
+        // The description shown under the tree for an object.
+        std::function<QString(const QString& caption)> description;
+    };
+
+    explicit ObjectTreeView(QWidget* parent = nullptr);
+    ~ObjectTreeView() override;
+    void connectTo(Window window);
+
+    dox::ObjectTree& objects() { return m_tree; }
+    const dox::ObjectTree& objects() const { return m_tree; }
+
+    // Reads the schema's objects into the tree and measures how much of
+    // each is described; the object selected before stays selected.  The
+    // objects read so far show, also when reading fails.
+    void refresh(dox::Catalogue& catalogue, const dox::TreeSource& source,
+                 dox::DescriptionCache& dl);
+    // Empties the tree and what it shows under it.
+    void clear();
+    // Shows every node's tick anew (after the ticks were set from outside).
+    void showStates();
+    // Selects the object and shows it; whether the tree has it.
+    bool select(const QString& name);
+    // The selected node and its caption.
+    std::optional<dox::NodeRef> currentNode() const;
+    QString currentCaption() const;
+    // Whether an object's name is drawn grey: a description file is open
+    // and has no section for it.
+    bool isGrey(const QModelIndex& index) const;
+
+    // Controls, named as the window names them.
+    QTreeWidget* Tree = nullptr;
+    QLabel* pDesc = nullptr;
+
+signals:
+    // An object or a category was double-clicked.
+    void activated(std::optional<dox::NodeRef> node, const QString& caption);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void TreeChange(QTreeWidgetItem* node);
+    void TreeClick(QTreeWidgetItem* node);
+    void TreeKeyDown(QKeyEvent* event);
+    void ToggleSelected();
+    void showTree();
+    void applyFilter();
+    void showStates(int category);
+    void showCoverage();
+    QTreeWidgetItem* itemOf(dox::NodeRef node) const;
+    std::optional<dox::NodeRef> nodeOf(const QTreeWidgetItem* item) const;
+    template <class Fn> void guarded(Fn&& fn);
+
+    Window m_window;
+    dox::ObjectTree m_tree;
+    TreeFilter* m_filter = nullptr;
+    std::unique_ptr<CoverageColumn> m_coverage;
+    QPoint m_treePress; // where the last mouse press in the tree landed
+};
