@@ -76,13 +76,15 @@ int main(int argc, char** argv) {
     }
     if (args.contains(QStringLiteral("--connect-only")))
         return 0;
-    const auto found = window.objectTreeView()->Tree->findItems(category, Qt::MatchStartsWith);
+    QTreeView* tree = window.objectTreeView()->Tree;
+    const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole,
+                                                       category, 1, Qt::MatchStartsWith);
     if (found.isEmpty()) {
         std::fprintf(stderr, "no category %s\n", qPrintable(category));
         return 1;
     }
-    window.objectTreeView()->Tree->setCurrentItem(found.first());
-    QTest::keyClick(window.objectTreeView()->Tree, Qt::Key_Space);
+    tree->setCurrentIndex(found.first());
+    QTest::keyClick(tree, Qt::Key_Space);
 
     // The longest time the window's thread went without handling a timer:
     // how long the window stalled.

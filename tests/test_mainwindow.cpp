@@ -24,6 +24,7 @@
 #include "output/Preview.h"
 
 #include "TdsPeer.h"
+#include "TreePage.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -114,6 +115,7 @@ struct Harness {
     template <class T> T* find(const QString& name) const {
         return window->findChild<T*>(name);
     }
+    TreePage tree() const { return TreePage(window->objectTreeView()); }
 };
 
 // Shows the window connected to the shop sample with its description file.
@@ -182,8 +184,7 @@ bool connectAndTickTables(Harness& h, const QString& snapshot) {
     if (!showWithSnapshot(h, snapshot))
         return false;
     w.bConnect->click();
-    w.objectTreeView()->Tree->setCurrentItem(w.objectTreeView()->Tree->topLevelItem(0));
-    QTest::keyClick(w.objectTreeView()->Tree, Qt::Key_Space);
+    h.tree().toggle(h.tree().node(0));
     return h.prompter->errors.isEmpty() &&
            dox::checkRun(w.objectTree()) == dox::RunOutcome::Done;
 }
@@ -324,7 +325,7 @@ private slots:
         QCOMPARE(w.sbPanel0->alignment(), Qt::AlignCenter);
         QCOMPARE(w.sbPanel1->width(), 500);
         QCOMPARE(w.cbSchema->maxVisibleItems(), 35);
-        QCOMPARE(w.objectTreeView()->Tree->indentation(), 19);
+        QCOMPARE(h.tree().view()->indentation(), 19);
 
         const QStringList tabs{" Source ", " Preview ", " Descriptions ", " Code ", " SQL "};
         const QStringList pages{"tsSource", "tsPreview", "tsDesc", "tsCode", "tsSQL"};
@@ -861,7 +862,7 @@ private slots:
         QCOMPARE(w.sbPanel1->text(), QStringLiteral("Connect cancelled."));
         w.bConnect->click(); // read to its end
         QVERIFY(w.connection().isOpen());
-        QCOMPARE(w.objectTreeView()->Tree->topLevelItem(0)->childCount(), 3000);
+        QCOMPARE(h.tree().objects(0), 3000);
         QCOMPARE(w.sbPanel1->text(), QStringLiteral("Connected to Bench: 3000 objects in schema \"dbo\", 1 schema."));
 
         w.eDB->setEditText(dir.filePath(QStringLiteral("Gone.json")));
@@ -945,73 +946,66 @@ private slots:
         w.eTemp->setEditText(kShopIni);
         w.bConnect->click();
         QCOMPARE(h.prompter->errors, QStringList());
-        QCOMPARE(w.objectTreeView()->Tree->topLevelItemCount(), 4);
+        const TreePage tree = h.tree();
+        QCOMPARE(tree.categories(), 4);
         QStringList categories;
         for (int i = 0; i < 4; ++i)
-            categories << w.objectTreeView()->Tree->topLevelItem(i)->text(0);
+            categories << tree.caption(i);
         QCOMPARE(categories, (QStringList{"Tables (7) ", "Views (2) ", "Stored Procedures (2) ",
                                           "Functions (2) "}));
-        QVERIFY(w.objectTreeView()->Tree->topLevelItem(0)->font(0).bold());
-        QTreeWidgetItem* customers = w.objectTreeView()->Tree->topLevelItem(0)->child(2);
-        QTreeWidgetItem* auditLog = w.objectTreeView()->Tree->topLevelItem(0)->child(0);
-        QCOMPARE(customers->text(0), QStringLiteral("Customers"));
+        QVERIFY(tree.bold(tree.node(0)));
+        const QModelIndex customers = tree.node(0, 2);
+        const QModelIndex auditLog = tree.node(0, 0);
+        QCOMPARE(tree.caption(customers), QStringLiteral("Customers"));
         QCOMPARE(w.objectTree().state({0, 2}), int(dox::Checked));
         QCOMPARE(w.objectTree().state({0, 0}), int(dox::Unchecked));
-        QVERIFY(!customers->icon(0).isNull());
-        QVERIFY(w.objectTreeView()->isGrey(w.objectTreeView()->Tree->model()->index(
-            0, 0, w.objectTreeView()->Tree->model()->index(0, 0)))); // AuditLog
-        QVERIFY(!w.objectTreeView()->isGrey(w.objectTreeView()->Tree->model()->index(
-            2, 0, w.objectTreeView()->Tree->model()->index(0, 0)))); // Customers
-        QVERIFY(!w.objectTreeView()->isGrey(
-            w.objectTreeView()->Tree->model()->index(0, 0))); // categories never
+        QVERIFY(tree.hasBox(customers));
+        QVERIFY(tree.isGrey(auditLog));
+        QVERIFY(!tree.isGrey(customers));
+        QVERIFY(!tree.isGrey(tree.node(0))); // categories never
 
         // The panel: the file's description wins, raw, after one blank.
-        w.objectTreeView()->Tree->setCurrentItem(customers);
-        QCOMPARE(w.objectTreeView()->pDesc->text(),
+        tree.select(customers);
+        QCOMPARE(tree.description()->text(),
                  QStringLiteral(" Customers of the shop.\\nOne row per buyer; see @@Orders@@."));
-        QCOMPARE(w.objectTreeView()->pDesc->toolTip(), w.objectTreeView()->pDesc->text().mid(1));
-        w.objectTreeView()->Tree->setCurrentItem(auditLog); // from the database, through the cache
+        QCOMPARE(tree.description()->toolTip(), tree.description()->text().mid(1));
+        tree.select(auditLog); // from the database, through the cache
         QCOMPARE(
-            w.objectTreeView()->pDesc->text(),
+            tree.description()->text(),
             QStringLiteral(" Change log written by triggers.\\nHas no primary key on purpose."));
 
         // Space toggles the selected node and keeps the category right.
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.objectTreeView()->Tree->setFocus();
-        w.objectTreeView()->Tree->setCurrentItem(
-            w.objectTreeView()->Tree->topLevelItem(2)); // Stored Procedures, partly ticked
-        QTest::keyClick(w.objectTreeView()->Tree, Qt::Key_Space); // ticks them all
+        tree.view()->setFocus();
+        tree.select(tree.node(2)); // Stored Procedures, partly ticked
+        tree.space();              // ticks them all
         QCOMPARE(w.objectTree().state({2, 0}), int(dox::Checked));
         QCOMPARE(w.objectTree().state({2, 1}), int(dox::Checked));
-        QTest::keyClick(w.objectTreeView()->Tree, Qt::Key_Space); // all ticked: unticks them
+        tree.space(); // all ticked: unticks them
         QCOMPARE(w.objectTree().state({2, 0}), int(dox::Unchecked));
         QCOMPARE(w.objectTree().state({2, -1}), int(dox::Unchecked));
-        QTest::keyClick(w.objectTreeView()->Tree, Qt::Key_Space,
-                        Qt::ControlModifier); // not with a modifier
+        tree.space(Qt::ControlModifier); // not with a modifier
         QCOMPARE(w.objectTree().state({2, -1}), int(dox::Unchecked));
 
         // A click on a state image toggles; a click on the caption does not.
-        QTreeWidgetItem* getOrders = w.objectTreeView()->Tree->topLevelItem(2)->child(1);
-        const QRect row = w.objectTreeView()->Tree->visualItemRect(getOrders);
-        QTest::mouseClick(w.objectTreeView()->Tree->viewport(), Qt::LeftButton, {},
-                          QPoint(row.left() + 8, row.center().y()));
+        const QModelIndex getOrders = tree.node(2, 1);
+        tree.click(getOrders, 8);
         QCOMPARE(w.objectTree().state({2, 1}), int(dox::Checked));
         QCOMPARE(w.objectTree().state({2, -1}), int(dox::Checked));
-        QTest::mouseClick(w.objectTreeView()->Tree->viewport(), Qt::LeftButton, {},
-                          QPoint(row.left() + 60, row.center().y()));
+        tree.click(getOrders, 60);
         QCOMPARE(w.objectTree().state({2, 1}), int(dox::Checked));
 
         // A refresh keeps the selection by caption and takes marks from the file again.
-        w.objectTreeView()->Tree->setCurrentItem(getOrders);
+        tree.select(getOrders);
         w.bRefresh->click();
-        QCOMPARE(w.objectTreeView()->Tree->currentItem()->text(0), QStringLiteral("GetOrders"));
+        QCOMPARE(tree.current(), QStringLiteral("GetOrders"));
         QCOMPARE(w.objectTree().state({2, 1}), int(dox::Unchecked));
 
         // Another schema rebuilds the tree.
         w.cbSchema->setCurrentIndex(w.cbSchema->findText(QStringLiteral("sales")));
         emit w.cbSchema->activated(w.cbSchema->currentIndex());
-        QCOMPARE(w.objectTreeView()->Tree->topLevelItem(0)->text(0), QStringLiteral("Tables (2) "));
+        QCOMPARE(tree.caption(0), QStringLiteral("Tables (2) "));
     }
 
     // Double-click finds the object in the active pane.
@@ -1034,9 +1028,9 @@ private slots:
         for (TextPane* pane : {w.pages()->Memo, w.pages()->Template, w.pages()->Code, w.pages()->SQL})
             pane->setText(text);
         w.pages()->pcOut->setCurrentIndex(page);
-        QTreeWidgetItem* orders = w.objectTreeView()->Tree->topLevelItem(0)->child(5);
-        QCOMPARE(orders->text(0), QStringLiteral("Orders"));
-        emit w.objectTreeView()->Tree->itemDoubleClicked(orders, 0);
+        const QModelIndex orders = h.tree().node(0, 5);
+        QCOMPARE(TreePage::caption(orders), QStringLiteral("Orders"));
+        h.tree().activate(orders);
         auto* pane = w.pages()->pcOut->widget(page)->findChild<TextPane*>();
         QCOMPARE(pane->selectedText(), selected);
     }
@@ -1067,21 +1061,14 @@ private slots:
         Harness h(programPath());
         Twnd_Main& w = *h.window;
         QVERIFY(showShop(h));
-        for (const char* name : {"Order Notes", "OrderLines"}) { // ticked besides the file's
-            QTreeWidgetItem* item =
-                w.objectTreeView()
-                    ->Tree->findItems(QLatin1String(name), Qt::MatchExactly | Qt::MatchRecursive)
-                    .value(0);
-            w.objectTreeView()->Tree->setCurrentItem(item);
-            QTest::keyClick(w.objectTreeView()->Tree, Qt::Key_Space);
-        }
+        const TreePage tree = h.tree();
+        for (const char* name : {"Order Notes", "OrderLines"}) // ticked besides the file's
+            tree.toggle(tree.find(QLatin1String(name)));
         w.bStart->click();
         w.pages()->pcOut->setCurrentIndex(page);
-        QTreeWidgetItem* item = w.objectTreeView()
-                                    ->Tree->findItems(object, Qt::MatchExactly | Qt::MatchRecursive)
-                                    .value(0);
-        QVERIFY(item);
-        emit w.objectTreeView()->Tree->itemDoubleClicked(item, 0);
+        const QModelIndex node = tree.find(object);
+        QVERIFY(node.isValid());
+        tree.activate(node);
         auto* pane = w.pages()->pcOut->widget(page)->findChild<TextPane*>();
         int line = 0, index = 0;
         pane->getCursorPosition(&line, &index);
@@ -1173,8 +1160,7 @@ private slots:
         Harness h(programPath());
         Twnd_Main& w = *h.window;
         QVERIFY(showShop(h));
-        w.objectTreeView()->Tree->setCurrentItem(
-            w.objectTreeView()->Tree->topLevelItem(0)->child(2)); // Customers
+        h.tree().select(h.tree().node(0, 2)); // Customers
         w.bStart->click();
         QCOMPARE(h.prompter->errors, QStringList());
         QCOMPARE(h.prompter->warnings, QStringList());
@@ -1228,8 +1214,7 @@ private slots:
                     .toInt() > 0);
         // A double-click on a tree node scrolls to its section.
         view->evaluate(QStringLiteral("window.scrollTo(0, 0)"));
-        emit w.objectTreeView()->Tree->itemDoubleClicked(
-            w.objectTreeView()->Tree->topLevelItem(0)->child(5), 0); // Orders
+        h.tree().activate(h.tree().node(0, 5)); // Orders
         QTRY_VERIFY(view->evaluate(QStringLiteral("window.scrollY")).toInt() > 0);
         // Following a link jumps within the page.
         view->evaluate(QStringLiteral("window.scrollTo(0, 0);"
@@ -1268,10 +1253,10 @@ private slots:
         w.pages()->pcOut->setCurrentIndex(0);
         w.bStart->click();
         QCOMPARE(h.prompter->errors, QStringList());
-        QTreeWidgetItem* late = w.objectTreeView()->Tree->topLevelItem(0)->child(550);
-        QVERIFY(late);
-        w.objectTreeView()->Tree->setCurrentItem(late);
-        emit w.objectTreeView()->Tree->itemDoubleClicked(late, 0); // preview page: a scroll
+        const QModelIndex late = h.tree().node(0, 550);
+        QVERIFY(late.isValid());
+        h.tree().select(late);
+        h.tree().activate(late);                              // preview page: a scroll
         QTRY_VERIFY_WITH_TIMEOUT(!view->isLoading(), 120000); // slow under a sanitizer
         QTRY_VERIFY(view->evaluate(QStringLiteral("window.scrollY")).toInt() > 0);
         const int top = view->evaluate(QStringLiteral(
@@ -1307,7 +1292,7 @@ private slots:
         // Runs at the run's first pause for events.
         QTimer::singleShot(0, &w, [&] {
             sawRun = cancel->isVisible() && !w.bStart->isEnabled() &&
-                     !w.objectTreeView()->Tree->isEnabled() &&
+                     !h.tree().view()->isEnabled() &&
                      w.sbPanel1->text().startsWith(QStringLiteral("Documenting "));
             QTest::keyClick(&w, Qt::Key_Escape);
         });
@@ -1324,7 +1309,7 @@ private slots:
         QCOMPARE(w.pages()->pcOut->currentIndex(), 0);
         QVERIFY(w.pages()->pcOut->isVisible());
         QVERIFY(!cancel->isVisible());
-        QVERIFY(w.bStart->isEnabled() && w.objectTreeView()->Tree->isEnabled());
+        QVERIFY(w.bStart->isEnabled() && h.tree().view()->isEnabled());
         QVERIFY(w.isVisible());
         // The next Create documents every ticked object.
         w.bStart->click();
@@ -1349,11 +1334,10 @@ private slots:
         w.eDB->setEditText(kShop);
         w.bConnect->click();
         QCOMPARE(h.prompter->errors, QStringList());
-        QTreeWidgetItem* customers = w.objectTreeView()->Tree->topLevelItem(0)->child(2);
-        QCOMPARE(customers->text(0), QStringLiteral("Customers"));
-        w.objectTreeView()->Tree->setCurrentItem(customers);
-        QCOMPARE(w.objectTreeView()->pDesc->text(), QStringLiteral(" Customers")); // the caption
-        QTest::keyClick(w.objectTreeView()->Tree, Qt::Key_Space);
+        const TreePage tree = h.tree();
+        QCOMPARE(tree.caption(0, 2), QStringLiteral("Customers"));
+        tree.toggle(tree.node(0, 2));
+        QCOMPARE(tree.description()->text(), QStringLiteral(" Customers")); // the caption
         w.bStart->click();
         const QString html = w.pages()->Memo->text();
         QVERIFY(html.contains(QStringLiteral("Customer name")));
@@ -1505,10 +1489,8 @@ private slots:
         w.eDB->setEditText(kShop);
         w.eTemp->setEditText(ini);
         w.bConnect->click();
-        w.objectTreeView()->Tree->setCurrentItem(
-            w.objectTreeView()->Tree->topLevelItem(0)->child(5)); // Orders, ticked by hand
-        QCOMPARE(w.objectTreeView()->Tree->currentItem()->text(0), QStringLiteral("Orders"));
-        QTest::keyClick(w.objectTreeView()->Tree, Qt::Key_Space);
+        h.tree().toggle(h.tree().node(0, 5)); // Orders, ticked by hand
+        QCOMPARE(h.tree().current(), QStringLiteral("Orders"));
         w.bStart->click();
         QCOMPARE(h.prompter->saveStarts, QStringList());
         h.prompter->saveAnswer = ini;
@@ -1543,8 +1525,7 @@ private slots:
         QTRY_VERIFY(!w.bRefresh->icon().isNull());
         w.bRefresh->click();
         QVERIFY(w.bRefresh->icon().isNull());
-        QVERIFY(!w.objectTreeView()->isGrey(w.objectTreeView()->Tree->model()->index(
-            6, 0, w.objectTreeView()->Tree->model()->index(0, 0)))); // Products
+        QVERIFY(!h.tree().isGrey(h.tree().node(0, 6))); // Products
         // A second outside save that replaces the file (a new file renamed
         // over it, as editors save) marks Refresh again.
         const QString fresh = dir.filePath(QStringLiteral("fresh.ini"));
@@ -1669,14 +1650,13 @@ private slots:
         w.bConnect->click();
         QCoreApplication::sendPostedEvents(); // the layout after Connect has run
         const int before = w.LeftPanel->width();
-        w.objectTreeView()->Tree->setCurrentItem(
-            w.objectTreeView()->Tree->topLevelItem(0)->child(2)); // Customers
-        QVERIFY(w.objectTreeView()->pDesc->text().contains(QStringLiteral("xxxx")));
+        h.tree().select(h.tree().node(0, 2)); // Customers
+        QLabel* description = h.tree().description();
+        QVERIFY(description->text().contains(QStringLiteral("xxxx")));
         // Once the layout has run the panel shows the whole wrapped text.
-        QTRY_VERIFY(w.objectTreeView()->pDesc->height() >=
-                    w.objectTreeView()->pDesc->heightForWidth(w.objectTreeView()->pDesc->width()));
+        QTRY_VERIFY(description->height() >= description->heightForWidth(description->width()));
         QCOMPARE(w.LeftPanel->width(), before);
-        QVERIFY(w.objectTreeView()->pDesc->wordWrap());
+        QVERIFY(description->wordWrap());
         QVERIFY(w.minimumSize().height() > 0 && w.minimumSize().width() >= 900);
     }
 
@@ -1721,24 +1701,23 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(showShop(h));
-        QTreeWidgetItem* customers = w.objectTreeView()->Tree->topLevelItem(0)->child(2);
-        QCOMPARE(customers->text(0), QStringLiteral("Customers")); // the caption stays
-        QCOMPARE(customers->text(1), QStringLiteral("4/7"));
+        const TreePage tree = h.tree();
+        const QModelIndex customers = tree.node(0, 2);
+        QCOMPARE(tree.caption(customers), QStringLiteral("Customers")); // the caption stays
+        QCOMPARE(tree.described(customers), QStringLiteral("4/7"));
         auto* missing = h.find<QLabel>(QStringLiteral("lMissing"));
         QVERIFY(missing);
-        w.objectTreeView()->Tree->setCurrentItem(customers);
+        tree.select(customers);
         QCOMPARE(missing->text(), QStringLiteral(" Not described: CreatedAt, IsActive, Notes"));
-        w.objectTreeView()->Tree->setCurrentItem(
-            w.objectTreeView()->Tree->topLevelItem(0)); // a category lists nothing
+        tree.select(tree.node(0)); // a category lists nothing
         QVERIFY(missing->isHidden());
         // In schema sales, Regions has no description at all: marked.
         w.cbSchema->setCurrentIndex(w.cbSchema->findText(QStringLiteral("sales")));
         emit w.cbSchema->activated(w.cbSchema->currentIndex());
-        const auto regions = w.objectTreeView()->Tree->findItems(
-            QStringLiteral("Regions"), Qt::MatchExactly | Qt::MatchRecursive);
-        QCOMPARE(regions.size(), 1);
-        QCOMPARE(regions.first()->foreground(1).color(), QColor(192, 0, 0));
-        QCOMPARE(regions.first()->toolTip(1), QStringLiteral("No description"));
+        const QModelIndex regions = tree.find(QStringLiteral("Regions"));
+        QVERIFY(regions.isValid());
+        QCOMPARE(tree.describedColour(regions), QColor(192, 0, 0));
+        QCOMPARE(tree.describedHint(regions), QStringLiteral("No description"));
     }
 
     // The tree as a user works it: an object without a description keeps
@@ -1750,62 +1729,43 @@ private slots:
         Harness h(programPath());
         Twnd_Main& w = *h.window;
         QVERIFY(showShop(h));
-        QTreeWidgetItem* tables = w.objectTreeView()->Tree->topLevelItem(0);
-        const auto state = [](QTreeWidgetItem* item) {
-            return item->data(0, Qt::AccessibleDescriptionRole).toString();
-        };
-        QCOMPARE(state(tables), QStringLiteral("partly checked")); // the file ticks Customers and Orders
+        const TreePage tree = h.tree();
+        QCOMPARE(tree.state(tree.node(0)),
+                 QStringLiteral("partly checked")); // the file ticks Customers and Orders
         QCOMPARE(w.objectTree().isPartial(0), true);
-        w.objectTreeView()->Tree->setCurrentItem(tables);
-        QTest::keyClick(w.objectTreeView()->Tree, Qt::Key_Space);
-        QCOMPARE(state(tables), QStringLiteral("checked"));
-        for (int i = 0; i < tables->childCount(); ++i)
-            QCOMPARE(state(tables->child(i)), QStringLiteral("checked"));
-        QTest::keyClick(w.objectTreeView()->Tree,
-                        Qt::Key_Space); // all ticked: a click unticks them
-        QCOMPARE(state(tables), QStringLiteral("unchecked"));
-        w.objectTreeView()->Tree->setCurrentItem(tables->child(4)); // OrderLines alone
-        QTest::keyClick(w.objectTreeView()->Tree, Qt::Key_Space);
-        QCOMPARE(state(tables), QStringLiteral("partly checked"));
+        tree.toggle(tree.node(0));
+        QCOMPARE(tree.state(tree.node(0)), QStringLiteral("checked"));
+        for (int i = 0; i < tree.objects(0); ++i)
+            QCOMPARE(tree.state(tree.node(0, i)), QStringLiteral("checked"));
+        tree.space(); // all ticked: a click unticks them
+        QCOMPARE(tree.state(tree.node(0)), QStringLiteral("unchecked"));
+        tree.toggle(tree.node(0, 4)); // OrderLines alone
+        QCOMPARE(tree.state(tree.node(0)), QStringLiteral("partly checked"));
 
         const auto choose = [&](const char* schema) {
             w.cbSchema->setCurrentIndex(w.cbSchema->findText(QLatin1String(schema)));
             emit w.cbSchema->activated(w.cbSchema->currentIndex());
         };
         choose("sales");
-        QTreeWidgetItem* regions =
-            w.objectTreeView()
-                ->Tree->findItems(QStringLiteral("Regions"), Qt::MatchExactly | Qt::MatchRecursive)
-                .value(0);
-        QVERIFY(regions);
+        const QModelIndex regions = tree.find(QStringLiteral("Regions"));
+        QVERIFY(regions.isValid());
         // Regions: no section in the file and no description anywhere: its
         // name grey, its Described column still red.
-        const QModelIndex name = w.objectTreeView()->Tree->indexFromItem(regions);
-        QVERIFY(w.objectTreeView()->isGrey(name));
-        QVERIFY(!w.objectTreeView()->isGrey(name.siblingAtColumn(1)));
-        QCOMPARE(regions->foreground(1).color(), QColor(192, 0, 0));
-        w.objectTreeView()->Tree->setCurrentItem(regions);
-        QTest::keyClick(w.objectTreeView()->Tree, Qt::Key_Space);
+        QVERIFY(tree.isGrey(regions));
+        QVERIFY(!tree.isGrey(regions.siblingAtColumn(1)));
+        QCOMPARE(tree.describedColour(regions), QColor(192, 0, 0));
+        tree.toggle(regions);
         choose("dbo");
-        tables = w.objectTreeView()->Tree->topLevelItem(0);
         QStringList ticked;
-        for (int i = 0; i < tables->childCount(); ++i)
-            if (state(tables->child(i)) == QLatin1String("checked"))
-                ticked << tables->child(i)->text(0);
+        for (int i = 0; i < tree.objects(0); ++i)
+            if (tree.state(tree.node(0, i)) == QLatin1String("checked"))
+                ticked << tree.caption(0, i);
         QCOMPARE(ticked, QStringList{"OrderLines"});
         choose("sales");
-        regions =
-            w.objectTreeView()
-                ->Tree->findItems(QStringLiteral("Regions"), Qt::MatchExactly | Qt::MatchRecursive)
-                .value(0);
-        QCOMPARE(state(regions), QStringLiteral("checked"));
+        QCOMPARE(tree.state(tree.find(QStringLiteral("Regions"))), QStringLiteral("checked"));
         // Refresh reads the ticks from the description file again.
         w.bRefresh->click();
-        regions =
-            w.objectTreeView()
-                ->Tree->findItems(QStringLiteral("Regions"), Qt::MatchExactly | Qt::MatchRecursive)
-                .value(0);
-        QCOMPARE(state(regions), QStringLiteral("unchecked"));
+        QCOMPARE(tree.state(tree.find(QStringLiteral("Regions"))), QStringLiteral("unchecked"));
     }
 
     // Sync… names each row's state; a row on one side only fills the other
@@ -1818,8 +1778,7 @@ private slots:
         Twnd_Main& w = *h.window;
         const QString ini = connectWithOwnDescriptionFile(h, dir);
         QVERIFY(!ini.isEmpty());
-        QCOMPARE(w.objectTreeView()->Tree->topLevelItem(0)->child(2)->text(1),
-                 QStringLiteral("4/7"));
+        QCOMPARE(h.tree().described(h.tree().node(0, 2)), QStringLiteral("4/7"));
         w.bSync->click();
         auto* dialog = w.findChild<SyncDialog*>();
         QVERIFY(dialog);
@@ -1859,7 +1818,7 @@ private slots:
         // Compared again: the pulled row is gone, the others stay.
         QCOMPARE(list->topLevelItemCount(), 22);
         QVERIFY(dialog->status()->text().startsWith(QStringLiteral("1 values filled into")));
-        QCOMPARE(w.objectTreeView()->Tree->topLevelItem(0)->child(2)->text(1),
+        QCOMPARE(h.tree().described(h.tree().node(0, 2)),
                  QStringLiteral("4/7"));      // Phone was described already
         QVERIFY(w.bRefresh->icon().isNull()); // refreshed after the pull
         // The push script is offered beside the description file.
@@ -1921,14 +1880,14 @@ private slots:
         signInAs(w, peer->server(), QStringLiteral("pw"));
         w.bConnect->click();
         QCOMPARE(h.prompter->errors, QStringList());
-        const int objects = w.objectTreeView()->Tree->topLevelItem(0)->childCount();
+        const int objects = h.tree().objects(0);
         QVERIFY(objects > 0);
 
         peer.reset(); // stopped, then started again on its port
         peer = std::make_unique<TdsPeer>(script);
         w.bRefresh->click();
         QCOMPARE(h.prompter->errors, QStringList());
-        QCOMPARE(w.objectTreeView()->Tree->topLevelItem(0)->childCount(), objects);
+        QCOMPARE(h.tree().objects(0), objects);
 
         peer.reset();
         w.bRefresh->click();
@@ -2201,20 +2160,13 @@ private slots:
         w.bConnect->click();
         auto* filter = h.find<QLineEdit>(QStringLiteral("eFilter"));
         QVERIFY(filter);
-        QTreeWidgetItem* tables = w.objectTreeView()->Tree->topLevelItem(0);
-        const auto shown = [&] {
-            QTreeWidgetItem* now = w.objectTreeView()->Tree->topLevelItem(0); // rebuilt by Refresh
-            QStringList names;
-            for (int i = 0; i < now->childCount(); ++i)
-                if (!now->child(i)->isHidden())
-                    names << now->child(i)->text(0);
-            return names;
-        };
+        const TreePage tree = h.tree();
+        const int tables = tree.objects(0);
         QTest::keyClicks(filter, QStringLiteral("ORDER*s"));
-        QCOMPARE(shown(), (QStringList{"Order Notes", "OrderLines", "Orders"}));
-        QCOMPARE(tables->child(5)->text(1).isEmpty(), false); // Described stays
-        w.objectTreeView()->Tree->setCurrentItem(tables);
-        QTest::keyClick(w.objectTreeView()->Tree, Qt::Key_Space); // ticks the shown tables only
+        QCOMPARE(tree.shown(0), (QStringList{"Order Notes", "OrderLines", "Orders"}));
+        QCOMPARE(tree.described(tree.find(QStringLiteral("Orders"))).isEmpty(),
+                 false);           // Described stays
+        tree.toggle(tree.node(0)); // ticks the shown tables only
         const dox::TreeCategory& category = w.objectTree().categories.at(0);
         QStringList ticked;
         for (const dox::TreeObject& o : category.children)
@@ -2222,12 +2174,12 @@ private slots:
                 ticked << o.caption;
         QCOMPARE(ticked, (QStringList{"Order Notes", "OrderLines", "Orders"}));
         filter->clear();
-        QCOMPARE(shown().size(), tables->childCount());
+        QCOMPARE(tree.shown(0).size(), tables);
         QCOMPARE(w.objectTree().categories.at(0).children.at(5).state, int(dox::Checked)); // kept
         w.bRefresh->click(); // a rebuilt tree is filtered again
         QTest::keyClicks(filter, QStringLiteral("cust"));
         w.bRefresh->click();
-        QCOMPARE(shown(), (QStringList{"Customers"}));
+        QCOMPARE(tree.shown(0), (QStringList{"Customers"}));
     }
 
     // The keys of a desktop program: each does its button's action.
@@ -2476,7 +2428,7 @@ private slots:
         Harness h(programPath());
         Twnd_Main& w = *h.window;
         QVERIFY(showShop(h));
-        w.objectTreeView()->Tree->setCurrentItem(nullptr);
+        h.tree().selectNone();
         w.bStart->click();
         PreviewView* view = w.pages()->WebBrowser;
         QTRY_VERIFY(!view->isLoading());
@@ -2596,8 +2548,7 @@ private slots:
         QCOMPARE(row->text(0) + '.' + row->text(1), QStringLiteral("Orders.CustomerId"));
         // A double-click selects the object in the tree.
         emit list->itemDoubleClicked(row, 0);
-        QVERIFY(w.objectTreeView()->Tree->currentItem());
-        QCOMPARE(w.objectTreeView()->Tree->currentItem()->text(0), QStringLiteral("Orders"));
+        QCOMPARE(h.tree().current(), QStringLiteral("Orders"));
         // No description file open: accepting asks where to write.
         row->setCheckState(0, Qt::Checked);
         const QString ini = dir.filePath(QStringLiteral("Shop.ini"));
@@ -2903,18 +2854,17 @@ private slots:
         Harness h(programPath());
         Twnd_Main& w = *h.window;
         QVERIFY(showShop(h));
-        w.objectTreeView()->Tree->setCurrentItem(
-            w.objectTreeView()->Tree->topLevelItem(0)->child(2)); // Customers
-        QVERIFY(!w.objectTreeView()->pDesc->text().isEmpty());
+        h.tree().select(h.tree().node(0, 2)); // Customers
+        QVERIFY(!h.tree().description()->text().isEmpty());
         w.bStart->click();
         QTRY_VERIFY(!w.pages()->WebBrowser->isLoading());
         w.eDB->setEditText(QStringLiteral("/no/such/snapshot.json"));
         w.bConnect->click();
         QCOMPARE(h.prompter->errors.size(), 1);
         QVERIFY(!w.connection().isOpen());
-        QCOMPARE(w.objectTreeView()->Tree->topLevelItemCount(), 0);
+        QCOMPARE(h.tree().categories(), 0);
         QCOMPARE(w.cbSchema->count(), 0);
-        QCOMPARE(w.objectTreeView()->pDesc->text(), QString());
+        QCOMPARE(h.tree().description()->text(), QString());
         QCOMPARE(w.pages()->Memo->text(), QString());
         QTRY_COMPARE(w.pages()->WebBrowser->url().toString(), QStringLiteral("about:blank"));
         w.bStart->click(); // nothing to do, and nothing said
@@ -2937,7 +2887,7 @@ private slots:
         QCOMPARE(h.prompter->errors, QStringList());
         QVERIFY(w.connection().isOpen());
         QCOMPARE(w.eTemp->currentText(), kShopIni);
-        QVERIFY(w.objectTreeView()->Tree->topLevelItemCount() > 0);
+        QVERIFY(h.tree().categories() > 0);
     }
 
     void interfaceStyle() {
