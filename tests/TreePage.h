@@ -8,7 +8,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 // The object tree as a user meets it, for the window's tests: nodes by
 // place or by caption, what each shows (caption, box, Described column,

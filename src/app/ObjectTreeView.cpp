@@ -1,6 +1,7 @@
 #include "ObjectTreeView.h"
 
 #include "CoverageColumn.h"
+#include "ObjectTreeModel.h"
 #include "TreeFilter.h"
 #include "WidgetKit.h"
 
@@ -8,44 +9,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QStyledItemDelegate>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
-
-// The tree's state images, 16 x 16: an empty box, a box with a tick, and
-// for a category with some of its objects ticked a box with a bar.
-QIcon stateImage(int state, bool partial = false) {
-    if (state != dox::Unchecked && state != dox::Checked)
-        return QIcon();
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(47, 95, 134), 1));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(2.5, 2.5, 11, 11));
-    if (partial) {
-        p.fillRect(QRectF(5, 7, 6, 2), QColor(20, 60, 20));
-    } else if (state == dox::Checked) {
-        p.setPen(QPen(QColor(20, 60, 20), 2));
-        p.drawPolyline(QPolygonF({QPointF(4.5, 8), QPointF(7, 11), QPointF(11.5, 5)}));
-    }
-    return QIcon(pixmap);
-}
-
-// What a node's box says to a screen reader (and to tests).
-QString stateName(int state, bool partial) {
-    return partial                   ? QStringLiteral("partly checked")
-           : state == dox::Checked   ? QStringLiteral("checked")
-           : state == dox::Unchecked ? QStringLiteral("unchecked")
-                                     : QString();
-}
-
-constexpr int kCategoryRole = Qt::UserRole;
-constexpr int kChildRole = Qt::UserRole + 1;
 
 // Draws objects that the open description file does not know in grey,
 // unless they are selected.
@@ -70,10 +38,17 @@ private:
 ObjectTreeView::ObjectTreeView(QWidget* parent)
     : QWidget(parent), m_filter(new TreeFilter(this)),
       m_coverage(std::make_unique<CoverageColumn>()) {
-    Tree = new QTreeWidget;
+    m_model = new ObjectTreeModel(m_tree, *m_coverage, this);
+    m_shown = new ObjectFilterModel(
+        [this](const QString& caption) { return m_filter->matches(caption); }, this);
+    m_shown->setSourceModel(m_model);
+
+    Tree = new QTreeView;
     Tree->setObjectName(QStringLiteral("Tree"));
+    Tree->setModel(m_shown);
     Tree->setHeaderHidden(false); // "Object" and "Described"
     Tree->setIndentation(19);
+    Tree->setUniformRowHeights(true);
     Tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     Tree->setAllColumnsShowFocus(true);
     Tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -84,8 +59,6 @@ ObjectTreeView::ObjectTreeView(QWidget* parent)
     Tree->setPalette(treePalette);
     Tree->setItemDelegate(new TreeDelegate(this, Tree));
     Tree->setIconSize(QSize(16, 16));
-    Tree->setColumnCount(2);
-    Tree->setHeaderLabels({QStringLiteral("Object"), QStringLiteral("Described")});
     Tree->header()->setStretchLastSection(false);
     Tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     // A fixed width: measuring thousands of rows would cost every refresh.
@@ -109,14 +82,14 @@ ObjectTreeView::ObjectTreeView(QWidget* parent)
     layout->addWidget(pDesc);
     layout->addWidget(m_coverage->missingLabel());
 
-    connect(m_filter, &TreeFilter::changed, this, [this] { applyFilter(); });
-    connect(Tree, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* current) { guarded([&] { TreeChange(current); }); });
-    connect(Tree, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* node) { guarded([&] { TreeClick(node); }); });
-    connect(Tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* node) {
-        if (node)
-            emit activated(nodeOf(node), node->text(0));
+    connect(m_filter, &TreeFilter::changed, this, [this] { m_shown->refilter(); });
+    connect(Tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { guarded([&] { TreeChange(current); }); });
+    connect(Tree, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& node) { guarded([&] { TreeClick(node); }); });
+    connect(Tree, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& node) {
+        if (node.isValid())
+            emit activated(nodeOf(node), node.siblingAtColumn(0).data().toString());
     });
     Tree->installEventFilter(this);
     Tree->viewport()->installEventFilter(this);
@@ -146,22 +119,24 @@ bool ObjectTreeView::eventFilter(QObject* watched, QEvent* event) {
 void ObjectTreeView::refresh(dox::Catalogue& catalogue, const dox::TreeSource& source,
                              dox::DescriptionCache& dl) {
     const QString selected = currentCaption();
-    m_tree = dox::ObjectTree();
+    m_model->beginRebuild();
     struct ShowTree { // the nodes built so far show, also after a failure
         ObjectTreeView* view;
         QString selected;
         ~ShowTree() {
-            view->showTree();
+            view->m_model->endRebuild();
+            view->Tree->expandAll();
             if (selected.isEmpty())
                 return;
-            QTreeWidgetItem* item = nullptr;
+            QModelIndex row;
             if (const auto node = view->m_tree.FindCategoryNode(selected, false))
-                item = view->itemOf(*node);
-            view->Tree->setCurrentItem(item);
-            if (item)
-                view->Tree->scrollToItem(item);
+                row = view->rowOf(*node);
+            view->Tree->setCurrentIndex(row);
+            if (row.isValid())
+                view->Tree->scrollTo(row);
         }
     } show{this, selected};
+    m_tree = dox::ObjectTree();
     m_coverage->clear();
     dox::buildObjectTree(catalogue, source, dl, m_tree);
     m_coverage->measure(catalogue, source.schema, source.property, source.tmp, m_tree);
@@ -169,114 +144,43 @@ void ObjectTreeView::refresh(dox::Catalogue& catalogue, const dox::TreeSource& s
 
 void ObjectTreeView::clear() {
     pDesc->clear();
+    m_model->beginRebuild();
     m_coverage->clear();
     m_tree = dox::ObjectTree();
-    showTree();
+    m_model->endRebuild();
 }
 
 bool ObjectTreeView::select(const QString& name) {
     const std::optional<dox::NodeRef> node = m_tree.FindCategoryNode(name, false);
-    QTreeWidgetItem* item = node ? itemOf(*node) : nullptr;
-    if (!item)
+    const QModelIndex row = node ? rowOf(*node) : QModelIndex();
+    if (!row.isValid())
         return false;
-    Tree->setCurrentItem(item);
-    Tree->scrollToItem(item);
+    Tree->setCurrentIndex(row);
+    Tree->scrollTo(row);
     return true;
 }
 
 std::optional<dox::NodeRef> ObjectTreeView::currentNode() const {
-    return nodeOf(Tree->currentItem());
+    return nodeOf(Tree->currentIndex());
 }
 
 QString ObjectTreeView::currentCaption() const {
-    return Tree->currentItem() ? Tree->currentItem()->text(0) : QString();
-}
-
-void ObjectTreeView::showTree() {
-    const QSignalBlocker quiet(Tree);
-    Tree->clear();
-    for (int c = 0; c < m_tree.categories.size(); ++c) {
-        const dox::TreeCategory& category = m_tree.categories.at(c);
-        auto* top = new QTreeWidgetItem(Tree, QStringList{category.caption});
-        top->setData(0, kCategoryRole, c);
-        top->setData(0, kChildRole, -1);
-        QFont bold = top->font(0);
-        bold.setBold(true);
-        top->setFont(0, bold);
-        for (int i = 0; i < category.children.size(); ++i) {
-            auto* child = new QTreeWidgetItem(top, QStringList{category.children.at(i).caption});
-            child->setData(0, kCategoryRole, c);
-            child->setData(0, kChildRole, i);
-        }
-        showStates(c);
-    }
-    Tree->expandAll();
-    applyFilter();
-    showCoverage();
-}
-
-void ObjectTreeView::applyFilter() {
-    Tree->setUpdatesEnabled(false);
-    for (int c = 0; c < Tree->topLevelItemCount(); ++c) {
-        QTreeWidgetItem* category = Tree->topLevelItem(c);
-        for (int i = 0; i < category->childCount(); ++i) {
-            QTreeWidgetItem* object = category->child(i);
-            object->setHidden(!m_filter->matches(object->text(0)));
-        }
-    }
-    Tree->setUpdatesEnabled(true);
-}
-
-void ObjectTreeView::showCoverage() {
-    for (int c = 0; c < Tree->topLevelItemCount(); ++c) {
-        QTreeWidgetItem* category = Tree->topLevelItem(c);
-        for (int i = 0; i < category->childCount(); ++i) {
-            QTreeWidgetItem* item = category->child(i);
-            const dox::ObjectCoverage* o = m_coverage->of(c, item->text(0));
-            if (!o)
-                continue;
-            item->setText(
-                1, QStringLiteral("%1/%2").arg(o->count.membersDescribed).arg(o->count.members));
-            item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-            if (!o->described) {
-                item->setForeground(1, QColor(192, 0, 0));
-                item->setToolTip(1, QStringLiteral("No description"));
-            } else if (o->count.membersDescribed < o->count.members) {
-                item->setToolTip(1, QStringLiteral("%1 of %2 members described")
-                                        .arg(o->count.membersDescribed)
-                                        .arg(o->count.members));
-            }
-        }
-    }
+    return Tree->currentIndex().siblingAtColumn(0).data().toString();
 }
 
 void ObjectTreeView::showStates() {
     for (int c = 0; c < m_tree.categories.size(); ++c)
-        showStates(c);
+        m_model->statesChanged(c);
 }
 
-void ObjectTreeView::showStates(int category) {
-    QTreeWidgetItem* top = Tree->topLevelItem(category);
-    if (!top)
-        return;
-    const auto show = [](QTreeWidgetItem* item, int state, bool partial) {
-        item->setIcon(0, stateImage(state, partial));
-        item->setData(0, Qt::AccessibleDescriptionRole, stateName(state, partial));
-    };
-    show(top, m_tree.state({category, -1}), m_tree.isPartial(category));
-    for (int i = 0; i < top->childCount(); ++i)
-        show(top->child(i), m_tree.state({category, i}), false);
+QModelIndex ObjectTreeView::rowOf(dox::NodeRef node) const {
+    return m_shown->mapFromSource(m_model->indexOf(node));
 }
 
-QTreeWidgetItem* ObjectTreeView::itemOf(dox::NodeRef node) const {
-    QTreeWidgetItem* top = Tree->topLevelItem(node.category);
-    return top && !node.isCategory() ? top->child(node.child) : top;
-}
-
-std::optional<dox::NodeRef> ObjectTreeView::nodeOf(const QTreeWidgetItem* item) const {
-    if (!item)
+std::optional<dox::NodeRef> ObjectTreeView::nodeOf(const QModelIndex& row) const {
+    if (!row.isValid())
         return std::nullopt;
-    return dox::NodeRef{item->data(0, kCategoryRole).toInt(), item->data(0, kChildRole).toInt()};
+    return m_model->nodeOf(m_shown->mapToSource(row));
 }
 
 bool ObjectTreeView::isGrey(const QModelIndex& index) const {
@@ -290,25 +194,27 @@ void ObjectTreeView::ToggleSelected() {
     const auto node = currentNode();
     m_tree.ToggleNodeCheck(node, m_filter->shown());
     if (node)
-        showStates(node->category);
+        m_model->statesChanged(node->category);
 }
 
-void ObjectTreeView::TreeChange(QTreeWidgetItem* node) {
-    if (!node)
+void ObjectTreeView::TreeChange(const QModelIndex& node) {
+    if (!node.isValid())
         return;
-    m_coverage->select(node->parent() ? node->text(0) : QString());
-    const QString description =
-        m_window.description ? m_window.description(node->text(0)) : QString();
+    const QString caption = node.siblingAtColumn(0).data().toString();
+    m_coverage->select(node.parent().isValid() ? caption : QString());
+    const QString description = m_window.description ? m_window.description(caption) : QString();
     pDesc->setText(QLatin1Char(' ') + description);
     pDesc->setToolTip(description);
 }
 
-void ObjectTreeView::TreeClick(QTreeWidgetItem* node) {
-    if (!node)
+void ObjectTreeView::TreeClick(const QModelIndex& node) {
+    if (!node.isValid())
         return;
-    const QRect row = Tree->visualItemRect(node);
+    const QModelIndex name = node.siblingAtColumn(0);
+    const QRect row = Tree->visualRect(name) | Tree->visualRect(node.siblingAtColumn(1));
     const int imageRight = row.left() + Tree->iconSize().width() + 4;
-    if (!node->icon(0).isNull() && row.contains(m_treePress) && m_treePress.x() < imageRight)
+    if (!name.data(Qt::DecorationRole).value<QIcon>().isNull() && row.contains(m_treePress) &&
+        m_treePress.x() < imageRight)
         ToggleSelected();
 }
 

@@ -9,12 +9,13 @@
 #include <optional>
 
 class CoverageColumn;
+class ObjectFilterModel;
+class ObjectTreeModel;
 class Prompter;
 class QKeyEvent;
 class QLabel;
 class QModelIndex;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 class TreeFilter;
 namespace dox {
 class Catalogue;
@@ -63,7 +64,7 @@ public:
     bool isGrey(const QModelIndex& index) const;
 
     // Controls, named as the window names them.
-    QTreeWidget* Tree = nullptr;
+    QTreeView* Tree = nullptr;
     QLabel* pDesc = nullptr;
 
 signals:
@@ -74,21 +75,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void TreeChange(QTreeWidgetItem* node);
-    void TreeClick(QTreeWidgetItem* node);
+    void TreeChange(const QModelIndex& node);
+    void TreeClick(const QModelIndex& node);
     void TreeKeyDown(QKeyEvent* event);
     void ToggleSelected();
-    void showTree();
-    void applyFilter();
-    void showStates(int category);
-    void showCoverage();
-    QTreeWidgetItem* itemOf(dox::NodeRef node) const;
-    std::optional<dox::NodeRef> nodeOf(const QTreeWidgetItem* item) const;
+    // The view's row of a node, and the node of a row.
+    QModelIndex rowOf(dox::NodeRef node) const;
+    std::optional<dox::NodeRef> nodeOf(const QModelIndex& row) const;
     template <class Fn> void guarded(Fn&& fn);
 
     Window m_window;
     dox::ObjectTree m_tree;
     TreeFilter* m_filter = nullptr;
     std::unique_ptr<CoverageColumn> m_coverage;
+    ObjectTreeModel* m_model = nullptr;
+    ObjectFilterModel* m_shown = nullptr; // the rows the filter lets through
     QPoint m_treePress; // where the last mouse press in the tree landed
 };
