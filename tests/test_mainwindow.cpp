@@ -26,39 +26,40 @@
 #include "TdsPeer.h"
 #include "TreePage.h"
 
+#include <QAbstractItemModelTester>
+#include <QAbstractProxyModel>
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCompleter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
-#include <QStyle>
 #include <QNetworkDatagram>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QUdpSocket>
+#include <QWebEngineHistory>
 #include <atomic>
 #include <cstdio>
 #include <optional>
 #include <thread>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QCompleter>
-#include <QTreeWidget>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTabWidget>
-#include <QSignalSpy>
-#include <QMenu>
-#include <QTest>
-#include <QWebEngineHistory>
-#include <QRegularExpression>
-#include <QSplitter>
-#include <QToolButton>
-#include <QTreeWidget>
-#include <QProcess>
-#include <QSettings>
-#include <QStandardPaths>
-#include <QTimer>
 
 namespace {
 
@@ -2148,6 +2149,35 @@ private slots:
         w.bStart->click();
         QVERIFY(!w.pages()->Memo->text().contains(QStringLiteral(">Indices (")));
         QVERIFY(w.pages()->Memo->text().contains(QStringLiteral("<a name=\"Orders\"></a>")));
+    }
+
+    // The tree's rows stay a sound model (parents, rows, signals, as a
+    // view relies on them) through Connect, the filter, ticks, another
+    // schema, Refresh and a failed Connect.
+    void objectTreeModelIsSound() {
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        const TreePage tree = h.tree();
+        const auto mode = QAbstractItemModelTester::FailureReportingMode::QtTest;
+        QAbstractItemModelTester shown(tree.model(), mode);
+        auto* filtered = qobject_cast<QAbstractProxyModel*>(tree.model());
+        QVERIFY(filtered); // the rows the filter lets through, of all the rows
+        QAbstractItemModelTester all(filtered->sourceModel(), mode);
+        QVERIFY(showShop(h));
+        QCOMPARE(tree.categories(), 4);
+        auto* filter = h.find<QLineEdit>(QStringLiteral("eFilter"));
+        QTest::keyClicks(filter, QStringLiteral("order"));
+        tree.toggle(tree.node(0));
+        filter->clear();
+        tree.toggle(tree.find(QStringLiteral("Customers")));
+        w.cbSchema->setCurrentIndex(w.cbSchema->findText(QStringLiteral("sales")));
+        emit w.cbSchema->activated(w.cbSchema->currentIndex());
+        QTest::keyClicks(filter, QStringLiteral("reg"));
+        w.bRefresh->click();
+        QCOMPARE(tree.shown(0), QStringList{"Regions"});
+        w.eDB->setEditText(QStringLiteral("/no/such/snapshot.json"));
+        w.bConnect->click();
+        QCOMPARE(tree.categories(), 0);
     }
 
     // The filter above the tree: typing narrows it (wildcards too), the
