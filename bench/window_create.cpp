@@ -5,6 +5,7 @@
 // filter takes to narrow it.
 // Run offscreen: QT_QPA_PLATFORM=offscreen (as root also
 // QTWEBENGINE_DISABLE_SANDBOX=1).
+#include "ConnectionBar.h"
 #include "Main.h"
 #include "ObjectTreeView.h"
 #include "OutputPages.h"
@@ -60,10 +61,10 @@ int main(int argc, char** argv) {
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
     window.eTemp->setEditText(QString());
-    window.eDB->setEditText(args.at(1));
+    window.connectionBar()->eDB->setEditText(args.at(1));
     QElapsedTimer connecting;
     connecting.start();
-    window.bConnect->click();
+    window.connectionBar()->bConnect->click();
     std::printf("tree shown after Connect: %.2f s\n", connecting.elapsed() / 1000.0);
     if (auto* filter = window.findChild<QLineEdit*>(QStringLiteral("eFilter"))) {
         for (const char* text : {"Table0*", "Table01?9", ""}) {

@@ -1,3 +1,4 @@
+#include "ConnectionBar.h"
 #include "FakeVault.h"
 #include "FindBar.h"
 #include "FindingsDialog.h"
@@ -70,11 +71,11 @@ const QString kShopIni = QStringLiteral(DOXTERA_SOURCE_DIR "/samples/shop.ini");
 
 // The sign-in fields for the peer's database Shop as the login sa.
 void signInAs(Twnd_Main& w, const QString& server, const QString& password) {
-    w.eServer->setEditText(server);
-    w.eDB->setEditText(QStringLiteral("Shop"));
-    w.eUser->setText(QStringLiteral("sa"));
-    w.ePwd->setText(password);
-    w.cbxOSAuth->setChecked(false);
+    w.connectionBar()->eServer->setEditText(server);
+    w.connectionBar()->eDB->setEditText(QStringLiteral("Shop"));
+    w.connectionBar()->eUser->setText(QStringLiteral("sa"));
+    w.connectionBar()->ePwd->setText(password);
+    w.connectionBar()->cbxOSAuth->setChecked(false);
 }
 
 // A server search that asks a port on loopback where nothing answers.
@@ -125,9 +126,9 @@ bool showShop(Harness& h) {
     w.show();
     if (!QTest::qWaitForWindowExposed(&w))
         return false;
-    w.eDB->setEditText(kShop);
+    w.connectionBar()->eDB->setEditText(kShop);
     w.eTemp->setEditText(kShopIni);
-    w.bConnect->click();
+    w.connectionBar()->bConnect->click();
     return h.prompter->errors.isEmpty();
 }
 
@@ -176,7 +177,7 @@ bool showWithSnapshot(Harness& h, const QString& snapshot) {
     if (!QTest::qWaitForWindowExposed(&w))
         return false;
     w.eTemp->setEditText(QString());
-    w.eDB->setEditText(snapshot);
+    w.connectionBar()->eDB->setEditText(snapshot);
     return true;
 }
 
@@ -184,7 +185,7 @@ bool connectAndTickTables(Harness& h, const QString& snapshot) {
     Twnd_Main& w = *h.window;
     if (!showWithSnapshot(h, snapshot))
         return false;
-    w.bConnect->click();
+    w.connectionBar()->bConnect->click();
     h.tree().toggle(h.tree().node(0));
     return h.prompter->errors.isEmpty() &&
            dox::checkRun(w.objectTree()) == dox::RunOutcome::Done;
@@ -197,9 +198,9 @@ QString connectWithOwnDescriptionFile(Harness& h, const QTemporaryDir& dir) {
     if (!QFile::copy(kShopIni, ini))
         return QString();
     QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
-    h.window->eDB->setEditText(kShop);
+    h.window->connectionBar()->eDB->setEditText(kShop);
     h.window->eTemp->setEditText(ini);
-    h.window->bConnect->click();
+    h.window->connectionBar()->bConnect->click();
     return h.prompter->errors.isEmpty() ? ini : QString();
 }
 
@@ -318,7 +319,7 @@ private slots:
         QCOMPARE(w.minimumWidth(), 900);
         QCOMPARE(w.palette().color(QPalette::Window), QColor(217, 228, 237));
         QCOMPARE(h.find<QWidget>("ToolPanel")->height(), 124);
-        QCOMPARE(w.bConnect->size(), QSize(75, 48));
+        QCOMPARE(w.connectionBar()->bConnect->size(), QSize(75, 48));
         QCOMPARE(w.Icon->size(), QSize(32, 32));
         QVERIFY(!w.Icon->pixmap().isNull());
         QCOMPARE(w.sbPanel0->text(), QLatin1String(dox::kCopyright));
@@ -337,27 +338,42 @@ private slots:
         }
         QCOMPARE(w.pages()->pcOut->currentIndex(), 0);
 
-        QCOMPARE(w.eDB->property("tag").toInt(), 0);
+        QCOMPARE(w.connectionBar()->eDB->property("tag").toInt(), 0);
         QCOMPARE(w.eCSS->property("tag").toInt(), 1);
         QCOMPARE(w.eTemp->property("tag").toInt(), 2);
         QCOMPARE(w.eDEP->property("tag").toInt(), 2);
         QCOMPARE(items(w.eDEP), (QStringList{"MS_Description", "CAPTION"}));
-        QCOMPARE(w.ePwd->echoMode(), QLineEdit::Password);
+        QCOMPARE(w.connectionBar()->ePwd->echoMode(), QLineEdit::Password);
 
-        for (OnOffSwitch* s : {w.cbxOSAuth, w.cbxGetServers, w.cbxIdx}) {
+        for (OnOffSwitch* s : {w.connectionBar()->cbxOSAuth, w.cbxGetServers, w.cbxIdx}) {
             QCOMPARE(s->size(), QSize(40, 20));
             QVERIFY(s->text().isEmpty());
         }
-        QCOMPARE(w.cbxOSAuth->isChecked(), true);
+        QCOMPARE(w.connectionBar()->cbxOSAuth->isChecked(), true);
         QCOMPARE(w.cbxGetServers->isChecked(), false);
         QCOMPARE(w.cbxIdx->isChecked(), true);
 
-        for (QWidget* hand : std::initializer_list<QWidget*>{
-                 w.bConnect, w.bDBInfo, w.bEditCSS, w.bEditDesc, w.bRefresh, w.bStart, w.pages()->bSave,
-                 w.pages()->bSaveImage, w.pages()->bCopyImage, w.pages()->bCopyHTML, w.pages()->bSaveDesc,
-                 w.pages()->bSaveCode, w.pages()->bSaveSQL,
-                 w.cbxOSAuth, w.cbxGetServers, w.cbxIdx, w.cbSchema, w.pages()->pcOut->tabBar(), w.Label3,
-                 w.lDom, w.lIdx})
+        for (QWidget* hand : std::initializer_list<QWidget*>{w.connectionBar()->bConnect,
+                                                             w.connectionBar()->bDBInfo,
+                                                             w.bEditCSS,
+                                                             w.bEditDesc,
+                                                             w.bRefresh,
+                                                             w.bStart,
+                                                             w.pages()->bSave,
+                                                             w.pages()->bSaveImage,
+                                                             w.pages()->bCopyImage,
+                                                             w.pages()->bCopyHTML,
+                                                             w.pages()->bSaveDesc,
+                                                             w.pages()->bSaveCode,
+                                                             w.pages()->bSaveSQL,
+                                                             w.connectionBar()->cbxOSAuth,
+                                                             w.cbxGetServers,
+                                                             w.cbxIdx,
+                                                             w.cbSchema,
+                                                             w.pages()->pcOut->tabBar(),
+                                                             w.connectionBar()->Label3,
+                                                             w.lDom,
+                                                             w.lIdx})
             QVERIFY2(hand->cursor().shape() == Qt::PointingHandCursor,
                      qPrintable(hand->objectName()));
         QVERIFY(h.prompter->errors.isEmpty());
@@ -578,17 +594,17 @@ private slots:
         QVERIFY(h.prompter->errors.first().contains(QStringLiteral("IncludeIndices")));
         QCOMPARE(h.window->cbxIdx->isChecked(), true);
         QCOMPARE(h.window->cbxGetServers->isChecked(), true);
-        QCOMPARE(items(h.window->eServer), QStringList{"db1"});
+        QCOMPARE(items(h.window->connectionBar()->eServer), QStringList{"db1"});
         QVERIFY(QFile::exists(cssPath()));
     }
 
     void settingsWrittenOnClose() {
         {
             Harness h(programPath());
-            h.window->eUser->setText(QStringLiteral("report_reader"));
-            h.window->ePwd->setText(QStringLiteral("s3cret"));
+            h.window->connectionBar()->eUser->setText(QStringLiteral("report_reader"));
+            h.window->connectionBar()->ePwd->setText(QStringLiteral("s3cret"));
             h.window->cbxIdx->setChecked(false);
-            h.window->eServer->addItem(QStringLiteral("db1"));
+            h.window->connectionBar()->eServer->addItem(QStringLiteral("db1"));
             h.window->show();
             QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
             QVERIFY(h.window->close());
@@ -606,7 +622,7 @@ private slots:
 
         // The next start shows them again.
         Harness again(programPath());
-        QCOMPARE(again.window->eUser->text(), QStringLiteral("report_reader"));
+        QCOMPARE(again.window->connectionBar()->eUser->text(), QStringLiteral("report_reader"));
         QCOMPARE(again.window->cbxIdx->isChecked(), false);
     }
 
@@ -626,7 +642,7 @@ private slots:
     // Saving fails at close: the error is shown and the window still closes.
     void failureAtCloseShown() {
         Harness h(programPath());
-        h.window->eUser->setText(QString(257, QLatin1Char('u')));
+        h.window->connectionBar()->eUser->setText(QString(257, QLatin1Char('u')));
         h.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
         QVERIFY(h.window->close());
@@ -649,7 +665,7 @@ private slots:
     void keyringPromptCancelled() {
         Harness h(programPath());
         h.vault->refuses = true;
-        h.window->ePwd->setText(QStringLiteral("secret"));
+        h.window->connectionBar()->ePwd->setText(QStringLiteral("secret"));
         h.window->SaveSet();
         QCOMPARE(h.window->sbPanel1->text(),
                  QStringLiteral("The keyring's prompt was cancelled: the password is not remembered."));
@@ -661,12 +677,12 @@ private slots:
     void connectToSnapshot() {
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        w.eServer->setEditText(QStringLiteral("  shop-sql01  "));
-        w.eDB->setEditText(kShop);
+        w.connectionBar()->eServer->setEditText(QStringLiteral("  shop-sql01  "));
+        w.connectionBar()->eDB->setEditText(kShop);
         w.pages()->Memo->setText(QStringLiteral("old output"));
         w.pages()->pcOut->setCurrentIndex(3);
         for (int round = 0; round < 2; ++round) {
-            w.bConnect->click();
+            w.connectionBar()->bConnect->click();
             QCOMPARE(h.prompter->errors, QStringList());
             QCOMPARE(items(w.cbSchema), (QStringList{"audit", "dbo", "sales"}));
             QCOMPARE(w.cbSchema->currentText(), QStringLiteral("dbo"));
@@ -676,14 +692,14 @@ private slots:
         QCOMPARE(w.pages()->Memo->text(), QString());
         QCOMPARE(w.pages()->pcOut->currentIndex(), 0);
         // Trimmed entries join the lists once and are saved.
-        QCOMPARE(items(w.eServer), QStringList{"shop-sql01"});
-        QCOMPARE(items(w.eDB), QStringList{kShop});
+        QCOMPARE(items(w.connectionBar()->eServer), QStringList{"shop-sql01"});
+        QCOMPARE(items(w.connectionBar()->eDB), QStringList{kShop});
         QCOMPARE(fx.raw().value(QStringLiteral("MSSQL/MRU/Server1")).toString(),
                  QStringLiteral("shop-sql01"));
         // Typing a listed entry in other letter case adds nothing.
-        w.eServer->setEditText(QStringLiteral("SHOP-SQL01"));
-        w.bConnect->click();
-        QCOMPARE(items(w.eServer), QStringList{"shop-sql01"});
+        w.connectionBar()->eServer->setEditText(QStringLiteral("SHOP-SQL01"));
+        w.connectionBar()->bConnect->click();
+        QCOMPARE(items(w.connectionBar()->eServer), QStringList{"shop-sql01"});
     }
 
     // A schema list without "dbo" opens on its first entry.
@@ -695,8 +711,8 @@ private slots:
         f.write(R"({"format":"doxtera-catalogue","version":1,"schemas":[{"name":"zeta"},{"name":"alpha"}]})");
         f.close();
         Harness h(programPath());
-        h.window->eDB->setEditText(path);
-        h.window->bConnect->click();
+        h.window->connectionBar()->eDB->setEditText(path);
+        h.window->connectionBar()->bConnect->click();
         QCOMPARE(h.window->cbSchema->currentText(), QStringLiteral("zeta"));
     }
 
@@ -706,24 +722,24 @@ private slots:
         Harness h(programPath());
         Twnd_Main& w = *h.window;
         signInAs(w, peer.server(), QStringLiteral("wrong"));
-        w.bConnect->click();
+        w.connectionBar()->bConnect->click();
         QCOMPARE(h.prompter->errors.size(), 1);
         QVERIFY2(h.prompter->errors.first().contains(QStringLiteral("Login failed for user 'sa'.")),
                  qPrintable(h.prompter->errors.first()));
         QVERIFY(!w.session().FDA);
         QVERIFY(!w.connection().isOpen());
-        QCOMPARE(w.eServer->count(), 0);
+        QCOMPARE(w.connectionBar()->eServer->count(), 0);
         QCOMPARE(w.cbSchema->count(), 0);
         QVERIFY(!QFile::exists(fx.filePath()));
         QVERIFY(QApplication::overrideCursor() == nullptr);
 
         // The right password signs in through FreeTDS.
-        w.ePwd->setText(QStringLiteral("right"));
+        w.connectionBar()->ePwd->setText(QStringLiteral("right"));
         h.prompter->errors.clear();
-        w.bConnect->click();
+        w.connectionBar()->bConnect->click();
         QCOMPARE(h.prompter->errors, QStringList());
         QVERIFY(w.connection().isOpen());
-        QCOMPARE(items(w.eServer), QStringList{peer.server()});
+        QCOMPARE(items(w.connectionBar()->eServer), QStringList{peer.server()});
     }
 
     // The fields hold on start what they held when the window last closed,
@@ -735,11 +751,11 @@ private slots:
         {
             Harness h(programPath());
             Twnd_Main& w = *h.window;
-            QCOMPARE(w.eServer->currentText(), QStringLiteral("srv1"));
-            QCOMPARE(items(w.eServer), (QStringList{"srv9", "srv1", "srv0"}));
-            QCOMPARE(w.eDB->currentText(), QStringLiteral("Shop"));
+            QCOMPARE(w.connectionBar()->eServer->currentText(), QStringLiteral("srv1"));
+            QCOMPARE(items(w.connectionBar()->eServer), (QStringList{"srv9", "srv1", "srv0"}));
+            QCOMPARE(w.connectionBar()->eDB->currentText(), QStringLiteral("Shop"));
             QCOMPARE(w.eTemp->currentText(), QStringLiteral("/x/a.ini"));
-            w.eServer->setEditText(QStringLiteral("srv0"));
+            w.connectionBar()->eServer->setEditText(QStringLiteral("srv0"));
             w.close();
         }
         QCOMPARE(fx.raw().value(QStringLiteral("MSSQL/LastServer")).toString(), QStringLiteral("srv0"));
@@ -797,18 +813,18 @@ private slots:
         {
             Harness h(programs.filePath(QStringLiteral("doxtera")));
             Twnd_Main& w = *h.window;
-            QCOMPARE(w.eDB->currentText(), sample);
-            QCOMPARE(items(w.eDB), QStringList{sample});
+            QCOMPARE(w.connectionBar()->eDB->currentText(), sample);
+            QCOMPARE(items(w.connectionBar()->eDB), QStringList{sample});
             QCOMPARE(w.eTemp->currentText(), sampleIni);
-            w.bConnect->click();
+            w.connectionBar()->bConnect->click();
             QCOMPARE(h.prompter->errors, QStringList());
             QVERIFY(w.connection().isOpen());
             QVERIFY(w.cbSchema->count() > 0);
         }
         fx.write("[MSSQL/MRU]\nDB1=Shop\n");
         Harness h(programs.filePath(QStringLiteral("doxtera")));
-        QCOMPARE(h.window->eDB->currentText(), QString());
-        QCOMPARE(items(h.window->eDB), QStringList{"Shop"});
+        QCOMPARE(h.window->connectionBar()->eDB->currentText(), QString());
+        QCOMPARE(items(h.window->connectionBar()->eDB), QStringList{"Shop"});
     }
 
     // A slow sign-in runs off the window's thread: the window goes on
@@ -832,14 +848,14 @@ private slots:
         });
         QElapsedTimer clock;
         clock.start();
-        w.bConnect->click();
+        w.connectionBar()->bConnect->click();
         QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(said, QStringLiteral("Connecting to %1\u2026").arg(peer.server()));
         QVERIFY(cancelShown);
         QCOMPARE(h.prompter->errors, QStringList());
         QVERIFY(!w.connection().isOpen());
         QCOMPARE(w.sbPanel1->text(), QStringLiteral("Connect cancelled."));
-        QVERIFY(w.bConnect->isEnabled());
+        QVERIFY(w.connectionBar()->bConnect->isEnabled());
     }
 
     // A snapshot is read off the window's thread: "Reading …" and Cancel
@@ -857,17 +873,17 @@ private slots:
             said = w.sbPanel1->text();
             cancel->click();
         });
-        w.bConnect->click();
+        w.connectionBar()->bConnect->click();
         QCOMPARE(said, QStringLiteral("Reading %1\u2026").arg(snapshot));
         QVERIFY(!w.connection().isOpen());
         QCOMPARE(w.sbPanel1->text(), QStringLiteral("Connect cancelled."));
-        w.bConnect->click(); // read to its end
+        w.connectionBar()->bConnect->click(); // read to its end
         QVERIFY(w.connection().isOpen());
         QCOMPARE(h.tree().objects(0), 3000);
         QCOMPARE(w.sbPanel1->text(), QStringLiteral("Connected to Bench: 3000 objects in schema \"dbo\", 1 schema."));
 
-        w.eDB->setEditText(dir.filePath(QStringLiteral("Gone.json")));
-        w.bConnect->click();
+        w.connectionBar()->eDB->setEditText(dir.filePath(QStringLiteral("Gone.json")));
+        w.connectionBar()->bConnect->click();
         QVERIFY(!w.connection().isOpen());
         QCOMPARE(h.prompter->errors.value(0),
                  QStringLiteral("No such snapshot file: %1").arg(dir.filePath(QStringLiteral("Gone.json"))));
@@ -914,12 +930,13 @@ private slots:
             }
         });
         Harness h(programPath(), true, loopbackSearch(responder.localPort(), 300));
-        QCOMPARE(items(h.window->eServer), (QStringList{"remembered1", "remembered2"}));
+        QCOMPARE(items(h.window->connectionBar()->eServer),
+                 (QStringList{"remembered1", "remembered2"}));
         h.window->show();
         // The search runs on the window's thread and holds it until it ends:
         // once a request has come in and the thread is free, it is over.
         QTRY_VERIFY_WITH_TIMEOUT(asked > 0, 5000);
-        QCOMPARE(items(h.window->eServer), servers);
+        QCOMPARE(items(h.window->connectionBar()->eServer), servers);
         QCOMPARE(h.window->sbPanel1->text(), QString()); // "Looking for servers…" is gone
         QCOMPARE(h.prompter->errors, QStringList());
     }
@@ -927,10 +944,10 @@ private slots:
     void databaseInformation() {
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        w.bDBInfo->click(); // no database named: nothing
+        w.connectionBar()->bDBInfo->click(); // no database named: nothing
         QCOMPARE(h.prompter->infos, QStringList());
-        w.eDB->setEditText(kShop);
-        w.bDBInfo->click();
+        w.connectionBar()->eDB->setEditText(kShop);
+        w.connectionBar()->bDBInfo->click();
         QCOMPARE(h.prompter->infos.size(), 1);
         QVERIFY(h.prompter->infos.first().startsWith(
             QStringLiteral("Collation: SQL_Latin1_General_CP1_CI_AS\nStatus: ONLINE\nServer: "
@@ -943,9 +960,9 @@ private slots:
     void objectTreeAfterConnect() {
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        w.eDB->setEditText(kShop);
+        w.connectionBar()->eDB->setEditText(kShop);
         w.eTemp->setEditText(kShopIni);
-        w.bConnect->click();
+        w.connectionBar()->bConnect->click();
         QCOMPARE(h.prompter->errors, QStringList());
         const TreePage tree = h.tree();
         QCOMPARE(tree.categories(), 4);
@@ -1023,8 +1040,8 @@ private slots:
         QFETCH(QString, selected);
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        w.eDB->setEditText(kShop);
-        w.bConnect->click();
+        w.connectionBar()->eDB->setEditText(kShop);
+        w.connectionBar()->bConnect->click();
         const QString text = QStringLiteral("x\ndbo.Orders [Orders] TOrders = [dbo].[Orders]\n");
         for (TextPane* pane : {w.pages()->Memo, w.pages()->Template, w.pages()->Code, w.pages()->SQL})
             pane->setText(text);
@@ -1086,17 +1103,17 @@ private slots:
         Harness h(programPath());
         Twnd_Main& w = *h.window;
         w.eTemp->setEditText(QStringLiteral("other.ini"));
-        w.eDB->setEditText(QStringLiteral("Sales"));
-        emit w.eDB->lineEdit()->editingFinished();
+        w.connectionBar()->eDB->setEditText(QStringLiteral("Sales"));
+        emit w.connectionBar()->eDB->lineEdit()->editingFinished();
         QCOMPARE(w.eTemp->currentText(), QFileInfo(ini).absoluteFilePath());
-        w.eDB->setEditText(QStringLiteral("Missing.fdb"));
-        emit w.eDB->lineEdit()->editingFinished();
+        w.connectionBar()->eDB->setEditText(QStringLiteral("Missing.fdb"));
+        emit w.connectionBar()->eDB->lineEdit()->editingFinished();
         QCOMPARE(w.eTemp->currentText(), QString());
         // Browsing the database field offers snapshots and then derives the file.
         h.prompter->openAnswer = dir.filePath(QStringLiteral("Sales.json"));
-        QTest::mouseDClick(w.eDB->lineEdit(), Qt::LeftButton);
+        QTest::mouseDClick(w.connectionBar()->eDB->lineEdit(), Qt::LeftButton);
         QCOMPARE(h.prompter->openFilters, QStringList{"Catalogue snapshots|*.json"});
-        QCOMPARE(w.eDB->currentText(), h.prompter->openAnswer);
+        QCOMPARE(w.connectionBar()->eDB->currentText(), h.prompter->openAnswer);
         QCOMPARE(w.eTemp->currentText(), QFileInfo(ini).absoluteFilePath());
     }
 
@@ -1118,8 +1135,8 @@ private slots:
         w.pages()->Template->setText(QStringLiteral("[Grüße]\n_Description=a\\nb\n_Checked=0"));
         w.pages()->bSaveDesc->click();
         QVERIFY(h.prompter->saveStarts.isEmpty()); // not connected: nothing
-        w.eDB->setEditText(kShop);
-        w.bConnect->click();
+        w.connectionBar()->eDB->setEditText(kShop);
+        w.connectionBar()->bConnect->click();
         w.pages()->Template->setText(QStringLiteral("[Grüße]\n_Description=a\\nb\n_Checked=0"));
         w.pages()->bSaveDesc->click();
         // The snapshot's database, beside the snapshot.
@@ -1147,8 +1164,8 @@ private slots:
         QTest::keyClicks(edited->lineEdit(), QStringLiteral("X"));
         QVERIFY(w.bRefresh->icon().isNull()); // not connected
         edited->setEditText(QString());
-        w.eDB->setEditText(kShop);
-        w.bConnect->click();
+        w.connectionBar()->eDB->setEditText(kShop);
+        w.connectionBar()->bConnect->click();
         QVERIFY(w.bRefresh->icon().isNull());
         QTest::keyClicks(edited->lineEdit(), QStringLiteral("a"));
         QVERIFY(!w.bRefresh->icon().isNull());
@@ -1332,8 +1349,8 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.eDEP->setEditText(QStringLiteral("CAPTION"));
-        w.eDB->setEditText(kShop);
-        w.bConnect->click();
+        w.connectionBar()->eDB->setEditText(kShop);
+        w.connectionBar()->bConnect->click();
         QCOMPARE(h.prompter->errors, QStringList());
         const TreePage tree = h.tree();
         QCOMPARE(tree.caption(0, 2), QStringLiteral("Customers"));
@@ -1389,12 +1406,12 @@ private slots:
         fx.write("[MSSQL]\nODBCDriver=ODBC Driver 18 for SQL Server\n");
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        w.eServer->setEditText(QStringLiteral("db1"));
-        w.eDB->setEditText(QStringLiteral("Shop"));
-        w.cbxOSAuth->setChecked(false);
-        w.eUser->setText(QStringLiteral("reader"));
-        w.ePwd->setText(QStringLiteral("a}b"));
-        w.SetConnectionParams();
+        w.connectionBar()->eServer->setEditText(QStringLiteral("db1"));
+        w.connectionBar()->eDB->setEditText(QStringLiteral("Shop"));
+        w.connectionBar()->cbxOSAuth->setChecked(false);
+        w.connectionBar()->eUser->setText(QStringLiteral("reader"));
+        w.connectionBar()->ePwd->setText(QStringLiteral("a}b"));
+        w.connectionBar()->SetConnectionParams();
         const QString connection = w.connection().connectionString();
         QVERIFY2(connection.startsWith(QStringLiteral("DRIVER={ODBC Driver 18 for SQL Server};")),
                  qPrintable(connection));
@@ -1435,10 +1452,10 @@ private slots:
         Twnd_Main& w = *h.window;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.eDB->setEditText(snapshot);
+        w.connectionBar()->eDB->setEditText(snapshot);
         w.eTemp->setEditText(ini);
         w.eCSS->setEditText(css);
-        w.bConnect->click();
+        w.connectionBar()->bConnect->click();
         w.bStart->click();
         QTRY_VERIFY(!w.pages()->WebBrowser->isLoading());
         const QString path = target == QLatin1String("snapshot") ? snapshot
@@ -1487,9 +1504,9 @@ private slots:
                                   "_Checked=0"});
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        w.eDB->setEditText(kShop);
+        w.connectionBar()->eDB->setEditText(kShop);
         w.eTemp->setEditText(ini);
-        w.bConnect->click();
+        w.connectionBar()->bConnect->click();
         h.tree().toggle(h.tree().node(0, 5)); // Orders, ticked by hand
         QCOMPARE(h.tree().current(), QStringLiteral("Orders"));
         w.bStart->click();
@@ -1596,14 +1613,14 @@ private slots:
         QFile(QStringLiteral("Sales.ini")).open(QIODevice::WriteOnly);
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        w.eDB->setEditText(QStringLiteral("Sales"));
-        emit w.eDB->lineEdit()->editingFinished();
+        w.connectionBar()->eDB->setEditText(QStringLiteral("Sales"));
+        emit w.connectionBar()->eDB->lineEdit()->editingFinished();
         QCOMPARE(w.eTemp->currentText(), QFileInfo(QStringLiteral("Sales.ini")).absoluteFilePath());
         w.eTemp->setEditText(QStringLiteral("/srv/mine.ini"));
-        emit w.eDB->lineEdit()->editingFinished(); // tabbed through
+        emit w.connectionBar()->eDB->lineEdit()->editingFinished(); // tabbed through
         QCOMPARE(w.eTemp->currentText(), QStringLiteral("/srv/mine.ini"));
-        w.eDB->setEditText(QStringLiteral("Other"));
-        emit w.eDB->lineEdit()->editingFinished();
+        w.connectionBar()->eDB->setEditText(QStringLiteral("Other"));
+        emit w.connectionBar()->eDB->lineEdit()->editingFinished();
         QCOMPARE(w.eTemp->currentText(), QString());
     }
 
@@ -1618,10 +1635,10 @@ private slots:
             const CurrentFolder inside(dir.path());
             Harness h(programPath());
             Twnd_Main& w = *h.window;
-            w.eDB->setEditText(QStringLiteral("shop.json"));
+            w.connectionBar()->eDB->setEditText(QStringLiteral("shop.json"));
             w.eTemp->setEditText(QStringLiteral("shop.ini"));
             w.eCSS->setEditText(QStringLiteral("look.css"));
-            w.bConnect->click();
+            w.connectionBar()->bConnect->click();
             QCOMPARE(h.prompter->errors, QStringList());
         }
         QSettings raw = fx.raw();
@@ -1646,9 +1663,9 @@ private slots:
         w.resize(1100, 700);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.eDB->setEditText(kShop);
+        w.connectionBar()->eDB->setEditText(kShop);
         w.eTemp->setEditText(ini);
-        w.bConnect->click();
+        w.connectionBar()->bConnect->click();
         QCoreApplication::sendPostedEvents(); // the layout after Connect has run
         const int before = w.LeftPanel->width();
         h.tree().select(h.tree().node(0, 2)); // Customers
@@ -1879,7 +1896,7 @@ private slots:
         Harness h(programPath());
         Twnd_Main& w = *h.window;
         signInAs(w, peer->server(), QStringLiteral("pw"));
-        w.bConnect->click();
+        w.connectionBar()->bConnect->click();
         QCOMPARE(h.prompter->errors, QStringList());
         const int objects = h.tree().objects(0);
         QVERIFY(objects > 0);
@@ -1909,7 +1926,7 @@ private slots:
         Harness h(programPath());
         Twnd_Main& w = *h.window;
         signInAs(w, peer.server(), QStringLiteral("pw"));
-        w.bConnect->click();
+        w.connectionBar()->bConnect->click();
         QCOMPARE(h.prompter->errors, QStringList());
         // No description file: the dialog asks for one to choose or create.
         h.prompter->saveAnswer.clear();
@@ -1977,8 +1994,8 @@ private slots:
         QCOMPARE(h.prompter->warnings, QStringList());
         QCOMPARE(w.pages()->Memo->text(), QString());
 
-        w.eDB->setEditText(kShop);
-        w.bConnect->click(); // no description file: nothing checked
+        w.connectionBar()->eDB->setEditText(kShop);
+        w.connectionBar()->bConnect->click(); // no description file: nothing checked
         QCOMPARE(dox::checkRun(w.objectTree()), dox::RunOutcome::NothingChecked);
         w.pages()->Code->setText(QStringLiteral("old"));
         w.bStart->click();
@@ -2030,9 +2047,9 @@ private slots:
         QTemporaryDir dir;
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        w.eDB->setEditText(database);
+        w.connectionBar()->eDB->setEditText(database);
         if (connected)
-            w.bConnect->click();
+            w.connectionBar()->bConnect->click();
         QCOMPARE(h.prompter->errors, QStringList());
         TextPane* pane = button == QLatin1String("bSave") ? w.pages()->Memo
                          : button == QLatin1String("bSaveCode") ? w.pages()->Code
@@ -2175,8 +2192,8 @@ private slots:
         QTest::keyClicks(filter, QStringLiteral("reg"));
         w.bRefresh->click();
         QCOMPARE(tree.shown(0), QStringList{"Regions"});
-        w.eDB->setEditText(QStringLiteral("/no/such/snapshot.json"));
-        w.bConnect->click();
+        w.connectionBar()->eDB->setEditText(QStringLiteral("/no/such/snapshot.json"));
+        w.connectionBar()->bConnect->click();
         QCOMPARE(tree.categories(), 0);
     }
 
@@ -2186,8 +2203,8 @@ private slots:
     void treeFilter() {
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        w.eDB->setEditText(kShop);
-        w.bConnect->click();
+        w.connectionBar()->eDB->setEditText(kShop);
+        w.connectionBar()->bConnect->click();
         auto* filter = h.find<QLineEdit>(QStringLiteral("eFilter"));
         QVERIFY(filter);
         const TreePage tree = h.tree();
@@ -2366,11 +2383,11 @@ private slots:
         Twnd_Main& w = *h.window;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.eServer->setFocus();
-        w.eServer->clearEditText();
-        QTest::keyClicks(w.eServer->lineEdit(), QStringLiteral("127.0.0.1,1"));
-        QTest::keyClick(w.eServer->lineEdit(), Qt::Key_Tab);
-        QCOMPARE(w.eServer->currentText(), QStringLiteral("127.0.0.1,1"));
+        w.connectionBar()->eServer->setFocus();
+        w.connectionBar()->eServer->clearEditText();
+        QTest::keyClicks(w.connectionBar()->eServer->lineEdit(), QStringLiteral("127.0.0.1,1"));
+        QTest::keyClick(w.connectionBar()->eServer->lineEdit(), Qt::Key_Tab);
+        QCOMPARE(w.connectionBar()->eServer->currentText(), QStringLiteral("127.0.0.1,1"));
     }
 
     // At the window's default size every label of the top panel shows
@@ -2404,20 +2421,22 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const auto typeForPopup = [&] {
-            w.eServer->setFocus();
-            w.eServer->clearEditText();
-            QTest::keyClicks(w.eServer->lineEdit(), QStringLiteral("127.0"));
-            return w.eServer->completer() && w.eServer->completer()->popup()->isVisible();
+            w.connectionBar()->eServer->setFocus();
+            w.connectionBar()->eServer->clearEditText();
+            QTest::keyClicks(w.connectionBar()->eServer->lineEdit(), QStringLiteral("127.0"));
+            return w.connectionBar()->eServer->completer() &&
+                   w.connectionBar()->eServer->completer()->popup()->isVisible();
         };
         QVERIFY(typeForPopup());
-        QTest::keyClick(w.eServer->completer()->popup(), Qt::Key_Escape);
-        QTRY_VERIFY(!w.eServer->completer()->popup()->isVisible());
+        QTest::keyClick(w.connectionBar()->eServer->completer()->popup(), Qt::Key_Escape);
+        QTRY_VERIFY(!w.connectionBar()->eServer->completer()->popup()->isVisible());
         QVERIFY(w.isVisible());
 
         QVERIFY(typeForPopup());
-        w.eDB->setEditText(QStringLiteral("/no/such/file.json"));
-        QWidget* popup = w.eServer->completer()->popup();
-        const QPoint onConnect = popup->mapFromGlobal(w.bConnect->mapToGlobal(w.bConnect->rect().center()));
+        w.connectionBar()->eDB->setEditText(QStringLiteral("/no/such/file.json"));
+        QWidget* popup = w.connectionBar()->eServer->completer()->popup();
+        const QPoint onConnect = popup->mapFromGlobal(
+            w.connectionBar()->bConnect->mapToGlobal(w.connectionBar()->bConnect->rect().center()));
         QTest::mouseClick(popup, Qt::LeftButton, {}, onConnect);
         QTRY_VERIFY(!popup->isVisible());
         // Connect ran: the snapshot named is not there.
@@ -2562,8 +2581,8 @@ private slots:
         Twnd_Main& w = *h.window;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.eDB->setEditText(snapshot);
-        w.bConnect->click();
+        w.connectionBar()->eDB->setEditText(snapshot);
+        w.connectionBar()->bConnect->click();
         QCOMPARE(h.prompter->errors, QStringList());
         w.pages()->bFindings->click();
         auto* dialog = w.findChild<FindingsDialog*>();
@@ -2729,9 +2748,9 @@ private slots:
         Twnd_Main& w = *h.window;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.eDB->setEditText(kShop);
+        w.connectionBar()->eDB->setEditText(kShop);
         w.eTemp->setEditText(ini);
-        w.bConnect->click();
+        w.connectionBar()->bConnect->click();
         QCOMPARE(h.prompter->errors, QStringList());
         w.bStart->click();
         QVERIFY(w.pages()->Template->text().contains(QStringLiteral("[Customers]")));
@@ -2803,7 +2822,7 @@ private slots:
         if (action == QLatin1String("create"))
             w.bStart->click();
         else if (action == QLatin1String("connect"))
-            w.bConnect->click();
+            w.connectionBar()->bConnect->click();
         else
             w.close();
         QCOMPARE(h.prompter->questions.size(), 1);
@@ -2853,28 +2872,28 @@ private slots:
         {
             Harness h(programPath());
             Twnd_Main& w = *h.window;
-            w.eDB->setEditText(kShop);
+            w.connectionBar()->eDB->setEditText(kShop);
             w.eTemp->setEditText(ini);
-            w.bConnect->click();
+            w.connectionBar()->bConnect->click();
             QCOMPARE(h.prompter->errors, QStringList());
-            w.eDB->setEditText(QStringLiteral("Other"));
-            emit w.eDB->lineEdit()->editingFinished();
+            w.connectionBar()->eDB->setEditText(QStringLiteral("Other"));
+            emit w.connectionBar()->eDB->lineEdit()->editingFinished();
             QCOMPARE(w.eTemp->currentText(), QString());
-            w.eDB->setEditText(kShop);
-            emit w.eDB->lineEdit()->editingFinished();
+            w.connectionBar()->eDB->setEditText(kShop);
+            emit w.connectionBar()->eDB->lineEdit()->editingFinished();
             QCOMPARE(w.eTemp->currentText(), ini);
             // A snapshot that does not open is not remembered as the last.
-            w.eDB->setEditText(dir.filePath(QStringLiteral("gone.json")));
-            w.bConnect->click();
+            w.connectionBar()->eDB->setEditText(dir.filePath(QStringLiteral("gone.json")));
+            w.connectionBar()->bConnect->click();
             QCOMPARE(h.prompter->errors.size(), 1);
             w.close();
         }
         QCOMPARE(fx.raw().value(QStringLiteral("MSSQL/LastDB")).toString(), QFileInfo(kShop).absoluteFilePath());
         Harness again(programPath());
-        again.window->eDB->setEditText(QStringLiteral("Other"));
-        emit again.window->eDB->lineEdit()->editingFinished();
-        again.window->eDB->setEditText(kShop);
-        emit again.window->eDB->lineEdit()->editingFinished();
+        again.window->connectionBar()->eDB->setEditText(QStringLiteral("Other"));
+        emit again.window->connectionBar()->eDB->lineEdit()->editingFinished();
+        again.window->connectionBar()->eDB->setEditText(kShop);
+        emit again.window->connectionBar()->eDB->lineEdit()->editingFinished();
         QCOMPARE(again.window->eTemp->currentText(), ini);
     }
 
@@ -2888,8 +2907,8 @@ private slots:
         QVERIFY(!h.tree().description()->text().isEmpty());
         w.bStart->click();
         QTRY_VERIFY(!w.pages()->WebBrowser->isLoading());
-        w.eDB->setEditText(QStringLiteral("/no/such/snapshot.json"));
-        w.bConnect->click();
+        w.connectionBar()->eDB->setEditText(QStringLiteral("/no/such/snapshot.json"));
+        w.connectionBar()->bConnect->click();
         QCOMPARE(h.prompter->errors.size(), 1);
         QVERIFY(!w.connection().isOpen());
         QCOMPARE(h.tree().categories(), 0);

@@ -2,6 +2,7 @@
 
 #include "BrowseButton.h"
 #include "ChangeReport.h"
+#include "ConnectionBar.h"
 #include "Error.h"
 #include "FindingsDialog.h"
 #include "HelpPages.h"
@@ -51,61 +52,6 @@ const FileDialogSpec Twnd_Main::sdd{QStringLiteral("Descriptions|*.ini|All files
 
 namespace {
 
-QComboBox* makeDropDown(const char* name, int tag, const QString& hint = QString()) {
-    auto* box = new QComboBox;
-    box->setObjectName(QLatin1String(name));
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->setProperty("tag", tag);
-    box->setToolTip(hint);
-    box->setMinimumWidth(150);
-    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    return box;
-}
-
-QToolButton* makeImageButton(const char* name, const char* icon, const QString& hint) {
-    auto* b = new QToolButton;
-    b->setObjectName(QLatin1String(name));
-    b->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(icon))));
-    b->setIconSize(QSize(16, 16));
-    b->setToolTip(hint);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setAutoRaise(true);
-    return b;
-}
-
-OnOffSwitch* makeSwitch(const char* name, bool on, const QString& hint = QString()) {
-    auto* s = new OnOffSwitch;
-    s->setObjectName(QLatin1String(name));
-    s->setChecked(on);
-    s->setToolTip(hint);
-    return s;
-}
-
-QLabel* makeLabel(const QString& caption, const char* name = nullptr) {
-    auto* l = new QLabel(caption);
-    if (name) {
-        l->setObjectName(QLatin1String(name));
-        l->setCursor(Qt::PointingHandCursor);
-    }
-    return l;
-}
-
-QWidget* row(std::initializer_list<QWidget*> widgets, const char* name = nullptr) {
-    auto* panel = new QWidget;
-    if (name)
-        panel->setObjectName(QLatin1String(name));
-    auto* layout = new QHBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    for (QWidget* w : widgets)
-        if (w)
-            layout->addWidget(w);
-        else
-            layout->addSpacing(12);
-    return panel;
-}
-
 // Appends the field's trimmed text (a file's absolute path, for `file`) to
 // its list unless the list holds it in any letter case.
 void rememberEntry(QComboBox* box, bool file = false) {
@@ -151,10 +97,18 @@ Twnd_Main::Twnd_Main(MainServices services, QWidget* parent)
     wireEvents();
     const QList<QPushButton*> saves{m_pages->bSave, m_pages->bSave, m_pages->bSaveDesc, m_pages->bSaveCode,
                                     m_pages->bSaveSQL};
-    auto* keys = new WindowKeys({this, bRefresh, bStart, m_pages->pcOut, saves, m_pages->findBar,
-                                 {eServer, eDB, eCSS, eTemp, eDEP}, m_pages->WebBrowser, m_run->cancelAction(),
-                                 [this] { m_pages->showInPreview(HelpPages::guidePage(m_keys->keyGuide())); }},
-                                this);
+    auto* keys = new WindowKeys(
+        {this,
+         bRefresh,
+         bStart,
+         m_pages->pcOut,
+         saves,
+         m_pages->findBar,
+         {m_bar->eServer, m_bar->eDB, eCSS, eTemp, eDEP},
+         m_pages->WebBrowser,
+         m_run->cancelAction(),
+         [this] { m_pages->showInPreview(HelpPages::guidePage(m_keys->keyGuide())); }},
+        this);
     m_keys = keys;
     auto* help = new HelpPages(this, *m_services.prompter, keys->action(QStringLiteral("this guide")));
     statusBar()->addPermanentWidget(help->button());
@@ -217,10 +171,12 @@ void Twnd_Main::buildUi() {
                            {toolPanel, cbSchema, m_objects->Tree, bRefresh, bStart,
                             m_pages->bPublish, m_pages->bFindings});
     using S = dox::StoredSettings;
-    m_remembered = std::make_unique<RememberedFields>(QList<RememberedFields::Field>{
-        {eServer, &S::servers, &S::lastServer}, {eDB, &S::databases, &S::lastDatabase},
-        {eCSS, &S::styleSheets, &S::lastStyleSheet}, {eTemp, &S::templates, &S::lastTemplate},
-        {eDEP, &S::properties, nullptr}});
+    m_remembered = std::make_unique<RememberedFields>(
+        QList<RememberedFields::Field>{{m_bar->eServer, &S::servers, &S::lastServer},
+                                       {m_bar->eDB, &S::databases, &S::lastDatabase},
+                                       {eCSS, &S::styleSheets, &S::lastStyleSheet},
+                                       {eTemp, &S::templates, &S::lastTemplate},
+                                       {eDEP, &S::properties, nullptr}});
     m_files = new OpenFiles(this);
     m_files->descriptionFileChanged = [this] {
         if (m_connection.isOpen())
@@ -245,19 +201,7 @@ QWidget* Twnd_Main::buildToolPanel() {
     Icon->setObjectName(QStringLiteral("Icon"));
     Icon->setFixedSize(32, 32);
 
-    eServer = makeDropDown("eServer", 0);
-    eDB = makeDropDown("eDB", 0, QStringLiteral("Double-click to browse for file"));
-    bDBInfo = makeImageButton("bDBInfo", "info", QStringLiteral("Database Information"));
-    eUser = new QLineEdit(QStringLiteral("SYSDBA"));
-    eUser->setObjectName(QStringLiteral("eUser"));
-    ePwd = new QLineEdit;
-    ePwd->setObjectName(QStringLiteral("ePwd"));
-    ePwd->setEchoMode(QLineEdit::Password);
-    cbxOSAuth = makeSwitch("cbxOSAuth", true);
-    Label3 = makeLabel(QStringLiteral("OS Authentication"), "Label3");
-    bConnect = makeButton("bConnect", QStringLiteral("Connect"),
-                          QStringLiteral("Establishes connection to specified database."));
-    bConnect->setFixedSize(75, 48);
+    m_bar = new ConnectionBar(this);
 
     eCSS = makeDropDown("eCSS", 1,
                         QStringLiteral("File containing CSS specifications (colors, fonts etc.) \n"
@@ -293,20 +237,12 @@ QWidget* Twnd_Main::buildToolPanel() {
     eDEP->addItems({dox::defaultDescriptionProperty(), QStringLiteral("CAPTION")});
     eDEP->setCurrentIndex(0);
 
-    // First block: server and database; sign-in; the Connect button beside.
+    // First block: the connection bar beside the icon.
     grid->addWidget(Icon, 0, 0, 2, 1, Qt::AlignTop);
-    grid->addWidget(makeLabel(QStringLiteral("Server:")), 0, 1);
-    grid->addWidget(eServer, 0, 2);
-    grid->addWidget(makeLabel(QStringLiteral("Database:")), 0, 3);
+    m_bar->placeIn(grid, 0, 1);
     const auto browse = [this](const char* name, QComboBox* field) {
         return makeBrowseButton(name, [this, field] { guarded([&] { eDblClick(field); }); });
     };
-    grid->addWidget(row({eDB, browse("bBrowseDB", eDB), bDBInfo}), 0, 4);
-    grid->addWidget(makeLabel(QStringLiteral("Username:")), 1, 1);
-    grid->addWidget(eUser, 1, 2);
-    grid->addWidget(makeLabel(QStringLiteral("Password:")), 1, 3);
-    grid->addWidget(row({ePwd, nullptr, cbxOSAuth, Label3}), 1, 4);
-    grid->addWidget(bConnect, 0, 5, 2, 1, Qt::AlignVCenter);
 
     // Panel9: the file row.
     auto* panel9 = new QWidget;
@@ -384,12 +320,13 @@ QWidget* Twnd_Main::buildLeftPanel() {
 }
 
 void Twnd_Main::wireEvents() {
-    on(bConnect, &QPushButton::clicked, [this] { bConnectClick(); });
-    on(bDBInfo, &QToolButton::clicked, [this] { bDBInfoClick(); });
-    for (QComboBox* box : {eDB, eCSS, eTemp})
+    m_bar->connectTo({m_services.prompter.get(), m_run, &m_connection, m_services.serverSearch});
+    on(m_bar->bConnect, &QPushButton::clicked, [this] { bConnectClick(); });
+    on(m_bar, &ConnectionBar::browseDatabase, [this] { eDblClick(m_bar->eDB); });
+    for (QComboBox* box : {m_bar->eDB, eCSS, eTemp})
         box->lineEdit()->installEventFilter(this);
-    on(eDB->lineEdit(), &QLineEdit::editingFinished, [this] { eDBExit(); });
-    on(eDB, &QComboBox::activated, [this] { eDBExit(); });
+    on(m_bar->eDB->lineEdit(), &QLineEdit::editingFinished, [this] { eDBExit(); });
+    on(m_bar->eDB, &QComboBox::activated, [this] { eDBExit(); });
     for (QComboBox* box : {eTemp, eDEP}) {
         on(box->lineEdit(), &QLineEdit::textEdited, [this] { eDEPChange(); });
         on(box, &QComboBox::activated, [this] { eDEPChange(); });
@@ -404,7 +341,7 @@ void Twnd_Main::wireEvents() {
     on(m_pages->bPublish, &QPushButton::clicked, [this] {
         if (m_connection.isOpen())
             publishFromWindow({&m_connection.catalogue(), m_services.prompter.get(), m_run,
-                               eServer->currentText(), databaseName(), descriptionProperty(),
+                               m_bar->eServer->currentText(), databaseName(), descriptionProperty(),
                                eTemp->currentText().trimmed(), m_session.sl, QDir::homePath()});
     });
     m_objects->connectTo({m_services.prompter.get(), [this] { return m_tmp.get(); },
@@ -425,7 +362,7 @@ void Twnd_Main::wireEvents() {
 
 bool Twnd_Main::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonDblClick) {
-        for (QComboBox* box : {eDB, eCSS, eTemp})
+        for (QComboBox* box : {m_bar->eDB, eCSS, eTemp})
             if (watched == box->lineEdit()) {
                 guarded([&] { eDblClick(box); });
                 return true;
@@ -470,7 +407,7 @@ void Twnd_Main::FormShow() {
     // The splitter shares out its width once it has one.
     Splitter1->setSizes({m_leftPanelWidth, Splitter1->width() - m_leftPanelWidth});
     if (cbxGetServers->isChecked())
-        QTimer::singleShot(0, this, [this] { guarded([this] { FindServers(); }); });
+        QTimer::singleShot(0, this, [this] { guarded([this] { m_bar->FindServers(); }); });
 }
 
 void Twnd_Main::closeEvent(QCloseEvent* event) {
@@ -493,7 +430,7 @@ void Twnd_Main::FormDestroy() { SaveSet(); }
 
 void Twnd_Main::LoadSet() {
     dox::StoredSettings s;
-    s.osAuth = cbxOSAuth->isChecked();
+    s.osAuth = m_bar->cbxOSAuth->isChecked();
     s.listServers = cbxGetServers->isChecked();
     s.includeIndices = cbxIdx->isChecked();
     s.includeDiagram = cbxDiagram->isChecked();
@@ -508,9 +445,9 @@ void Twnd_Main::LoadSet() {
     timeouts.loginSeconds = s.loginTimeout.value_or(timeouts.loginSeconds);
     timeouts.querySeconds = s.queryTimeout.value_or(timeouts.querySeconds);
     m_connection.setTimeouts(timeouts);
-    eUser->setText(s.userName);
-    ePwd->setText(s.password);
-    cbxOSAuth->setChecked(s.osAuth);
+    m_bar->eUser->setText(s.userName);
+    m_bar->ePwd->setText(s.password);
+    m_bar->cbxOSAuth->setChecked(s.osAuth);
     cbxGetServers->setChecked(s.listServers);
     cbxIdx->setChecked(s.includeIndices);
     cbxDiagram->setChecked(s.includeDiagram);
@@ -519,7 +456,7 @@ void Twnd_Main::LoadSet() {
         m_leftPanelWidth = *s.leftPanelWidth;
     m_remembered->load(s);
     m_lastOpened = s.lastDatabase;
-    if (RememberedFields::offerSample(eDB, s, m_services.programPath))
+    if (RememberedFields::offerSample(m_bar->eDB, s, m_services.programPath))
         eDBExit(); // its description file beside it
     placeWindow(s);
     noteKeyring();
@@ -529,11 +466,11 @@ void Twnd_Main::LoadSet() {
 
 void Twnd_Main::SaveSet() {
     dox::StoredSettings s;
-    s.userName = eUser->text();
-    s.password = ePwd->text();
+    s.userName = m_bar->eUser->text();
+    s.password = m_bar->ePwd->text();
     if (!m_odbcDriver.isEmpty())
         s.odbcDriver = m_odbcDriver;
-    s.osAuth = cbxOSAuth->isChecked();
+    s.osAuth = m_bar->cbxOSAuth->isChecked();
     s.listServers = cbxGetServers->isChecked();
     s.includeIndices = cbxIdx->isChecked();
     s.includeDiagram = cbxDiagram->isChecked();
@@ -577,11 +514,6 @@ void Twnd_Main::placeWindow(const dox::StoredSettings& s) {
 
 // ---------------------------------------------------------------- database
 
-void Twnd_Main::SetConnectionParams() {
-    m_connection.SetConnectionParams(eServer->currentText(), eDB->currentText(), eUser->text(),
-                                     ePwd->text(), cbxOSAuth->isChecked());
-}
-
 void Twnd_Main::bConnectClick() {
     if (!descriptionEditsSettled())
         return;
@@ -595,19 +527,19 @@ void Twnd_Main::bConnectClick() {
     m_ticksBySchema.clear();
     m_treeSchema.clear();
     m_pages->pcOut->setCurrentIndex(0);
-    SetConnectionParams();
-    if (!openOffThread(*m_run, m_connection, eServer->currentText().trimmed()))
+    if (!m_bar->signIn())
         return m_run->showMessage(QStringLiteral("Connect cancelled."));
     try {
         m_session.FDA = true;
-        for (QComboBox* box : {eServer, eDEP})
+        for (QComboBox* box : {m_bar->eServer, eDEP})
             rememberEntry(box);
         // A snapshot is a file; a database name stays as typed.
         const bool snapshot = !m_connection.snapshotPath().isEmpty();
-        rememberEntry(eDB, snapshot);
+        rememberEntry(m_bar->eDB, snapshot);
         for (QComboBox* box : {eCSS, eTemp})
             rememberEntry(box, true);
-        m_lastOpened = snapshot ? absolutePath(eDB->currentText()) : eDB->currentText().trimmed();
+        m_lastOpened = snapshot ? absolutePath(m_bar->eDB->currentText())
+                                : m_bar->eDB->currentText().trimmed();
         m_remembered->rememberDescriptionFile(m_lastOpened, absolutePath(eTemp->currentText()));
         SaveSet();
         cbSchema->clear();
@@ -637,40 +569,8 @@ void Twnd_Main::openFiles(const QString& snapshot, const QString& descriptionFil
     eTemp->setCurrentText(descriptionFile);
     if (snapshot.isEmpty())
         return;
-    eDB->setCurrentText(snapshot);
+    m_bar->eDB->setCurrentText(snapshot);
     guarded([this] { bConnectClick(); });
-}
-
-void Twnd_Main::FindServers() {
-    WaitCursor wait;
-    const QStringList kept = itemsOf(eServer);
-    const RunControl::Status looking(*m_run, QStringLiteral("Looking for servers...please wait"));
-    const QStringList found = dox::findServers(m_services.serverSearch);
-    setItems(eServer, found.isEmpty() ? kept : found);
-}
-
-void Twnd_Main::bDBInfoClick() {
-    const QString database = eDB->currentText();
-    if (database.isEmpty())
-        return;
-    const bool wasOpen = m_connection.isOpen();
-    if (!wasOpen) {
-        SetConnectionParams();
-        m_connection.open();
-    }
-    QString collation, status, server;
-    try {
-        dox::Catalogue& c = m_connection.catalogue();
-        collation = c.databaseCollation(database);
-        status = c.databaseStatus(database);
-        server = c.serverVersion();
-    } catch (const std::exception&) {
-        // The box shows what was read before the failure.
-    }
-    if (!wasOpen)
-        m_connection.close();
-    m_services.prompter->showInformation(
-        QStringLiteral("Collation: %1\nStatus: %2\nServer: %3").arg(collation, status, server));
 }
 
 void Twnd_Main::noteKeyring() {
@@ -684,7 +584,7 @@ void Twnd_Main::noteKeyring() {
 // ---------------------------------------------------------------- object tree
 
 QString Twnd_Main::databaseName() const {
-    return m_connection.isOpen() ? m_connection.databaseName() : eDB->currentText();
+    return m_connection.isOpen() ? m_connection.databaseName() : m_bar->eDB->currentText();
 }
 
 QString Twnd_Main::descriptionProperty() const {
@@ -718,8 +618,8 @@ void Twnd_Main::bSyncClick() {
         return;
     WaitCursor wait;
     SyncDialog::showFor({cbSchema->currentText(), descriptionProperty(),
-                         eTemp->currentText().trimmed(), eServer->currentText(), databaseName(),
-                         &m_connection.catalogue(), m_services.prompter.get(),
+                         eTemp->currentText().trimmed(), m_bar->eServer->currentText(),
+                         databaseName(), &m_connection.catalogue(), m_services.prompter.get(),
                          [this](const QString& file) {
                              eTemp->setCurrentText(file);
                              guarded([this] { bRefreshClick(); });
@@ -815,7 +715,7 @@ void Twnd_Main::bRefreshClick() {
 // ---------------------------------------------------------------- description file
 
 void Twnd_Main::eDBExit() {
-    const QString database = eDB->currentText();
+    const QString database = m_bar->eDB->currentText();
     // Passing through the field changes nothing; a new database does.
     if (database == m_derivedFrom)
         return;

@@ -30,6 +30,7 @@ class RememberedFields;
 class OpenFiles;
 class ObjectTreeView;
 class OutputPages;
+class ConnectionBar;
 class WindowKeys;
 class OnOffSwitch;
 
@@ -59,8 +60,6 @@ public:
     dox::Session& session() { return m_session; }
     dox::Connection& connection() { return m_connection; }
 
-    // Builds the connection's parameters from the window's fields.
-    void SetConnectionParams();
     // Rebuilds the object tree from the database (needs an open connection).
     void RefreshObjects();
     // Shows the HTML pane's text in the preview; returns once it has loaded.
@@ -68,6 +67,8 @@ public:
     // Opens the snapshot (when given) with the description file, as Connect does.
     void openFiles(const QString& snapshot, const QString& descriptionFile);
 
+    // The server, database and sign-in fields with Connect.
+    ConnectionBar* connectionBar() const { return m_bar; }
     // The output pages with their save and copy buttons.
     OutputPages* pages() const { return m_pages; }
     // The object tree with its filter and coverage.
@@ -88,7 +89,6 @@ private:
 
     // Control events.
     void bConnectClick();
-    void bDBInfoClick();
     void eDblClick(QComboBox* sender);
     void eDBExit();
     void eDEPChange();
@@ -105,9 +105,6 @@ private:
     void TreeDblClick(std::optional<dox::NodeRef> node, const QString& caption);
     void bStartClick();
     void bSaveDescClick();
-    // Queued after the window is shown when "Look for servers on startup"
-    // is on.
-    void FindServers();
 
     // Runs a handler; an error it lets escape is shown in a message box
     // titled with the application title, and the window goes on.
@@ -149,6 +146,7 @@ private:
     OpenFiles* m_files = nullptr;
     WindowKeys* m_keys = nullptr; // the window's commands
     OutputPages* m_pages = nullptr;
+    ConnectionBar* m_bar = nullptr;
     ObjectTreeView* m_objects = nullptr;
     QString m_derivedFrom; // the database text the description file was last derived from
     QString m_treeSchema;  // the schema the tree shows
@@ -162,14 +160,6 @@ private:
 public:
     // Controls, named as the window names them.
     QLabel* Icon = nullptr;
-    QComboBox* eServer = nullptr;
-    QComboBox* eDB = nullptr;
-    QToolButton* bDBInfo = nullptr;
-    QLineEdit* eUser = nullptr;
-    QLineEdit* ePwd = nullptr;
-    OnOffSwitch* cbxOSAuth = nullptr;
-    QLabel* Label3 = nullptr;
-    QPushButton* bConnect = nullptr;
     QComboBox* eCSS = nullptr;
     QToolButton* bEditCSS = nullptr;
     QComboBox* eTemp = nullptr;

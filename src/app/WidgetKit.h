@@ -6,8 +6,11 @@
 #include <QApplication>
 #include <QList>
 
+class OnOffSwitch;
+class QComboBox;
 class QLabel;
 class QPushButton;
+class QToolButton;
 class QWidget;
 
 // The little builders the window's parts share: buttons, the bars under
@@ -20,6 +23,15 @@ QWidget* bottomBar(const QList<QWidget*>& left, const QList<QWidget*>& right);
 // `content` over `bar`.
 QWidget* paneWithBar(QWidget* content, QWidget* bar);
 QLabel* statusLabel(const char* name);
+// An editable drop-down of remembered entries; `tag` says what a browse
+// for it looks for (0 a snapshot, 1 a style sheet, 2 a description file).
+QComboBox* makeDropDown(const char* name, int tag, const QString& hint = QString());
+QToolButton* makeImageButton(const char* name, const char* icon, const QString& hint);
+OnOffSwitch* makeSwitch(const char* name, bool on, const QString& hint = QString());
+// A caption; a named one (a switch's) shows the hand over it.
+QLabel* makeLabel(const QString& caption, const char* name = nullptr);
+// Widgets side by side; a null leaves a gap.
+QWidget* row(std::initializer_list<QWidget*> widgets, const char* name = nullptr);
 
 // Shows the hourglass for its lifetime, whatever way the handler ends.
 class WaitCursor {

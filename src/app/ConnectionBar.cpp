@@ -1,0 +1,99 @@
+#include "ConnectionBar.h"
+
+#include "BrowseButton.h"
+#include "OnOffSwitch.h"
+#include "RememberedFields.h"
+#include "RunControl.h"
+#include "SignIn.h"
+#include "WidgetKit.h"
+#include "db/Connection.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+ConnectionBar::ConnectionBar(QObject* parent) : QObject(parent) {
+    eServer = makeDropDown("eServer", 0);
+    eDB = makeDropDown("eDB", 0, QStringLiteral("Double-click to browse for file"));
+    bDBInfo = makeImageButton("bDBInfo", "info", QStringLiteral("Database Information"));
+    eUser = new QLineEdit(QStringLiteral("SYSDBA"));
+    eUser->setObjectName(QStringLiteral("eUser"));
+    ePwd = new QLineEdit;
+    ePwd->setObjectName(QStringLiteral("ePwd"));
+    ePwd->setEchoMode(QLineEdit::Password);
+    cbxOSAuth = makeSwitch("cbxOSAuth", true);
+    Label3 = makeLabel(QStringLiteral("OS Authentication"), "Label3");
+    bConnect = makeButton("bConnect", QStringLiteral("Connect"),
+                          QStringLiteral("Establishes connection to specified database."));
+    bConnect->setFixedSize(75, 48);
+
+    connect(bDBInfo, &QToolButton::clicked, this, [this] {
+        if (m_window.prompter)
+            guarded(*m_window.prompter, [this] { bDBInfoClick(); });
+    });
+}
+
+void ConnectionBar::connectTo(Window window) {
+    m_window = std::move(window);
+}
+
+void ConnectionBar::placeIn(QGridLayout* grid, int row, int column) {
+    grid->addWidget(makeLabel(QStringLiteral("Server:")), row, column);
+    grid->addWidget(eServer, row, column + 1);
+    grid->addWidget(makeLabel(QStringLiteral("Database:")), row, column + 2);
+    grid->addWidget(
+        ::row({eDB, makeBrowseButton("bBrowseDB", [this] { emit browseDatabase(); }), bDBInfo}),
+        row, column + 3);
+    grid->addWidget(makeLabel(QStringLiteral("Username:")), row + 1, column);
+    grid->addWidget(eUser, row + 1, column + 1);
+    grid->addWidget(makeLabel(QStringLiteral("Password:")), row + 1, column + 2);
+    grid->addWidget(::row({ePwd, nullptr, cbxOSAuth, Label3}), row + 1, column + 3);
+    grid->addWidget(bConnect, row, column + 4, 2, 1, Qt::AlignVCenter);
+}
+
+void ConnectionBar::SetConnectionParams() {
+    m_window.connection->SetConnectionParams(eServer->currentText(), eDB->currentText(),
+                                             eUser->text(), ePwd->text(), cbxOSAuth->isChecked());
+}
+
+bool ConnectionBar::signIn() {
+    SetConnectionParams();
+    return openOffThread(*m_window.run, *m_window.connection, eServer->currentText().trimmed());
+}
+
+void ConnectionBar::FindServers() {
+    WaitCursor wait;
+    const QStringList kept = itemsOf(eServer);
+    const RunControl::Status looking(*m_window.run,
+                                     QStringLiteral("Looking for servers...please wait"));
+    const QStringList found = dox::findServers(m_window.serverSearch);
+    setItems(eServer, found.isEmpty() ? kept : found);
+}
+
+void ConnectionBar::bDBInfoClick() {
+    const QString database = eDB->currentText();
+    if (database.isEmpty())
+        return;
+    dox::Connection& connection = *m_window.connection;
+    const bool wasOpen = connection.isOpen();
+    if (!wasOpen) {
+        SetConnectionParams();
+        connection.open();
+    }
+    QString collation, status, server;
+    try {
+        dox::Catalogue& c = connection.catalogue();
+        collation = c.databaseCollation(database);
+        status = c.databaseStatus(database);
+        server = c.serverVersion();
+    } catch (const std::exception&) {
+        // The box shows what was read before the failure.
+    }
+    if (!wasOpen)
+        connection.close();
+    m_window.prompter->showInformation(
+        QStringLiteral("Collation: %1\nStatus: %2\nServer: %3").arg(collation, status, server));
+}
