@@ -614,7 +614,9 @@ private slots:
         TableCode state{unit};
         const QList<ColumnRow> columns{{"a]b", 1, codes::TypeInt32, "int", 0, 0, 0, 0},
                                        {"O'Neil", 2, codes::TypeWideString, "nvarchar", 0, 0, 0, 10}};
-        WriteTableStatements(sql, state, "dbo", "T]x", columns, {"PPK=a]b"});
+        const TableStatements statements = tableStatements("dbo", "T]x", columns, {"PPK=a]b"});
+        WriteTableStatements(sql, statements);
+        WriteStatementConstants(state, statements);
         QCOMPARE(sql.value(1), QStringLiteral("  [a]]b],"));
         QCOMPARE(sql.value(3), QStringLiteral("FROM [dbo].[T]]x];"));
         QVERIFY(state.constLines.contains(QStringLiteral("    '  [O''Neil]'+sLineBreak+")));
@@ -705,12 +707,13 @@ private slots:
         QFETCH(QStringList, rows);
         QStringList code, sql;
         PascalUnit unit;
-        RoutineCall call(code, unit, sql, schema, routine, kind);
+        QList<RoutineArgument> arguments;
         for (const QString& row : rows) {
             const QStringList f = row.split(QLatin1Char('|'));
-            call.argument(f.at(0), f.at(1), f.at(2), f.at(3).toInt());
+            arguments.append({f.at(0), f.at(1), f.at(2), f.at(3).toInt()});
         }
-        call.close();
+        WriteRoutineCallCode(code, unit, schema, routine, kind, arguments);
+        WriteRoutineCallSql(sql, schema, routine, kind, arguments);
         QTEST(code, "code");
         QTEST(sql, "sql");
     }

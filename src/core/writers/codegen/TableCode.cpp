@@ -182,105 +182,129 @@ void WriteInterfaceHead(QStringList& code, PascalUnit& unit, const QString& data
          << QStringLiteral("  ['%1']").arg(NewGuidText());
 }
 
-void WriteTableStatements(QStringList& sql, TableCode& state, const QString& schema,
-                          const QString& table, const QList<ColumnRow>& columns,
-                          const QStringList& indexEntries) {
-    state.cl.clear();
-    state.constLines.clear();
+TableStatements tableStatements(const QString& schema, const QString& table,
+                                const QList<ColumnRow>& columns, const QStringList& indexEntries) {
+    TableStatements st;
+    st.table = table;
+    st.hasColumns = !columns.isEmpty();
     QStringList keys;
     for (const QString& entry : indexEntries)
         if (entry.startsWith(QLatin1Char('P')))
             keys << entry.mid(entry.indexOf(QLatin1Char('=')) + 1);
     const QString keyText = keys.join(QLatin1Char(','));
-    state.pkl = keyText.isEmpty() ? QStringList() : keyText.split(QLatin1Char(','));
+    const QStringList pkl = keyText.isEmpty() ? QStringList() : keyText.split(QLatin1Char(','));
 
     // A column's parameter: its name made an identifier as its Pascal
     // member is ("Database Version" -> Database_Version), which the server
     // takes after ":".
-    QHash<QString, QString> parameterOf;
     const QStringList members = pascalMemberNames(columns);
     for (int i = 0; i < columns.size(); ++i)
-        parameterOf.insert(columns.at(i).COLUMN_NAME, members.at(i));
-    QStringList inserted; // the columns an insert gives: not those the server fills
+        st.parameterOf.insert(columns.at(i).COLUMN_NAME, members.at(i));
     for (const ColumnRow& c : columns) {
-        const QString entry = c.COLUMN_NAME + QLatin1Char('=') +
-                              valuePlaceholder(c.COLUMN_DATATYPE, parameterOf.value(c.COLUMN_NAME));
-        state.cl << entry;
+        const QString entry =
+            c.COLUMN_NAME + QLatin1Char('=') +
+            valuePlaceholder(c.COLUMN_DATATYPE, st.parameterOf.value(c.COLUMN_NAME));
+        st.cl << entry;
         if (!serverFilled(c))
-            inserted << entry;
+            st.inserted << entry;
     }
-    QStringList updated; // the columns an update sets: neither the key nor those
-    for (const QString& entry : inserted)
-        if (!state.pkl.contains(columnOf(entry), Qt::CaseInsensitive))
-            updated << entry;
-    const QString byPlaceholder = condition(state.cl, state.pkl, nullptr);
-    const QString byParameter = condition(state.cl, state.pkl, &parameterOf);
-    const QString object = bracketed(schema) + QLatin1Char('.') + bracketed(table);
-    const QString objectText = pascalText(object);
-    const auto listLines = [](QStringList& into, const QStringList& entries, const QString& line,
-                              bool pascal) {
-        for (int i = 0; i < entries.size(); ++i) {
-            const QString text = line.arg(bracketed(columnOf(entries[i])), separator(i, entries.size()));
-            into << (pascal ? QStringLiteral("%1'%2'+sLineBreak+").arg(kFour, pascalText(text)) : text);
-        }
-    };
+    for (const QString& entry : st.inserted)
+        if (!pkl.contains(columnOf(entry), Qt::CaseInsensitive))
+            st.updated << entry;
+    st.byPlaceholder = condition(st.cl, pkl, nullptr);
+    st.byParameter = condition(st.cl, pkl, &st.parameterOf);
+    st.object = bracketed(schema) + QLatin1Char('.') + bracketed(table);
+    return st;
+}
 
-    // SELECT reads every column; an object without columns (a synonym)
-    // gets no statement that writes.
+namespace {
+
+// The entries' columns, one a line, in `line` ("  %1%2": the column, then
+// the separator); as Pascal text lines when `pascal`.
+void listLines(QStringList& into, const QStringList& entries, const QString& line, bool pascal) {
+    for (int i = 0; i < entries.size(); ++i) {
+        const QString text =
+            line.arg(bracketed(columnOf(entries[i])), separator(i, entries.size()));
+        into << (pascal ? QStringLiteral("%1'%2'+sLineBreak+").arg(kFour, pascalText(text)) : text);
+    }
+}
+
+} // namespace
+
+// SELECT reads every column; an object without columns (a synonym) gets no
+// statement that writes; without a key no statement can name one row: no
+// UPDATE, no DELETE.
+void WriteTableStatements(QStringList& sql, const TableStatements& st) {
+    const QString& object = st.object;
     sql << QStringLiteral("SELECT");
-    listLines(sql, state.cl, QStringLiteral("  %1%2"), false);
+    listLines(sql, st.cl, QStringLiteral("  %1%2"), false);
     sql << QStringLiteral("FROM %1;").arg(object);
+    if (!st.hasColumns)
+        return;
+    if (st.inserted.isEmpty()) {
+        sql << QStringLiteral("INSERT INTO %1 DEFAULT VALUES;").arg(object);
+    } else {
+        sql << QStringLiteral("INSERT INTO %1(").arg(object);
+        listLines(sql, st.inserted, QStringLiteral("  %1%2"), false);
+        sql << QStringLiteral(") VALUES(");
+        for (int i = 0; i < st.inserted.size(); ++i)
+            sql << QStringLiteral("  :%1%2").arg(st.parameterOf.value(columnOf(st.inserted[i])),
+                                                 separator(i, st.inserted.size()));
+        sql << QStringLiteral(");");
+    }
+    if (st.byParameter.isEmpty())
+        return;
+    if (!st.updated.isEmpty()) {
+        sql << QStringLiteral("UPDATE %1 SET").arg(object);
+        for (int i = 0; i < st.updated.size(); ++i)
+            sql << QStringLiteral("  %1=:%2%3")
+                       .arg(bracketed(columnOf(st.updated[i])),
+                            st.parameterOf.value(columnOf(st.updated[i])),
+                            separator(i, st.updated.size()));
+        sql << QStringLiteral("WHERE %1;").arg(st.byParameter);
+    }
+    sql << QStringLiteral("DELETE FROM %1 WHERE %2;").arg(object, st.byParameter);
+}
+
+void WriteStatementConstants(TableCode& state, const TableStatements& st) {
     QStringList& k = state.constLines;
+    k.clear();
+    const QString objectText = pascalText(st.object);
     const auto constant = [&](const char* prefix) {
-        return QStringLiteral("  %1 = ").arg(state.unit.declare(QLatin1String(prefix), table));
+        return QStringLiteral("  %1 = ").arg(state.unit.declare(QLatin1String(prefix), st.table));
     };
     k << constant("sqlSel_") << QStringLiteral("    'SELECT'+sLineBreak+");
-    listLines(k, state.cl, QStringLiteral("  %1%2"), true);
+    listLines(k, st.cl, QStringLiteral("  %1%2"), true);
     k << QStringLiteral("    'FROM %1;';").arg(objectText);
-    if (columns.isEmpty())
+    if (!st.hasColumns)
         return;
-
-    if (inserted.isEmpty()) {
-        sql << QStringLiteral("INSERT INTO %1 DEFAULT VALUES;").arg(object);
+    if (st.inserted.isEmpty()) {
         k << constant("sqlIns_") << QStringLiteral("    'INSERT INTO %1 DEFAULT VALUES;';").arg(objectText);
     } else {
         QStringList values;
-        for (const QString& entry : inserted)
+        for (const QString& entry : st.inserted)
             values << placeholderOf(entry);
-        sql << QStringLiteral("INSERT INTO %1(").arg(object);
-        listLines(sql, inserted, QStringLiteral("  %1%2"), false);
-        sql << QStringLiteral(") VALUES(");
-        for (int i = 0; i < inserted.size(); ++i)
-            sql << QStringLiteral("  :%1%2").arg(parameterOf.value(columnOf(inserted[i])),
-                                                 separator(i, inserted.size()));
-        sql << QStringLiteral(");");
         k << constant("sqlIns_") << QStringLiteral("    'INSERT INTO %1('+sLineBreak+").arg(objectText);
-        listLines(k, inserted, QStringLiteral("  %1%2"), true);
+        listLines(k, st.inserted, QStringLiteral("  %1%2"), true);
         k << kFour + QStringLiteral("') VALUES('+sLineBreak+")
           << kFour + QStringLiteral("'  ") + pascalText(values.join(QLatin1Char(','))) +
                  QStringLiteral("'+sLineBreak+")
           << kFour + QStringLiteral("');';");
     }
-    // Without a key no statement can name one row: no UPDATE, no DELETE.
-    if (byParameter.isEmpty())
+    if (st.byParameter.isEmpty())
         return;
-    if (!updated.isEmpty()) {
-        sql << QStringLiteral("UPDATE %1 SET").arg(object);
-        for (int i = 0; i < updated.size(); ++i)
-            sql << QStringLiteral("  %1=:%2%3")
-                       .arg(bracketed(columnOf(updated[i])), parameterOf.value(columnOf(updated[i])),
-                            separator(i, updated.size()));
-        sql << QStringLiteral("WHERE %1;").arg(byParameter);
+    if (!st.updated.isEmpty()) {
         k << constant("sqlUpd_") << QStringLiteral("    'UPDATE %1 SET'+sLineBreak+").arg(objectText);
-        for (int i = 0; i < updated.size(); ++i)
+        for (int i = 0; i < st.updated.size(); ++i)
             k << QStringLiteral("%1'  %2=%3%4'+sLineBreak+")
-                     .arg(kFour, pascalText(bracketed(columnOf(updated[i]))),
-                          pascalText(placeholderOf(updated[i])), separator(i, updated.size()));
-        k << QStringLiteral("%1'WHERE %2;';").arg(kFour, pascalText(byPlaceholder));
+                     .arg(kFour, pascalText(bracketed(columnOf(st.updated[i]))),
+                          pascalText(placeholderOf(st.updated[i])),
+                          separator(i, st.updated.size()));
+        k << QStringLiteral("%1'WHERE %2;';").arg(kFour, pascalText(st.byPlaceholder));
     }
-    sql << QStringLiteral("DELETE FROM %1 WHERE %2;").arg(object, byParameter);
     k << constant("sqlDel_")
-      << QStringLiteral("    'DELETE FROM %1 WHERE %2;';").arg(objectText, pascalText(byPlaceholder));
+      << QStringLiteral("    'DELETE FROM %1 WHERE %2;';")
+             .arg(objectText, pascalText(st.byPlaceholder));
 }
 
 void WriteColumnAccessors(QStringList& code, TableCode& state, const QString& member,

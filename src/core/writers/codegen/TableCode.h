@@ -46,11 +46,24 @@ private:
 // A new GUID as "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
 QString NewGuidText();
 
-// The state that passes from one operation to the next for one table.
+// What one table's statements are made of, for the SQL pane and for the
+// Pascal constants alike.
+struct TableStatements {
+    QString table;
+    QString object;                      // [schema].[table]
+    bool hasColumns = false;             // a synonym has none
+    QStringList cl;                      // "column=placeholder", in column order
+    QStringList inserted;                // the entries an insert gives: not those the server fills
+    QStringList updated;                 // the entries an update sets: neither the key nor those
+    QHash<QString, QString> parameterOf; // a column's parameter name (its Pascal member's)
+    QString byPlaceholder, byParameter;  // the key's condition; empty without a key
+};
+TableStatements tableStatements(const QString& schema, const QString& table,
+                                const QList<ColumnRow>& columns, const QStringList& indexEntries);
+
+// The Pascal interface of one table, as its parts are written.
 struct TableCode {
     PascalUnit& unit;
-    QStringList cl;         // "column=placeholder", in column order
-    QStringList pkl;        // key columns, from the primary-key index entry
     QStringList pl;         // property lines
     QStringList constLines; // the constants, written after the interface
 };
@@ -59,9 +72,10 @@ void WriteRecordType(QStringList& code, PascalUnit& unit, const QString& databas
                      const QString& table, const QList<ColumnRow>& columns);
 void WriteInterfaceHead(QStringList& code, PascalUnit& unit, const QString& database,
                         const QString& table);
-void WriteTableStatements(QStringList& sql, TableCode& state, const QString& schema,
-                          const QString& table, const QList<ColumnRow>& columns,
-                          const QStringList& indexEntries);
+// The SQL pane's statements of the table.
+void WriteTableStatements(QStringList& sql, const TableStatements& statements);
+// The same statements as Pascal constants, declared in the unit.
+void WriteStatementConstants(TableCode& state, const TableStatements& statements);
 // `member`: the column's name among pascalMemberNames.
 void WriteColumnAccessors(QStringList& code, TableCode& state, const QString& member,
                           const QString& type);

@@ -13,6 +13,7 @@
 #include "docgen/StyleSheet.h"
 
 #include <QRegularExpression>
+#include <memory>
 #include <optional>
 
 namespace dox {
@@ -82,13 +83,306 @@ QString presetFileName(const QString& databaseField, const QString& extension) {
     return databaseField.isEmpty() ? QString() : databaseTitle(databaseField) + extension;
 }
 
+namespace {
+
+// The page: each object's section with its heading, member rows, indexes,
+// details, findings and foot note, its names linked by the run's policy.
+class PageWriter final : public RunWriter {
+public:
+    struct Run {
+        const RunSettings& settings;
+        const LinkPolicy* const& links; // the policy the documenter holds at the time
+        const QHash<QString, Neighbourhood>& neighbourhoods;
+        const QSet<QString>& documented;
+        const DiagramColours& colours;
+    };
+    PageWriter(QStringList& page, Run run) : m_page(page), m_run(run) {}
+
+    void table(const RunObject& r) override {
+        const DocumentedObject& o = r.facts;
+        const QString& name = o.name;
+        QStringList il, fl, entries;
+        for (const IndexRow& idx : o.indexes)
+            if (idx.INDEX_TYPE == codes::IndexUnique)
+                il += idx.fields;
+        for (const QString& e : r.indexEntries)
+            entries << htmlEntry(e);
+        for (const ForeignKeyRow& fk : o.foreignKeys) {
+            // A table of this schema is linked as its section is spelt, or
+            // named when the page has no section for it; one of another
+            // schema is a reference, named with its schema.
+            const QString target =
+                fk.PKEY_SCHEMA_NAME.isEmpty()
+                    ? links().object(
+                          ObjectRef{QString(), fk.PKEY_TABLE_NAME, QStringLiteral("U"), {}},
+                          htmlEscape(fk.PKEY_TABLE_NAME))
+                    : referenceHtml(ObjectRef{
+                          fk.PKEY_SCHEMA_NAME, fk.PKEY_TABLE_NAME, QStringLiteral("U"), {}});
+            QString keyLinks;
+            for (const ForeignKeyField& f : fk.fields) {
+                if (fk.declared) // a column is marked for the database's keys
+                    fl << f.COLUMN_NAME;
+                keyLinks +=
+                    QStringLiteral("%1->%2.%3<br/>")
+                        .arg(htmlEscape(f.COLUMN_NAME), target, htmlEscape(f.PKEY_COLUMN_NAME));
+            }
+            keyLinks.chop(5);
+            entries << htmlEntry(QLatin1Char('F') + relationName(fk) + QLatin1Char('=') + keyLinks);
+        }
+        const QList<ColumnRow>& columns = o.columns;
+        heading(r, QStringLiteral("(%1)").arg(columns.size()), WriteFieldTableHeader);
+        for (int i = 0; i < columns.size(); ++i) {
+            const ColumnRow& c = columns.at(i);
+            WriteFieldRow(m_page, o.keyColumns.contains(c.COLUMN_NAME, Qt::CaseInsensitive),
+                          fl.contains(c.COLUMN_NAME, Qt::CaseInsensitive),
+                          il.contains(c.COLUMN_NAME, Qt::CaseInsensitive),
+                          !(c.COLUMN_ATTRIBUTES & codes::AttrAllowsNull), htmlEscape(c.COLUMN_NAME),
+                          htmlEscape(columnTypeText(c)),
+                          formatDefault(o.defaults.value(c.COLUMN_NAME)),
+                          descriptionHtml(r.memberDescriptions.at(i)), i == columns.size() - 1);
+        }
+        if (columns.isEmpty())
+            m_page << QStringLiteral("</table>");
+        neighbourhood(name);
+        if (!entries.isEmpty() && m_run.settings.includeIndices)
+            WriteIndexTable(m_page, entries);
+        tail(r);
+    }
+
+    void routine(const RunObject& r) override {
+        const QList<ArgumentRow>& args = r.facts.arguments;
+        heading(r, QStringLiteral("(%1)").arg(args.size()), WriteParamTableHeader);
+        for (int i = 0; i < args.size(); ++i) {
+            const ArgumentRow& a = args.at(i);
+            WriteParamRow(m_page, directionText(a.PARAM_TYPE), htmlEscape(a.PARAM_NAME),
+                          htmlEscape(argumentTypeText(a)),
+                          descriptionHtml(r.memberDescriptions.at(i)), a.PARAM_ATTRIBUTES,
+                          i == args.size() - 1);
+        }
+        if (args.isEmpty())
+            m_page << QStringLiteral("</table>");
+        tail(r);
+    }
+
+private:
+    const LinkPolicy& links() const { return *m_run.links; }
+    QString descriptionHtml(const QString& text) const {
+        return FormatDescription(text, links().marks());
+    }
+    QString referenceHtml(const ObjectRef& ref) const {
+        return links().object(ref, htmlEscape(ref.schema + QLatin1Char('.') + ref.name));
+    }
+
+    // The bare name anchors the section for links and scrolls.
+    template <class Header> void heading(const RunObject& r, const QString& count, Header header) {
+        const QString& name = r.facts.name;
+        m_page << QStringLiteral("<a name=\"%1\"></a>").arg(htmlEscape(name));
+        header(m_page,
+               htmlEscape(
+                   QStringLiteral("%1 - %2.%3").arg(r.kindCaption, m_run.settings.schema, name)),
+               count, descriptionHtml(r.description), descriptionHtml(r.note),
+               descriptionHtml(r.scope));
+    }
+
+    void tail(const RunObject& r) {
+        if (r.details)
+            WriteObjectDetails(
+                m_page, *r.details, [this](const ObjectRef& ref) { return referenceHtml(ref); },
+                [this](const QString& text) { return descriptionHtml(text); });
+        findings(r.facts.name);
+        WriteFooterBlock(m_page, descriptionHtml(r.footNote));
+    }
+
+    // A run too large for one diagram draws each table's neighbourhood.
+    void neighbourhood(const QString& name) {
+        const auto around = m_run.neighbourhoods.constFind(name.toCaseFolded());
+        if (around == m_run.neighbourhoods.constEnd())
+            return;
+        m_page += neighbourhoodSvg(name, *around, m_run.documented, m_run.colours, kNeighboursASide,
+                                   links().diagramTargets())
+                      .split(QLatin1Char('\n'));
+    }
+
+    void findings(const QString& name) {
+        const QList<QStringList> rows = m_run.settings.findings.value(name.toCaseFolded());
+        if (rows.isEmpty())
+            return;
+        QList<QStringList> cells;
+        for (const QStringList& row : rows) {
+            QStringList escaped;
+            for (const QString& cell : row)
+                escaped << (cell.isEmpty() ? QStringLiteral("&nbsp;") : htmlEscape(cell));
+            cells << escaped;
+        }
+        WriteDetailTable(m_page, QStringLiteral("Findings"),
+                         {{150, QStringLiteral("Member")},
+                          {60, QStringLiteral("Severity")},
+                          {150, QStringLiteral("Rule")},
+                          {0, QStringLiteral("Finding")}},
+                         cells);
+    }
+
+    QStringList& m_page;
+    Run m_run;
+};
+
+// The description pane: each object's section with a line for each member
+// (and with details for its triggers and constraints).
+class DescriptionWriter final : public RunWriter {
+public:
+    DescriptionWriter(QStringList& pane, const DescFile* file, bool tickDocumented)
+        : m_pane(pane), m_file(file), m_tick(tickDocumented) {}
+
+    void table(const RunObject& r) override {
+        section(
+            r, [](const ColumnRow& c) { return c.COLUMN_NAME; }, r.facts.columns);
+        if (r.details)
+            for (const auto& [memberType, member, description] : detailMembers(*r.details))
+                m_pane << memberLine(member, description);
+        m_pane << QString();
+    }
+    void routine(const RunObject& r) override {
+        section(
+            r, [](const ArgumentRow& a) { return a.PARAM_NAME; }, r.facts.arguments);
+        m_pane << QString();
+    }
+
+private:
+    template <class Row, class Name>
+    void section(const RunObject& r, Name name, const QList<Row>& rows) {
+        WriteDescSection(m_pane, r.facts.name, r.description, m_file, m_tick);
+        for (int i = 0; i < rows.size(); ++i)
+            m_pane << memberLine(name(rows.at(i)), r.memberDescriptions.at(i));
+    }
+
+    QStringList& m_pane;
+    const DescFile* m_file;
+    bool m_tick;
+};
+
+// The Pascal unit: each table's record type and interface with its
+// statements as constants, each routine's call as a constant.
+class PascalWriter final : public RunWriter {
+public:
+    PascalWriter(QStringList& code, PascalUnit& unit, const RunSettings& settings)
+        : m_code(code), m_unit(unit), m_settings(settings),
+          m_database(databaseTitle(settings.database)) {}
+
+    void table(const RunObject& r) override {
+        const DocumentedObject& o = r.facts;
+        TableCode code{m_unit};
+        WriteRecordType(m_code, m_unit, m_database, o.name, o.columns);
+        WriteInterfaceHead(m_code, m_unit, m_database, o.name);
+        WriteStatementConstants(code, r.statements);
+        const QStringList members = pascalMemberNames(o.columns);
+        for (int i = 0; i < o.columns.size(); ++i)
+            WriteColumnAccessors(m_code, code, members.at(i),
+                                 pascalType(o.columns.at(i).COLUMN_DATATYPE));
+        WriteInterfaceTail(m_code, code);
+    }
+    void routine(const RunObject& r) override {
+        WriteRoutineCallCode(m_code, m_unit, m_settings.schema, r.facts.name, r.facts.kind,
+                             callArguments(r.facts));
+    }
+
+private:
+    QStringList& m_code;
+    PascalUnit& m_unit;
+    const RunSettings& m_settings;
+    QString m_database;
+};
+
+// The SQL pane: each table's statements, each routine's call, then the
+// scripts that store the descriptions as extended properties.
+class SqlWriter final : public RunWriter {
+public:
+    SqlWriter(QStringList& sql, const RunSettings& settings) : m_sql(sql), m_settings(settings) {}
+
+    void table(const RunObject& r) override {
+        const DocumentedObject& o = r.facts;
+        WriteTableStatements(m_sql, r.statements);
+        m_sql << QString();
+        m_sql += scripts(r, QStringLiteral("column"), o.columns,
+                         [](const ColumnRow& c) { return c.COLUMN_NAME; });
+        if (r.details)
+            for (const auto& [memberType, member, description] : detailMembers(*r.details))
+                if (!description.isEmpty())
+                    m_sql << script(r, description, memberType, member);
+        m_sql << QString();
+    }
+    void routine(const RunObject& r) override {
+        const DocumentedObject& o = r.facts;
+        WriteRoutineCallSql(m_sql, m_settings.schema, o.name, o.kind, callArguments(o));
+        m_sql << QString();
+        m_sql += scripts(r, QStringLiteral("parameter"), o.arguments,
+                         [](const ArgumentRow& a) { return a.PARAM_NAME; });
+        m_sql << QString();
+    }
+
+private:
+    QString script(const RunObject& r, const QString& description,
+                   const QString& memberType = QString(), const QString& member = QString()) const {
+        return descriptionScriptLine(m_settings.property, description, m_settings.schema,
+                                     r.levelType, r.facts.name, memberType, member);
+    }
+    // The object's description, then its members' in order.
+    template <class Row, class Name>
+    QStringList scripts(const RunObject& r, const QString& memberType, const QList<Row>& rows,
+                        Name name) const {
+        QStringList lines;
+        if (!r.description.isEmpty())
+            lines << script(r, r.description);
+        for (int i = 0; i < rows.size(); ++i)
+            if (!r.memberDescriptions.at(i).isEmpty())
+                lines << script(r, r.memberDescriptions.at(i), memberType, name(rows.at(i)));
+        return lines;
+    }
+
+    QStringList& m_sql;
+    const RunSettings& m_settings;
+};
+
+} // namespace
+
+QList<RoutineArgument> callArguments(const DocumentedObject& routine) {
+    QList<RoutineArgument> arguments;
+    for (const ArgumentRow& a : routine.arguments) {
+        const bool integer =
+            a.PARAM_DATATYPE >= codes::TypeInt8 && a.PARAM_DATATYPE <= codes::TypeUInt64;
+        arguments.append({a.PARAM_NAME, argumentTypeText(a),
+                          integer ? QStringLiteral("%d") : QStringLiteral("%s"), a.PARAM_TYPE});
+    }
+    return arguments;
+}
+
+QList<DetailMember> detailMembers(const ObjectDetails& details) {
+    QList<DetailMember> members;
+    for (const TriggerDetail& t : details.triggers)
+        members.append({QStringLiteral("trigger"), t.name, t.description});
+    for (const CheckDetail& c : details.checks)
+        members.append({QStringLiteral("constraint"), c.name, c.description});
+    for (const IndexDetail& x : details.indexes)
+        if (x.uniqueConstraint)
+            members.append({QStringLiteral("constraint"), x.name, x.description});
+    return members;
+}
+
 Documenter::Documenter(Catalogue& catalogue, Session& session, const DescFile* tmp,
                        RunSettings settings, Panes& panes)
     : m_catalogue(catalogue), m_session(session), m_tmp(tmp), m_settings(std::move(settings)),
       m_panes(panes) {
     m_settings.property = descriptionPropertyOr(m_settings.property);
     m_pageLinks.setSchema(m_settings.schema);
+    m_writers.push_back(std::make_unique<PageWriter>(
+        m_panes.Memo,
+        PageWriter::Run{m_settings, m_links, m_neighbourhoods, m_documented, m_colours}));
+    m_writers.push_back(
+        std::make_unique<DescriptionWriter>(m_panes.Template, m_tmp, m_settings.tickDocumented));
+    m_writers.push_back(std::make_unique<PascalWriter>(m_panes.Code, m_panes.pascal, m_settings));
+    m_writers.push_back(std::make_unique<SqlWriter>(m_panes.SQL, m_settings));
 }
+
+Documenter::~Documenter() = default;
 
 DocumentedObject Documenter::read(const QString& name, int kind) {
     return readDocumentedObject(m_catalogue, m_settings.schema, name, kind, m_settings.property,
@@ -99,164 +393,48 @@ void Documenter::DocumentTable(const QString& name, int kind) { DocumentTable(re
 
 void Documenter::DocumentRoutine(const QString& name, int kind) { DocumentRoutine(read(name, kind)); }
 
-void Documenter::DocumentTable(const DocumentedObject& o) {
-    const QString& schema = m_settings.schema;
+RunObject Documenter::resolve(const DocumentedObject& o) {
     const QString& name = o.name;
-    const int kind = o.kind;
-    Panes& p = m_panes;
+    RunObject r{o};
+    r.kindCaption = kindCaption(o);
+    r.levelType = propertyLevelType(o.kind, r.kindCaption);
+    r.description = objectDescription(m_tmp, m_session.dl, name);
+    r.note = ReadDesc(m_tmp, name, QStringLiteral("_Note"));
+    r.scope = ReadDesc(m_tmp, name, QStringLiteral("_Scope"));
+    r.footNote = ReadDesc(m_tmp, name, QStringLiteral("_FootNote"));
+    return r;
+}
 
-    // Key, unique and foreign-key columns, and the index entries.
-    const QStringList& kl = o.keyColumns;
-    QStringList il, fl, ilx;
-    const QString kind_ = kindCaption(o);
+void Documenter::DocumentTable(const DocumentedObject& o) {
+    RunObject r = resolve(o);
     for (const IndexRow& idx : o.indexes) {
-        if (idx.INDEX_TYPE == codes::IndexUnique)
-            il += idx.fields;
         const QChar letter = idx.INDEX_TYPE == codes::IndexPrimaryKey ? QLatin1Char('P')
                              : idx.INDEX_TYPE == codes::IndexUnique   ? QLatin1Char('U')
                                                                       : QLatin1Char('N');
-        ilx << letter + idx.INDEX_NAME + QLatin1Char('=') + idx.fields.join(QLatin1Char(','));
+        r.indexEntries << letter + idx.INDEX_NAME + QLatin1Char('=') +
+                              idx.fields.join(QLatin1Char(','));
     }
-    for (const ForeignKeyRow& fk : o.foreignKeys) {
-        // A table of this schema is linked as its section is spelt, or named
-        // when the page has no section for it; one of another schema is a
-        // reference, named with its schema.
-        const QString target =
-            fk.PKEY_SCHEMA_NAME.isEmpty()
-                ? m_links->object(ObjectRef{QString(), fk.PKEY_TABLE_NAME, QStringLiteral("U"), {}},
-                                  htmlEscape(fk.PKEY_TABLE_NAME))
-                : referenceHtml(ObjectRef{fk.PKEY_SCHEMA_NAME, fk.PKEY_TABLE_NAME, QStringLiteral("U"), {}});
-        QString links;
-        for (const ForeignKeyField& f : fk.fields) {
-            if (fk.declared) // a column is marked for the database's keys
-                fl << f.COLUMN_NAME;
-            links += QStringLiteral("%1->%2.%3<br/>")
-                         .arg(htmlEscape(f.COLUMN_NAME), target, htmlEscape(f.PKEY_COLUMN_NAME));
-        }
-        links.chop(5);
-        ilx << QLatin1Char('F') + relationName(fk) + QLatin1Char('=') + links;
-    }
-
-    const QString description = objectDescription(m_tmp, m_session.dl, name);
-    const QList<ColumnRow>& columns = o.columns;
-    const QString title = QStringLiteral("%1 - %2.%3").arg(kind_, schema, name);
-
-    // The bare name anchors the section for links and scrolls.
-    p.Memo << QStringLiteral("<a name=\"%1\"></a>").arg(htmlEscape(name));
-    WriteFieldTableHeader(p.Memo, htmlEscape(title), QStringLiteral("(%1)").arg(columns.size()),
-                          descriptionHtml(description),
-                          descriptionHtml(ReadDesc(m_tmp, name, QStringLiteral("_Note"))),
-                          descriptionHtml(ReadDesc(m_tmp, name, QStringLiteral("_Scope"))));
-    WriteDescSection(p.Template, name, description, m_tmp, m_settings.tickDocumented);
-
-    const QString database = databaseTitle(m_settings.database);
-    TableCode code{p.pascal};
-    WriteRecordType(p.Code, p.pascal, database, name, columns);
-    WriteInterfaceHead(p.Code, p.pascal, database, name);
-    WriteTableStatements(p.SQL, code, schema, name, columns, ilx);
-    p.SQL << QString();
-    const QString levelType = propertyLevelType(kind, kind_);
-    const QString& property = m_settings.property;
-    if (!description.isEmpty())
-        p.SQL << descriptionScriptLine(property, description, schema, levelType, name);
-
+    r.statements = tableStatements(m_settings.schema, o.name, o.columns, r.indexEntries);
     // The table's column descriptions are asked once, when the file and the
-    // cache leave one open; defaults every run.
-    const std::optional<ObjectDetails> details = resolvedDetails(o);
-    const DescriptionMap& defaults = o.defaults;
-    const QStringList members = pascalMemberNames(columns);
-    for (int i = 0; i < columns.size(); ++i) {
-        const ColumnRow& c = columns.at(i);
-        const QString columnDescription = memberDescription(
-            m_tmp, m_session.dl, m_session.FDA, name, c.COLUMN_NAME,
+    // cache leave one open.
+    r.details = resolvedDetails(o);
+    for (const ColumnRow& c : o.columns)
+        r.memberDescriptions << memberDescription(
+            m_tmp, m_session.dl, m_session.FDA, o.name, c.COLUMN_NAME,
             [&] { return o.columnDescriptions().value(c.COLUMN_NAME); });
-        const bool notNull = !(c.COLUMN_ATTRIBUTES & codes::AttrAllowsNull);
-        WriteFieldRow(p.Memo, kl.contains(c.COLUMN_NAME, Qt::CaseInsensitive),
-                      fl.contains(c.COLUMN_NAME, Qt::CaseInsensitive),
-                      il.contains(c.COLUMN_NAME, Qt::CaseInsensitive), notNull,
-                      htmlEscape(c.COLUMN_NAME), htmlEscape(columnTypeText(c)),
-                      formatDefault(defaults.value(c.COLUMN_NAME)),
-                      descriptionHtml(columnDescription), i == columns.size() - 1);
-        WriteColumnAccessors(p.Code, code, members.at(i), pascalType(c.COLUMN_DATATYPE));
-        p.Template << memberLine(c.COLUMN_NAME, columnDescription);
-        if (!columnDescription.isEmpty())
-            p.SQL << descriptionScriptLine(property, columnDescription, schema, levelType, name,
-                                           QStringLiteral("column"), c.COLUMN_NAME);
-    }
-    if (columns.isEmpty())
-        p.Memo << QStringLiteral("</table>");
-    if (details)
-        describeDetails(name, *details, levelType, p.SQL);
-    p.SQL << QString();
-    WriteInterfaceTail(p.Code, code);
-    WriteNeighbourhood(name);
-    if (!ilx.isEmpty() && m_settings.includeIndices) {
-        QStringList entries;
-        for (const QString& e : ilx)
-            entries << htmlEntry(e);
-        WriteIndexTable(p.Memo, entries);
-    }
-    if (details)
-        WriteObjectDetails(p.Memo, *details, [this](const ObjectRef& r) { return referenceHtml(r); },
-                           [this](const QString& text) { return descriptionHtml(text); });
-    WriteFindings(name);
-    WriteFooterBlock(p.Memo, descriptionHtml(ReadDesc(m_tmp, name, QStringLiteral("_FootNote"))));
-    p.Template << QString();
+    for (const auto& writer : m_writers)
+        writer->table(r);
 }
 
-
 void Documenter::DocumentRoutine(const DocumentedObject& o) {
-    const QString& schema = m_settings.schema;
-    const QString& name = o.name;
-    const int kind = o.kind;
-    Panes& p = m_panes;
-    const QString description = objectDescription(m_tmp, m_session.dl, name);
-    WriteDescSection(p.Template, name, description, m_tmp, m_settings.tickDocumented);
-    QStringList scripts; // written after the call code
-    const QString kind_ = kindCaption(o);
-    const QString levelType = propertyLevelType(kind, kind_);
-    const QString& property = m_settings.property;
-    if (!description.isEmpty())
-        scripts << descriptionScriptLine(property, description, schema, levelType, name);
-
-    const QList<ArgumentRow>& args = o.arguments;
-    const QString title = QStringLiteral("%1 - %2.%3").arg(kind_, schema, name);
-    p.Memo << QStringLiteral("<a name=\"%1\"></a>").arg(htmlEscape(name));
-    WriteParamTableHeader(p.Memo, htmlEscape(title), QStringLiteral("(%1)").arg(args.size()),
-                          descriptionHtml(description),
-                          descriptionHtml(ReadDesc(m_tmp, name, QStringLiteral("_Note"))),
-                          descriptionHtml(ReadDesc(m_tmp, name, QStringLiteral("_Scope"))));
-
-    RoutineCall call(p.Code, p.pascal, p.SQL, schema, name, kind);
-    for (int i = 0; i < args.size(); ++i) {
-        const ArgumentRow& a = args.at(i);
-        const QString type = argumentTypeText(a);
-        const bool integer = a.PARAM_DATATYPE >= codes::TypeInt8 && a.PARAM_DATATYPE <= codes::TypeUInt64;
-        call.argument(a.PARAM_NAME, type, integer ? QStringLiteral("%d") : QStringLiteral("%s"),
-                      a.PARAM_TYPE);
-        const QString parameterDescription = memberDescription(
-            m_tmp, m_session.dl, m_session.FDA, name, a.PARAM_NAME,
+    RunObject r = resolve(o);
+    for (const ArgumentRow& a : o.arguments)
+        r.memberDescriptions << memberDescription(
+            m_tmp, m_session.dl, m_session.FDA, o.name, a.PARAM_NAME,
             [&] { return o.parameterDescriptions().value(a.PARAM_POSITION - 1); });
-        WriteParamRow(p.Memo, directionText(a.PARAM_TYPE), htmlEscape(a.PARAM_NAME),
-                      htmlEscape(type), descriptionHtml(parameterDescription), a.PARAM_ATTRIBUTES,
-                      i == args.size() - 1);
-        p.Template << memberLine(a.PARAM_NAME, parameterDescription);
-        if (!parameterDescription.isEmpty())
-            scripts << descriptionScriptLine(property, parameterDescription, schema, levelType,
-                                             name, QStringLiteral("parameter"), a.PARAM_NAME);
-    }
-    if (args.isEmpty())
-        p.Memo << QStringLiteral("</table>");
-    if (const std::optional<ObjectDetails> details = resolvedDetails(o))
-        WriteObjectDetails(p.Memo, *details, [this](const ObjectRef& r) { return referenceHtml(r); },
-                           [this](const QString& text) { return descriptionHtml(text); });
-    call.close();
-    p.SQL << QString();
-    p.SQL += scripts;
-    p.SQL << QString();
-    WriteFindings(name);
-    WriteFooterBlock(p.Memo, descriptionHtml(ReadDesc(m_tmp, name, QStringLiteral("_FootNote"))));
-    p.Template << QString();
+    r.details = resolvedDetails(o);
+    for (const auto& writer : m_writers)
+        writer->routine(r);
 }
 
 void Documenter::WriteDiagram(const QStringList& tables, const QStringList& views) {
@@ -281,32 +459,6 @@ void Documenter::WriteDiagram(const QStringList& tables, const QStringList& view
     m_panes.Memo << QString();
 }
 
-void Documenter::WriteNeighbourhood(const QString& name) {
-    const auto around = m_neighbourhoods.constFind(name.toCaseFolded());
-    if (around == m_neighbourhoods.constEnd())
-        return;
-    m_panes.Memo += neighbourhoodSvg(name, *around, m_documented, m_colours, kNeighboursASide,
-                                     m_links->diagramTargets())
-                        .split(QLatin1Char('\n'));
-}
-
-void Documenter::WriteFindings(const QString& name) {
-    const QList<QStringList> rows = m_settings.findings.value(name.toCaseFolded());
-    if (rows.isEmpty())
-        return;
-    QList<QStringList> cells;
-    for (const QStringList& row : rows) {
-        QStringList escaped;
-        for (const QString& cell : row)
-            escaped << (cell.isEmpty() ? QStringLiteral("&nbsp;") : htmlEscape(cell));
-        cells << escaped;
-    }
-    WriteDetailTable(m_panes.Memo, QStringLiteral("Findings"),
-                     {{150, QStringLiteral("Member")}, {60, QStringLiteral("Severity")},
-                      {150, QStringLiteral("Rule")}, {0, QStringLiteral("Finding")}},
-                     cells);
-}
-
 std::optional<ObjectDetails> Documenter::resolvedDetails(const DocumentedObject& o) {
     if (!m_settings.includeDetails)
         return std::nullopt;
@@ -327,32 +479,6 @@ std::optional<ObjectDetails> Documenter::resolvedDetails(const DocumentedObject&
         if (x.uniqueConstraint)
             resolve(x.name, x.description);
     return details;
-}
-
-void Documenter::describeDetails(const QString& name, const ObjectDetails& details,
-                                 const QString& levelType, QStringList& scripts) {
-    const auto describe = [&](const QString& memberType, const QString& member,
-                              const QString& description) {
-        m_panes.Template << memberLine(member, description);
-        if (!description.isEmpty())
-            scripts << descriptionScriptLine(m_settings.property, description, m_settings.schema,
-                                             levelType, name, memberType, member);
-    };
-    for (const TriggerDetail& t : details.triggers)
-        describe(QStringLiteral("trigger"), t.name, t.description);
-    for (const CheckDetail& c : details.checks)
-        describe(QStringLiteral("constraint"), c.name, c.description);
-    for (const IndexDetail& x : details.indexes)
-        if (x.uniqueConstraint)
-            describe(QStringLiteral("constraint"), x.name, x.description);
-}
-
-QString Documenter::descriptionHtml(const QString& text) const {
-    return FormatDescription(text, m_links->marks());
-}
-
-QString Documenter::referenceHtml(const ObjectRef& ref) const {
-    return m_links->object(ref, htmlEscape(ref.schema + QLatin1Char('.') + ref.name));
 }
 
 void Documenter::beginBatch(const QStringList& objects) {

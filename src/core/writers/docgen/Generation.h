@@ -4,9 +4,10 @@
 #include "TextFile.h"
 #include "catalogue/DocumentedObject.h"
 #include "catalogue/ObjectTree.h"
+#include "codegen/RoutineCode.h"
+#include "codegen/TableCode.h"
 #include "db/Catalogue.h"
 #include "db/SqlTypes.h"
-#include "codegen/TableCode.h"
 #include "diagram/LargeDiagram.h"
 #include "docgen/Links.h"
 
@@ -16,7 +17,9 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace dox {
 
@@ -73,12 +76,48 @@ QString databaseTitle(const QString& databaseField);
 // empty for an empty field.
 QString presetFileName(const QString& databaseField, const QString& extension);
 
-// Documents objects into the panes.  Catalogue failures propagate; what was
-// appended stays.
+// An object as a run writes it: its facts, the descriptions the run gives
+// it and its members (the description file's, else the session's, else
+// the database's), and its details with theirs.
+struct RunObject {
+    const DocumentedObject& facts;
+    QString kindCaption; // "Table", "View", "Stored Procedure", …
+    QString levelType;   // the extended property's level-1 type
+    QString description, note, scope, footNote;
+    QStringList memberDescriptions;       // of its columns or parameters, in order
+    std::optional<ObjectDetails> details; // when the run wants them
+    QStringList indexEntries;             // a table's indexes, "<P|U|N><name>=<columns>"
+    TableStatements statements;           // a table's, for the Pascal constants and the SQL
+};
+
+// One output of a run: it writes each object's part of its pane, walking
+// the object on its own.
+class RunWriter {
+public:
+    virtual ~RunWriter() = default;
+    virtual void table(const RunObject& object) = 0;   // a table, view or synonym
+    virtual void routine(const RunObject& object) = 0; // a stored procedure or function
+};
+
+// A routine's argument rows as its call takes them.
+QList<RoutineArgument> callArguments(const DocumentedObject& routine);
+// The members of an object's details that carry a description: triggers,
+// check constraints and unique constraints, in that order.
+struct DetailMember {
+    QString type; // "trigger" or "constraint", as the extended property names it
+    QString name;
+    QString description;
+};
+QList<DetailMember> detailMembers(const ObjectDetails& details);
+
+// Documents objects into the panes: each object is read, its descriptions
+// resolved once, and each pane's writer writes its part.  Catalogue
+// failures propagate; what was appended stays.
 class Documenter {
 public:
     Documenter(Catalogue& catalogue, Session& session, const DescFile* tmp, RunSettings settings,
                Panes& panes);
+    ~Documenter();
 
     // A table or synonym (kind 0) or a view (kind 1), read from the
     // catalogue, or as read already.
@@ -106,20 +145,12 @@ public:
 
 private:
     DocumentedObject read(const QString& name, int kind);
+    // The object's descriptions, kind and foot notes as the run gives them.
+    RunObject resolve(const DocumentedObject& object);
     // The object's details with the descriptions of its triggers and
     // constraints resolved (file, cache, database), when the run wants
     // details and the catalogue knows them.
     std::optional<ObjectDetails> resolvedDetails(const DocumentedObject& object);
-    // Their description lines and scripts.
-    void describeDetails(const QString& name, const ObjectDetails& details,
-                         const QString& levelType, QStringList& scripts);
-    // A referenced object, named with its schema, linked by the policy.
-    QString referenceHtml(const ObjectRef& ref) const;
-    // A description on the page, its marks linked by the policy.
-    QString descriptionHtml(const QString& text) const;
-    // A run too large for one diagram draws each table's neighbourhood.
-    void WriteNeighbourhood(const QString& name);
-    void WriteFindings(const QString& name);
 
     Catalogue& m_catalogue;
     Session& m_session;
@@ -131,6 +162,8 @@ private:
     PageLinks m_pageLinks;                           // the single page's sections
     const LinkPolicy* m_links = &m_pageLinks;
     DiagramColours m_colours;
+    // The page, the descriptions, the Pascal unit and the SQL, in turn.
+    std::vector<std::unique_ptr<RunWriter>> m_writers;
 };
 
 enum class RunOutcome { NothingInTree, NothingChecked, Done };
