@@ -101,12 +101,13 @@ public:
     void table(const RunObject& r) override {
         const DocumentedObject& o = r.facts;
         const QString& name = o.name;
-        QStringList il, fl, entries;
+        const QStringList& kl = o.keyColumns;
+        QStringList il, fl, ilx; // unique and foreign-key columns; the index table's entries
         for (const IndexRow& idx : o.indexes)
             if (idx.INDEX_TYPE == codes::IndexUnique)
                 il += idx.fields;
         for (const QString& e : r.indexEntries)
-            entries << htmlEntry(e);
+            ilx << htmlEntry(e);
         for (const ForeignKeyRow& fk : o.foreignKeys) {
             // A table of this schema is linked as its section is spelt, or
             // named when the page has no section for it; one of another
@@ -127,13 +128,13 @@ public:
                         .arg(htmlEscape(f.COLUMN_NAME), target, htmlEscape(f.PKEY_COLUMN_NAME));
             }
             keyLinks.chop(5);
-            entries << htmlEntry(QLatin1Char('F') + relationName(fk) + QLatin1Char('=') + keyLinks);
+            ilx << htmlEntry(QLatin1Char('F') + relationName(fk) + QLatin1Char('=') + keyLinks);
         }
         const QList<ColumnRow>& columns = o.columns;
         heading(r, QStringLiteral("(%1)").arg(columns.size()), WriteFieldTableHeader);
         for (int i = 0; i < columns.size(); ++i) {
             const ColumnRow& c = columns.at(i);
-            WriteFieldRow(m_page, o.keyColumns.contains(c.COLUMN_NAME, Qt::CaseInsensitive),
+            WriteFieldRow(m_page, kl.contains(c.COLUMN_NAME, Qt::CaseInsensitive),
                           fl.contains(c.COLUMN_NAME, Qt::CaseInsensitive),
                           il.contains(c.COLUMN_NAME, Qt::CaseInsensitive),
                           !(c.COLUMN_ATTRIBUTES & codes::AttrAllowsNull), htmlEscape(c.COLUMN_NAME),
@@ -144,8 +145,8 @@ public:
         if (columns.isEmpty())
             m_page << QStringLiteral("</table>");
         neighbourhood(name);
-        if (!entries.isEmpty() && m_run.settings.includeIndices)
-            WriteIndexTable(m_page, entries);
+        if (!ilx.isEmpty() && m_run.settings.includeIndices)
+            WriteIndexTable(m_page, ilx);
         tail(r);
     }
 
