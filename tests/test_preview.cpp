@@ -595,15 +595,15 @@ private slots:
     }
 
     // With the sizes the window uses: a page over 4 MB shows in parts of
-    // about 2 MB each (every part, its links to its neighbours aside, at
-    // most one section over), the first part at once; one under it shows
-    // whole.
+    // about 2 MB each, the first of about 512 KB (every part, its links to
+    // its neighbours aside, at most one section over), the first part at
+    // once; one under it shows whole.
     void defaultPartsOfALargePage_data() {
         QTest::addColumn<int>("bytes");
         QTest::addColumn<int>("parts");
         QTest::newRow("just under 4 MB") << 4 * 1024 * 1024 - 64 * 1024 << 0;
         QTest::newRow("just over 4 MB") << 4 * 1024 * 1024 + 64 * 1024 << 3;
-        QTest::newRow("12 MB") << 12 * 1024 * 1024 << 6;
+        QTest::newRow("12 MB") << 12 * 1024 * 1024 << 7; // 512 KB first, then 2 MB each
     }
     void defaultPartsOfALargePage() {
         QFETCH(int, bytes);
@@ -616,8 +616,10 @@ private slots:
         QVERIFY(view->showHtml(page(body), 60000, PreviewView::WaitFor::FirstPart));
         QCOMPARE(view->partCount(), parts);
         for (int k = 0; k < view->partCount(); ++k) {
+            // The first part is small, so that the page shows at once.
             const qint64 size = QFileInfo(view->partPath(k)).size();
-            QVERIFY2(size <= 2 * 1024 * 1024 + 4096, qPrintable(QStringLiteral("part %1: %2").arg(k).arg(size)));
+            const qint64 most = (k == 0 ? 512 * 1024 : 2 * 1024 * 1024) + 4096;
+            QVERIFY2(size <= most, qPrintable(QStringLiteral("part %1: %2").arg(k).arg(size)));
         }
         QCOMPARE(view->currentPart(), parts ? 0 : -1);
     }

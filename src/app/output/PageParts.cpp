@@ -71,7 +71,7 @@ QByteArray navigation(int part, int parts, const std::function<QString(int)>& pa
 
 PageParts splitPage(QByteArrayView html, qsizetype maxBytes,
                     const std::function<QString(int)>& partFile,
-                    const std::function<void(int, const QByteArray&)>& take) {
+                    const std::function<void(int, const QByteArray&)>& take, qsizetype firstBytes) {
     PageParts out;
     const qsizetype bodyAt = html.indexOf("<body>");
     const qsizetype tailAt = html.lastIndexOf("</body>");
@@ -84,12 +84,13 @@ PageParts splitPage(QByteArrayView html, qsizetype maxBytes,
     const QByteArray tail = html.sliced(tailAt).toByteArray();
     const QByteArrayView body = html.sliced(bodyAt + 6, tailAt - bodyAt - 6);
 
-    // Runs of whole sections of about maxBytes each, as views of the body.
+    // Runs of whole sections of about maxBytes each (the first of about
+    // firstBytes), as views of the body.
     QList<QByteArrayView> runs;
     static const QByteArray section = "\n<a name=\"";
     qsizetype start = 0;
     for (qsizetype at = body.indexOf(section); at >= 0; at = body.indexOf(section, at + 1))
-        if (at - start >= maxBytes) {
+        if (at - start >= (runs.isEmpty() && firstBytes > 0 ? firstBytes : maxBytes)) {
             runs << body.sliced(start, at + 1 - start);
             start = at + 1;
         }

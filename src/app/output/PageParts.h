@@ -21,12 +21,14 @@ struct PageParts {
     QList<QPair<QString, int>> order;
 };
 
-// The page in parts of about `maxBytes`, each handed to `take` (part k,
-// its document) as it is made; `partFile` names part k's file (links use
-// it as it is).  A page without sections is one part.
+// The page in parts of about `maxBytes` (the first of about `firstBytes`,
+// when given), each handed to `take` (part k, its document) as it is made;
+// `partFile` names part k's file (links use it as it is).  A page without
+// sections is one part.
 PageParts splitPage(QByteArrayView html, qsizetype maxBytes,
                     const std::function<QString(int)>& partFile,
-                    const std::function<void(int, const QByteArray&)>& take);
+                    const std::function<void(int, const QByteArray&)>& take,
+                    qsizetype firstBytes = 0);
 
 // Whether the text a reader sees in the part's body (tags left out, the
 // page's entities undone) holds `text`, without regard to case: which parts

@@ -176,20 +176,24 @@ bool PreviewView::showHtml(QByteArray html, int timeoutMs, WaitFor waitFor,
     } written;
     struct Abandoned {};
     std::atomic<bool> abandoned{false};
-    const auto write = [&, folder = QDir(m_pages.path()), partBytes = m_partBytes] {
+    const auto write = [&, folder = QDir(m_pages.path()), partBytes = m_partBytes,
+                        firstBytes = m_firstPartBytes] {
         writeWithLazyLayout(path, html);
         if (!inParts)
             return;
         const auto partFile = [serial](int k) {
             return QStringLiteral("page-%1-%2.html").arg(serial).arg(k + 1);
         };
-        written.anchors = splitPage(html, partBytes, partFile, [&](int k, const QByteArray& part) {
-            if (abandoned)
-                throw Abandoned();
-            const QString file = folder.filePath(partFile(k));
-            writeWithLazyLayout(file, part);
-            written.parts << QUrl::fromLocalFile(file);
-        });
+        written.anchors = splitPage(
+            html, partBytes, partFile,
+            [&](int k, const QByteArray& part) {
+                if (abandoned)
+                    throw Abandoned();
+                const QString file = folder.filePath(partFile(k));
+                writeWithLazyLayout(file, part);
+                written.parts << QUrl::fromLocalFile(file);
+            },
+            firstBytes);
     };
     if (!inParts) {
         write();

@@ -79,11 +79,13 @@ public:
     QByteArray printPdf(int timeoutMs = 60000);
 
     // A page larger than `above` bytes shows in parts of about `part`
-    // bytes (by default 4 MB and 2 MB: the engine reads a part of 2 MB in
-    // about 2 s, and the renderer holds one part, not the whole page).
-    void setParts(qsizetype above, qsizetype part) {
+    // bytes, the first of about `first` (by default 4 MB, 2 MB and 512 KB:
+    // the engine reads a part of 2 MB in about 1.5 s and one of 512 KB in
+    // about 0.5 s, and the renderer holds one part, not the whole page).
+    void setParts(qsizetype above, qsizetype part, qsizetype first = 0) {
         m_partsAbove = above;
         m_partBytes = part;
+        m_firstPartBytes = first > 0 ? first : part;
     }
     // A page shown in parts: how many (0 for a page shown whole), the one
     // shown (-1 when none is), and the file of each.
@@ -99,7 +101,8 @@ public:
 private:
     QWebEngineProfile* m_profile;
     QUrl m_whole;          // the whole page's file
-    qsizetype m_partsAbove = 4 * 1024 * 1024, m_partBytes = 2 * 1024 * 1024;
+    qsizetype m_partsAbove = 4 * 1024 * 1024, m_partBytes = 2 * 1024 * 1024,
+              m_firstPartBytes = 512 * 1024;
     PageParts m_anchors;   // where the anchors of a page in parts are
     QTemporaryDir m_pages; // the shown page's file, readable by this user only
     int m_serial = 0;
