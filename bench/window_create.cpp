@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -93,7 +94,13 @@ int main(int argc, char** argv) {
     qint64 longestStall = 0, stallAt = 0;
     QStringList stalls; // over 200 ms: where they ended and how long they were
     QTimer ticks;
+    // Where the time goes after the run: each step the status bar names.
+    QString lastStatus;
     QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const QString status = window.sbPanel1->text();
+        if (status != lastStatus && !status.startsWith(QLatin1String("Documenting ")))
+            std::printf("  %.2f s: %s\n", clock.elapsed() / 1000.0, qPrintable(status.left(60)));
+        lastStatus = status;
         if (sinceTick.elapsed() > 200)
             stalls << QStringLiteral("%1 s at %2 s")
                           .arg(sinceTick.elapsed() / 1000.0, 0, 'f', 2)

@@ -845,21 +845,37 @@ void Twnd_Main::bStartClick() {
         texts.take(panes);
         const bool stopped = !finished; // what a stopped run wrote stays
         QList<QByteArray> bytes = texts.release();
-        QByteArray page = bytes.value(0); // stays for the preview
+        const auto cancelled = [&] { return !stopped && m_run->cancelAsked(); };
+        // The engine reads the page of a finished run while the panes fill;
+        // a page that could not be written is reported once they have.
+        std::exception_ptr pageFailure;
+        if (!stopped) {
+            const RunControl::Status showing(*m_run, QStringLiteral("Showing the page\u2026"));
+            try {
+                m_pages->WebBrowser->showHtml(bytes.value(0), 0, PreviewView::WaitFor::FirstPart,
+                                              cancelled);
+            } catch (...) {
+                pageFailure = std::current_exception();
+            }
+        }
         {
             const RunControl::Status filling(*m_run, QStringLiteral("Filling the panes\u2026"));
-            finished = TextPane::fillPanes({m_pages->Memo, m_pages->Template, m_pages->Code, m_pages->SQL},
-                                           std::move(bytes), [&] { return !stopped && m_run->cancelAsked(); }) &&
-                       finished;
+            finished =
+                TextPane::fillPanes({m_pages->Memo, m_pages->Template, m_pages->Code, m_pages->SQL},
+                                    std::move(bytes), cancelled) &&
+                finished;
         }
         sbPanel1->clear();
         if (finished) {
             m_pages->updateStatusLines();
             const QSignalBlocker quiet(m_pages->pcOut);
             m_pages->pcOut->setCurrentIndex(1);
+            if (pageFailure)
+                std::rethrow_exception(pageFailure);
             const RunControl::Status showing(*m_run, QStringLiteral("Showing the page\u2026"));
-            m_pages->WebBrowser->showHtml(std::move(page), 10000, PreviewView::WaitFor::FirstPart,
-                                 [this] { return m_run->cancelAsked(); });
+            m_pages->WebBrowser->waitForPage(10000, PreviewView::WaitFor::FirstPart, cancelled);
+        } else if (!stopped) {
+            m_pages->WebBrowser->blank(); // cancelled while the panes filled: neither shows
         }
         m_pages->pcOut->show();
         if (m_objects->currentNode())

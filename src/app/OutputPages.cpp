@@ -139,7 +139,9 @@ void OutputPages::clearPanes() {
 
 void OutputPages::showRunPage() {
     m_pageOver.clear();
-    WebBrowser->showHtml(Memo->utf8(), 10000, PreviewView::WaitFor::FirstPart);
+    QByteArray source = Memo->utf8();
+    source.detach(); // the pane's own bytes may change while the page is written
+    WebBrowser->showHtml(source, 10000, PreviewView::WaitFor::FirstPart);
 }
 
 void OutputPages::showInPreview(const QString& page, const QString& saveName) {

@@ -155,7 +155,7 @@ void writeWithLazyLayout(const QString& path, QByteArrayView html) {
 
 } // namespace
 
-bool PreviewView::showHtml(QByteArray html, int timeoutMs, WaitFor waitFor,
+bool PreviewView::showHtml(const QByteArray& html, int timeoutMs, WaitFor waitFor,
                            const std::function<bool()>& stop) {
     // The page goes to the engine as a file of a private folder: any size
     // loads, and the engine reads it at its own pace.
@@ -198,7 +198,6 @@ bool PreviewView::showHtml(QByteArray html, int timeoutMs, WaitFor waitFor,
     if (!inParts) {
         write();
     } else { // written off the window's thread while the window stays alive
-        html.detach(); // the bytes are the job's own
         std::exception_ptr failure;
         QFuture<void> writer = startOneShot([&] {
             try {
@@ -224,10 +223,16 @@ bool PreviewView::showHtml(QByteArray html, int timeoutMs, WaitFor waitFor,
     // nothing else is let through (see LocalOnly).
     preview->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, inParts);
     loadFile(preview->parts.isEmpty() ? m_whole : preview->parts.first());
+    return waitForPage(timeoutMs, waitFor, stop);
+}
 
+bool PreviewView::waitForPage(int timeoutMs, WaitFor waitFor, const std::function<bool()>& stop) {
+    auto* preview = static_cast<PreviewPage*>(page());
     // A page that is still loading when the wait ends goes on loading and
     // shows when it is done; a scroll asked for meanwhile waits for it.
     auto shown = std::make_shared<Answer<bool>>();
+    if (!m_loading)
+        shown->give(m_loaded);
     const auto loaded = connect(preview, &QWebEnginePage::loadFinished, this, [this, shown] {
         if (!m_loading)
             shown->give(m_loaded);

@@ -28,12 +28,17 @@ public:
     // Shows the HTML and returns once the page is there as `waitFor` asks
     // (at most `timeoutMs`).  Returns whether it is; a page still loading
     // goes on and shows when it is done.  A page shown in parts is written
-    // on a thread of its own while the window stays alive (`html` is copied
-    // then, unless it holds its bytes alone); a page shown meanwhile takes
-    // its place.  `stop`, asked while the page is written and while the
-    // wait lasts, ends both at once: the preview goes blank (returns false).
-    bool showHtml(QByteArray html, int timeoutMs = 10000, WaitFor waitFor = WaitFor::Loaded,
+    // on a thread of its own while the window stays alive (`html` is read
+    // there, so it stays as it is until the call returns); a page shown
+    // meanwhile takes its place.  `stop`, asked while the page is written
+    // and while the wait lasts, ends both at once: the preview goes blank
+    // (returns false).
+    bool showHtml(const QByteArray& html, int timeoutMs = 10000, WaitFor waitFor = WaitFor::Loaded,
                   const std::function<bool()>& stop = {});
+    // Waits as showHtml does for the page it last gave the engine (one
+    // shown with no time to wait goes on loading meanwhile).
+    bool waitForPage(int timeoutMs, WaitFor waitFor = WaitFor::Loaded,
+                     const std::function<bool()>& stop = {});
     // Whether the page last given to showHtml has not finished loading.
     bool isLoading() const;
     // Shows an empty page.
