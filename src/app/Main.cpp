@@ -3,6 +3,7 @@
 #include "BrowseButton.h"
 #include "ChangeReport.h"
 #include "ConnectionBar.h"
+#include "CreateRun.h"
 #include "Error.h"
 #include "FindingsDialog.h"
 #include "HelpPages.h"
@@ -30,7 +31,6 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -828,91 +828,7 @@ void Twnd_Main::bStartClick() {
     if (m_findingsOnPage)
         settings.findings = dox::findingRows(dox::lintCatalogueSchema(
             m_connection.catalogue(), settings.schema, settings.property, m_tmp.get()));
-    dox::Panes panes;
-    dox::Documenter documenter(m_connection.catalogue(), m_session, m_tmp.get(), settings, panes);
-
-    WaitCursor wait;
-    RunControl::Scope running(*m_run);
-    m_pages->pcOut->hide();
-    m_pages->pcOut->setCurrentIndex(0);
-    bool finished = false;
-    dox::PaneTexts texts; // the panes' lines, taken as the run finishes each object
-    QElapsedTimer took;
-    took.start();
-    // The panes and the page show what the run wrote, however it ended;
-    // a failure of the run or of showing it is reported after that.
-    const auto show = [&] {
-        texts.take(panes);
-        const bool stopped = !finished; // what a stopped run wrote stays
-        QList<QByteArray> bytes = texts.release();
-        const auto cancelled = [&] { return !stopped && m_run->cancelAsked(); };
-        // The engine reads the page of a finished run while the panes fill;
-        // a page that could not be written is reported once they have.
-        std::exception_ptr pageFailure;
-        if (!stopped) {
-            const RunControl::Status showing(*m_run, QStringLiteral("Showing the page\u2026"));
-            try {
-                m_pages->WebBrowser->showHtml(bytes.value(0), 0, PreviewView::WaitFor::FirstPart,
-                                              cancelled);
-            } catch (...) {
-                pageFailure = std::current_exception();
-            }
-        }
-        {
-            const RunControl::Status filling(*m_run, QStringLiteral("Filling the panes\u2026"));
-            finished =
-                TextPane::fillPanes({m_pages->Memo, m_pages->Template, m_pages->Code, m_pages->SQL},
-                                    std::move(bytes), cancelled) &&
-                finished;
-        }
-        sbPanel1->clear();
-        if (finished) {
-            m_pages->updateStatusLines();
-            const QSignalBlocker quiet(m_pages->pcOut);
-            m_pages->pcOut->setCurrentIndex(1);
-            if (pageFailure)
-                std::rethrow_exception(pageFailure);
-            const RunControl::Status showing(*m_run, QStringLiteral("Showing the page\u2026"));
-            m_pages->WebBrowser->waitForPage(10000, PreviewView::WaitFor::FirstPart, cancelled);
-        } else if (!stopped) {
-            m_pages->WebBrowser->blank(); // cancelled while the panes filled: neither shows
-        }
-        m_pages->pcOut->show();
-        if (m_objects->currentNode())
-            m_pages->WebBrowser->ScrollPreviewTo(m_objects->currentCaption(), false);
-        if (finished)
-            m_run->showMessage(QStringLiteral("Documented %1 object%2 in %3 s.")
-                                   .arg(m_run->total())
-                                   .arg(m_run->total() == 1 ? QString() : QStringLiteral("s"))
-                                   .arg(double(took.elapsed()) / 1000, 0, 'f', 1));
-        m_run->reportCancelled();
-        m_run->reportWarnings(m_connection.catalogue().takeWarnings());
-    };
-
-    m_places.clear();
-    std::exception_ptr failure;
-    try {
-        finished = m_run->run([&](const RunControl::Progress& progress) {
-            dox::runGeneration(
-                objectTree(), documenter, m_session, panes,
-                [&](int done, int all) {
-                    texts.take(panes);
-                    progress(done, all);
-                },
-                // Where each object's text begins in each pane, for the tree's jumps.
-                [&](const dox::TreeObject& o) {
-                    m_places.note(o.kind, o.caption, texts.nextLines());
-                });
-        });
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    try {
-        show();
-    } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    createFromWindow({&m_connection.catalogue(), &m_session, m_tmp.get(), &objectTree(),
+                      std::move(settings), m_pages, m_run, &m_places, sbPanel1,
+                      m_objects->currentNode() ? m_objects->currentCaption() : QString()});
 }

@@ -95,7 +95,10 @@ ObjectTreeView::ObjectTreeView(QWidget* parent)
     Tree->viewport()->installEventFilter(this);
 }
 
-ObjectTreeView::~ObjectTreeView() = default;
+ObjectTreeView::~ObjectTreeView() {
+    // The view lets go of the rows before the tree and coverage they show go.
+    Tree->setModel(nullptr);
+}
 
 void ObjectTreeView::connectTo(Window window) {
     m_window = std::move(window);

@@ -1,0 +1,107 @@
+#include "CreateRun.h"
+
+#include "ObjectPlaces.h"
+#include "OutputPages.h"
+#include "RunControl.h"
+#include "TextPane.h"
+#include "WidgetKit.h"
+#include "output/Preview.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <exception>
+
+void createFromWindow(const CreateContext& context) {
+    dox::Catalogue& catalogue = *context.catalogue;
+    OutputPages& pages = *context.pages;
+    RunControl& run = *context.run;
+    dox::Panes panes;
+    dox::Documenter documenter(catalogue, *context.session, context.descriptionFile,
+                               context.settings, panes);
+
+    WaitCursor wait;
+    RunControl::Scope running(run);
+    pages.pcOut->hide();
+    pages.pcOut->setCurrentIndex(0);
+    bool finished = false;
+    dox::PaneTexts texts; // the panes' lines, taken as the run finishes each object
+    QElapsedTimer took;
+    took.start();
+    // The panes and the page show what the run wrote, however it ended;
+    // a failure of the run or of showing it is reported after that.
+    const auto show = [&] {
+        texts.take(panes);
+        const bool stopped = !finished; // what a stopped run wrote stays
+        QList<QByteArray> bytes = texts.release();
+        const auto cancelled = [&] { return !stopped && run.cancelAsked(); };
+        // The engine reads the page of a finished run while the panes fill;
+        // a page that could not be written is reported once they have.
+        std::exception_ptr pageFailure;
+        if (!stopped) {
+            const RunControl::Status showing(run, QStringLiteral("Showing the page\u2026"));
+            try {
+                pages.WebBrowser->showHtml(bytes.value(0), 0, PreviewView::WaitFor::FirstPart,
+                                           cancelled);
+            } catch (...) {
+                pageFailure = std::current_exception();
+            }
+        }
+        {
+            const RunControl::Status filling(run, QStringLiteral("Filling the panes\u2026"));
+            finished = TextPane::fillPanes({pages.Memo, pages.Template, pages.Code, pages.SQL},
+                                           std::move(bytes), cancelled) &&
+                       finished;
+        }
+        context.status->clear();
+        if (finished) {
+            pages.updateStatusLines();
+            const QSignalBlocker quiet(pages.pcOut);
+            pages.pcOut->setCurrentIndex(1);
+            if (pageFailure)
+                std::rethrow_exception(pageFailure);
+            const RunControl::Status showing(run, QStringLiteral("Showing the page\u2026"));
+            pages.WebBrowser->waitForPage(10000, PreviewView::WaitFor::FirstPart, cancelled);
+        } else if (!stopped) {
+            pages.WebBrowser->blank(); // cancelled while the panes filled: neither shows
+        }
+        pages.pcOut->show();
+        if (!context.scrollTo.isEmpty())
+            pages.WebBrowser->ScrollPreviewTo(context.scrollTo, false);
+        if (finished)
+            run.showMessage(QStringLiteral("Documented %1 object%2 in %3 s.")
+                                .arg(run.total())
+                                .arg(run.total() == 1 ? QString() : QStringLiteral("s"))
+                                .arg(double(took.elapsed()) / 1000, 0, 'f', 1));
+        run.reportCancelled();
+        run.reportWarnings(catalogue.takeWarnings());
+    };
+
+    context.places->clear();
+    std::exception_ptr failure;
+    try {
+        finished = run.run([&](const RunControl::Progress& progress) {
+            dox::runGeneration(
+                *context.tree, documenter, *context.session, panes,
+                [&](int done, int all) {
+                    texts.take(panes);
+                    progress(done, all);
+                },
+                // Where each object's text begins in each pane, for the tree's jumps.
+                [&](const dox::TreeObject& o) {
+                    context.places->note(o.kind, o.caption, texts.nextLines());
+                });
+        });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        show();
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
