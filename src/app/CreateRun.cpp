@@ -35,24 +35,25 @@ void createFromWindow(const CreateContext& context) {
         texts.take(panes);
         const bool stopped = !finished; // what a stopped run wrote stays
         QList<QByteArray> bytes = texts.release();
+        const QByteArray page = bytes.value(0);
         const auto cancelled = [&] { return !stopped && run.cancelAsked(); };
-        // The engine reads the page of a finished run while the panes fill;
-        // a page that could not be written is reported once they have.
+        // The panes load while the page of a finished run is written and the
+        // engine reads it; a page that could not be written is reported once
+        // the panes show the run's text.
+        TextPane::Filling filling({pages.Memo, pages.Template, pages.Code, pages.SQL},
+                                  std::move(bytes));
         std::exception_ptr pageFailure;
         if (!stopped) {
             const RunControl::Status showing(run, QStringLiteral("Showing the page\u2026"));
             try {
-                pages.WebBrowser->showHtml(bytes.value(0), 0, PreviewView::WaitFor::FirstPart,
-                                           cancelled);
+                pages.WebBrowser->showHtml(page, 0, PreviewView::WaitFor::FirstPart, cancelled);
             } catch (...) {
                 pageFailure = std::current_exception();
             }
         }
         {
-            const RunControl::Status filling(run, QStringLiteral("Filling the panes\u2026"));
-            finished = TextPane::fillPanes({pages.Memo, pages.Template, pages.Code, pages.SQL},
-                                           std::move(bytes), cancelled) &&
-                       finished;
+            const RunControl::Status status(run, QStringLiteral("Filling the panes\u2026"));
+            finished = filling.finish(cancelled) && finished;
         }
         context.status->clear();
         if (finished) {

@@ -194,57 +194,78 @@ protected:
     ~ScintillaLoader() = default;
 };
 
-bool TextPane::fillPanes(const QList<TextPane*>& panes, QList<QByteArray> texts,
-                         const std::function<bool()>& stop) {
+struct TextPane::Filling::Load {
+    ScintillaLoader* loader = nullptr;
+    int status = 0;
+};
+
+TextPane::Filling::Filling(const QList<TextPane*>& panes, QList<QByteArray> texts)
+    : m_panes(panes), m_texts(std::move(texts)), m_loads(panes.size()) {
     // Each text goes into a document no editor shows yet, off the window's
     // thread: making the document takes time that grows with the text, where
     // an editor's own document takes a text added in pieces in time that
     // grows with its square.  Scintilla makes such a document without
     // touching the editor it is asked through.
-    struct Load {
-        ScintillaLoader* loader = nullptr;
-        int status = 0;
-    };
-    std::vector<Load> loads(panes.size());
-    for (TextPane* pane : panes)
+    for (TextPane* pane : m_panes)
         pane->clear();
-    constexpr qsizetype piece = 4 << 20; // Cancel stops the load within a piece
-    std::atomic<bool> stopped{false};
-    texts.detach(); // the job lets go of its texts alone
-    QFuture<void> loader = startOneShot([&] {
-        for (size_t i = 0; i < loads.size() && !stopped; ++i) {
-            QByteArray& text = texts[i];
-            Load& l = loads[i];
+    m_texts.detach(); // the job lets go of its texts alone
+    m_loader = startOneShot([this] {
+        constexpr qsizetype piece = 4 << 20; // Cancel stops the load within a piece
+        for (size_t i = 0; i < m_loads.size() && !m_stopped; ++i) {
+            QByteArray& text = m_texts[qsizetype(i)];
+            Load& l = m_loads[i];
             // One byte to spare: a text that fills its room exactly would
             // have Scintilla make the room anew.
-            l.loader = reinterpret_cast<ScintillaLoader*>(panes.at(i)->SendScintilla(
-                SCI_CREATELOADER, static_cast<unsigned long>(text.size() + 1), 0L));
-            for (qsizetype at = 0; l.loader && l.status == 0 && !stopped && at < text.size(); at += piece)
+            l.loader = reinterpret_cast<ScintillaLoader*>(
+                m_panes.at(qsizetype(i))
+                    ->SendScintilla(SCI_CREATELOADER, static_cast<unsigned long>(text.size() + 1),
+                                    0L));
+            for (qsizetype at = 0; l.loader && l.status == 0 && !m_stopped && at < text.size();
+                 at += piece)
                 l.status = l.loader->AddData(text.constData() + at, qMin(piece, text.size() - at));
-            if (l.loader && l.status == 0 && !stopped)
+            if (l.loader && l.status == 0 && !m_stopped)
                 text = QByteArray(); // the document's own copy is the one kept
         }
     });
-    const bool going = waitAlive(loader, stop);
-    stopped = !going;
-    loader.waitForFinished(); // within a piece
+}
+
+TextPane::Filling::~Filling() {
+    m_stopped = true;
+    m_loader.waitForFinished();
+    for (Load& l : m_loads)
+        if (l.loader)
+            l.loader->Release();
+}
+
+bool TextPane::Filling::finish(const std::function<bool()>& stop) {
+    const bool going = waitAlive(m_loader, stop);
+    m_stopped = !going;
+    m_loader.waitForFinished(); // within a piece
     QList<std::pair<TextPane*, void*>> documents;
-    for (size_t i = 0; i < loads.size(); ++i) {
-        Load& l = loads[i];
+    for (size_t i = 0; i < m_loads.size(); ++i) {
+        Load& l = m_loads[i];
         if (going && l.loader && l.status == 0) {
-            documents.append({panes.at(i), l.loader->ConvertToDocument()});
+            documents.append({m_panes.at(qsizetype(i)), l.loader->ConvertToDocument()});
+            l.loader = nullptr;
             continue;
         }
         if (l.loader)
             l.loader->Release();
+        l.loader = nullptr;
         if (going) // the text goes in as setText puts it
-            panes.at(i)->setUtf8Text(texts.at(i));
+            m_panes.at(qsizetype(i))->setUtf8Text(m_texts.at(qsizetype(i)));
     }
     if (!going) // Cancel: the panes stay empty
         return false;
     for (const auto& [pane, document] : documents)
         pane->showDocument(document);
     return true;
+}
+
+bool TextPane::fillPanes(const QList<TextPane*>& panes, QList<QByteArray> texts,
+                         const std::function<bool()>& stop) {
+    Filling filling(panes, std::move(texts));
+    return filling.finish(stop);
 }
 
 void TextPane::showDocument(void* document) {

@@ -2,6 +2,10 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QFuture>
+#include <atomic>
+#include <vector>
+
 #include <functional>
 
 // One editor pane of the output pages.  All four panes share this look:
@@ -34,6 +38,23 @@ public:
     // a text keeps its own copy, which shares the bytes).
     static bool fillPanes(const QList<TextPane*>& panes, QList<QByteArray> texts,
                           const std::function<bool()>& stop);
+    // The same in two steps, so that other work goes on while the texts
+    // load: `start` empties the panes and begins loading; `finish` waits
+    // for the load with the window alive and shows the texts.
+    class Filling {
+    public:
+        Filling(const QList<TextPane*>& panes, QList<QByteArray> texts);
+        ~Filling(); // waits for a load not finished (within a piece)
+        bool finish(const std::function<bool()>& stop);
+
+    private:
+        struct Load;
+        QList<TextPane*> m_panes;
+        QList<QByteArray> m_texts;
+        std::vector<Load> m_loads;
+        std::atomic<bool> m_stopped{false};
+        QFuture<void> m_loader;
+    };
     // How many times `text` begins before byte `end` of the pane's text (the
     // whole text by default), without regard to case, overlapping matches
     // counted.  Counted on the pane's own bytes where `text` is ASCII: a
