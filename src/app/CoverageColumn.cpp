@@ -10,17 +10,6 @@ QString keyOf(int kind, const QString& name) {
     return QString::number(kind) + QLatin1Char('/') + name.toCaseFolded();
 }
 
-// The object kind of a top-level category: tables, views, procedures,
-// functions, in tree order.
-int kindOf(int category) {
-    switch (category) {
-    case 1: return dox::KindView;
-    case 2: return dox::KindProcedure;
-    case 3: return dox::KindFunction;
-    default: return dox::KindTable;
-    }
-}
-
 } // namespace
 
 CoverageColumn::CoverageColumn() : m_missing(new QLabel) {
@@ -47,8 +36,8 @@ void CoverageColumn::measure(dox::Catalogue& catalogue, const QString& schema,
         m_objects.insert(keyOf(o.kind, o.name), o);
 }
 
-const dox::ObjectCoverage* CoverageColumn::of(int category, const QString& caption) const {
-    const auto o = m_objects.constFind(keyOf(kindOf(category), caption));
+const dox::ObjectCoverage* CoverageColumn::of(int kind, const QString& caption) const {
+    const auto o = m_objects.constFind(keyOf(kind, caption));
     return o == m_objects.constEnd() ? nullptr : &*o;
 }
 

@@ -25,9 +25,9 @@ public:
     // next.
     void measure(dox::Catalogue& catalogue, const QString& schema, const QString& property,
                  const dox::DescFile* tmp, const dox::ObjectTree& tree);
-    // The coverage of the object with this caption in the tree's category
-    // (tables, views, procedures, functions); null when not measured.
-    const dox::ObjectCoverage* of(int category, const QString& caption) const;
+    // The coverage of the object of this kind (dox::KindTable …) and
+    // caption; null when not measured.
+    const dox::ObjectCoverage* of(int kind, const QString& caption) const;
     void clear();
     // Lists the undescribed members of the object with this caption.
     void select(const QString& caption);

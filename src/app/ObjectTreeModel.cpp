@@ -127,7 +127,8 @@ QVariant ObjectTreeModel::captionData(dox::NodeRef node, int role) const {
 QVariant ObjectTreeModel::coverageData(dox::NodeRef node, int role) const {
     if (node.isCategory())
         return {};
-    const dox::ObjectCoverage* o = m_coverage.of(node.category, m_tree.caption(node));
+    const dox::ObjectCoverage* o =
+        m_coverage.of(m_tree.categories.at(node.category).kind, m_tree.caption(node));
     if (!o)
         return {};
     switch (role) {
