@@ -85,6 +85,38 @@ QString presetFileName(const QString& databaseField, const QString& extension) {
 
 namespace {
 
+// A routine's argument rows as its call takes them.
+QList<RoutineArgument> callArguments(const DocumentedObject& routine) {
+    QList<RoutineArgument> arguments;
+    for (const ArgumentRow& a : routine.arguments) {
+        const bool integer =
+            a.PARAM_DATATYPE >= codes::TypeInt8 && a.PARAM_DATATYPE <= codes::TypeUInt64;
+        arguments.append({a.PARAM_NAME, argumentTypeText(a),
+                          integer ? QStringLiteral("%d") : QStringLiteral("%s"), a.PARAM_TYPE});
+    }
+    return arguments;
+}
+
+// The members of an object's details that carry a description: triggers,
+// check constraints and unique constraints, in that order.
+struct DetailMember {
+    QString type; // "trigger" or "constraint", as the extended property names it
+    QString name;
+    QString description;
+};
+
+QList<DetailMember> detailMembers(const ObjectDetails& details) {
+    QList<DetailMember> members;
+    for (const TriggerDetail& t : details.triggers)
+        members.append({QStringLiteral("trigger"), t.name, t.description});
+    for (const CheckDetail& c : details.checks)
+        members.append({QStringLiteral("constraint"), c.name, c.description});
+    for (const IndexDetail& x : details.indexes)
+        if (x.uniqueConstraint)
+            members.append({QStringLiteral("constraint"), x.name, x.description});
+    return members;
+}
+
 // The page: each object's section with its heading, member rows, indexes,
 // details, findings and foot note, its names linked by the run's policy.
 class PageWriter final : public RunWriter {
@@ -344,29 +376,6 @@ private:
 };
 
 } // namespace
-
-QList<RoutineArgument> callArguments(const DocumentedObject& routine) {
-    QList<RoutineArgument> arguments;
-    for (const ArgumentRow& a : routine.arguments) {
-        const bool integer =
-            a.PARAM_DATATYPE >= codes::TypeInt8 && a.PARAM_DATATYPE <= codes::TypeUInt64;
-        arguments.append({a.PARAM_NAME, argumentTypeText(a),
-                          integer ? QStringLiteral("%d") : QStringLiteral("%s"), a.PARAM_TYPE});
-    }
-    return arguments;
-}
-
-QList<DetailMember> detailMembers(const ObjectDetails& details) {
-    QList<DetailMember> members;
-    for (const TriggerDetail& t : details.triggers)
-        members.append({QStringLiteral("trigger"), t.name, t.description});
-    for (const CheckDetail& c : details.checks)
-        members.append({QStringLiteral("constraint"), c.name, c.description});
-    for (const IndexDetail& x : details.indexes)
-        if (x.uniqueConstraint)
-            members.append({QStringLiteral("constraint"), x.name, x.description});
-    return members;
-}
 
 Documenter::Documenter(Catalogue& catalogue, Session& session, const DescFile* tmp,
                        RunSettings settings, Panes& panes)

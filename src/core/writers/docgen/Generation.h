@@ -99,17 +99,6 @@ public:
     virtual void routine(const RunObject& object) = 0; // a stored procedure or function
 };
 
-// A routine's argument rows as its call takes them.
-QList<RoutineArgument> callArguments(const DocumentedObject& routine);
-// The members of an object's details that carry a description: triggers,
-// check constraints and unique constraints, in that order.
-struct DetailMember {
-    QString type; // "trigger" or "constraint", as the extended property names it
-    QString name;
-    QString description;
-};
-QList<DetailMember> detailMembers(const ObjectDetails& details);
-
 // Documents objects into the panes: each object is read, its descriptions
 // resolved once, and each pane's writer writes its part.  Catalogue
 // failures propagate; what was appended stays.
