@@ -468,7 +468,7 @@ private slots:
         QTEST(pane.countMatches(needle, end), "count");
     }
 
-    // A pane filled by fillPanes holds what setText puts there, coloured by
+    // A pane filled off the window's thread holds what setText puts there, coloured by
     // its lexer, without an undo step; Cancel while it fills leaves it empty.
     void panesFilledInPieces_data() {
         QTest::addColumn<int>("kind");
@@ -490,7 +490,7 @@ private slots:
         const auto paneKind = static_cast<TextPane::Kind>(kind);
         TextPane expected(paneKind), filled(paneKind);
         expected.setText(text);
-        QVERIFY(TextPane::fillPanes({&filled}, {text.toUtf8()}, [] { return false; }));
+        QVERIFY(TextPane::Filling({&filled}, {text.toUtf8()}).finish([] { return false; }));
         QCOMPARE(filled.text(), expected.text());
         QCOMPARE(filled.lines(), expected.lines());
         QVERIFY(filled.isUtf8());
@@ -508,7 +508,7 @@ private slots:
 
         TextPane cancelled(paneKind);
         cancelled.setText(QStringLiteral("before"));
-        QVERIFY(!TextPane::fillPanes({&cancelled}, {text.toUtf8()}, [] { return true; }));
+        QVERIFY(!TextPane::Filling({&cancelled}, {text.toUtf8()}).finish([] { return true; }));
         QCOMPARE(cancelled.length(), 0);
     }
 

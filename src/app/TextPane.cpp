@@ -262,12 +262,6 @@ bool TextPane::Filling::finish(const std::function<bool()>& stop) {
     return true;
 }
 
-bool TextPane::fillPanes(const QList<TextPane*>& panes, QList<QByteArray> texts,
-                         const std::function<bool()>& stop) {
-    Filling filling(panes, std::move(texts));
-    return filling.finish(stop);
-}
-
 void TextPane::showDocument(void* document) {
     const bool readOnly = isReadOnly();
     SendScintilla(SCI_SETDOCPOINTER, 0UL, document);

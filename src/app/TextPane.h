@@ -31,16 +31,13 @@ public:
     // undo step: a text of hundreds of megabytes is not copied twice more.
     void setUtf8Text(const QByteArray& text);
     // Fills each pane with its UTF-8 text as setUtf8Text does, the texts
-    // loaded off the window's thread while the window stays alive; `stop`
-    // (Cancel) ends the load and leaves the panes empty.  Returns whether
-    // the panes were filled.
-    // Each text is let go once its document holds it (a caller that keeps
-    // a text keeps its own copy, which shares the bytes).
-    static bool fillPanes(const QList<TextPane*>& panes, QList<QByteArray> texts,
-                          const std::function<bool()>& stop);
-    // The same in two steps, so that other work goes on while the texts
-    // load: `start` empties the panes and begins loading; `finish` waits
-    // for the load with the window alive and shows the texts.
+    // loaded off the window's thread, so that other work goes on meanwhile:
+    // making it empties the panes and begins the load; `finish` waits for
+    // it with the window alive and shows the texts, or, when `stop`
+    // (Cancel) ends the wait, leaves the panes empty; it returns whether
+    // the panes were filled.  Each text is let go once its document holds
+    // it (a caller that keeps a text keeps its own copy, which shares the
+    // bytes).
     class Filling {
     public:
         Filling(const QList<TextPane*>& panes, QList<QByteArray> texts);
