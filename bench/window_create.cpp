@@ -1,6 +1,8 @@
 // Drives the main window through Create on a catalogue snapshot and prints
 // how long it takes from the click to the shown preview.
 //   bench_window_create SNAPSHOT [CATEGORY] [--connect-only] [--no-load-wait]
+//                       [--server HOST,PORT --login USER:PASSWORD]
+// With --server, SNAPSHOT is the name of the server's database instead.
 // Also prints the time Connect takes to show the tree, and the time a
 // filter takes to narrow it.
 // Run offscreen: QT_QPA_PLATFORM=offscreen (as root also
@@ -8,9 +10,11 @@
 #include "ConnectionBar.h"
 #include "Main.h"
 #include "ObjectTreeView.h"
+#include "OnOffSwitch.h"
 #include "OutputPages.h"
 #include "TextPane.h"
 #include "output/Preview.h"
+#include "settings/Scrambler.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -50,22 +54,33 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_window_create SNAPSHOT [CATEGORY]\n");
         return 1;
     }
-    const QString category = args.value(2, QStringLiteral("Tables"));
+    const QString category = args.size() > 2 && !args.at(2).startsWith(QLatin1String("--"))
+                                 ? args.at(2)
+                                 : QStringLiteral("Tables");
     QTemporaryDir programDir;
     MainServices services;
     services.programPath = programDir.filePath(QStringLiteral("doxtera"));
     services.prompter = std::make_unique<PrintingPrompter>();
     services.serverSearch.target = QHostAddress::LocalHost;
+    services.scrambleKey = dox::ScrambleKey::installed(); // a server's user name is remembered
     Twnd_Main window(std::move(services));
     window.resize(1100, 750);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
     window.eTemp->setEditText(QString());
-    window.connectionBar()->eDB->setEditText(args.at(1));
+    ConnectionBar& bar = *window.connectionBar();
+    bar.eDB->setEditText(args.at(1));
+    if (const int server = args.indexOf(QStringLiteral("--server")); server > 0) {
+        const QString login = args.value(args.indexOf(QStringLiteral("--login")) + 1);
+        bar.eServer->setEditText(args.value(server + 1));
+        bar.eUser->setText(login.section(QLatin1Char(':'), 0, 0));
+        bar.ePwd->setText(login.section(QLatin1Char(':'), 1));
+        bar.cbxOSAuth->setChecked(false);
+    }
     QElapsedTimer connecting;
     connecting.start();
-    window.connectionBar()->bConnect->click();
+    bar.bConnect->click();
     std::printf("tree shown after Connect: %.2f s\n", connecting.elapsed() / 1000.0);
     if (auto* filter = window.findChild<QLineEdit*>(QStringLiteral("eFilter"))) {
         for (const char* text : {"Table0*", "Table01?9", ""}) {
@@ -98,7 +113,9 @@ int main(int argc, char** argv) {
     QString lastStatus;
     QObject::connect(&ticks, &QTimer::timeout, [&] {
         const QString status = window.sbPanel1->text();
-        if (status != lastStatus && !status.startsWith(QLatin1String("Documenting ")))
+        // The run's first object once its batch is read, and each step after it.
+        if (status != lastStatus && (!status.startsWith(QLatin1String("Documenting ")) ||
+                                     status.startsWith(QLatin1String("Documenting 1 of "))))
             std::printf("  %.2f s: %s\n", clock.elapsed() / 1000.0, qPrintable(status.left(60)));
         lastStatus = status;
         if (sinceTick.elapsed() > 200)

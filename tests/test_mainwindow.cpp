@@ -858,6 +858,82 @@ private slots:
         QVERIFY(w.connectionBar()->bConnect->isEnabled());
     }
 
+    // One sign-in per connection: Connect signs in once, and Create, Refresh
+    // and Database Information go over that connection; Database
+    // Information signs in for itself only when nothing is connected.
+    void oneSignInPerConnection() {
+        TdsPeer peer(QJsonObject{
+            {"database", "Shop"},
+            {"logins", QJsonObject{{"sa", "pw"}}},
+            {"catalogue", QJsonObject{{"tables", 3}, {"columns", 3}, {"routines", 1}}}});
+        const auto logins = [&] {
+            int n = 0;
+            for (const QJsonObject& entry : peer.log())
+                n += entry.contains(QLatin1String("login"));
+            return n;
+        };
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        signInAs(w, peer.server(), QStringLiteral("pw"));
+        w.connectionBar()->bDBInfo->click();
+        QCOMPARE(h.prompter->infos.size(), 1);
+        QVERIFY(!w.connection().isOpen());
+        QCOMPARE(logins(), 1);
+
+        w.connectionBar()->bConnect->click();
+        QCOMPARE(h.prompter->errors, QStringList());
+        QCOMPARE(logins(), 2);
+        h.tree().toggle(h.tree().node(0));
+        w.bStart->click();
+        w.bRefresh->click();
+        w.connectionBar()->bDBInfo->click();
+        QCOMPARE(h.prompter->errors, QStringList());
+        QCOMPARE(h.prompter->infos.size(), 2);
+        QVERIFY(w.pages()->Code->text().contains(QStringLiteral("Table0001")));
+        QCOMPARE(logins(), 2);
+    }
+
+    // A statement the server is slow to answer in Create leaves the window
+    // alive: Cancel ends the run at once, and the connection stays for the
+    // next Create, which documents the schema once the server answers.
+    void slowStatementInCreateCancelled() {
+        const QString slow = QStringLiteral("default_constraints");
+        TdsPeer peer(
+            QJsonObject{{"database", "Shop"},
+                        {"logins", QJsonObject{{"sa", "pw"}}},
+                        {"catalogue", QJsonObject{{"tables", 3}, {"columns", 3}, {"routines", 1}}},
+                        {"slow", QJsonArray{QJsonObject{{"match", slow}, {"delay_ms", 4000}}}}});
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        signInAs(w, peer.server(), QStringLiteral("pw"));
+        w.connectionBar()->bConnect->click();
+        QCOMPARE(h.prompter->errors, QStringList());
+        h.tree().toggle(h.tree().node(0));
+        auto* cancel = h.find<QPushButton>(QStringLiteral("bCancel"));
+        // Cancel once the slow statement has reached the server.
+        QTimer asking;
+        QObject::connect(&asking, &QTimer::timeout, [&] {
+            for (const QJsonObject& entry : peer.log())
+                if (entry.value(QLatin1String("sql")).toString().contains(slow)) {
+                    asking.stop();
+                    cancel->click();
+                }
+        });
+        asking.start(20);
+        QElapsedTimer clock;
+        clock.start();
+        w.bStart->click();
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!asking.isActive());
+        QCOMPARE(h.prompter->errors, QStringList());
+        QCOMPARE(w.sbPanel1->text(), QStringLiteral("Cancelled after 0 of 3 objects."));
+        QVERIFY(w.connection().isOpen());
+
+        w.bStart->click();
+        QCOMPARE(h.prompter->errors, QStringList());
+        QVERIFY(w.pages()->Code->text().contains(QStringLiteral("Table0001")));
+    }
+
     // A snapshot is read off the window's thread: "Reading …" and Cancel
     // while it is read; a cancelled read opens nothing; a missing file says so.
     void snapshotReadOffThread() {

@@ -79,10 +79,8 @@ void ConnectionBar::bDBInfoClick() {
         return;
     dox::Connection& connection = *m_window.connection;
     const bool wasOpen = connection.isOpen();
-    if (!wasOpen) {
-        SetConnectionParams();
-        connection.open();
-    }
+    if (!wasOpen && !signIn())
+        return;
     QString collation, status, server;
     try {
         dox::Catalogue& c = connection.catalogue();

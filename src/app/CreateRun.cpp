@@ -83,6 +83,7 @@ void createFromWindow(const CreateContext& context) {
     std::exception_ptr failure;
     try {
         finished = run.run([&](const RunControl::Progress& progress) {
+            progress(0, int(dox::checkedObjects(*context.tree).size())); // while the batch is read
             dox::runGeneration(
                 *context.tree, documenter, *context.session, panes,
                 [&](int done, int all) {

@@ -15,8 +15,9 @@ With "catalogue" (see catalogue_model.py) the peer also answers the
 catalogue statements of Doxtera from a generated model.  Statements that
 match nothing succeed without rows.  "delay_ms" holds every answer back
 that long, as a distant server would; a response's own "delay_ms" holds
-back only the answer to its statement, and "login_delay_ms" the answer to
-the sign-in.  "port" listens on that port (a restarted server).  It listens on
+back only the answer to its statement, "slow" ([{"match": regex,
+"delay_ms": n}, ...]) the answer to every statement a pattern matches,
+the catalogue's too, and "login_delay_ms" the answer to the sign-in.  "port" listens on that port (a restarted server).  It listens on
 127.0.0.1 only, prints "PORT <n>" once ready, and appends every statement
 it receives, with its bound values, as one JSON line to the file named by
 --log: one line per request, so the lines other than logins count the round
@@ -306,6 +307,9 @@ class Session(threading.Thread):
     def answer(self, sql, params, rpc):
         self.record({"sql": sql, "params": params})
         final = 0xFF if rpc else 0xFD
+        for rule in self.script.get("slow", []):
+            if re.search(rule["match"], sql, re.IGNORECASE | re.DOTALL):
+                time.sleep(rule["delay_ms"] / 1000.0)
         catalogue = self.script.get("_catalogue")
         try:
             with LOCK:

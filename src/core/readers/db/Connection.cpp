@@ -107,13 +107,21 @@ void Connection::open() {
         m_catalogue = openSnapshot(snapshotFile());
         return;
     }
-    try {
-        m_catalogue = std::make_unique<OdbcCatalogue>(connectionString(), m_timeouts);
-    } catch (const Error& e) { // the driver's words name neither host nor database
-        throw Error(QStringLiteral("Cannot connect to database \"%1\" on server \"%2\": %3")
-                        .arg(paramValue(m_params, QStringLiteral("Database")),
-                             paramValue(m_params, QStringLiteral("Server")), e.message()));
-    }
+    m_catalogue = signIn()();
+}
+
+std::function<std::unique_ptr<Catalogue>()> Connection::signIn() const {
+    return
+        [connection = connectionString(), timeouts = m_timeouts,
+         database = paramValue(m_params, QStringLiteral("Database")),
+         server = paramValue(m_params, QStringLiteral("Server"))]() -> std::unique_ptr<Catalogue> {
+            try {
+                return std::make_unique<OdbcCatalogue>(connection, timeouts);
+            } catch (const Error& e) { // the driver's words name neither host nor database
+                throw Error(QStringLiteral("Cannot connect to database \"%1\" on server \"%2\": %3")
+                                .arg(database, server, e.message()));
+            }
+        };
 }
 
 QString Connection::snapshotFile() const {

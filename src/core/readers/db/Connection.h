@@ -3,6 +3,7 @@
 #include "db/Catalogue.h"
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace dox {
@@ -64,8 +65,13 @@ public:
     bool namesSnapshot() const;
     // Signs in; throws Error with the driver's and the server's message.
     void open();
-    // Opens on a catalogue read elsewhere: a snapshot read off the window's
-    // thread (see openSnapshot).
+    // A sign-in with the parameters as they are now, to run on another
+    // thread: it touches nothing of the connection.  What it opens is
+    // bound to the thread it ran on.
+    std::function<std::unique_ptr<Catalogue>()> signIn() const;
+    // Opens on a catalogue opened elsewhere: a snapshot read off the
+    // window's thread (see openSnapshot), a server signed in to on a thread
+    // of its own (see signIn).
     void open(std::unique_ptr<Catalogue> catalogue) { m_catalogue = std::move(catalogue); }
     // The snapshot file the Database parameter names (see namesSnapshot).
     QString snapshotFile() const;

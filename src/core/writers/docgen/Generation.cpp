@@ -515,6 +515,15 @@ RunOutcome checkRun(const ObjectTree& tree) {
     return checked == 0 ? RunOutcome::NothingChecked : RunOutcome::Done;
 }
 
+QStringList checkedObjects(const ObjectTree& tree) {
+    QStringList checked;
+    for (const TreeCategory& c : tree.categories)
+        for (const TreeObject& o : c.children)
+            if (o.state == Checked)
+                checked << o.caption;
+    return checked;
+}
+
 void PaneTexts::take(Panes& panes) {
     Memo.take(panes.Memo);
     Template.take(panes.Template);
@@ -537,11 +546,7 @@ RunOutcome runGeneration(const ObjectTree& tree, Documenter& documenter, Session
     const RunOutcome outcome = checkRun(tree);
     if (outcome != RunOutcome::Done)
         return outcome;
-    QStringList checked;
-    for (const TreeCategory& c : tree.categories)
-        for (const TreeObject& o : c.children)
-            if (o.state == Checked)
-                checked << o.caption;
+    const QStringList checked = checkedObjects(tree);
     const int objects = checked.size();
     documenter.beginBatch(checked);
     struct EndBatch { // also when a documenter fails

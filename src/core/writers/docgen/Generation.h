@@ -160,6 +160,8 @@ enum class RunOutcome { NothingInTree, NothingChecked, Done };
 // Whether a run has anything to do: a tree of more than the four categories
 // with at least one checked node (Done), or why not.
 RunOutcome checkRun(const ObjectTree& tree);
+// The checked objects' captions, in tree order.
+QStringList checkedObjects(const ObjectTree& tree);
 
 // The documentation run over the checked objects of the tree: tables, views,
 // stored procedures, functions, each in tree order.  Reloads the style sheet

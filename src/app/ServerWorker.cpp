@@ -1,0 +1,340 @@
+#include "ServerWorker.h"
+
+#include "Error.h"
+#include "OneShot.h"
+#include "RunControl.h"
+
+#include <QPromise>
+#include <QThread>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+
+struct ServerWorker::Queue {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<Job> jobs;
+    std::atomic<int> waiting{0}; // jobs in the queue, read without the lock
+    bool finishing = false;
+    bool ended = false;
+};
+
+namespace {
+
+// A run asks call after call, most answered from what its batch read in
+// microseconds, and writes for a moment between them: each side looks for
+// the other for a moment before it sleeps, as waking a sleeping thread
+// costs more than the call.  The worker looks longer, for the run's next
+// call; the window, for the answer.
+constexpr std::chrono::microseconds kNextCallLookAhead(1000);
+constexpr std::chrono::microseconds kAnswerLookAhead(100);
+
+template <class Ready> bool lookFor(std::chrono::microseconds span, const Ready& ready) {
+    const auto until = std::chrono::steady_clock::now() + span;
+    while (!ready())
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+    return true;
+}
+
+} // namespace
+
+ServerWorker::ServerWorker(std::shared_ptr<Queue> queue) : m_queue(std::move(queue)) {}
+
+ServerWorker::~ServerWorker() {
+    finish();
+}
+
+std::shared_ptr<ServerWorker> ServerWorker::start() {
+    auto queue = std::make_shared<Queue>();
+    // The thread keeps the queue; nobody waits for it to end, so that
+    // quitting does not wait for a server that stopped answering.
+    QThread* thread = QThread::create([queue] {
+        std::unique_ptr<dox::Catalogue> catalogue;
+        for (;;) {
+            Job job;
+            lookFor(kNextCallLookAhead,
+                    [&] { return queue->waiting.load(std::memory_order_acquire) > 0; });
+            {
+                std::unique_lock<std::mutex> hold(queue->lock);
+                queue->changed.wait(hold, [&] { return !queue->jobs.empty() || queue->finishing; });
+                if (queue->jobs.empty())
+                    break;
+                job = std::move(queue->jobs.front());
+                queue->jobs.pop_front();
+                --queue->waiting;
+            }
+            job(catalogue);
+        }
+        catalogue.reset(); // closed on the thread that opened it
+        const std::lock_guard<std::mutex> hold(queue->lock);
+        queue->ended = true;
+        queue->changed.notify_all();
+    });
+    thread->setObjectName(QStringLiteral("server"));
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+    return std::shared_ptr<ServerWorker>(new ServerWorker(std::move(queue)));
+}
+
+void ServerWorker::post(Job job) {
+    const std::lock_guard<std::mutex> hold(m_queue->lock);
+    m_queue->jobs.push_back(std::move(job));
+    ++m_queue->waiting;
+    m_queue->changed.notify_all();
+}
+
+void ServerWorker::finish() {
+    const std::lock_guard<std::mutex> hold(m_queue->lock);
+    m_queue->finishing = true;
+    m_queue->changed.notify_all();
+}
+
+bool ServerWorker::waitEnded(int ms) {
+    std::unique_lock<std::mutex> hold(m_queue->lock);
+    return m_queue->changed.wait_for(hold, std::chrono::milliseconds(ms),
+                                     [&] { return m_queue->ended; });
+}
+
+namespace {
+
+// One job's outcome, shared by the job and whoever waits for it: a waiter
+// that stops waiting leaves the job somewhere to put what it brings.
+template <class R> struct Outcome {
+    std::mutex lock;
+    std::condition_variable doneSignal;
+    std::atomic<bool> done{false};
+    std::optional<R> value;
+    std::exception_ptr error;
+    QStringList warnings;
+    // Made only for a wait with the window alive; finished with the job.
+    std::optional<QPromise<void>> promise;
+};
+
+// How long a call is waited for before the window's events go on: most
+// calls of a run are answered from what a batch read, in microseconds.
+constexpr std::chrono::milliseconds kQuietWait(25);
+
+// Posts `work`, which is given the worker's catalogue, and waits for it.
+// While a run is on, a call that takes longer than kQuietWait is waited for
+// with the window alive, and Cancel ends the wait (Cancelled; the call runs
+// out on the worker and its outcome is dropped).  Outside a run the window
+// waits, as for any statement.
+template <class Work>
+auto callOn(ServerWorker& worker, RunControl* run, QStringList& warnings, Work work) {
+    using R = decltype(work(std::declval<std::unique_ptr<dox::Catalogue>&>()));
+    auto outcome = std::make_shared<Outcome<R>>();
+    worker.post([outcome, work](std::unique_ptr<dox::Catalogue>& catalogue) {
+        try {
+            outcome->value = work(catalogue);
+        } catch (...) {
+            outcome->error = std::current_exception();
+        }
+        {
+            const std::lock_guard<std::mutex> hold(outcome->lock);
+            if (catalogue)
+                outcome->warnings = catalogue->takeWarnings();
+            outcome->done = true;
+            if (outcome->promise)
+                outcome->promise->finish();
+        }
+        outcome->doneSignal.notify_all();
+    });
+    lookFor(kAnswerLookAhead, [&] { return outcome->done.load(std::memory_order_acquire); });
+    std::unique_lock<std::mutex> hold(outcome->lock);
+    const auto done = [&] { return outcome->done.load(); };
+    if (run && run->running()) {
+        if (!outcome->doneSignal.wait_for(hold, kQuietWait, done)) {
+            outcome->promise.emplace();
+            outcome->promise->start();
+            const QFuture<void> finished = outcome->promise->future();
+            hold.unlock();
+            if (!waitAlive(finished, [run] { return run->cancelAsked(); }))
+                throw dox::Cancelled();
+            hold.lock();
+        }
+    } else {
+        outcome->doneSignal.wait(hold, done);
+    }
+    warnings << outcome->warnings;
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    return std::move(*outcome->value);
+}
+
+// A server's catalogue seen from the window: every call runs on the worker
+// that signed in, and its warnings are the window's to take.
+class WorkerCatalogue : public dox::Catalogue, public dox::DescriptionStore {
+public:
+    WorkerCatalogue(std::shared_ptr<ServerWorker> worker, RunControl* run, bool storesDescriptions,
+                    const QStringList& warnings)
+        : m_worker(std::move(worker)), m_run(run), m_storesDescriptions(storesDescriptions) {
+        for (const QString& w : warnings)
+            warn(w);
+    }
+    ~WorkerCatalogue() override {
+        m_worker->finish();
+        // Closed in a moment unless the server went silent in a call the
+        // window stopped waiting for; that one is left to run out.
+        m_worker->waitEnded(2000);
+    }
+
+    QStringList schemas() override {
+        return call([](dox::Catalogue& c) { return c.schemas(); });
+    }
+    QStringList objectNames(const QString& schema, dox::ObjectKind kind) override {
+        return call([=](dox::Catalogue& c) { return c.objectNames(schema, kind); });
+    }
+    QList<dox::RoutineRow> routines(const QString& schema) override {
+        return call([=](dox::Catalogue& c) { return c.routines(schema); });
+    }
+    QStringList keyColumns(const QString& schema, const QString& table) override {
+        return call([=](dox::Catalogue& c) { return c.keyColumns(schema, table); });
+    }
+    QString kindText(const QString& schema, const QString& object) override {
+        return call([=](dox::Catalogue& c) { return c.kindText(schema, object); });
+    }
+    QList<dox::IndexRow> indexes(const QString& schema, const QString& table) override {
+        return call([=](dox::Catalogue& c) { return c.indexes(schema, table); });
+    }
+    QList<dox::ForeignKeyRow> foreignKeys(const QString& schema, const QString& table) override {
+        return call([=](dox::Catalogue& c) { return c.foreignKeys(schema, table); });
+    }
+    QList<dox::ColumnRow> columns(const QString& schema, const QString& object) override {
+        return call([=](dox::Catalogue& c) { return c.columns(schema, object); });
+    }
+    QList<dox::ArgumentRow> arguments(const QString& schema, const QString& routine) override {
+        return call([=](dox::Catalogue& c) { return c.arguments(schema, routine); });
+    }
+    dox::DescriptionMap objectDescriptions(const QString& schema,
+                                           const QString& property) override {
+        return call([=](dox::Catalogue& c) { return c.objectDescriptions(schema, property); });
+    }
+    dox::DescriptionMap columnDescriptions(const QString& schema, const QString& object,
+                                           const QString& property) override {
+        return call(
+            [=](dox::Catalogue& c) { return c.columnDescriptions(schema, object, property); });
+    }
+    QHash<int, QString> parameterDescriptions(const QString& schema, const QString& routine,
+                                              const QString& property) override {
+        return call(
+            [=](dox::Catalogue& c) { return c.parameterDescriptions(schema, routine, property); });
+    }
+    dox::DescriptionMap columnDefaults(const QString& schema, const QString& table) override {
+        return call([=](dox::Catalogue& c) { return c.columnDefaults(schema, table); });
+    }
+    void beginBatch(const QString& schema, const QString& property,
+                    const QStringList& objects) override {
+        call([=](dox::Catalogue& c) {
+            c.beginBatch(schema, property, objects);
+            return true;
+        });
+    }
+    // Settings and the end of a batch are posted, not waited for: they
+    // answer nothing, and a run that unwinds after Cancel ends its batch
+    // while an earlier call may still be running.
+    void endBatch() override {
+        post([](dox::Catalogue& c) { c.endBatch(); });
+    }
+    void keepLineBreaks(bool on) override {
+        post([on](dox::Catalogue& c) { c.keepLineBreaks(on); });
+    }
+    void readDetails(bool on) override {
+        post([on](dox::Catalogue& c) { c.readDetails(on); });
+    }
+    void setSetBased(bool on) override {
+        post([on](dox::Catalogue& c) { c.setSetBased(on); });
+    }
+    std::optional<dox::ObjectDetails> details(const QString& schema,
+                                              const QString& object) override {
+        return call([=](dox::Catalogue& c) { return c.details(schema, object); });
+    }
+    dox::DescriptionStore* descriptionStore() override {
+        return m_storesDescriptions ? this : nullptr;
+    }
+    QString databaseCollation(const QString& database) override {
+        return call([=](dox::Catalogue& c) { return c.databaseCollation(database); });
+    }
+    QString databaseStatus(const QString& database) override {
+        return call([=](dox::Catalogue& c) { return c.databaseStatus(database); });
+    }
+    QString serverVersion() override {
+        return call([](dox::Catalogue& c) { return c.serverVersion(); });
+    }
+
+    bool storesParameterProperties(const QString& schema, const QString& levelType,
+                                   const QString& routine, const QString& parameter) override {
+        return call([=](dox::Catalogue& c) {
+            return c.descriptionStore()->storesParameterProperties(schema, levelType, routine,
+                                                                   parameter);
+        });
+    }
+    void execute(const QString& sql) override {
+        call([=](dox::Catalogue& c) {
+            c.descriptionStore()->execute(sql);
+            return true;
+        });
+    }
+
+private:
+    template <class Work> auto call(Work work) -> decltype(work(std::declval<dox::Catalogue&>())) {
+        QStringList warnings;
+        auto finishWith = [&] {
+            for (const QString& w : warnings)
+                warn(w);
+        };
+        try {
+            auto value = callOn(
+                *m_worker, m_run, warnings, [work](std::unique_ptr<dox::Catalogue>& catalogue) {
+                    if (!catalogue)
+                        throw dox::Error(QStringLiteral("Not connected to a database."));
+                    return work(*catalogue);
+                });
+            finishWith();
+            return value;
+        } catch (...) {
+            finishWith();
+            throw;
+        }
+    }
+    template <class Work> void post(Work work) {
+        m_worker->post([work](std::unique_ptr<dox::Catalogue>& catalogue) {
+            if (catalogue)
+                work(*catalogue);
+        });
+    }
+
+    std::shared_ptr<ServerWorker> m_worker;
+    RunControl* m_run;
+    bool m_storesDescriptions;
+};
+
+} // namespace
+
+std::unique_ptr<dox::Catalogue>
+signInOnWorker(RunControl& run, const QString& server,
+               std::function<std::unique_ptr<dox::Catalogue>()> signIn) {
+    std::shared_ptr<ServerWorker> worker = ServerWorker::start();
+    QStringList warnings;
+    bool storesDescriptions = false;
+    {
+        RunControl::Scope running(run);
+        const RunControl::Status saying(run, QStringLiteral("Connecting to %1\u2026").arg(server));
+        try {
+            // Signed in and read once there, so that a server that answers the
+            // sign-in but no statement is met with the window alive.
+            storesDescriptions = callOn(*worker, &run, warnings,
+                                        [signIn](std::unique_ptr<dox::Catalogue>& catalogue) {
+                                            catalogue = signIn();
+                                            catalogue->schemas();
+                                            return catalogue->descriptionStore() != nullptr;
+                                        });
+        } catch (const dox::Cancelled&) {
+            return nullptr; // the worker ends once the sign-in has run out
+        }
+    }
+    return std::make_unique<WorkerCatalogue>(std::move(worker), &run, storesDescriptions, warnings);
+}

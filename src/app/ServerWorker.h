@@ -1,0 +1,44 @@
+#pragma once
+
+#include "db/Catalogue.h"
+
+#include <functional>
+#include <memory>
+
+class RunControl;
+
+// The thread a server connection lives on: it signs in there, every
+// statement runs there, and it is closed there.  A connection to a server is
+// bound to the thread that opened it, so the window never touches it
+// directly; it hands the worker jobs, which run one after another in the
+// order given.
+class ServerWorker {
+public:
+    // Starts a worker with nothing on it.
+    static std::shared_ptr<ServerWorker> start();
+    ~ServerWorker();
+
+    // The catalogue the jobs work on; set by the job that signs in.
+    using Job = std::function<void(std::unique_ptr<dox::Catalogue>& catalogue)>;
+    // Runs `job` after every job posted before it.
+    void post(Job job);
+    // No more jobs: the thread closes the catalogue after the posted ones
+    // and ends.
+    void finish();
+    // Waits at most `ms` for the thread to end after finish().
+    bool waitEnded(int ms);
+
+private:
+    struct Queue;
+    explicit ServerWorker(std::shared_ptr<Queue> queue);
+    std::shared_ptr<Queue> m_queue;
+};
+
+// Signs in to a server on a worker of its own, the window alive meanwhile
+// with "Connecting to …" and Cancel.  Returns the server's catalogue, whose
+// every call runs on that worker; none when the user cancelled (the sign-in
+// runs out on the worker, which then ends).  Throws Error with the server's
+// message when the sign-in fails.
+std::unique_ptr<dox::Catalogue>
+signInOnWorker(RunControl& run, const QString& server,
+               std::function<std::unique_ptr<dox::Catalogue>()> signIn);
