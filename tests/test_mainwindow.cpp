@@ -6,6 +6,7 @@
 #include "MaskGuids.h"
 #include "ObjectTreeView.h"
 #include "OnOffSwitch.h"
+#include "OneShot.h"
 #include "OpenFiles.h"
 #include "OutputPages.h"
 #include "RecordingPrompter.h"
@@ -43,6 +44,7 @@
 #include <QMimeData>
 #include <QNetworkDatagram>
 #include <QProcess>
+#include <QPromise>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
@@ -1414,6 +1416,66 @@ private slots:
         w.bStart->click();
         QVERIFY(w.sbPanel1->text().startsWith(QStringLiteral("Cancelled after ")));
         QTRY_VERIFY(!w.isVisible());
+    }
+
+    // A Cancel pressed while a job runs ends the wait, though the job ends
+    // before the wait next asks: what the user stopped is not shown.
+    void waitHearsACancelBetweenAskings() {
+        QPromise<void> job;
+        job.start();
+        bool cancelled = false;
+        QTimer::singleShot(10, [&] {
+            cancelled = true;
+            job.finish();
+        });
+        QVERIFY(!waitAlive(job.future(), [&] { return cancelled; }));
+        QVERIFY(job.future().isFinished());
+
+        QPromise<void> done;
+        done.start();
+        QTimer::singleShot(10, [&] { done.finish(); });
+        QVERIFY(waitAlive(done.future(), [] { return false; }));
+    }
+
+    // A Cancel that lands after the last object, while the page is written
+    // and the panes fill, ends both: the panes stay empty, neither this
+    // run's page nor the last one shows, and the next Create shows both.
+    void cancelWhileThePanesFill() {
+        QTemporaryDir dir;
+        const QString snapshot = generatedSnapshot(dir, 1000);
+        QVERIFY(!snapshot.isEmpty());
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        QVERIFY(connectAndTickTables(h, snapshot));
+        w.bStart->click();
+        QCOMPARE(w.pages()->pcOut->currentIndex(), 1);
+        auto* cancel = h.find<QPushButton>(QStringLiteral("bCancel"));
+        QTimer asking;
+        QObject::connect(&asking, &QTimer::timeout, [&] {
+            const QString status = w.sbPanel1->text();
+            if (status == QStringLiteral("Showing the page\u2026") ||
+                status == QStringLiteral("Filling the panes\u2026")) {
+                asking.stop();
+                cancel->click();
+            }
+        });
+        asking.start(1);
+        w.bStart->click();
+        QVERIFY(!asking.isActive()); // it landed after the last object
+        QCOMPARE(h.prompter->errors, QStringList());
+        QCOMPARE(w.sbPanel1->text(), QStringLiteral("Cancelled after 1000 of 1000 objects."));
+        for (TextPane* pane :
+             {w.pages()->Memo, w.pages()->Template, w.pages()->Code, w.pages()->SQL})
+            QCOMPARE(pane->length(), 0);
+        QCOMPARE(w.pages()->pcOut->currentIndex(), 0);
+        QTRY_COMPARE(w.pages()->WebBrowser->url().toString(), QStringLiteral("about:blank"));
+        QVERIFY(w.bStart->isEnabled());
+
+        w.bStart->click();
+        QVERIFY(w.pages()->Memo->text().endsWith(QStringLiteral("</body></html>")));
+        QCOMPARE(w.pages()->pcOut->currentIndex(), 1);
+        QVERIFY2(w.sbPanel1->text().startsWith(QStringLiteral("Documented 1000 objects in ")),
+                 qPrintable(w.sbPanel1->text()));
     }
 
     // The description property typed in the window steers the tree's

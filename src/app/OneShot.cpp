@@ -35,5 +35,7 @@ bool waitAlive(const QFuture<void>& job, const std::function<bool()>& stop) {
     }
     watcher.setFuture(job);
     loop.exec();
-    return !stopped;
+    // A stop asked for between two askings counts, though the job ended
+    // meanwhile: the user pressed Cancel before the wait was over.
+    return !(stopped || (stop && stop()));
 }

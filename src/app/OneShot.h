@@ -13,6 +13,7 @@
 QFuture<void> startOneShot(std::function<void()> job);
 
 // Waits until `job` has finished, the window alive meanwhile; `stop`, asked
-// at once and then every 50 ms, ends the wait early.  Returns false when
-// `stop` ended it (the job may still be running).
+// at once, every 50 ms and as the wait ends, ends the wait early.  Returns
+// false when `stop` ended it (the job may still be running) or holds once
+// the job has finished.
 bool waitAlive(const QFuture<void>& job, const std::function<bool()>& stop = {});
