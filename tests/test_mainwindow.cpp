@@ -122,6 +122,34 @@ struct Harness {
     TreePage tree() const { return TreePage(window->objectTreeView()); }
 };
 
+// A peer with three tables that takes 4 s to answer statements matching `slow`.
+QJsonObject slowPeer(const QString& slow) {
+    return QJsonObject{{"database", "Shop"},
+                       {"logins", QJsonObject{{"sa", "pw"}}},
+                       {"catalogue", QJsonObject{{"tables", 3}, {"columns", 3}, {"routines", 1}}},
+                       {"slow", QJsonArray{QJsonObject{{"match", slow}, {"delay_ms", 4000}}}}};
+}
+
+// Presses Cancel once a statement holding `sql` has reached the peer; `said`
+// gets the status bar's text at that moment.  Stops asking once it pressed.
+std::unique_ptr<QTimer> cancelOnceAsked(Harness& h, const TdsPeer& peer, const QString& sql,
+                                        QString* said = nullptr) {
+    auto asking = std::make_unique<QTimer>();
+    QTimer* timer = asking.get();
+    QObject::connect(timer, &QTimer::timeout, [&h, &peer, sql, said, timer] {
+        for (const QJsonObject& entry : peer.log())
+            if (entry.value(QLatin1String("sql")).toString().contains(sql)) {
+                timer->stop();
+                if (said)
+                    *said = h.window->sbPanel1->text();
+                h.find<QPushButton>(QStringLiteral("bCancel"))->click();
+                return;
+            }
+    });
+    timer->start(20);
+    return asking;
+}
+
 // Shows the window connected to the shop sample with its description file.
 bool showShop(Harness& h) {
     Twnd_Main& w = *h.window;
@@ -895,38 +923,47 @@ private slots:
         QCOMPARE(logins(), 2);
     }
 
+    // A statement the server is slow to answer while Connect reads the
+    // objects leaves the window alive: the status says what is read, Cancel
+    // ends Connect at once, and nothing stays connected.
+    void slowStatementInConnectCancelled() {
+        TdsPeer peer(slowPeer(QStringLiteral("extended_properties")));
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        signInAs(w, peer.server(), QStringLiteral("pw"));
+        QString said;
+        const auto asking = cancelOnceAsked(h, peer, QStringLiteral("extended_properties"), &said);
+        QElapsedTimer clock;
+        clock.start();
+        w.connectionBar()->bConnect->click();
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!asking->isActive());
+        QCOMPARE(said, QStringLiteral("Reading the objects of schema \"dbo\"\u2026"));
+        QCOMPARE(h.prompter->errors, QStringList());
+        QCOMPARE(w.sbPanel1->text(), QStringLiteral("Connect cancelled."));
+        QVERIFY(!w.connection().isOpen());
+        QCOMPARE(h.tree().categories(), 0);
+        QVERIFY(w.connectionBar()->bConnect->isEnabled());
+    }
+
     // A statement the server is slow to answer in Create leaves the window
     // alive: Cancel ends the run at once, and the connection stays for the
     // next Create, which documents the schema once the server answers.
     void slowStatementInCreateCancelled() {
         const QString slow = QStringLiteral("default_constraints");
-        TdsPeer peer(
-            QJsonObject{{"database", "Shop"},
-                        {"logins", QJsonObject{{"sa", "pw"}}},
-                        {"catalogue", QJsonObject{{"tables", 3}, {"columns", 3}, {"routines", 1}}},
-                        {"slow", QJsonArray{QJsonObject{{"match", slow}, {"delay_ms", 4000}}}}});
+        TdsPeer peer(slowPeer(slow));
         Harness h(programPath());
         Twnd_Main& w = *h.window;
         signInAs(w, peer.server(), QStringLiteral("pw"));
         w.connectionBar()->bConnect->click();
         QCOMPARE(h.prompter->errors, QStringList());
         h.tree().toggle(h.tree().node(0));
-        auto* cancel = h.find<QPushButton>(QStringLiteral("bCancel"));
-        // Cancel once the slow statement has reached the server.
-        QTimer asking;
-        QObject::connect(&asking, &QTimer::timeout, [&] {
-            for (const QJsonObject& entry : peer.log())
-                if (entry.value(QLatin1String("sql")).toString().contains(slow)) {
-                    asking.stop();
-                    cancel->click();
-                }
-        });
-        asking.start(20);
+        const auto asking = cancelOnceAsked(h, peer, slow);
         QElapsedTimer clock;
         clock.start();
         w.bStart->click();
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY(!asking.isActive());
+        QVERIFY(!asking->isActive());
         QCOMPARE(h.prompter->errors, QStringList());
         QCOMPARE(w.sbPanel1->text(), QStringLiteral("Cancelled after 0 of 3 objects."));
         QVERIFY(w.connection().isOpen());

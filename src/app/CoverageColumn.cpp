@@ -26,12 +26,14 @@ void CoverageColumn::clear() {
     m_missing->hide();
 }
 
-void CoverageColumn::measure(dox::Catalogue& catalogue, const QString& schema,
-                             const QString& property, const dox::DescFile* tmp,
-                             const dox::ObjectTree& tree) {
+dox::CoverageReport CoverageColumn::measure(dox::Catalogue& catalogue, const QString& schema,
+                                            const QString& property, const dox::DescFile* tmp,
+                                            const dox::ObjectTree& tree) {
+    return dox::measureCoverage(dox::describeSchema(catalogue, schema, property, tmp, &tree));
+}
+
+void CoverageColumn::show(const dox::CoverageReport& report) {
     clear();
-    const dox::CoverageReport report =
-        dox::measureCoverage(dox::describeSchema(catalogue, schema, property, tmp, &tree));
     for (const dox::ObjectCoverage& o : report.objects)
         m_objects.insert(keyOf(o.kind, o.name), o);
 }

@@ -22,9 +22,12 @@ public:
     QLabel* missingLabel() const { return m_missing; }
 
     // Measures the coverage of the objects of `tree`, as the tree shows it
-    // next.
-    void measure(dox::Catalogue& catalogue, const QString& schema, const QString& property,
-                 const dox::DescFile* tmp, const dox::ObjectTree& tree);
+    // next; touches nothing shown.
+    static dox::CoverageReport measure(dox::Catalogue& catalogue, const QString& schema,
+                                       const QString& property, const dox::DescFile* tmp,
+                                       const dox::ObjectTree& tree);
+    // Shows a measured coverage in the column.
+    void show(const dox::CoverageReport& report);
     // The coverage of the object of this kind (dox::KindTable …) and
     // caption; null when not measured.
     const dox::ObjectCoverage* of(int kind, const QString& caption) const;

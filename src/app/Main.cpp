@@ -47,6 +47,7 @@
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <optional>
 
 const FileDialogSpec Twnd_Main::sdd{QStringLiteral("Descriptions|*.ini|All files|*.*"), QString()};
 
@@ -547,7 +548,11 @@ void Twnd_Main::bConnectClick() {
         // Programmatic selection: the change handler runs on the user's choice only.
         const int dbo = cbSchema->findText(QStringLiteral("dbo"), Qt::MatchFixedString);
         cbSchema->setCurrentIndex(dbo >= 0 ? dbo : (cbSchema->count() > 0 ? 0 : -1));
-        RefreshObjects();
+        if (!RefreshObjects()) {
+            m_connection.close();
+            cbSchema->clear();
+            return m_run->showMessage(QStringLiteral("Connect cancelled."));
+        }
         int objects = 0;
         for (const dox::TreeCategory& c : objectTree().categories)
             objects += int(c.children.size());
@@ -591,7 +596,7 @@ QString Twnd_Main::descriptionProperty() const {
     return dox::descriptionPropertyOr(eDEP->currentText());
 }
 
-void Twnd_Main::RefreshObjects() {
+bool Twnd_Main::RefreshObjects() {
     // The style sheet named in its field, else the one beside the program.
     m_session.CSS = eCSS->currentText();
     if (!QFileInfo(m_session.CSS).isFile())
@@ -610,7 +615,19 @@ void Twnd_Main::RefreshObjects() {
     source.tmp = m_tmp.get();
     source.FDA = m_session.FDA;
     m_treeSchema = source.schema;
-    m_objects->refresh(m_connection.catalogue(), source, m_session.dl);
+    // A server slow to answer keeps the window alive meanwhile, with Cancel.
+    std::optional<RunControl::Scope> running;
+    if (!m_run->running())
+        running.emplace(*m_run);
+    const RunControl::Status reading(
+        *m_run, QStringLiteral("Reading the objects of schema \"%1\"\u2026").arg(source.schema));
+    try {
+        m_objects->refresh(m_connection.catalogue(), source, m_session.dl);
+    } catch (const dox::Cancelled&) {
+        m_objects->clear();
+        return false;
+    }
+    return true;
 }
 
 void Twnd_Main::bSyncClick() {
@@ -695,7 +712,8 @@ const dox::ObjectTree& Twnd_Main::objectTree() const {
 void Twnd_Main::cbSchemaChange() {
     // The ticks of the schema left wait for the way back.
     m_ticksBySchema.insert(m_treeSchema, objectTree().checkedKeys());
-    RefreshObjects();
+    if (!RefreshObjects())
+        return m_run->showMessage(QStringLiteral("Refresh cancelled."));
     const auto kept = m_ticksBySchema.constFind(m_treeSchema);
     if (kept == m_ticksBySchema.constEnd())
         return;
@@ -708,7 +726,8 @@ void Twnd_Main::bRefreshClick() {
     if (!m_connection.isOpen())
         return;
     WaitCursor wait;
-    RefreshObjects();
+    if (!RefreshObjects())
+        return m_run->showMessage(QStringLiteral("Refresh cancelled."));
     m_objects->Tree->setFocus();
 }
 

@@ -60,8 +60,9 @@ public:
     dox::Session& session() { return m_session; }
     dox::Connection& connection() { return m_connection; }
 
-    // Rebuilds the object tree from the database (needs an open connection).
-    void RefreshObjects();
+    // Rebuilds the object tree from the database (needs an open connection);
+    // false when the user cancelled the reading, the tree then empty.
+    bool RefreshObjects();
     // Shows the HTML pane's text in the preview; returns once it has loaded.
     void Preview();
     // Opens the snapshot (when given) with the description file, as Connect does.

@@ -12,6 +12,7 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <exception>
 
 namespace {
 
@@ -121,28 +122,35 @@ bool ObjectTreeView::eventFilter(QObject* watched, QEvent* event) {
 
 void ObjectTreeView::refresh(dox::Catalogue& catalogue, const dox::TreeSource& source,
                              dox::DescriptionCache& dl) {
+    // Read before the model changes: a read may wait with the window alive,
+    // and the tree shows what it showed until the new one is whole.  The
+    // objects read before a failure show.
+    dox::ObjectTree fresh;
+    dox::CoverageReport coverage;
+    std::exception_ptr failure;
+    try {
+        dox::buildObjectTree(catalogue, source, dl, fresh);
+        coverage =
+            CoverageColumn::measure(catalogue, source.schema, source.property, source.tmp, fresh);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     const QString selected = currentCaption();
     m_model->beginRebuild();
-    struct ShowTree { // the nodes built so far show, also after a failure
-        ObjectTreeView* view;
-        QString selected;
-        ~ShowTree() {
-            view->m_model->endRebuild();
-            view->Tree->expandAll();
-            if (selected.isEmpty())
-                return;
-            QModelIndex row;
-            if (const auto node = view->m_tree.FindCategoryNode(selected, false))
-                row = view->rowOf(*node);
-            view->Tree->setCurrentIndex(row);
-            if (row.isValid())
-                view->Tree->scrollTo(row);
-        }
-    } show{this, selected};
-    m_tree = dox::ObjectTree();
-    m_coverage->clear();
-    dox::buildObjectTree(catalogue, source, dl, m_tree);
-    m_coverage->measure(catalogue, source.schema, source.property, source.tmp, m_tree);
+    m_tree = std::move(fresh);
+    m_coverage->show(coverage);
+    m_model->endRebuild();
+    Tree->expandAll();
+    if (!selected.isEmpty()) {
+        QModelIndex row;
+        if (const auto node = m_tree.FindCategoryNode(selected, false))
+            row = rowOf(*node);
+        Tree->setCurrentIndex(row);
+        if (row.isValid())
+            Tree->scrollTo(row);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void ObjectTreeView::clear() {

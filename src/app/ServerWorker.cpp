@@ -19,6 +19,7 @@ struct ServerWorker::Queue {
     std::deque<Job> jobs;
     std::atomic<int> waiting{0}; // jobs in the queue, read without the lock
     bool finishing = false;
+    bool busy = false; // a job is running
     bool ended = false;
 };
 
@@ -66,8 +67,11 @@ std::shared_ptr<ServerWorker> ServerWorker::start() {
                 job = std::move(queue->jobs.front());
                 queue->jobs.pop_front();
                 --queue->waiting;
+                queue->busy = true;
             }
             job(catalogue);
+            const std::lock_guard<std::mutex> hold(queue->lock);
+            queue->busy = false;
         }
         catalogue.reset(); // closed on the thread that opened it
         const std::lock_guard<std::mutex> hold(queue->lock);
@@ -95,6 +99,8 @@ void ServerWorker::finish() {
 
 bool ServerWorker::waitEnded(int ms) {
     std::unique_lock<std::mutex> hold(m_queue->lock);
+    if (m_queue->busy) // a call nobody waits for any more: it runs out alone
+        return false;
     return m_queue->changed.wait_for(hold, std::chrono::milliseconds(ms),
                                      [&] { return m_queue->ended; });
 }
@@ -177,9 +183,7 @@ public:
     }
     ~WorkerCatalogue() override {
         m_worker->finish();
-        // Closed in a moment unless the server went silent in a call the
-        // window stopped waiting for; that one is left to run out.
-        m_worker->waitEnded(2000);
+        m_worker->waitEnded(2000); // closed in a moment, unless a call still runs
     }
 
     QStringList schemas() override {

@@ -25,7 +25,9 @@ public:
     // No more jobs: the thread closes the catalogue after the posted ones
     // and ends.
     void finish();
-    // Waits at most `ms` for the thread to end after finish().
+    // Waits at most `ms` for the thread to end after finish(); not at all
+    // while a job runs (a call the window stopped waiting for, on a server
+    // gone silent), which is left to run out.
     bool waitEnded(int ms);
 
 private:
