@@ -78,10 +78,18 @@ int main(int argc, char** argv) {
         bar.ePwd->setText(login.section(QLatin1Char(':'), 1));
         bar.cbxOSAuth->setChecked(false);
     }
-    QElapsedTimer connecting;
+    QElapsedTimer connecting, sinceTick;
+    qint64 connectStall = 0; // the longest time the window's thread went without a timer
+    QTimer connectTicks;
+    QObject::connect(&connectTicks, &QTimer::timeout,
+                     [&] { connectStall = qMax(connectStall, sinceTick.restart()); });
+    connectTicks.start(10);
+    sinceTick.start();
     connecting.start();
     bar.bConnect->click();
-    std::printf("tree shown after Connect: %.2f s\n", connecting.elapsed() / 1000.0);
+    connectTicks.stop();
+    std::printf("tree shown after Connect: %.2f s (longest stall %.2f s)\n",
+                connecting.elapsed() / 1000.0, qMax(connectStall, sinceTick.elapsed()) / 1000.0);
     if (auto* filter = window.findChild<QLineEdit*>(QStringLiteral("eFilter"))) {
         for (const char* text : {"Table0*", "Table01?9", ""}) {
             QElapsedTimer filtering;
@@ -105,7 +113,7 @@ int main(int argc, char** argv) {
 
     // The longest time the window's thread went without handling a timer:
     // how long the window stalled.
-    QElapsedTimer sinceTick, clock;
+    QElapsedTimer clock;
     qint64 longestStall = 0, stallAt = 0;
     QStringList stalls; // over 200 ms: where they ended and how long they were
     QTimer ticks;
