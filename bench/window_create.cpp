@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -119,7 +120,11 @@ int main(int argc, char** argv) {
     QTimer ticks;
     // Where the time goes after the run: each step the status bar names.
     QString lastStatus;
+    qint64 visible = -1; // when the preview first showed the run's page
     QObject::connect(&ticks, &QTimer::timeout, [&] {
+        QTabWidget* pages = window.pages()->pcOut;
+        if (visible < 0 && pages->isVisible() && pages->currentIndex() == 1)
+            visible = clock.elapsed();
         const QString status = window.sbPanel1->text();
         // The run's first object once its batch is read, and each step after it.
         if (status != lastStatus && (!status.startsWith(QLatin1String("Documenting ")) ||
@@ -141,6 +146,7 @@ int main(int argc, char** argv) {
     clock.start();
     window.bStart->click();
     const qint64 returned = clock.elapsed();
+    std::printf("page visible:            %.2f s\n", (visible < 0 ? returned : visible) / 1000.0);
     std::printf("longest stall: %.2f s (ending at %.2f s); stalls over 0.2 s: %s\n",
                 longestStall / 1000.0, stallAt / 1000.0,
                 stalls.isEmpty() ? "none" : qPrintable(stalls.join(QStringLiteral(", "))));

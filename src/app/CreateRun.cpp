@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 #include <exception>
 
@@ -46,7 +47,15 @@ void createFromWindow(const CreateContext& context) {
         if (!stopped) {
             const RunControl::Status showing(run, QStringLiteral("Showing the page\u2026"));
             try {
-                pages.WebBrowser->showHtml(page, 0, PreviewView::WaitFor::FirstPart, cancelled);
+                // The page shows as soon as its first part has loaded, while
+                // the panes go on filling; the other pages wait for them.
+                if (pages.WebBrowser->showHtml(page, 10000, PreviewView::WaitFor::FirstPart,
+                                               cancelled)) {
+                    const QSignalBlocker quiet(pages.pcOut);
+                    pages.pcOut->setCurrentIndex(1);
+                    pages.pcOut->tabBar()->setEnabled(false);
+                    pages.pcOut->show();
+                }
             } catch (...) {
                 pageFailure = std::current_exception();
             }
@@ -56,16 +65,19 @@ void createFromWindow(const CreateContext& context) {
             finished = filling.finish(cancelled) && finished;
         }
         context.status->clear();
+        pages.pcOut->tabBar()->setEnabled(true);
         if (finished) {
             pages.updateStatusLines();
             const QSignalBlocker quiet(pages.pcOut);
             pages.pcOut->setCurrentIndex(1);
             if (pageFailure)
                 std::rethrow_exception(pageFailure);
-            const RunControl::Status showing(run, QStringLiteral("Showing the page\u2026"));
-            pages.WebBrowser->waitForPage(10000, PreviewView::WaitFor::FirstPart, cancelled);
         } else if (!stopped) {
-            pages.WebBrowser->blank(); // cancelled while the panes filled: neither shows
+            // Cancelled while the page was written or the panes filled:
+            // neither shows.
+            pages.WebBrowser->blank();
+            const QSignalBlocker quiet(pages.pcOut);
+            pages.pcOut->setCurrentIndex(0);
         }
         pages.pcOut->show();
         if (!context.scrollTo.isEmpty())
