@@ -124,13 +124,15 @@ template <class R> struct Outcome {
 // calls of a run are answered from what a batch read, in microseconds.
 constexpr std::chrono::milliseconds kQuietWait(25);
 
-// Posts `work`, which is given the worker's catalogue, and waits for it.
-// While a run is on, a call that takes longer than kQuietWait is waited for
-// with the window alive, and Cancel ends the wait (Cancelled; the call runs
-// out on the worker and its outcome is dropped).  Outside a run the window
-// waits, as for any statement.
+// Posts `work`, which is given the worker's catalogue, and waits for it;
+// `warn` hears the catalogue's warnings of the call.  While a run is on, a
+// call that takes longer than kQuietWait is waited for with the window
+// alive, and Cancel ends the wait (Cancelled; the call runs out on the
+// worker and its outcome is dropped).  Outside a run the window waits, as
+// for any statement.
 template <class Work>
-auto callOn(ServerWorker& worker, RunControl* run, QStringList& warnings, Work work) {
+auto callOn(ServerWorker& worker, RunControl* run, const std::function<void(const QString&)>& warn,
+            Work work) {
     using R = decltype(work(std::declval<std::unique_ptr<dox::Catalogue>&>()));
     auto outcome = std::make_shared<Outcome<R>>();
     worker.post([outcome, work](std::unique_ptr<dox::Catalogue>& catalogue) {
@@ -165,7 +167,8 @@ auto callOn(ServerWorker& worker, RunControl* run, QStringList& warnings, Work w
     } else {
         outcome->doneSignal.wait(hold, done);
     }
-    warnings << outcome->warnings;
+    for (const QString& w : outcome->warnings)
+        warn(w);
     if (outcome->error)
         std::rethrow_exception(outcome->error);
     return std::move(*outcome->value);
@@ -285,24 +288,13 @@ public:
 
 private:
     template <class Work> auto call(Work work) -> decltype(work(std::declval<dox::Catalogue&>())) {
-        QStringList warnings;
-        auto finishWith = [&] {
-            for (const QString& w : warnings)
-                warn(w);
-        };
-        try {
-            auto value = callOn(
-                *m_worker, m_run, warnings, [work](std::unique_ptr<dox::Catalogue>& catalogue) {
-                    if (!catalogue)
-                        throw dox::Error(QStringLiteral("Not connected to a database."));
-                    return work(*catalogue);
-                });
-            finishWith();
-            return value;
-        } catch (...) {
-            finishWith();
-            throw;
-        }
+        return callOn(
+            *m_worker, m_run, [this](const QString& w) { warn(w); },
+            [work](std::unique_ptr<dox::Catalogue>& catalogue) {
+                if (!catalogue)
+                    throw dox::Error(QStringLiteral("Not connected to a database."));
+                return work(*catalogue);
+            });
     }
     template <class Work> void post(Work work) {
         m_worker->post([work](std::unique_ptr<dox::Catalogue>& catalogue) {
@@ -330,12 +322,13 @@ signInOnWorker(RunControl& run, const QString& server,
         try {
             // Signed in and read once there, so that a server that answers the
             // sign-in but no statement is met with the window alive.
-            storesDescriptions = callOn(*worker, &run, warnings,
-                                        [signIn](std::unique_ptr<dox::Catalogue>& catalogue) {
-                                            catalogue = signIn();
-                                            catalogue->schemas();
-                                            return catalogue->descriptionStore() != nullptr;
-                                        });
+            storesDescriptions = callOn(
+                *worker, &run, [&](const QString& w) { warnings << w; },
+                [signIn](std::unique_ptr<dox::Catalogue>& catalogue) {
+                    catalogue = signIn();
+                    catalogue->schemas();
+                    return catalogue->descriptionStore() != nullptr;
+                });
         } catch (const dox::Cancelled&) {
             return nullptr; // the worker ends once the sign-in has run out
         }
