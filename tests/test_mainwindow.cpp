@@ -1141,6 +1141,23 @@ private slots:
         QCOMPARE(tree.caption(0), QStringLiteral("Tables (2) "));
     }
 
+    // Reading another schema's objects locks the window for a moment; the
+    // focus goes back to the schema box, so the arrow keys go on through
+    // the schemas.
+    void schemaChangeKeepsTheFocus() {
+        Harness h(programPath());
+        QVERIFY(showShop(h));
+        Twnd_Main& w = *h.window;
+        w.activateWindow();
+        w.cbSchema->setFocus();
+        QTRY_VERIFY(w.cbSchema->hasFocus());
+        QCOMPARE(w.cbSchema->currentText(), QStringLiteral("dbo"));
+        QTest::keyClick(w.cbSchema, Qt::Key_Down);
+        QCOMPARE(w.cbSchema->currentText(), QStringLiteral("sales"));
+        QCOMPARE(h.tree().caption(0), QStringLiteral("Tables (2) "));
+        QVERIFY(w.cbSchema->hasFocus());
+    }
+
     // Double-click finds the object in the active pane.
     void findInPane_data() {
         QTest::addColumn<int>("page");

@@ -36,6 +36,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -615,19 +616,27 @@ bool Twnd_Main::RefreshObjects() {
     source.tmp = m_tmp.get();
     source.FDA = m_session.FDA;
     m_treeSchema = source.schema;
-    // A server slow to answer keeps the window alive meanwhile, with Cancel.
-    std::optional<RunControl::Scope> running;
-    if (!m_run->running())
-        running.emplace(*m_run);
-    const RunControl::Status reading(
-        *m_run, QStringLiteral("Reading the objects of schema \"%1\"\u2026").arg(source.schema));
-    try {
-        m_objects->refresh(m_connection.catalogue(), source, m_session.dl);
-    } catch (const dox::Cancelled&) {
-        m_objects->clear();
-        return false;
+    // A server slow to answer keeps the window alive meanwhile, with Cancel;
+    // the focus goes back where it was once the window is unlocked.
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    bool read = true;
+    {
+        std::optional<RunControl::Scope> running;
+        if (!m_run->running())
+            running.emplace(*m_run);
+        const RunControl::Status reading(
+            *m_run,
+            QStringLiteral("Reading the objects of schema \"%1\"\u2026").arg(source.schema));
+        try {
+            m_objects->refresh(m_connection.catalogue(), source, m_session.dl);
+        } catch (const dox::Cancelled&) {
+            m_objects->clear();
+            read = false;
+        }
     }
-    return true;
+    if (focus)
+        focus->setFocus();
+    return read;
 }
 
 void Twnd_Main::bSyncClick() {
