@@ -2484,18 +2484,29 @@ private slots:
     // A page that cannot be written for the preview is a message, not the
     // end of the program, and the panes the run filled stay.
     void pageThatCannotBeWritten_data() {
-        QTest::addColumn<bool>("inParts");
-        QTest::newRow("whole") << false;
-        QTest::newRow("in parts") << true;
+        QTest::addColumn<QString>("what");
+        QTest::newRow("whole") << "whole";
+        QTest::newRow("first part") << "first part";
+        QTest::newRow("a later part") << "later part"; // the first part shows meanwhile
     }
     void pageThatCannotBeWritten() {
-        QFETCH(bool, inParts);
+        QFETCH(QString, what);
         Harness h(programPath());
         Twnd_Main& w = *h.window;
         QVERIFY(createdInParts(h));
-        // The preview's private folder goes away under it.
-        QVERIFY(QDir(QFileInfo(w.pages()->WebBrowser->partPath(0)).absolutePath()).removeRecursively());
-        if (!inParts)
+        const QFileInfo shown(w.pages()->WebBrowser->partPath(0)); // page-<n>-1.html
+        const QDir folder = shown.absoluteDir();
+        if (what == QLatin1String("later part")) {
+            // The next page's third part finds a folder where its file goes
+            // (the pages are numbered on; a blank page takes a number too).
+            const int shownNumber = shown.fileName().section(QLatin1Char('-'), 1, 1).toInt();
+            for (int next = shownNumber + 1; next <= shownNumber + 3; ++next)
+                QVERIFY(folder.mkdir(QStringLiteral("page-%1-3.html").arg(next)));
+        } else {
+            // The preview's private folder goes away under it.
+            QVERIFY(QDir(folder).removeRecursively());
+        }
+        if (what == QLatin1String("whole"))
             w.pages()->WebBrowser->setParts(1 << 30, 1 << 29);
         w.bStart->click();
         QCOMPARE(h.prompter->errors.size(), 1);

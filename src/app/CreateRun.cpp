@@ -38,11 +38,6 @@ void createFromWindow(const CreateContext& context) {
         QList<QByteArray> bytes = texts.release();
         const QByteArray page = bytes.value(0);
         const auto cancelled = [&] { return !stopped && run.cancelAsked(); };
-        // The panes load while the page of a finished run is written and the
-        // engine reads it; a page that could not be written is reported once
-        // the panes show the run's text.
-        TextPane::Filling filling({pages.Memo, pages.Template, pages.Code, pages.SQL},
-                                  std::move(bytes));
         std::exception_ptr pageFailure;
         if (!stopped) {
             const RunControl::Status showing(run, QStringLiteral("Showing the page\u2026"));
@@ -60,9 +55,22 @@ void createFromWindow(const CreateContext& context) {
                 pageFailure = std::current_exception();
             }
         }
+        // The panes load once the engine has the page's first part, while
+        // the rest of a page in parts is written; a page that could not be
+        // written is reported once the panes show the run's text.
         {
+            TextPane::Filling filling({pages.Memo, pages.Template, pages.Code, pages.SQL},
+                                      std::move(bytes));
             const RunControl::Status status(run, QStringLiteral("Filling the panes\u2026"));
             finished = filling.finish(cancelled) && finished;
+        }
+        if (finished && !pageFailure) {
+            // The rest of a page in parts was written meanwhile.
+            try {
+                finished = pages.WebBrowser->finishWriting(cancelled);
+            } catch (...) {
+                pageFailure = std::current_exception();
+            }
         }
         context.status->clear();
         pages.pcOut->tabBar()->setEnabled(true);

@@ -142,12 +142,14 @@ void OutputPages::showRunPage() {
     QByteArray source = Memo->utf8();
     source.detach(); // the pane's own bytes may change while the page is written
     WebBrowser->showHtml(source, 10000, PreviewView::WaitFor::FirstPart);
+    WebBrowser->finishWriting(); // what writing the rest met is told here
 }
 
 void OutputPages::showInPreview(const QString& page, const QString& saveName) {
     const QSignalBlocker quiet(pcOut); // the preview shows this page, not the source page's
     pcOut->setCurrentIndex(1);
     WebBrowser->showHtml(page.toUtf8(), 10000, PreviewView::WaitFor::FirstPart);
+    WebBrowser->finishWriting();
     m_pageOver = page;
     m_pageOverName = saveName;
     // Back returns to the run's page (or an empty one).

@@ -10,12 +10,10 @@
 #include <QDir>
 #include <QFile>
 
-#include <atomic>
-#include <exception>
-#include <memory>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,12 +21,16 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPointer>
+#include <QPromise>
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
+#include <atomic>
+#include <exception>
+#include <memory>
 
 namespace {
 
@@ -129,6 +131,7 @@ PreviewView::PreviewView(QWidget* parent)
 }
 
 PreviewView::~PreviewView() {
+    dropWriting(); // it writes into the private folder
     // The page must go before the profile it uses.
     delete page();
 }
@@ -155,11 +158,31 @@ void writeWithLazyLayout(const QString& path, QByteArrayView html) {
 
 } // namespace
 
+// A page in parts being written: its parts first, the first of them shown
+// as soon as it is written, then the whole page for pictures and print.
+struct PreviewView::Writing {
+    int serial = 0;
+    QFuture<void> job;
+    std::atomic<bool> abandoned{false};
+    std::atomic<bool> firstWritten{false};
+    QPromise<void> first; // finished once the first part is written, or the job ends
+    // The job's own until it has ended.
+    std::exception_ptr failure;
+    QList<QUrl> parts;
+    PageParts anchors;
+};
+
+namespace {
+struct Abandoned {};
+} // namespace
+
 bool PreviewView::showHtml(const QByteArray& html, int timeoutMs, WaitFor waitFor,
                            const std::function<bool()>& stop) {
     // The page goes to the engine as a file of a private folder: any size
     // loads, and the engine reads it at its own pace.
     auto* preview = static_cast<PreviewPage*>(page());
+    dropWriting();
+    m_writeFailure = nullptr;
     m_backTo = nullptr; // the page it was shown over is gone
     for (const QString& file : QDir(m_pages.path()).entryList(QDir::Files))
         QFile::remove(m_pages.filePath(file)); // the page shown before
@@ -167,63 +190,123 @@ bool PreviewView::showHtml(const QByteArray& html, int timeoutMs, WaitFor waitFo
     m_anchors = PageParts();
     const int serial = ++m_serial;
     const QString path = m_pages.filePath(QStringLiteral("page-%1.html").arg(serial));
+    m_whole = QUrl::fromLocalFile(path);
     // A large page shows in parts the engine reads in moments; pictures,
     // print and copy take the whole page (see showWhole).
-    const bool inParts = html.size() > m_partsAbove;
-    struct Written {
-        QList<QUrl> parts;
-        PageParts anchors;
-    } written;
-    struct Abandoned {};
-    std::atomic<bool> abandoned{false};
-    const auto write = [&, folder = QDir(m_pages.path()), partBytes = m_partBytes,
-                        firstBytes = m_firstPartBytes] {
+    if (html.size() <= m_partsAbove) {
         writeWithLazyLayout(path, html);
-        if (!inParts)
-            return;
-        const auto partFile = [serial](int k) {
-            return QStringLiteral("page-%1-%2.html").arg(serial).arg(k + 1);
-        };
-        written.anchors = splitPage(
-            html, partBytes, partFile,
-            [&](int k, const QByteArray& part) {
-                if (abandoned)
-                    throw Abandoned();
-                const QString file = folder.filePath(partFile(k));
-                writeWithLazyLayout(file, part);
-                written.parts << QUrl::fromLocalFile(file);
-            },
-            firstBytes);
+        preview->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+        loadFile(m_whole);
+        return waitForPage(timeoutMs, waitFor, stop);
+    }
+    // Written off the window's thread while the window stays alive.
+    const QDir folder(m_pages.path());
+    const auto partUrl = [folder, serial](int k) {
+        return QUrl::fromLocalFile(
+            folder.filePath(QStringLiteral("page-%1-%2.html").arg(serial).arg(k + 1)));
     };
-    if (!inParts) {
-        write();
-    } else { // written off the window's thread while the window stays alive
-        std::exception_ptr failure;
-        QFuture<void> writer = startOneShot([&] {
+    auto writing = std::make_shared<Writing>();
+    writing->serial = serial;
+    writing->first.start();
+    const QFuture<void> first = writing->first.future();
+    writing->job = startOneShot(
+        [writing, html, path, partUrl, partBytes = m_partBytes, firstBytes = m_firstPartBytes] {
             try {
-                write();
+                writing->anchors = splitPage(
+                    html, partBytes, [&](int k) { return partUrl(k).fileName(); },
+                    [&](int k, const QByteArray& part) {
+                        if (writing->abandoned)
+                            throw Abandoned();
+                        writeWithLazyLayout(partUrl(k).toLocalFile(), part);
+                        writing->parts << partUrl(k);
+                        if (k == 0) {
+                            writing->firstWritten = true;
+                            writing->first.finish();
+                        }
+                    },
+                    firstBytes);
+                if (writing->abandoned)
+                    throw Abandoned();
+                writeWithLazyLayout(path, html);
             } catch (const Abandoned&) {
             } catch (...) {
-                failure = std::current_exception();
+                writing->failure = std::current_exception();
             }
+            if (!writing->firstWritten)
+                writing->first.finish();
         });
-        abandoned = !waitAlive(writer, stop);
-        writer.waitForFinished(); // within a part
-        if (failure)
-            std::rethrow_exception(failure);
-        if (abandoned)
-            blank();
-        if (abandoned || serial != m_serial) // stopped, or a page shown meanwhile took its place
-            return false;
+    m_writing = writing;
+    // The other parts join the page (its links to them, the anchors) as
+    // soon as they are written.
+    auto* written = new QFutureWatcher<void>(this);
+    connect(written, &QFutureWatcher<void>::finished, this, [this, written, writing] {
+        written->deleteLater();
+        if (m_writing == writing)
+            settleWriting();
+    });
+    written->setFuture(writing->job);
+    if (!waitAlive(first, stop)) {
+        dropWriting();
+        blank();
+        return false;
     }
-    m_whole = QUrl::fromLocalFile(path);
-    preview->parts = written.parts;
-    m_anchors = written.anchors;
-    // Links between parts are links between files of the private folder;
-    // nothing else is let through (see LocalOnly).
-    preview->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, inParts);
-    loadFile(preview->parts.isEmpty() ? m_whole : preview->parts.first());
+    if (serial != m_serial) // a page shown meanwhile took its place
+        return false;
+    if (!writing->firstWritten) { // the writing ended before its first part
+        settleWriting();
+        if (const std::exception_ptr failure = std::exchange(m_writeFailure, nullptr))
+            std::rethrow_exception(failure);
+        return false;
+    }
+    // The first part shows while the rest is written; links to the others
+    // work once they are (settleWriting).  Links between parts are links
+    // between files of the private folder; nothing else is let through (see
+    // LocalOnly).
+    if (m_writing == writing) // else the whole page is written and taken already
+        preview->parts = {partUrl(0)};
+    preview->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    loadFile(partUrl(0));
     return waitForPage(timeoutMs, waitFor, stop);
+}
+
+bool PreviewView::settleWriting(const std::function<bool()>& stop) {
+    if (!m_writing)
+        return true;
+    const std::shared_ptr<Writing> writing = m_writing;
+    if (!waitAlive(writing->job, stop))
+        return false;
+    writing->job.waitForFinished();
+    if (m_writing != writing) // a page shown meanwhile took its place
+        return true;
+    m_writing.reset();
+    if (writing->serial != m_serial)
+        return true;
+    auto* preview = static_cast<PreviewPage*>(page());
+    if (writing->failure) {
+        m_writeFailure = writing->failure;
+        return true;
+    }
+    preview->parts = writing->parts;
+    m_anchors = writing->anchors;
+    return true;
+}
+
+bool PreviewView::finishWriting(const std::function<bool()>& stop) {
+    if (!settleWriting(stop)) {
+        dropWriting();
+        blank();
+        return false;
+    }
+    if (const std::exception_ptr failure = std::exchange(m_writeFailure, nullptr))
+        std::rethrow_exception(failure);
+    return true;
+}
+
+void PreviewView::dropWriting() {
+    if (const std::shared_ptr<Writing> writing = std::exchange(m_writing, nullptr)) {
+        writing->abandoned = true;
+        writing->job.waitForFinished(); // within a part
+    }
 }
 
 bool PreviewView::waitForPage(int timeoutMs, WaitFor waitFor, const std::function<bool()>& stop) {
@@ -298,20 +381,24 @@ void PreviewView::loadFile(const QUrl& file) {
     preview->load(file);
 }
 
-int PreviewView::partCount() const {
+int PreviewView::partCount() {
+    settleWriting();
     return int(static_cast<const PreviewPage*>(page())->parts.size());
 }
 
-int PreviewView::currentPart() const {
+int PreviewView::currentPart() {
+    settleWriting();
     const auto* preview = static_cast<const PreviewPage*>(page());
     return int(preview->parts.indexOf(preview->expected));
 }
 
-QString PreviewView::partPath(int part) const {
+QString PreviewView::partPath(int part) {
+    settleWriting();
     return static_cast<const PreviewPage*>(page())->parts.value(part).toLocalFile();
 }
 
 void PreviewView::showPart(int part, const std::function<void()>& then) {
+    settleWriting();
     auto* preview = static_cast<PreviewPage*>(page());
     if (part < 0 || part >= preview->parts.size())
         return;
@@ -322,6 +409,8 @@ void PreviewView::showPart(int part, const std::function<void()>& then) {
 }
 
 void PreviewView::blank() {
+    if (m_writing)
+        m_writing->abandoned = true; // stops within a part; dropped by the next page
     ++m_serial; // a page still being written is not shown
     m_loading = false;
     m_whenLoaded = {};
@@ -342,6 +431,7 @@ bool PreviewView::ScrollPreviewTo(const QString& name, bool partial) {
         m_whenLoaded = scroll;
         return false;
     }
+    settleWriting();
     auto* preview = static_cast<PreviewPage*>(page());
     if (!preview->parts.isEmpty() && preview->expected != m_whole) {
         // The part that holds the anchor, as the script below would pick it.
@@ -464,6 +554,8 @@ QSize PreviewView::measurePage(int cutRight) {
 }
 
 bool PreviewView::showWhole(int timeoutMs) {
+    if (!finishWriting())
+        return false;
     auto* preview = static_cast<PreviewPage*>(page());
     if (preview->parts.isEmpty() || preview->expected == m_whole)
         return true;

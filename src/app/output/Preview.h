@@ -4,7 +4,9 @@
 
 #include <QTemporaryDir>
 #include <QWebEngineView>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <utility>
 
 class QWebEngineProfile;
@@ -28,13 +30,17 @@ public:
     // Shows the HTML and returns once the page is there as `waitFor` asks
     // (at most `timeoutMs`).  Returns whether it is; a page still loading
     // goes on and shows when it is done.  A page shown in parts is written
-    // on a thread of its own while the window stays alive (`html` is read
-    // there, so it stays as it is until the call returns); a page shown
-    // meanwhile takes its place.  `stop`, asked while the page is written
-    // and while the wait lasts, ends both at once: the preview goes blank
-    // (returns false).
+    // on a thread of its own while the window stays alive: its first part
+    // loads as soon as it is written, and the rest is written meanwhile
+    // (see finishWriting); a page shown meanwhile takes its place.  `stop`,
+    // asked while the first part is written and while the wait lasts, ends
+    // both at once: the preview goes blank (returns false).
     bool showHtml(const QByteArray& html, int timeoutMs = 10000, WaitFor waitFor = WaitFor::Loaded,
                   const std::function<bool()>& stop = {});
+    // Waits, the window alive, until the page in parts showHtml last began
+    // is written whole, and throws what writing it met.  Returns false when
+    // `stop` ended the wait (the writing is dropped, the preview blank).
+    bool finishWriting(const std::function<bool()>& stop = {});
     // Waits as showHtml does for the page it last gave the engine (one
     // shown with no time to wait goes on loading meanwhile).
     bool waitForPage(int timeoutMs, WaitFor waitFor = WaitFor::Loaded,
@@ -94,9 +100,10 @@ public:
     }
     // A page shown in parts: how many (0 for a page shown whole), the one
     // shown (-1 when none is), and the file of each.
-    int partCount() const;
-    int currentPart() const;
-    QString partPath(int part) const;
+    // Each waits for a page still being written.
+    int partCount();
+    int currentPart();
+    QString partPath(int part);
     // Shows the part, then does `then`.
     void showPart(int part, const std::function<void()>& then);
     // The page in parts shows whole again (pictures, print and copy take
@@ -110,6 +117,9 @@ private:
               m_firstPartBytes = 512 * 1024;
     PageParts m_anchors;   // where the anchors of a page in parts are
     QTemporaryDir m_pages; // the shown page's file, readable by this user only
+    struct Writing;
+    std::shared_ptr<Writing> m_writing; // the page in parts still being written
+    std::exception_ptr m_writeFailure;  // what writing the shown page met, not yet told
     int m_serial = 0;
     bool m_loading = false;
     bool m_loaded = false;
@@ -118,6 +128,11 @@ private:
     std::function<void()> m_backTo;     // Back from a page shown over another
 
     void pageLoaded(bool ok);
+    // Waits for the page's writing (the window alive) and takes its parts
+    // and anchors; false when `stop` ended the wait.
+    bool settleWriting(const std::function<bool()>& stop = {});
+    // The page's writing ends within a part and is dropped.
+    void dropWriting();
     // Loads a file of the private folder: the page, or one of its parts.
     void loadFile(const QUrl& file);
     class Unscrolled;
