@@ -269,11 +269,11 @@ bool PreviewView::showHtml(const QByteArray& html, int timeoutMs, WaitFor waitFo
     return waitForPage(timeoutMs, waitFor, stop);
 }
 
-bool PreviewView::settleWriting(const std::function<bool()>& stop) {
+bool PreviewView::settleWriting(bool alive, const std::function<bool()>& stop) {
     if (!m_writing)
         return true;
     const std::shared_ptr<Writing> writing = m_writing;
-    if (!waitAlive(writing->job, stop))
+    if (alive && !waitAlive(writing->job, stop))
         return false;
     writing->job.waitForFinished();
     if (m_writing != writing) // a page shown meanwhile took its place
@@ -292,7 +292,7 @@ bool PreviewView::settleWriting(const std::function<bool()>& stop) {
 }
 
 bool PreviewView::finishWriting(const std::function<bool()>& stop) {
-    if (!settleWriting(stop)) {
+    if (!settleWriting(true, stop)) {
         dropWriting();
         blank();
         return false;

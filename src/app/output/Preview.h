@@ -128,9 +128,11 @@ private:
     std::function<void()> m_backTo;     // Back from a page shown over another
 
     void pageLoaded(bool ok);
-    // Waits for the page's writing (the window alive) and takes its parts
-    // and anchors; false when `stop` ended the wait.
-    bool settleWriting(const std::function<bool()>& stop = {});
+    // Waits for the page's writing and takes its parts and anchors: with
+    // `alive`, the window's events going on and `stop` asked (false when it
+    // ended the wait); else at once, as the questions about the parts do
+    // (the rest of a page takes a few seconds at most to write).
+    bool settleWriting(bool alive = false, const std::function<bool()>& stop = {});
     // The page's writing ends within a part and is dropped.
     void dropWriting();
     // Loads a file of the private folder: the page, or one of its parts.
