@@ -52,6 +52,7 @@
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -1489,6 +1490,38 @@ private slots:
         done.start();
         QTimer::singleShot(10, [&] { done.finish(); });
         QVERIFY(waitAlive(done.future(), [] { return false; }));
+    }
+
+    // The page shows before the panes are full: while they fill, the
+    // preview is the page shown, and the tabs wait for the panes.
+    void pageShowsWhileThePanesFill() {
+        QTemporaryDir dir;
+        const QString snapshot = generatedSnapshot(dir, 1000);
+        QVERIFY(!snapshot.isEmpty());
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        QVERIFY(connectAndTickTables(h, snapshot));
+        QTabWidget* pages = w.pages()->pcOut;
+        bool seen = false, shown = false, tabsWait = false;
+        QString page;
+        QTimer asking;
+        QObject::connect(&asking, &QTimer::timeout, [&] {
+            if (w.sbPanel1->text() != QStringLiteral("Filling the panes\u2026"))
+                return;
+            asking.stop();
+            seen = true;
+            shown = pages->isVisible() && pages->currentIndex() == 1;
+            tabsWait = !pages->tabBar()->isEnabled();
+            page = w.pages()->WebBrowser->url().fileName();
+        });
+        asking.start(1);
+        w.bStart->click();
+        QVERIFY(seen);
+        QVERIFY(shown);
+        QVERIFY(tabsWait);
+        QVERIFY2(page.startsWith(QStringLiteral("page-")), qPrintable(page));
+        QVERIFY(pages->tabBar()->isEnabled());
+        QVERIFY(w.pages()->Memo->text().endsWith(QStringLiteral("</body></html>")));
     }
 
     // A Cancel that lands after the last object, while the page is written
