@@ -222,6 +222,12 @@ bool connectAndTickTables(Harness& h, const QString& snapshot) {
            dox::checkRun(w.objectTree()) == dox::RunOutcome::Done;
 }
 
+// The same with a generated snapshot of `tables` tables in `dir`.
+bool connectAndTickTables(Harness& h, const QTemporaryDir& dir, int tables) {
+    const QString snapshot = generatedSnapshot(dir, tables);
+    return !snapshot.isEmpty() && connectAndTickTables(h, snapshot);
+}
+
 // Connects the window to the shop sample with a writable copy of its
 // description file in `dir`; returns the copy's path (empty on failure).
 QString connectWithOwnDescriptionFile(Harness& h, const QTemporaryDir& dir) {
@@ -1392,11 +1398,9 @@ private slots:
     // the one that shows.
     void createTwiceOnLargePage() {
         QTemporaryDir dir;
-        const QString snapshot = generatedSnapshot(dir, 600);
-        QVERIFY(!snapshot.isEmpty());
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        QVERIFY(connectAndTickTables(h, snapshot));
+        QVERIFY(connectAndTickTables(h, dir, 600));
         PreviewView* view = w.pages()->WebBrowser;
         w.bStart->click();
         QCOMPARE(h.prompter->errors, QStringList());
@@ -1431,11 +1435,9 @@ private slots:
     // a failure, and the window is ready for the next run.
     void cancelStopsRun() {
         QTemporaryDir dir;
-        const QString snapshot = generatedSnapshot(dir, 600);
-        QVERIFY(!snapshot.isEmpty());
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        QVERIFY(connectAndTickTables(h, snapshot));
+        QVERIFY(connectAndTickTables(h, dir, 600));
         auto* cancel = h.find<QPushButton>(QStringLiteral("bCancel"));
         QVERIFY(cancel);
         QVERIFY(!cancel->isVisible());
@@ -1496,11 +1498,9 @@ private slots:
     // preview is the page shown, and the tabs wait for the panes.
     void pageShowsWhileThePanesFill() {
         QTemporaryDir dir;
-        const QString snapshot = generatedSnapshot(dir, 1000);
-        QVERIFY(!snapshot.isEmpty());
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        QVERIFY(connectAndTickTables(h, snapshot));
+        QVERIFY(connectAndTickTables(h, dir, 1000));
         QTabWidget* pages = w.pages()->pcOut;
         bool seen = false, shown = false, tabsWait = false;
         QString page;
@@ -1529,11 +1529,9 @@ private slots:
     // run's page nor the last one shows, and the next Create shows both.
     void cancelWhileThePanesFill() {
         QTemporaryDir dir;
-        const QString snapshot = generatedSnapshot(dir, 1000);
-        QVERIFY(!snapshot.isEmpty());
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        QVERIFY(connectAndTickTables(h, snapshot));
+        QVERIFY(connectAndTickTables(h, dir, 1000));
         w.bStart->click();
         QCOMPARE(w.pages()->pcOut->currentIndex(), 1);
         auto* cancel = h.find<QPushButton>(QStringLiteral("bCancel"));
