@@ -162,19 +162,14 @@ void writeWithLazyLayout(const QString& path, QByteArrayView html) {
 // as soon as it is written, then the whole page for pictures and print.
 struct PreviewView::Writing {
     int serial = 0;
-    QDir folder;
     QFuture<void> job;
     std::atomic<bool> abandoned{false};
     std::atomic<bool> firstWritten{false};
     QPromise<void> first; // finished once the first part is written, or the job ends
     // The job's own until it has ended.
     std::exception_ptr failure;
+    QList<QUrl> parts;
     PageParts anchors;
-
-    QUrl part(int k) const {
-        return QUrl::fromLocalFile(
-            folder.filePath(QStringLiteral("page-%1-%2.html").arg(serial).arg(k + 1)));
-    }
 };
 
 namespace {
@@ -205,20 +200,25 @@ bool PreviewView::showHtml(const QByteArray& html, int timeoutMs, WaitFor waitFo
         return waitForPage(timeoutMs, waitFor, stop);
     }
     // Written off the window's thread while the window stays alive.
+    const QDir folder(m_pages.path());
+    const auto partUrl = [folder, serial](int k) {
+        return QUrl::fromLocalFile(
+            folder.filePath(QStringLiteral("page-%1-%2.html").arg(serial).arg(k + 1)));
+    };
     auto writing = std::make_shared<Writing>();
     writing->serial = serial;
-    writing->folder = QDir(m_pages.path());
     writing->first.start();
     const QFuture<void> first = writing->first.future();
-    writing->job =
-        startOneShot([writing, html, path, partBytes = m_partBytes, firstBytes = m_firstPartBytes] {
+    writing->job = startOneShot(
+        [writing, html, path, partUrl, partBytes = m_partBytes, firstBytes = m_firstPartBytes] {
             try {
                 writing->anchors = splitPage(
-                    html, partBytes, [&](int k) { return writing->part(k).fileName(); },
+                    html, partBytes, [&](int k) { return partUrl(k).fileName(); },
                     [&](int k, const QByteArray& part) {
                         if (writing->abandoned)
                             throw Abandoned();
-                        writeWithLazyLayout(writing->part(k).toLocalFile(), part);
+                        writeWithLazyLayout(partUrl(k).toLocalFile(), part);
+                        writing->parts << partUrl(k);
                         if (k == 0) {
                             writing->firstWritten = true;
                             writing->first.finish();
@@ -263,9 +263,9 @@ bool PreviewView::showHtml(const QByteArray& html, int timeoutMs, WaitFor waitFo
     // between files of the private folder; nothing else is let through (see
     // LocalOnly).
     if (m_writing == writing) // else the whole page is written and taken already
-        preview->parts = {writing->part(0)};
+        preview->parts = {partUrl(0)};
     preview->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    loadFile(writing->part(0));
+    loadFile(partUrl(0));
     return waitForPage(timeoutMs, waitFor, stop);
 }
 
@@ -286,9 +286,7 @@ bool PreviewView::settleWriting(bool alive, const std::function<bool()>& stop) {
         m_writeFailure = writing->failure;
         return true;
     }
-    preview->parts.clear();
-    for (int k = 0; k < writing->anchors.count; ++k)
-        preview->parts << writing->part(k);
+    preview->parts = writing->parts;
     m_anchors = writing->anchors;
     return true;
 }
