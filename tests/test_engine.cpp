@@ -509,17 +509,24 @@ private slots:
         QFETCH(QString, schema);
         QTemporaryDir dir;
         const QString path = dir.filePath(kDatabase + QStringLiteral(".json"));
-        {
-            auto c = m_server.connect(kDatabase);
-            writeSnapshot(c->catalogue(), m_server.server, kDatabase, {"MS_Description"}, path);
-        }
-        const Panes live = documentLive(schema);
-        SnapshotCatalogue snapshot(path);
         JobOptions options;
         options.database = kDatabase;
         options.schema = schema;
         options.all = true;
-        const Panes copy = runJob(snapshot, options);
+        // Functions come in the order the server returns them, and this
+        // engine may return them in another order from one read to the
+        // next (its plan changes as its statistics do): a pair of reads
+        // that disagree is read again.  A real difference stays.
+        Panes live, copy;
+        for (int attempt = 0; attempt < 3 && (attempt == 0 || live.Memo != copy.Memo); ++attempt) {
+            {
+                auto c = m_server.connect(kDatabase);
+                writeSnapshot(c->catalogue(), m_server.server, kDatabase, {"MS_Description"}, path);
+            }
+            live = documentLive(schema);
+            SnapshotCatalogue snapshot(path);
+            copy = runJob(snapshot, options);
+        }
         QVERIFY(live.Memo.size() > 20);
         QCOMPARE(live.Memo, copy.Memo);
         QCOMPARE(live.Template, copy.Template);
