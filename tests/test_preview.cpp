@@ -437,6 +437,21 @@ private slots:
         QVERIFY(qAbs(scrollY() - anchorTop(QStringLiteral("s300"))) <= 1);
     }
 
+    // The engine may report loads asked for before the page's own as they
+    // end, in any order and after the page's load began, and one of them
+    // may take the page's place and drop its load without a word (as a
+    // second Create on a large page met, the blank page between the two
+    // ending last).  The preview asks for its page again each time, and
+    // ends on it.
+    void earlierLoadsEndingLate() {
+        QVERIFY(view->showHtml(sectionsPage({"old"})));
+        view->showHtml(sectionsPage({"new"}), 1);                // returns while it loads
+        emit view->page()->loadFinished(true);                   // an earlier load ends late
+        view->page()->load(QUrl(QStringLiteral("about:blank"))); // another takes its place
+        QTRY_VERIFY_WITH_TIMEOUT(!view->isLoading(), 20000);
+        QTRY_COMPARE(bodyText().trimmed(), QStringLiteral("new\nx"));
+    }
+
     // The page is a file of its own; it reads no other file.
     void readsNoOtherFile() {
         QTemporaryDir dir;

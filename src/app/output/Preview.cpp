@@ -359,10 +359,13 @@ bool PreviewView::isLoading() const { return m_loading; }
 void PreviewView::pageLoaded(bool ok) {
     auto* preview = static_cast<PreviewPage*>(page());
     if (preview->url().adjusted(QUrl::RemoveFragment) != preview->expected) {
-        // A navigation asked for earlier (the blank page) finished after
-        // ours and took its place: ask for the page once more.
-        if (m_loading && !m_reloaded) {
-            m_reloaded = true;
+        // A navigation asked for earlier (the blank page, the last page)
+        // finished after ours began.  The engine ends them in any order,
+        // and one that ends late may take our page's place and drop its
+        // load without a word: ask for the page again, each time one ends
+        // (a few times at most, should the page never come).
+        if (m_loading && m_reloads < kMostReloads) {
+            ++m_reloads;
             preview->load(preview->expected);
         }
         return;
@@ -377,7 +380,7 @@ void PreviewView::loadFile(const QUrl& file) {
     auto* preview = static_cast<PreviewPage*>(page());
     preview->expected = file;
     m_loading = true;
-    m_reloaded = false;
+    m_reloads = 0;
     preview->load(file);
 }
 

@@ -123,7 +123,8 @@ private:
     int m_serial = 0;
     bool m_loading = false;
     bool m_loaded = false;
-    bool m_reloaded = false; // the page was asked for again after a stale load
+    static constexpr int kMostReloads = 8;
+    int m_reloads = 0;                  // times the page was asked for again after a stale load
     std::function<void()> m_whenLoaded; // a scroll or a find asked for while loading
     std::function<void()> m_backTo;     // Back from a page shown over another
 
