@@ -980,6 +980,55 @@ private slots:
         QVERIFY(w.pages()->Code->text().contains(QStringLiteral("Table0001")));
     }
 
+    // Sync…, Findings… and Compare… read the schema from the server as
+    // Create does: a statement the server is slow to answer leaves the
+    // window alive, the status says what is read, Cancel ends the wait at
+    // once, no dialog or report comes, and the connection stays.
+    void slowReadBehindADialogCancelled_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("cancelled");
+        QTest::newRow("Sync") << "bSync"
+                              << "Comparing the descriptions of schema \"dbo\"\u2026"
+                              << "Sync cancelled.";
+        QTest::newRow("Findings") << "bFindings"
+                                  << "Looking for findings in schema \"dbo\"\u2026"
+                                  << "Findings cancelled.";
+        QTest::newRow("Compare") << "bCompare"
+                                 << "Comparing the database with the snapshot\u2026"
+                                 << "Compare cancelled.";
+    }
+    void slowReadBehindADialogCancelled() {
+        QFETCH(QString, button);
+        QFETCH(QString, status);
+        QFETCH(QString, cancelled);
+        QTemporaryDir dir;
+        const QString slow = QStringLiteral("default_constraints");
+        TdsPeer peer(slowPeer(slow));
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        signInAs(w, peer.server(), QStringLiteral("pw"));
+        w.connectionBar()->bConnect->click();
+        QCOMPARE(h.prompter->errors, QStringList());
+        h.prompter->saveAnswer =
+            dir.filePath(QStringLiteral("Shop.ini"));       // Sync's description file
+        h.prompter->openAnswer = generatedSnapshot(dir, 3); // Compare's snapshot
+        QString said;
+        const auto asking = cancelOnceAsked(h, peer, slow, &said);
+        QElapsedTimer clock;
+        clock.start();
+        h.find<QPushButton>(button)->click();
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!asking->isActive());
+        QCOMPARE(said, status);
+        QCOMPARE(h.prompter->errors, QStringList());
+        QCOMPARE(w.sbPanel1->text(), cancelled);
+        QVERIFY(!w.findChild<QDialog*>());
+        QCOMPARE(w.pages()->pcOut->currentIndex(), 0); // no report in the preview
+        QVERIFY(w.connection().isOpen());
+        QVERIFY(w.bStart->isEnabled());
+    }
+
     // A snapshot is read off the window's thread: "Reading …" and Cancel
     // while it is read; a cancelled read opens nothing; a missing file says so.
     void snapshotReadOffThread() {

@@ -120,8 +120,11 @@ void FindingsDialog::acceptRelations() {
                       m_status->text());
 }
 
-FindingsDialog* FindingsDialog::showFor(Context context, QWidget* parent) {
-    auto* dialog = new FindingsDialog(std::move(context), parent);
+FindingsDialog* FindingsDialog::showFor(Context context, QWidget* parent,
+                                        const RunControl::Reading& reading) {
+    FindingsDialog* dialog = nullptr;
+    if (!readThrough(reading, [&] { dialog = new FindingsDialog(std::move(context), parent); }))
+        return nullptr;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
     return dialog;

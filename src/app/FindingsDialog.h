@@ -2,6 +2,8 @@
 
 #include "lint/Lint.h"
 
+#include "RunControl.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -36,7 +38,10 @@ public:
     explicit FindingsDialog(Context context, QWidget* parent = nullptr);
 
     // Opens the dialog beside the window (it deletes itself when closed).
-    static FindingsDialog* showFor(Context context, QWidget* parent);
+    // `reading`, when given, runs the first read (no dialog when it says
+    // the read was cancelled).
+    static FindingsDialog* showFor(Context context, QWidget* parent,
+                                   const RunControl::Reading& reading = {});
 
     QTreeWidget* list() const { return m_list; }
     QLabel* status() const { return m_status; }

@@ -36,7 +36,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -616,26 +615,12 @@ bool Twnd_Main::RefreshObjects() {
     source.tmp = m_tmp.get();
     source.FDA = m_session.FDA;
     m_treeSchema = source.schema;
-    // A server slow to answer keeps the window alive meanwhile, with Cancel;
-    // the focus goes back where it was once the window is unlocked.
-    const QPointer<QWidget> focus = QApplication::focusWidget();
-    bool read = true;
-    {
-        std::optional<RunControl::Scope> running;
-        if (!m_run->running())
-            running.emplace(*m_run);
-        const RunControl::Status reading(
-            *m_run,
-            QStringLiteral("Reading the objects of schema \"%1\"\u2026").arg(source.schema));
-        try {
-            m_objects->refresh(m_connection.catalogue(), source, m_session.dl);
-        } catch (const dox::Cancelled&) {
-            m_objects->clear();
-            read = false;
-        }
-    }
-    if (focus)
-        focus->setFocus();
+    // A server slow to answer keeps the window alive meanwhile, with Cancel.
+    const bool read = m_run->readAlive(
+        QStringLiteral("Reading the objects of schema \"%1\"\u2026").arg(source.schema),
+        [&] { m_objects->refresh(m_connection.catalogue(), source, m_session.dl); });
+    if (!read)
+        m_objects->clear();
     return read;
 }
 
@@ -643,29 +628,37 @@ void Twnd_Main::bSyncClick() {
     if (!m_connection.isOpen())
         return;
     WaitCursor wait;
-    SyncDialog::showFor({cbSchema->currentText(), descriptionProperty(),
-                         eTemp->currentText().trimmed(), m_bar->eServer->currentText(),
-                         databaseName(), &m_connection.catalogue(), m_services.prompter.get(),
-                         [this](const QString& file) {
-                             eTemp->setCurrentText(file);
-                             guarded([this] { bRefreshClick(); });
-                         }},
-                        this);
+    SyncDialog::showFor(
+        {cbSchema->currentText(), descriptionProperty(), eTemp->currentText().trimmed(),
+         m_bar->eServer->currentText(), databaseName(), &m_connection.catalogue(),
+         m_services.prompter.get(),
+         [this](const QString& file) {
+             eTemp->setCurrentText(file);
+             guarded([this] { bRefreshClick(); });
+         }},
+        this,
+        m_run->reading(QStringLiteral("Comparing the descriptions of schema \"%1\"\u2026")
+                           .arg(cbSchema->currentText()),
+                       QStringLiteral("Sync cancelled.")));
 }
 
 void Twnd_Main::bFindingsClick() {
     if (!m_connection.isOpen())
         return;
     WaitCursor wait;
-    FindingsDialog::showFor({cbSchema->currentText(), descriptionProperty(), eTemp->currentText().trimmed(),
-                             databaseName(), &m_connection.catalogue(), m_services.prompter.get(),
-                             [this](const QString& object) { goToObject(object); },
-                             [this](const QString& file) {
-                                 eTemp->setCurrentText(file);
-                                 guarded([this] { bRefreshClick(); });
-                             },
-                             &m_findingsOnPage},
-                            this);
+    FindingsDialog::showFor(
+        {cbSchema->currentText(), descriptionProperty(), eTemp->currentText().trimmed(),
+         databaseName(), &m_connection.catalogue(), m_services.prompter.get(),
+         [this](const QString& object) { goToObject(object); },
+         [this](const QString& file) {
+             eTemp->setCurrentText(file);
+             guarded([this] { bRefreshClick(); });
+         },
+         &m_findingsOnPage},
+        this,
+        m_run->reading(QStringLiteral("Looking for findings in schema \"%1\"\u2026")
+                           .arg(cbSchema->currentText()),
+                       QStringLiteral("Findings cancelled.")));
 }
 
 void Twnd_Main::goToObject(const QString& name) {
@@ -676,8 +669,10 @@ void Twnd_Main::goToObject(const QString& name) {
 void Twnd_Main::bCompareClick() {
     if (!m_connection.isOpen())
         return;
-    const QString page = changeReportPage(*m_services.prompter, m_connection.catalogue(),
-                                          databaseName(), m_session.sl);
+    const QString page = changeReportPage(
+        *m_services.prompter, m_connection.catalogue(), databaseName(), m_session.sl,
+        m_run->reading(QStringLiteral("Comparing the database with the snapshot\u2026"),
+                       QStringLiteral("Compare cancelled.")));
     if (!page.isEmpty())
         m_pages->showInPreview(page, QStringLiteral("-changes.html"));
 }

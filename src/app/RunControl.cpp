@@ -4,11 +4,13 @@
 #include "OneShot.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <optional>
 
 RunControl::RunControl(QWidget* window, QLabel* status, QWidgetList locked)
     : QObject(window), m_window(window), m_status(status),
@@ -89,6 +91,34 @@ bool RunControl::keepAlive(const QString& status) {
 bool RunControl::waitFor(const QFuture<void>& job, const QString& status) {
     m_status->setText(status);
     return waitAlive(job, [this] { return m_cancelled; });
+}
+
+bool RunControl::readAlive(const QString& status, const std::function<void()>& read) {
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    bool finished = true;
+    {
+        std::optional<Scope> running;
+        if (!m_running)
+            running.emplace(*this);
+        const Status saying(*this, status);
+        try {
+            read();
+        } catch (const dox::Cancelled&) {
+            finished = false;
+        }
+    }
+    if (focus)
+        focus->setFocus();
+    return finished;
+}
+
+RunControl::Reading RunControl::reading(const QString& status, const QString& cancelled) {
+    return [this, status, cancelled](const std::function<void()>& read) {
+        if (readAlive(status, read))
+            return true;
+        showMessage(cancelled);
+        return false;
+    };
 }
 
 void RunControl::showMessage(const QString& text) { m_status->setText(text); }

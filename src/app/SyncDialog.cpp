@@ -127,7 +127,8 @@ void SyncDialog::compare() {
     m_status->setText(text);
 }
 
-SyncDialog* SyncDialog::showFor(Context context, QWidget* parent) {
+SyncDialog* SyncDialog::showFor(Context context, QWidget* parent,
+                                const RunControl::Reading& reading) {
     if (context.descriptionFile.isEmpty()) {
         context.descriptionFile = context.prompter->askSaveFile(
             {QStringLiteral("Description files|*.ini|All files|*.*"), QStringLiteral("ini")},
@@ -135,7 +136,9 @@ SyncDialog* SyncDialog::showFor(Context context, QWidget* parent) {
         if (context.descriptionFile.isEmpty())
             return nullptr;
     }
-    auto* dialog = new SyncDialog(std::move(context), parent);
+    SyncDialog* dialog = nullptr;
+    if (!readThrough(reading, [&] { dialog = new SyncDialog(std::move(context), parent); }))
+        return nullptr;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     return dialog;

@@ -2,6 +2,8 @@
 
 #include "sync/Sync.h"
 
+#include "RunControl.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -40,8 +42,10 @@ public:
     // Opens the dialog for the catalogue (not modal; it deletes itself when
     // closed).  Without a description file it first asks for one to choose
     // or create; none chosen, no dialog.  Apply is offered when the
-    // catalogue is a live server.
-    static SyncDialog* showFor(Context context, QWidget* parent);
+    // catalogue is a live server.  `reading`, when given, runs the first
+    // comparison (none shown when it says the read was cancelled).
+    static SyncDialog* showFor(Context context, QWidget* parent,
+                               const RunControl::Reading& reading = {});
 
     QTreeWidget* list() const { return m_list; }
     QLabel* status() const { return m_status; }
