@@ -980,30 +980,35 @@ private slots:
         QVERIFY(w.pages()->Code->text().contains(QStringLiteral("Table0001")));
     }
 
-    // Sync…, Findings… and Compare… read the schema from the server as
-    // Create does: a statement the server is slow to answer leaves the
-    // window alive, the status says what is read, Cancel ends the wait at
-    // once, no dialog or report comes, and the connection stays.
+    // Sync…, Findings…, Compare… and Database Information read from the
+    // server as Create does: a statement the server is slow to answer
+    // leaves the window alive, the status says what is read, Cancel ends
+    // the wait at once, no dialog, report or box comes, and the connection
+    // stays.
     void slowReadBehindADialogCancelled_data() {
         QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("slow"); // a statement of what the button reads
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("cancelled");
-        QTest::newRow("Sync") << "bSync"
+        QTest::newRow("Sync") << "bSync" << "default_constraints"
                               << "Comparing the descriptions of schema \"dbo\"\u2026"
                               << "Sync cancelled.";
-        QTest::newRow("Findings") << "bFindings"
+        QTest::newRow("Findings") << "bFindings" << "default_constraints"
                                   << "Looking for findings in schema \"dbo\"\u2026"
                                   << "Findings cancelled.";
-        QTest::newRow("Compare") << "bCompare"
+        QTest::newRow("Compare") << "bCompare" << "default_constraints"
                                  << "Comparing the database with the snapshot\u2026"
                                  << "Compare cancelled.";
+        QTest::newRow("Database Information")
+            << "bDBInfo" << "Collation" << "Reading the information of database \"Shop\"\u2026"
+            << "Database Information cancelled.";
     }
     void slowReadBehindADialogCancelled() {
         QFETCH(QString, button);
+        QFETCH(QString, slow);
         QFETCH(QString, status);
         QFETCH(QString, cancelled);
         QTemporaryDir dir;
-        const QString slow = QStringLiteral("default_constraints");
         TdsPeer peer(slowPeer(slow));
         Harness h(programPath());
         Twnd_Main& w = *h.window;
@@ -1017,11 +1022,12 @@ private slots:
         const auto asking = cancelOnceAsked(h, peer, slow, &said);
         QElapsedTimer clock;
         clock.start();
-        h.find<QPushButton>(button)->click();
+        h.find<QAbstractButton>(button)->click();
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!asking->isActive());
         QCOMPARE(said, status);
         QCOMPARE(h.prompter->errors, QStringList());
+        QCOMPARE(h.prompter->infos, QStringList()); // no information box
         QCOMPARE(w.sbPanel1->text(), cancelled);
         QVERIFY(!w.findChild<QDialog*>());
         QCOMPARE(w.pages()->pcOut->currentIndex(), 0); // no report in the preview

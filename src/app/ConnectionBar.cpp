@@ -82,16 +82,23 @@ void ConnectionBar::bDBInfoClick() {
     if (!wasOpen && !signIn())
         return;
     QString collation, status, server;
-    try {
-        dox::Catalogue& c = connection.catalogue();
-        collation = c.databaseCollation(database);
-        status = c.databaseStatus(database);
-        server = c.serverVersion();
-    } catch (const std::exception&) {
-        // The box shows what was read before the failure.
-    }
+    const bool read = m_window.run->readAlive(
+        QStringLiteral("Reading the information of database \"%1\"\u2026").arg(database), [&] {
+            try {
+                dox::Catalogue& c = connection.catalogue();
+                collation = c.databaseCollation(database);
+                status = c.databaseStatus(database);
+                server = c.serverVersion();
+            } catch (const dox::Cancelled&) {
+                throw;
+            } catch (const std::exception&) {
+                // The box shows what was read before the failure.
+            }
+        });
     if (!wasOpen)
         connection.close();
+    if (!read)
+        return m_window.run->showMessage(QStringLiteral("Database Information cancelled."));
     m_window.prompter->showInformation(
         QStringLiteral("Collation: %1\nStatus: %2\nServer: %3").arg(collation, status, server));
 }
