@@ -2,7 +2,20 @@
 
 #include "catalogue/TextConversions.h"
 
+#include <cstring>
+
 namespace {
+
+// Where `needle` first occurs in `text` from `from` on, or -1.  A page of
+// hundreds of megabytes is searched before its first part can show: the C
+// library's search is many times faster there than QByteArrayView::indexOf.
+qsizetype find(QByteArrayView text, QByteArrayView needle, qsizetype from = 0) {
+    if (from >= text.size())
+        return -1;
+    const void* at = memmem(text.data() + from, size_t(text.size() - from), needle.data(),
+                            size_t(needle.size()));
+    return at ? static_cast<const char*>(at) - text.data() : -1;
+}
 
 QString unescaped(QByteArrayView attribute) {
     return QString::fromUtf8(attribute)
@@ -17,7 +30,7 @@ QString unescaped(QByteArrayView attribute) {
 QList<QByteArray> anchorNames(QByteArrayView text) {
     QList<QByteArray> names;
     static const QByteArray open = "<a name=\"";
-    for (qsizetype at = text.indexOf(open); at >= 0; at = text.indexOf(open, at + 1)) {
+    for (qsizetype at = find(text, open); at >= 0; at = find(text, open, at + 1)) {
         const qsizetype start = at + open.size();
         const qsizetype end = text.indexOf('"', start);
         if (end < 0)
@@ -35,7 +48,7 @@ QByteArray relinked(QByteArrayView text, int part, const QHash<QByteArray, int>&
     out.reserve(text.size() + 1024);
     qsizetype last = 0;
     static const QByteArray href = "href=";
-    for (qsizetype at = text.indexOf(href); at >= 0; at = text.indexOf(href, at + href.size())) {
+    for (qsizetype at = find(text, href); at >= 0; at = find(text, href, at + href.size())) {
         qsizetype start = at + href.size();
         const bool quoted = start < text.size() && text.at(start) == '"';
         if (quoted)
@@ -89,28 +102,37 @@ PageParts splitPage(QByteArrayView html, qsizetype maxBytes,
     QList<QByteArrayView> runs;
     static const QByteArray section = "\n<a name=\"";
     qsizetype start = 0;
-    for (qsizetype at = body.indexOf(section); at >= 0; at = body.indexOf(section, at + 1))
+    for (qsizetype at = find(body, section); at >= 0; at = find(body, section, at + 1))
         if (at - start >= (runs.isEmpty() && firstBytes > 0 ? firstBytes : maxBytes)) {
             runs << body.sliced(start, at + 1 - start);
             start = at + 1;
         }
     runs << body.sliced(start);
 
+    // The first part needs only where each anchor is; the names as the
+    // page's DOM gives them follow once it is taken.
+    QList<QList<QByteArray>> names(runs.size());
     QHash<QByteArray, int> rawAnchors;
-    for (int k = 0; k < runs.size(); ++k)
-        for (const QByteArray& name : anchorNames(runs.at(k))) {
-            if (!rawAnchors.contains(name))
+    for (int k = 0; k < runs.size(); ++k) {
+        names[k] = anchorNames(runs.at(k));
+        for (const QByteArray& name : std::as_const(names[k]))
+            if (!rawAnchors.contains(name)) // the first of a name counts
                 rawAnchors.insert(name, k);
-            const QString text = unescaped(name);
-            out.order.append({text, k});
-            const QString key = dox::asciiUpper(text);
-            if (!out.anchors.contains(key))
-                out.anchors.insert(key, k);
-        }
+    }
     out.count = int(runs.size());
     for (int k = 0; k < runs.size(); ++k) {
         const QByteArray nav = runs.size() > 1 ? navigation(k, out.count, partFile) : QByteArray();
         take(k, head + nav + relinked(runs.at(k), k, rawAnchors, partFile) + nav + tail);
+        if (k > 0)
+            continue;
+        for (int j = 0; j < runs.size(); ++j)
+            for (const QByteArray& name : std::as_const(names[j])) {
+                const QString text = unescaped(name);
+                out.order.append({text, j});
+                const QString key = dox::asciiUpper(text);
+                if (!out.anchors.contains(key))
+                    out.anchors.insert(key, j);
+            }
     }
     return out;
 }
