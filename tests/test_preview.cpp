@@ -588,6 +588,66 @@ private slots:
         QCOMPARE(whole, "<html><head></head><body>\n\n" + body + "</body></html>");
     }
 
+    // Noted while the page is written, in pieces of any size, an index
+    // splits the page as reading it whole does: the same parts, anchors
+    // and order.
+    void indexSplitsAsReading_data() {
+        QTest::addColumn<QByteArray>("html");
+        QTest::addColumn<qsizetype>("maxBytes");
+        QTest::addColumn<qsizetype>("firstBytes");
+        QTest::addColumn<bool>("covered"); // the index can stand for the page
+        const auto page = [](const QByteArray& body) {
+            return "<html><head></head><body>\n" + body + "</body></html>";
+        };
+        QByteArray links =
+            "<a name=\"A\"></a><p>to <a href=#C>C</a> and <a href=\"#B &amp; b\">B</a></p>\n";
+        links += "<a name=\"B &amp; b\"></a><p>" + QByteArray(100, 'b') + " <a href=#A>A</a></p>\n";
+        links += "<a name=\"C\"></a><p>" + QByteArray(100, 'c') + "</p>\n";
+        QTest::newRow("sections and links") << page(links) << qsizetype(50) << qsizetype(0) << true;
+        QByteArray inner; // anchors inside sections, a name twice, one on the body's first line
+        inner += "<a name=\"Top\"></a><p>x</p>\n";
+        for (int i = 0; i < 40; ++i)
+            inner += "<a name=\"T" + QByteArray::number(i) + "\"></a><h3>T</h3><p><a name=\"T" +
+                     QByteArray::number(i) + ".c\"></a><a name=\"Dup\"></a>" +
+                     QByteArray(37 * (i % 5), 'z') + " <a href=#T" + QByteArray::number(39 - i) +
+                     ">n</a></p>\n";
+        QTest::newRow("anchors within sections")
+            << page(inner) << qsizetype(300) << qsizetype(90) << true;
+        QTest::newRow("anchors outside the body")
+            << QByteArray("<html><head><a name=\"H\"></a></head><body>\n<a name=\"B\"></a>b\n<a "
+                          "name=\"C\"></a>" +
+                          QByteArray(80, 'c') + "\n</body><a name=\"After\"></a></html>")
+            << qsizetype(10) << qsizetype(0) << true;
+        QTest::newRow("a name never ended")
+            << page(links + "<a name=\"Open") << qsizetype(50) << qsizetype(0) << false;
+    }
+    void indexSplitsAsReading() {
+        QFETCH(QByteArray, html);
+        QFETCH(qsizetype, maxBytes);
+        QFETCH(qsizetype, firstBytes);
+        QFETCH(bool, covered);
+        const auto split = [&](const PageIndex* index, QList<QByteArray>* parts) {
+            return splitPage(
+                html, maxBytes, [](int k) { return QStringLiteral("p%1.html").arg(k); },
+                [parts](int, const QByteArray& part) { *parts << part; }, firstBytes, index);
+        };
+        QList<QByteArray> read;
+        const PageParts whole = split(nullptr, &read);
+        QVERIFY(whole.count > 1 || !covered);
+        for (const qsizetype piece : {qsizetype(1), qsizetype(7), qsizetype(64), html.size()}) {
+            PageIndex index;
+            for (qsizetype end = piece; end - piece < html.size(); end += piece)
+                index.scan(QByteArrayView(html).first(qMin(end, html.size())));
+            QCOMPARE(index.covers(html.size()), covered);
+            QList<QByteArray> parts;
+            const PageParts indexed = split(&index, &parts);
+            QCOMPARE(parts, read);
+            QCOMPARE(indexed.count, whole.count);
+            QCOMPARE(indexed.anchors, whole.anchors);
+            QCOMPARE(indexed.order, whole.order);
+        }
+    }
+
     // A page too large to read at once shows its first part at once; a
     // late section is reached by its name and by a link from the first
     // part; pictures, print and copy take the whole page.

@@ -28,12 +28,17 @@ void createFromWindow(const CreateContext& context) {
     pages.pcOut->setCurrentIndex(0);
     bool finished = false;
     dox::PaneTexts texts; // the panes' lines, taken as the run finishes each object
+    PageIndex pageIndex;  // the page's anchors, noted as its text comes
+    const auto takeTexts = [&] {
+        texts.take(panes);
+        pageIndex.scan(texts.Memo.bytes());
+    };
     QElapsedTimer took;
     took.start();
     // The panes and the page show what the run wrote, however it ended;
     // a failure of the run or of showing it is reported after that.
     const auto show = [&] {
-        texts.take(panes);
+        takeTexts();
         const bool stopped = !finished; // what a stopped run wrote stays
         QList<QByteArray> bytes = texts.release();
         const QByteArray page = bytes.value(0);
@@ -45,7 +50,7 @@ void createFromWindow(const CreateContext& context) {
                 // The page shows as soon as its first part has loaded, while
                 // the panes go on filling; the other pages wait for them.
                 if (pages.WebBrowser->showHtml(page, 10000, PreviewView::WaitFor::FirstPart,
-                                               cancelled)) {
+                                               cancelled, pageIndex)) {
                     const QSignalBlocker quiet(pages.pcOut);
                     pages.pcOut->setCurrentIndex(1);
                     pages.pcOut->tabBar()->setEnabled(false);
@@ -107,7 +112,7 @@ void createFromWindow(const CreateContext& context) {
             dox::runGeneration(
                 *context.tree, documenter, *context.session, panes,
                 [&](int done, int all) {
-                    texts.take(panes);
+                    takeTexts();
                     progress(done, all);
                 },
                 // Where each object's text begins in each pane, for the tree's jumps.

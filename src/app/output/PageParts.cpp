@@ -26,16 +26,43 @@ QString unescaped(QByteArrayView attribute) {
         .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
 }
 
+const QByteArray kAnchor = "<a name=\"";
+
 // The anchor names a run of the page holds: name="…" after "<a ".
 QList<QByteArray> anchorNames(QByteArrayView text) {
     QList<QByteArray> names;
-    static const QByteArray open = "<a name=\"";
-    for (qsizetype at = find(text, open); at >= 0; at = find(text, open, at + 1)) {
-        const qsizetype start = at + open.size();
+    for (qsizetype at = find(text, kAnchor); at >= 0; at = find(text, kAnchor, at + 1)) {
+        const qsizetype start = at + kAnchor.size();
         const qsizetype end = text.indexOf('"', start);
         if (end < 0)
             break;
         names << text.sliced(start, end - start).toByteArray();
+    }
+    return names;
+}
+
+// The anchor names each run holds, as anchorNames finds them: taken from
+// the index when there is one.
+QList<QList<QByteArray>> runAnchorNames(QByteArrayView html, const QList<QByteArrayView>& runs,
+                                        const PageIndex* index) {
+    QList<QList<QByteArray>> names(runs.size());
+    if (!index) {
+        for (int k = 0; k < runs.size(); ++k)
+            names[k] = anchorNames(runs.at(k));
+        return names;
+    }
+    int k = 0;
+    for (const PageIndex::Anchor& a : index->anchors) {
+        const char* at = html.data() + a.at;
+        while (k < runs.size() && at >= runs.at(k).data() + runs.at(k).size())
+            ++k;
+        if (k == runs.size())
+            break;
+        const char* runEnd = runs.at(k).data() + runs.at(k).size();
+        if (at < runs.at(k).data() || a.at + kAnchor.size() > runEnd - html.data() ||
+            html.data() + a.end >= runEnd)
+            continue; // not whole within the run
+        names[k] << html.sliced(a.at + kAnchor.size(), a.end - a.at - kAnchor.size()).toByteArray();
     }
     return names;
 }
@@ -82,9 +109,30 @@ QByteArray navigation(int part, int parts, const std::function<QString(int)>& pa
 
 } // namespace
 
+void PageIndex::scan(QByteArrayView page) {
+    for (qsizetype at = find(page, kAnchor, m_next); at >= 0; at = find(page, kAnchor, at + 1)) {
+        const qsizetype end = page.indexOf('"', at + kAnchor.size());
+        m_waiting = end < 0;
+        if (m_waiting) { // the name is not whole yet
+            m_next = at;
+            m_size = page.size();
+            return;
+        }
+        anchors.append({at, end});
+        m_next = at + 1;
+    }
+    // An anchor may yet begin in the last few bytes.
+    m_next = qMax(m_next, page.size() - kAnchor.size() + 1);
+    m_size = page.size();
+}
+
 PageParts splitPage(QByteArrayView html, qsizetype maxBytes,
                     const std::function<QString(int)>& partFile,
-                    const std::function<void(int, const QByteArray&)>& take, qsizetype firstBytes) {
+                    const std::function<void(int, const QByteArray&)>& take, qsizetype firstBytes,
+                    const PageIndex* index) {
+    if (index && !index->covers(html.size()))
+        index = nullptr; // of another page, or of a part of it
+
     PageParts out;
     const qsizetype bodyAt = html.indexOf("<body>");
     const qsizetype tailAt = html.lastIndexOf("</body>");
@@ -97,12 +145,24 @@ PageParts splitPage(QByteArrayView html, qsizetype maxBytes,
     const QByteArray tail = html.sliced(tailAt).toByteArray();
     const QByteArrayView body = html.sliced(bodyAt + 6, tailAt - bodyAt - 6);
 
+    // Where the sections begin in the body: a line "<a name=...".
+    QList<qsizetype> sections;
+    if (index) {
+        const qsizetype bodyStart = bodyAt + 6;
+        for (const PageIndex::Anchor& a : index->anchors)
+            if (a.at - 1 >= bodyStart && a.at + kAnchor.size() <= tailAt &&
+                html.at(a.at - 1) == '\n')
+                sections << a.at - 1 - bodyStart;
+    } else {
+        static const QByteArray section = '\n' + kAnchor;
+        for (qsizetype at = find(body, section); at >= 0; at = find(body, section, at + 1))
+            sections << at;
+    }
     // Runs of whole sections of about maxBytes each (the first of about
     // firstBytes), as views of the body.
     QList<QByteArrayView> runs;
-    static const QByteArray section = "\n<a name=\"";
     qsizetype start = 0;
-    for (qsizetype at = find(body, section); at >= 0; at = find(body, section, at + 1))
+    for (const qsizetype at : std::as_const(sections))
         if (at - start >= (runs.isEmpty() && firstBytes > 0 ? firstBytes : maxBytes)) {
             runs << body.sliced(start, at + 1 - start);
             start = at + 1;
@@ -111,14 +171,12 @@ PageParts splitPage(QByteArrayView html, qsizetype maxBytes,
 
     // The first part needs only where each anchor is; the names as the
     // page's DOM gives them follow once it is taken.
-    QList<QList<QByteArray>> names(runs.size());
+    const QList<QList<QByteArray>> names = runAnchorNames(html, runs, index);
     QHash<QByteArray, int> rawAnchors;
-    for (int k = 0; k < runs.size(); ++k) {
-        names[k] = anchorNames(runs.at(k));
-        for (const QByteArray& name : std::as_const(names[k]))
+    for (int k = 0; k < runs.size(); ++k)
+        for (const QByteArray& name : names.at(k))
             if (!rawAnchors.contains(name)) // the first of a name counts
                 rawAnchors.insert(name, k);
-    }
     out.count = int(runs.size());
     for (int k = 0; k < runs.size(); ++k) {
         const QByteArray nav = runs.size() > 1 ? navigation(k, out.count, partFile) : QByteArray();
@@ -126,7 +184,7 @@ PageParts splitPage(QByteArrayView html, qsizetype maxBytes,
         if (k > 0)
             continue;
         for (int j = 0; j < runs.size(); ++j)
-            for (const QByteArray& name : std::as_const(names[j])) {
+            for (const QByteArray& name : names.at(j)) {
                 const QString text = unescaped(name);
                 out.order.append({text, j});
                 const QString key = dox::asciiUpper(text);

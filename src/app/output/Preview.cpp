@@ -177,7 +177,7 @@ struct Abandoned {};
 } // namespace
 
 bool PreviewView::showHtml(const QByteArray& html, int timeoutMs, WaitFor waitFor,
-                           const std::function<bool()>& stop) {
+                           const std::function<bool()>& stop, const PageIndex& index) {
     // The page goes to the engine as a file of a private folder: any size
     // loads, and the engine reads it at its own pace.
     auto* preview = static_cast<PreviewPage*>(page());
@@ -209,32 +209,32 @@ bool PreviewView::showHtml(const QByteArray& html, int timeoutMs, WaitFor waitFo
     writing->serial = serial;
     writing->first.start();
     const QFuture<void> first = writing->first.future();
-    writing->job = startOneShot(
-        [writing, html, path, partUrl, partBytes = m_partBytes, firstBytes = m_firstPartBytes] {
-            try {
-                writing->anchors = splitPage(
-                    html, partBytes, [&](int k) { return partUrl(k).fileName(); },
-                    [&](int k, const QByteArray& part) {
-                        if (writing->abandoned)
-                            throw Abandoned();
-                        writeWithLazyLayout(partUrl(k).toLocalFile(), part);
-                        writing->parts << partUrl(k);
-                        if (k == 0) {
-                            writing->firstWritten = true;
-                            writing->first.finish();
-                        }
-                    },
-                    firstBytes);
-                if (writing->abandoned)
-                    throw Abandoned();
-                writeWithLazyLayout(path, html);
-            } catch (const Abandoned&) {
-            } catch (...) {
-                writing->failure = std::current_exception();
-            }
-            if (!writing->firstWritten)
-                writing->first.finish();
-        });
+    writing->job = startOneShot([writing, html, path, partUrl, index, partBytes = m_partBytes,
+                                 firstBytes = m_firstPartBytes] {
+        try {
+            writing->anchors = splitPage(
+                html, partBytes, [&](int k) { return partUrl(k).fileName(); },
+                [&](int k, const QByteArray& part) {
+                    if (writing->abandoned)
+                        throw Abandoned();
+                    writeWithLazyLayout(partUrl(k).toLocalFile(), part);
+                    writing->parts << partUrl(k);
+                    if (k == 0) {
+                        writing->firstWritten = true;
+                        writing->first.finish();
+                    }
+                },
+                firstBytes, &index);
+            if (writing->abandoned)
+                throw Abandoned();
+            writeWithLazyLayout(path, html);
+        } catch (const Abandoned&) {
+        } catch (...) {
+            writing->failure = std::current_exception();
+        }
+        if (!writing->firstWritten)
+            writing->first.finish();
+    });
     m_writing = writing;
     // The other parts join the page (its links to them, the anchors) as
     // soon as they are written.

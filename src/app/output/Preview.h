@@ -34,9 +34,11 @@ public:
     // loads as soon as it is written, and the rest is written meanwhile
     // (see finishWriting); a page shown meanwhile takes its place.  `stop`,
     // asked while the first part is written and while the wait lasts, ends
-    // both at once: the preview goes blank (returns false).
+    // both at once: the preview goes blank (returns false).  `index`, noted
+    // while the page was written, spares reading a large page whole before
+    // its first part.
     bool showHtml(const QByteArray& html, int timeoutMs = 10000, WaitFor waitFor = WaitFor::Loaded,
-                  const std::function<bool()>& stop = {});
+                  const std::function<bool()>& stop = {}, const PageIndex& index = {});
     // Waits, the window alive, until the page in parts showHtml last began
     // is written whole, and throws what writing it met.  Returns false when
     // `stop` ended the wait (the writing is dropped, the preview blank).

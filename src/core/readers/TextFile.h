@@ -43,6 +43,8 @@ public:
     QByteArray release();
     // How many lines were taken since the gathering started.
     qsizetype lines() const { return m_lines; }
+    // The text so far, as it stands until the next take or release.
+    QByteArrayView bytes() const { return m_bytes; }
 
 private:
     QByteArray m_bytes;
