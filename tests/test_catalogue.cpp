@@ -173,6 +173,45 @@ private slots:
                  (DescriptionMap{{"OrderDate", "(getdate())"}, {"Total", "((0))"}}));
     }
 
+    // A database of a case-sensitive collation may hold names that differ
+    // only in case: each is its own object; a name spelt otherwise finds
+    // the first.
+    void namesThatDifferOnlyInCase() {
+        const auto column = [](const char* name) {
+            return QJsonObject{
+                {"COLUMN_NAME", name}, {"COLUMN_DATATYPE", 4}, {"COLUMN_TYPENAME", "int"}};
+        };
+        const auto table = [](const char* name, const QJsonArray& columns,
+                              const char* description) {
+            return QJsonObject{{"name", name},
+                               {"type_desc", "USER_TABLE"},
+                               {"columns", columns},
+                               {"descriptions", QJsonObject{{"MS_Description", description}}}};
+        };
+        const QJsonObject snapshot{
+            {"format", "doxtera-catalogue"},
+            {"version", 1},
+            {"server", "s"},
+            {"database", "Cs"},
+            {"schemas",
+             QJsonArray{QJsonObject{
+                 {"name", "dbo"},
+                 {"tables", QJsonArray{table("Data", {column("Id"), column("Note")}, "Mixed"),
+                                       table("DATA", {column("Code")}, "Upper")}}}}}};
+        QTemporaryDir dir;
+        SnapshotCatalogue c(writeFile(dir, "cs.json", QJsonDocument(snapshot).toJson()));
+        const QString dbo = QStringLiteral("dbo");
+        const auto names = [&](const QString& object) {
+            QStringList out;
+            for (const ColumnRow& r : c.columns(dbo, object))
+                out << r.COLUMN_NAME;
+            return out;
+        };
+        QCOMPARE(names(QStringLiteral("Data")), (QStringList{"Id", "Note"}));
+        QCOMPARE(names(QStringLiteral("DATA")), QStringList{"Code"});
+        QCOMPARE(names(QStringLiteral("data")), (QStringList{"Id", "Note"}));
+    }
+
     // The same table name in two schemas: every lookup stays in its schema.
     void objectsResolvedInTheirSchema() {
         SnapshotCatalogue c(kShop);

@@ -522,9 +522,9 @@ private slots:
             byMember.insert(fields.at(1) + '.' + fields.at(5), fields);
         }
         // 9 tables and the view: 10 Id columns, 4 key columns, Data's Note
-        // (and DATA's: a snapshot matches names without regard to case); one
-        // parameter.
-        QVERIFY2(records.size() == 1 + 10 + 4 + 2 + 1, qPrintable(records.join('\n')));
+        // (DATA, a table of its own, has none); one parameter.
+        QVERIFY2(records.size() == 1 + 10 + 4 + 1 + 1, qPrintable(records.join('\n')));
+        QVERIFY(!byMember.contains("DATA.Note"));
         QCOMPARE(byMember.value("Orders.CustomersId"),
                  (QStringList{"sales", "Orders", "table", "column", "2", "CustomersId", "int", "no", "",
                               "dbo.Customers.Id", "", "", "", ""}));
@@ -630,9 +630,10 @@ private slots:
                  qPrintable(xml));
         QVERIFY(xml.contains("<t>Add Order</t>") && xml.contains("<t>@Who</t>") && !xml.contains("<f>"));
         QVERIFY(xml.contains("<autoFilter ref=\"A1:N")); // the schema's sheet filters
-        // dbo's row in the overview: 8 tables, the view and the procedure; 14 columns, 1 parameter.
-        QVERIFY2(xml.contains("<t>dbo</t></is></c><c r=\"B2\" t=\"inlineStr\"><is><t>dbo</t></is></c>"
-                              "<c r=\"C2\"><v>10</v></c><c r=\"D2\"><v>14</v></c><c r=\"E2\"><v>1</v></c>"),
+        // dbo's row in the overview: 8 tables, the view and the procedure; 13 columns, 1 parameter.
+        QVERIFY2(xml.contains(
+                     "<t>dbo</t></is></c><c r=\"B2\" t=\"inlineStr\"><is><t>dbo</t></is></c>"
+                     "<c r=\"C2\"><v>10</v></c><c r=\"D2\"><v>13</v></c><c r=\"E2\"><v>1</v></c>"),
                  qPrintable(xml));
     }
 

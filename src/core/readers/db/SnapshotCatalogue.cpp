@@ -67,18 +67,34 @@ struct SnapSchema {
     // The first table or view of each name (tables first), and the first
     // routine.
     QHash<QString, const SnapObject*> relations, routineIndex;
+    // Objects whose names differ from an earlier one's only in case (a
+    // database of a case-sensitive collation may hold `Data` and `DATA`),
+    // by their exact names.
+    QHash<QString, const SnapObject*> relationTwins, routineTwins;
 
     void index() {
-        const auto add = [](QHash<QString, const SnapObject*>& into, const SnapObject& o) {
+        const auto add = [](QHash<QString, const SnapObject*>& into,
+                            QHash<QString, const SnapObject*>& twins, const SnapObject& o) {
             const QString key = nameKey(o.name);
-            if (!into.contains(key))
+            const SnapObject* first = into.value(key);
+            if (!first)
                 into.insert(key, &o);
+            else if (first->name != o.name && !twins.contains(o.name))
+                twins.insert(o.name, &o);
         };
         for (const auto* list : {&tables, &views})
             for (const SnapObject& o : *list)
-                add(relations, o);
+                add(relations, relationTwins, o);
         for (const SnapObject& o : routines)
-            add(routineIndex, o);
+            add(routineIndex, routineTwins, o);
+    }
+    // The object of that name: spelt so, else the first without regard to case.
+    const SnapObject* find(const QString& name, bool routine) const {
+        const SnapObject* first = (routine ? routineIndex : relations).value(nameKey(name));
+        if (first && first->name != name)
+            if (const SnapObject* twin = (routine ? routineTwins : relationTwins).value(name))
+                return twin;
+        return first;
     }
 };
 
@@ -326,7 +342,7 @@ struct Snapshot {
         const SnapSchema* s = schema(schemaName);
         if (!s)
             return nullptr;
-        return (routines ? s->routineIndex : s->relations).value(nameKey(name));
+        return s->find(name, routines);
     }
 };
 
