@@ -131,6 +131,14 @@ QJsonObject slowPeer(const QString& slow) {
                        {"slow", QJsonArray{QJsonObject{{"match", slow}, {"delay_ms", 4000}}}}};
 }
 
+// Signs in to the peer's database Shop (as sa, password "pw") and connects;
+// whether no error was shown.
+bool connectToPeer(Harness& h, const TdsPeer& peer) {
+    signInAs(*h.window, peer.server(), QStringLiteral("pw"));
+    h.window->connectionBar()->bConnect->click();
+    return h.prompter->errors.isEmpty();
+}
+
 // Presses Cancel once a statement holding `sql` has reached the peer; `said`
 // gets the status bar's text at that moment.  Stops asking once it pressed.
 std::unique_ptr<QTimer> cancelOnceAsked(Harness& h, const TdsPeer& peer, const QString& sql,
@@ -961,9 +969,7 @@ private slots:
         TdsPeer peer(slowPeer(slow));
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        signInAs(w, peer.server(), QStringLiteral("pw"));
-        w.connectionBar()->bConnect->click();
-        QCOMPARE(h.prompter->errors, QStringList());
+        QVERIFY(connectToPeer(h, peer));
         h.tree().toggle(h.tree().node(0));
         const auto asking = cancelOnceAsked(h, peer, slow);
         QElapsedTimer clock;
@@ -1012,9 +1018,7 @@ private slots:
         TdsPeer peer(slowPeer(slow));
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        signInAs(w, peer.server(), QStringLiteral("pw"));
-        w.connectionBar()->bConnect->click();
-        QCOMPARE(h.prompter->errors, QStringList());
+        QVERIFY(connectToPeer(h, peer));
         h.prompter->saveAnswer =
             dir.filePath(QStringLiteral("Shop.ini"));       // Sync's description file
         h.prompter->openAnswer = generatedSnapshot(dir, 3); // Compare's snapshot
@@ -2203,9 +2207,7 @@ private slots:
         const QString ini = dir.filePath(QStringLiteral("Shop.ini"));
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        signInAs(w, peer.server(), QStringLiteral("pw"));
-        w.connectionBar()->bConnect->click();
-        QCOMPARE(h.prompter->errors, QStringList());
+        QVERIFY(connectToPeer(h, peer));
         // No description file: the dialog asks for one to choose or create.
         h.prompter->saveAnswer.clear();
         w.bSync->click();
