@@ -364,6 +364,33 @@ private slots:
         QCOMPARE(maskGuids(runs.first().SQL), maskGuids(runs.last().SQL));
     }
 
+    // A server of a case-sensitive collation may hold names that differ
+    // only in case: each object keeps its own columns and description,
+    // read with the schema or one by one.
+    void namesThatDifferOnlyInCase() {
+        QJsonObject s = script();
+        s.insert("catalogue", QJsonObject{{"tables", 2}, {"columns", 3}, {"case_twin", true}});
+        TdsPeer peer(s);
+        auto c = connectTo(peer);
+        auto* live = dynamic_cast<OdbcCatalogue*>(&c->catalogue());
+        QVERIFY(live);
+        const QString dbo = QStringLiteral("dbo");
+        const auto names = [&](const QString& object) {
+            QStringList out;
+            for (const ColumnRow& r : live->columns(dbo, object))
+                out << r.COLUMN_NAME;
+            return out;
+        };
+        for (const bool batch : {false, true}) {
+            if (batch)
+                live->beginBatch(dbo, QStringLiteral("MS_Description"),
+                                 {QStringLiteral("Table0000"), QStringLiteral("TABLE0000")});
+            QCOMPARE(names(QStringLiteral("TABLE0000")), QStringList{"Code"});
+            QCOMPARE(names(QStringLiteral("Table0000")), (QStringList{"Id", "Col01", "Col02"}));
+        }
+        live->endBatch();
+    }
+
     // A snapshot keeps the server's text: line breaks as the server stores
     // them; read back, they are marked as a run marks them.
     void snapshotKeepsServerText() {

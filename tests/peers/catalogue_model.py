@@ -70,8 +70,14 @@ def babelfish(model):
     return model
 
 
-def generate(tables=10, columns=20, routines=0, babelfish_server=False, captions=False):
+def generate(tables=10, columns=20, routines=0, babelfish_server=False, captions=False,
+             case_twin=False):
     objects, cols, indexes, fks, params, props = [], [], [], [], [], []
+    if case_twin:  # a case-sensitive collation: TABLE0000 beside Table0000
+        objects.append({"object_id": 900, "name": "TABLE0000", "type": "U",
+                        "type_desc": "USER_TABLE", "definition": None})
+        cols.append(column(900, 1, "Code", 0, False))
+        props.append((1, 900, 0, "The upper-case twin."))
     for t in range(tables):
         oid = 1000 + t
         name = "Table%04d" % t
@@ -131,7 +137,7 @@ def generate(tables=10, columns=20, routines=0, babelfish_server=False, captions
     for p in params:
         p["has_default"] = 0
     model = {"objects": objects, "columns": cols, "indexes": indexes, "foreign_keys": fks,
-             "parameters": params,
+             "parameters": params, "case_sensitive": case_twin,
              "properties": [{"class": p[0], "major_id": p[1], "minor_id": p[2],
                              "name": p[4] if len(p) > 4 else "MS_Description", "value": p[3]}
                             for p in props]}
@@ -160,7 +166,9 @@ class Catalogue:
         self.refuse = [re.compile(p, re.DOTALL) for p in refuse]
         self.saved = self.owner = self.session = None  # an open transaction
         self.by_id = {o["object_id"]: o for o in self.objects}
-        self.by_name = {fold(o["name"]): o for o in self.objects}
+        # Object names compare as the database's collation does.
+        self.name_key = (lambda n: n or "") if model.get("case_sensitive") else fold
+        self.by_name = {self.name_key(o["name"]): o for o in self.objects}
         self.columns = {}
         for c in model["columns"]:
             self.columns.setdefault(c["object_id"], []).append(c)
@@ -241,7 +249,7 @@ class Catalogue:
         return fold(schema) == fold(SCHEMA)
 
     def find(self, schema, name):
-        return self.by_name.get(fold(name)) if self.in_schema(schema) else None
+        return self.by_name.get(self.name_key(name)) if self.in_schema(schema) else None
 
     def schema_objects(self, schema):
         return self.objects if self.in_schema(schema) else []

@@ -376,14 +376,20 @@ struct OdbcCatalogue::Batch {
     enum Part { Columns = 1, Defaults = 2, Indexes = 4, ForeignKeys = 8, Arguments = 16, Descriptions = 32 };
     int parts = 0;
     QHash<int, BatchObject> objects; // by object_id
-    QHash<QString, int> ids;         // case-folded name -> object_id
+    // Name -> object_id; and case-folded name -> the first object_id of
+    // that name, for a name spelt otherwise (a server of a case-sensitive
+    // collation may hold `Data` and `DATA`, each an object of its own).
+    QHash<QString, int> ids, folded;
     // The object of `schema` named, when its part was read with the schema.
     const BatchObject* find(const QString& inSchema, const QString& object, Part part) const {
         if (inSchema != schema || (part && !(parts & part)))
             return nullptr;
-        const auto id = ids.constFind(object.toCaseFolded());
-        if (id == ids.constEnd())
-            return nullptr;
+        auto id = ids.constFind(object);
+        if (id == ids.constEnd()) {
+            id = folded.constFind(object.toCaseFolded());
+            if (id == folded.constEnd())
+                return nullptr;
+        }
         const auto o = objects.constFind(*id);
         return o == objects.constEnd() ? nullptr : &*o;
     }
@@ -613,7 +619,9 @@ void OdbcCatalogue::beginBatch(const QString& schema, const QString& property,
             o.typeDesc = text(r.value(3));
             o.shape = routineShape(text(r.value(2)), text(r.value(4)));
             o.arguments = argumentsHead(o.shape);
-            batch->ids.insert(name.toCaseFolded(), id);
+            batch->ids.insert(name, id);
+            if (!batch->folded.contains(name.toCaseFolded()))
+                batch->folded.insert(name.toCaseFolded(), id);
         });
     } catch (const ServerGone&) {
         throw;
