@@ -1070,6 +1070,33 @@ private slots:
                  QStringLiteral("No such snapshot file: %1").arg(dir.filePath(QStringLiteral("Gone.json"))));
     }
 
+    // Measuring a large schema's descriptions at Connect keeps the window
+    // alive: a Cancel while the objects are read ends Connect.
+    void cancelWhileTheObjectsAreRead() {
+        QTemporaryDir dir;
+        const QString snapshot = generatedSnapshot(dir, 3000);
+        QVERIFY(!snapshot.isEmpty());
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        QVERIFY(showWithSnapshot(h, snapshot));
+        auto* cancel = h.find<QPushButton>(QStringLiteral("bCancel"));
+        QTimer asking;
+        QObject::connect(&asking, &QTimer::timeout, [&] {
+            if (w.sbPanel1->text() ==
+                QStringLiteral("Reading the objects of schema \"dbo\"\u2026")) {
+                asking.stop();
+                cancel->click();
+            }
+        });
+        asking.start(1);
+        w.connectionBar()->bConnect->click();
+        QVERIFY(!asking.isActive());
+        QCOMPARE(h.prompter->errors, QStringList());
+        QCOMPARE(w.sbPanel1->text(), QStringLiteral("Connect cancelled."));
+        QVERIFY(!w.connection().isOpen());
+        QCOMPARE(h.tree().categories(), 0);
+    }
+
     // Discovery after the window shows: answers replace the list; without
     // answers the remembered servers stay.
     void serverDiscovery_data() {

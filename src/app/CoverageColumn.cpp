@@ -28,8 +28,12 @@ void CoverageColumn::clear() {
 
 dox::CoverageReport CoverageColumn::measure(dox::Catalogue& catalogue, const QString& schema,
                                             const QString& property, const dox::DescFile* tmp,
-                                            const dox::ObjectTree& tree) {
-    return dox::measureCoverage(dox::describeSchema(catalogue, schema, property, tmp, &tree));
+                                            const dox::ObjectTree& tree,
+                                            const std::function<void()>& step) {
+    const auto stepped = [&step](const dox::DescribedObject&) { step(); };
+    return dox::measureCoverage(dox::describeSchema(
+        catalogue, schema, property, tmp, &tree,
+        step ? std::function<void(const dox::DescribedObject&)>(stepped) : nullptr));
 }
 
 void CoverageColumn::show(const dox::CoverageReport& report) {

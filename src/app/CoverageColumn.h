@@ -3,6 +3,7 @@
 #include "coverage/Coverage.h"
 
 #include <QHash>
+#include <functional>
 
 class QLabel;
 namespace dox {
@@ -22,10 +23,12 @@ public:
     QLabel* missingLabel() const { return m_missing; }
 
     // Measures the coverage of the objects of `tree`, as the tree shows it
-    // next; touches nothing shown.
+    // next; touches nothing shown.  `step`, when given, is called after each
+    // object (it may throw to stop).
     static dox::CoverageReport measure(dox::Catalogue& catalogue, const QString& schema,
                                        const QString& property, const dox::DescFile* tmp,
-                                       const dox::ObjectTree& tree);
+                                       const dox::ObjectTree& tree,
+                                       const std::function<void()>& step = {});
     // Shows a measured coverage in the column.
     void show(const dox::CoverageReport& report);
     // The coverage of the object of this kind (dox::KindTable …) and

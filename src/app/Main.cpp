@@ -615,10 +615,16 @@ bool Twnd_Main::RefreshObjects() {
     source.tmp = m_tmp.get();
     source.FDA = m_session.FDA;
     m_treeSchema = source.schema;
-    // A server slow to answer keeps the window alive meanwhile, with Cancel.
-    const bool read = m_run->readAlive(
-        QStringLiteral("Reading the objects of schema \"%1\"\u2026").arg(source.schema),
-        [&] { m_objects->refresh(m_connection.catalogue(), source, m_session.dl); });
+    // A server slow to answer keeps the window alive meanwhile, with Cancel,
+    // and so does measuring a large schema's descriptions.
+    const QString status =
+        QStringLiteral("Reading the objects of schema \"%1\"\u2026").arg(source.schema);
+    const bool read = m_run->readAlive(status, [&] {
+        m_objects->refresh(m_connection.catalogue(), source, m_session.dl, [&] {
+            if (!m_run->keepAlive(status))
+                throw dox::Cancelled();
+        });
+    });
     if (!read)
         m_objects->clear();
     return read;

@@ -121,7 +121,7 @@ bool ObjectTreeView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ObjectTreeView::refresh(dox::Catalogue& catalogue, const dox::TreeSource& source,
-                             dox::DescriptionCache& dl) {
+                             dox::DescriptionCache& dl, const std::function<void()>& step) {
     // Read before the model changes: a read may wait with the window alive,
     // and the tree shows what it showed until the new one is whole.  The
     // objects read before a failure show.
@@ -130,8 +130,8 @@ void ObjectTreeView::refresh(dox::Catalogue& catalogue, const dox::TreeSource& s
     std::exception_ptr failure;
     try {
         dox::buildObjectTree(catalogue, source, dl, fresh);
-        coverage =
-            CoverageColumn::measure(catalogue, source.schema, source.property, source.tmp, fresh);
+        coverage = CoverageColumn::measure(catalogue, source.schema, source.property, source.tmp,
+                                           fresh, step);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -47,9 +47,10 @@ public:
 
     // Reads the schema's objects into the tree and measures how much of
     // each is described; the object selected before stays selected.  The
-    // objects read so far show, also when reading fails.
+    // objects read so far show, also when reading fails.  `step` is called
+    // after each object measured (it may throw to stop).
     void refresh(dox::Catalogue& catalogue, const dox::TreeSource& source,
-                 dox::DescriptionCache& dl);
+                 dox::DescriptionCache& dl, const std::function<void()>& step = {});
     // Empties the tree and what it shows under it.
     void clear();
     // Shows every node's tick anew (after the ticks were set from outside).

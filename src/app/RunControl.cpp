@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <optional>
+#include <utility>
 
 RunControl::RunControl(QWidget* window, QLabel* status, QWidgetList locked)
     : QObject(window), m_window(window), m_status(status),
@@ -80,8 +81,9 @@ bool RunControl::run(const std::function<void(const Progress&)>& body, const QSt
 
 bool RunControl::keepAlive(const QString& status) {
     m_status->setText(status);
-    // Often enough to feel alive, seldom enough to cost nothing.
-    if (m_sinceEvents.elapsed() >= 40) {
+    // Often enough to feel alive, seldom enough to cost nothing; at once
+    // when a read has just begun (what it waits for may be short).
+    if (std::exchange(m_eventsDue, false) || m_sinceEvents.elapsed() >= 40) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         m_sinceEvents.restart();
     }
@@ -101,6 +103,7 @@ bool RunControl::readAlive(const QString& status, const std::function<void()>& r
         if (!m_running)
             running.emplace(*this);
         const Status saying(*this, status);
+        m_eventsDue = true;
         try {
             read();
         } catch (const dox::Cancelled&) {

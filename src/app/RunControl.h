@@ -102,6 +102,7 @@ private:
     QPushButton* m_cancel;
     QAction* m_esc; // Cancel's key, while a run is on
     QElapsedTimer m_sinceEvents;
+    bool m_eventsDue = false; // the next keepAlive lets the events in
     bool m_running = false;
     bool m_cancelled = false;
     bool m_closeAfter = false;
