@@ -1039,9 +1039,18 @@ private slots:
         QVERIFY(w.bStart->isEnabled());
     }
 
-    // A snapshot is read off the window's thread: "Reading …" and Cancel
-    // while it is read; a cancelled read opens nothing; a missing file says so.
+    // A snapshot is read off the window's thread, and its objects' coverage
+    // measured with the window alive: Cancel while either is read ends
+    // Connect and opens nothing; Connect again reads to the end; a missing
+    // file says so.
+    void snapshotReadOffThread_data() {
+        QTest::addColumn<QString>("reading"); // the status when Cancel is pressed; %1 the file
+        QTest::newRow("the file") << QStringLiteral("Reading %1\u2026");
+        QTest::newRow("the objects")
+            << QStringLiteral("Reading the objects of schema \"dbo\"\u2026");
+    }
     void snapshotReadOffThread() {
+        QFETCH(QString, reading);
         QTemporaryDir dir;
         const QString snapshot = generatedSnapshot(dir, 3000);
         QVERIFY(!snapshot.isEmpty());
@@ -1049,15 +1058,21 @@ private slots:
         Twnd_Main& w = *h.window;
         QVERIFY(showWithSnapshot(h, snapshot));
         auto* cancel = h.find<QPushButton>(QStringLiteral("bCancel"));
-        QString said;
-        QTimer::singleShot(0, [&] {
-            said = w.sbPanel1->text();
-            cancel->click();
+        reading.replace(QStringLiteral("%1"), snapshot);
+        QTimer asking;
+        QObject::connect(&asking, &QTimer::timeout, [&] {
+            if (w.sbPanel1->text() == reading) {
+                asking.stop();
+                cancel->click();
+            }
         });
+        asking.start(1);
         w.connectionBar()->bConnect->click();
-        QCOMPARE(said, QStringLiteral("Reading %1\u2026").arg(snapshot));
+        QVERIFY(!asking.isActive());
+        QCOMPARE(h.prompter->errors, QStringList());
         QVERIFY(!w.connection().isOpen());
         QCOMPARE(w.sbPanel1->text(), QStringLiteral("Connect cancelled."));
+        QCOMPARE(h.tree().categories(), 0);
         w.connectionBar()->bConnect->click(); // read to its end
         QVERIFY(w.connection().isOpen());
         QCOMPARE(h.tree().objects(0), 3000);
@@ -1068,33 +1083,6 @@ private slots:
         QVERIFY(!w.connection().isOpen());
         QCOMPARE(h.prompter->errors.value(0),
                  QStringLiteral("No such snapshot file: %1").arg(dir.filePath(QStringLiteral("Gone.json"))));
-    }
-
-    // Measuring a large schema's descriptions at Connect keeps the window
-    // alive: a Cancel while the objects are read ends Connect.
-    void cancelWhileTheObjectsAreRead() {
-        QTemporaryDir dir;
-        const QString snapshot = generatedSnapshot(dir, 3000);
-        QVERIFY(!snapshot.isEmpty());
-        Harness h(programPath());
-        Twnd_Main& w = *h.window;
-        QVERIFY(showWithSnapshot(h, snapshot));
-        auto* cancel = h.find<QPushButton>(QStringLiteral("bCancel"));
-        QTimer asking;
-        QObject::connect(&asking, &QTimer::timeout, [&] {
-            if (w.sbPanel1->text() ==
-                QStringLiteral("Reading the objects of schema \"dbo\"\u2026")) {
-                asking.stop();
-                cancel->click();
-            }
-        });
-        asking.start(1);
-        w.connectionBar()->bConnect->click();
-        QVERIFY(!asking.isActive());
-        QCOMPARE(h.prompter->errors, QStringList());
-        QCOMPARE(w.sbPanel1->text(), QStringLiteral("Connect cancelled."));
-        QVERIFY(!w.connection().isOpen());
-        QCOMPARE(h.tree().categories(), 0);
     }
 
     // Discovery after the window shows: answers replace the list; without
