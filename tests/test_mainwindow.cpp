@@ -159,6 +159,21 @@ std::unique_ptr<QTimer> cancelOnceAsked(Harness& h, const TdsPeer& peer, const Q
     return asking;
 }
 
+// Presses Cancel once the status bar says one of `statuses`.  Stops asking
+// once it pressed.
+std::unique_ptr<QTimer> cancelOnceSaid(Harness& h, const QStringList& statuses) {
+    auto asking = std::make_unique<QTimer>();
+    QTimer* timer = asking.get();
+    QObject::connect(timer, &QTimer::timeout, [&h, statuses, timer] {
+        if (statuses.contains(h.window->sbPanel1->text())) {
+            timer->stop();
+            h.find<QPushButton>(QStringLiteral("bCancel"))->click();
+        }
+    });
+    timer->start(1);
+    return asking;
+}
+
 // Shows the window connected to the shop sample with its description file.
 bool showShop(Harness& h) {
     Twnd_Main& w = *h.window;
@@ -1057,18 +1072,9 @@ private slots:
         Harness h(programPath());
         Twnd_Main& w = *h.window;
         QVERIFY(showWithSnapshot(h, snapshot));
-        auto* cancel = h.find<QPushButton>(QStringLiteral("bCancel"));
-        reading.replace(QStringLiteral("%1"), snapshot);
-        QTimer asking;
-        QObject::connect(&asking, &QTimer::timeout, [&] {
-            if (w.sbPanel1->text() == reading) {
-                asking.stop();
-                cancel->click();
-            }
-        });
-        asking.start(1);
+        const auto asking = cancelOnceSaid(h, {reading.replace(QStringLiteral("%1"), snapshot)});
         w.connectionBar()->bConnect->click();
-        QVERIFY(!asking.isActive());
+        QVERIFY(!asking->isActive());
         QCOMPARE(h.prompter->errors, QStringList());
         QVERIFY(!w.connection().isOpen());
         QCOMPARE(w.sbPanel1->text(), QStringLiteral("Connect cancelled."));
@@ -1608,19 +1614,10 @@ private slots:
         QVERIFY(connectAndTickTables(h, dir, 1000));
         w.bStart->click();
         QCOMPARE(w.pages()->pcOut->currentIndex(), 1);
-        auto* cancel = h.find<QPushButton>(QStringLiteral("bCancel"));
-        QTimer asking;
-        QObject::connect(&asking, &QTimer::timeout, [&] {
-            const QString status = w.sbPanel1->text();
-            if (status == QStringLiteral("Showing the page\u2026") ||
-                status == QStringLiteral("Filling the panes\u2026")) {
-                asking.stop();
-                cancel->click();
-            }
-        });
-        asking.start(1);
+        const auto asking = cancelOnceSaid(
+            h, {QStringLiteral("Showing the page\u2026"), QStringLiteral("Filling the panes\u2026")});
         w.bStart->click();
-        QVERIFY(!asking.isActive()); // it landed after the last object
+        QVERIFY(!asking->isActive()); // it landed after the last object
         QCOMPARE(h.prompter->errors, QStringList());
         QCOMPARE(w.sbPanel1->text(), QStringLiteral("Cancelled after 1000 of 1000 objects."));
         for (TextPane* pane :
