@@ -413,6 +413,49 @@ private slots:
                  (QStringList{"[A]", "x=1", "a1=to A", "", "[B]", "y=2", "b1=to B",
                               "_Description=B itself"}));
     }
+
+    // A push cancelled while a statement is waited for, or once every
+    // statement ran, rolls back and says it was cancelled, not that a
+    // statement failed; nothing is committed.  (The server runs what was
+    // sent in order, so the rollback follows the statement still running.)
+    void applyCancelled_data() {
+        QTest::addColumn<QString>("cancelledAt"); // a statement, or "" once all ran
+        QTest::newRow("beginning") << "BEGIN TRANSACTION";
+        QTest::newRow("a statement") << "N'Second'";
+        QTest::newRow("before the commit") << "";
+    }
+    void applyCancelled() {
+        QFETCH(QString, cancelledAt);
+        struct Server : DescriptionStore {
+            QString cancelledAt;
+            QStringList sent;
+            bool storesParameterProperties(const QString&, const QString&, const QString&,
+                                           const QString&) override {
+                return true;
+            }
+            void execute(const QString& sql) override {
+                sent << sql;
+                if (!cancelledAt.isEmpty() && sql.contains(cancelledAt))
+                    throw Cancelled();
+            }
+        } server;
+        server.cancelledAt = cancelledAt;
+        const QStringList statements{"EXEC First N'First'", "EXEC Second N'Second'"};
+        bool cancelled = false;
+        try {
+            applyStatements(server, statements, [&](int done, int total) {
+                if (cancelledAt.isEmpty() && done == total)
+                    throw Cancelled();
+            });
+        } catch (const Cancelled&) {
+            cancelled = true;
+        } catch (const Error& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QVERIFY(cancelled);
+        QCOMPARE(server.sent.last(), QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION"));
+        QVERIFY(!server.sent.contains(QStringLiteral("COMMIT TRANSACTION")));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSync)

@@ -271,27 +271,40 @@ QStringList pushScript(const QStringList& statements) {
 
 void applyStatements(DescriptionStore& server, const QStringList& statements,
                      const std::function<void(int, int)>& progress) {
-    server.execute(QStringLiteral("BEGIN TRANSACTION"));
-    for (int i = 0; i < statements.size(); ++i) {
-        if (progress)
-            progress(i, int(statements.size()));
+    const auto rollBack = [&server] {
         try {
-            server.execute(statements.at(i));
-        } catch (const Error& e) {
-            try {
-                server.execute(QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION"));
-            } catch (const Error&) {
-                // The server may have ended the transaction itself.
-            }
-            throw Error(QStringLiteral("Statement %1 of %2 failed; nothing was changed.\n%3\n%4")
-                            .arg(i + 1)
-                            .arg(statements.size())
-                            .arg(statements.at(i), e.message()));
+            server.execute(QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION"));
+        } catch (const Error&) {
+            // The server may have ended the transaction itself.
         }
+    };
+    const auto step = [&](int done) {
+        if (progress)
+            progress(done, int(statements.size()));
+    };
+    try {
+        server.execute(QStringLiteral("BEGIN TRANSACTION"));
+        for (int i = 0; i < statements.size(); ++i) {
+            step(i);
+            try {
+                server.execute(statements.at(i));
+            } catch (const Cancelled&) {
+                throw;
+            } catch (const Error& e) {
+                rollBack();
+                throw Error(
+                    QStringLiteral("Statement %1 of %2 failed; nothing was changed.\n%3\n%4")
+                        .arg(i + 1)
+                        .arg(statements.size())
+                        .arg(statements.at(i), e.message()));
+            }
+        }
+        step(int(statements.size())); // the last moment to cancel
+    } catch (const Cancelled&) {
+        rollBack(); // sent after what still runs, so it ends the transaction
+        throw;
     }
     server.execute(QStringLiteral("COMMIT TRANSACTION"));
-    if (progress)
-        progress(int(statements.size()), int(statements.size()));
 }
 
 QStringList pullIntoLines(const QStringList& lines, const QList<SyncItem>& items, bool overwrite) {

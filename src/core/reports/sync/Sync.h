@@ -85,7 +85,9 @@ QStringList pushScript(const QStringList& statements);
 
 // Runs the statements on the live server in one transaction; a failure
 // rolls it back and throws Error naming the statement that failed.
-// `progress` hears (statements done, statements).
+// `progress` hears (statements done, statements) before each statement and
+// once all ran, before the commit; a Cancelled thrown by it or by the
+// server's wait rolls the transaction back and is thrown on.
 void applyStatements(DescriptionStore& server, const QStringList& statements,
                      const std::function<void(int, int)>& progress = {});
 
