@@ -139,19 +139,24 @@ bool connectToPeer(Harness& h, const TdsPeer& peer) {
     return h.prompter->errors.isEmpty();
 }
 
-// Presses Cancel once a statement holding `sql` has reached the peer; `said`
-// gets the status bar's text at that moment.  Stops asking once it pressed.
+// Presses the window's Cancel (or does `cancel` when given) once a statement
+// holding `sql` has reached the peer, from the `from`th statement of its log
+// on; `said` gets the status bar's text at that moment.  Stops asking once
+// it pressed.
 std::unique_ptr<QTimer> cancelOnceAsked(Harness& h, const TdsPeer& peer, const QString& sql,
-                                        QString* said = nullptr) {
+                                        QString* said = nullptr, std::function<void()> cancel = {},
+                                        qsizetype from = 0) {
     auto asking = std::make_unique<QTimer>();
     QTimer* timer = asking.get();
-    QObject::connect(timer, &QTimer::timeout, [&h, &peer, sql, said, timer] {
-        for (const QJsonObject& entry : peer.log())
+    if (!cancel)
+        cancel = [&h] { h.find<QPushButton>(QStringLiteral("bCancel"))->click(); };
+    QObject::connect(timer, &QTimer::timeout, [&h, &peer, sql, said, cancel, from, timer] {
+        for (const QJsonObject& entry : peer.log().mid(from))
             if (entry.value(QLatin1String("sql")).toString().contains(sql)) {
                 timer->stop();
                 if (said)
                     *said = h.window->sbPanel1->text();
-                h.find<QPushButton>(QStringLiteral("bCancel"))->click();
+                cancel();
                 return;
             }
     });
@@ -1052,6 +1057,130 @@ private slots:
         QCOMPARE(w.pages()->pcOut->currentIndex(), 0); // no report in the preview
         QVERIFY(w.connection().isOpen());
         QVERIFY(w.bStart->isEnabled());
+    }
+
+    // The Sync dialog's reads once it is open wait for a slow server with
+    // the dialog alive and its own Cancel at hand (the window's is behind
+    // it; Esc too, and closing the dialog cancels first): a push cancelled
+    // is rolled back, never committed, and the list compared again after a
+    // pull is left as it was.  Both go to their end once the server is
+    // quick again.
+    void slowReadInADialogCancelled_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("slow");  // a statement of what the button reads
+        QTest::addColumn<QString>("press"); // "Cancel", "Esc" or "close"
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("cancelled"); // how the dialog's status ends
+        QTest::addColumn<QString>("done");      // … and what it says once done
+        QTest::newRow("Apply") << "bApplyPush"
+                               << "sp_addextendedproperty"
+                               << "Cancel"
+                               << "Applying\u2026"
+                               << "Apply cancelled; nothing was changed."
+                               << "1 statements applied. ";
+        QTest::newRow("the list after a pull") << "bPull"
+                                               << "extended_properties"
+                                               << "Esc"
+                                               << "Comparing again\u2026"
+                                               << "Comparing again cancelled."
+                                               << "values filled into";
+        QTest::newRow("Apply, the dialog closed")
+            << "bApplyPush"
+            << "sp_addextendedproperty"
+            << "close"
+            << "Applying\u2026"
+            << "Apply cancelled; nothing was changed." << QString();
+    }
+    void slowReadInADialogCancelled() {
+        QFETCH(QString, button);
+        QFETCH(QString, slow);
+        QFETCH(QString, press);
+        QFETCH(QString, status);
+        QFETCH(QString, cancelled);
+        QFETCH(QString, done);
+        QTemporaryDir dir;
+        const QString whileThere = dir.filePath(QStringLiteral("slow"));
+        QJsonObject script = slowPeer(slow);
+        QJsonObject rule = script.value("slow").toArray().first().toObject();
+        rule.insert("while_file", whileThere);
+        script.insert("slow", QJsonArray{rule});
+        TdsPeer peer(script);
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QString ini = dir.filePath(QStringLiteral("Shop.ini"));
+        dox::writeTextLines(ini, {"[Table0001]", "_Description=From the file"},
+                            dox::FinalBreak::Yes);
+        w.eTemp->setEditText(ini);
+        QVERIFY(connectToPeer(h, peer));
+        w.bSync->click();
+        QPointer<SyncDialog> dialog = w.findChild<SyncDialog*>();
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        for (int i = 0; i < dialog->list()->topLevelItemCount(); ++i)
+            if (dialog->list()->topLevelItem(i)->text(3) == QLatin1String("From the file")) {
+                QComboBox* direction = dialog->directionBox(i);
+                direction->setCurrentIndex(direction->findText(QStringLiteral("to database")));
+            }
+        auto* action = dialog->findChild<QPushButton*>(button);
+        h.prompter->yesAnswer = true;
+        QFile slowNow(whileThere);
+        QVERIFY(slowNow.open(QIODevice::WriteOnly));
+        slowNow.close();
+        const qsizetype from = peer.log().size();
+        QString said;
+        const auto asking = cancelOnceAsked(
+            h, peer, slow, &said,
+            [&] {
+                if (press == QLatin1String("Cancel"))
+                    dialog->findChild<QPushButton*>(QStringLiteral("bCancelRead"))->click();
+                else if (press == QLatin1String("Esc"))
+                    QTest::keyClick(dialog, Qt::Key_Escape);
+                else
+                    dialog->close();
+            },
+            from);
+        QElapsedTimer clock;
+        clock.start();
+        action->click();
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!asking->isActive());
+        QCOMPARE(said, status);
+        QCOMPARE(h.prompter->errors, QStringList());
+        QVERIFY(w.bStart->isEnabled());
+        QVERIFY(w.connection().isOpen());
+        const auto sent = [&] {
+            QStringList out;
+            for (const QJsonObject& entry : peer.log().mid(from))
+                out << entry.value(QLatin1String("sql"))
+                           .toString()
+                           .section(QLatin1Char('\n'), 0, 0);
+            return out;
+        };
+        if (button == QLatin1String("bApplyPush")) {
+            // The server runs what it was sent in turn: the rollback follows
+            // the statement it was still answering.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                sent().contains(QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION")), 10000);
+            QVERIFY(!sent().contains(QStringLiteral("COMMIT TRANSACTION")));
+        }
+        if (press == QLatin1String("close")) {
+            QTRY_VERIFY(!dialog); // closed once the read ended
+            return;
+        }
+        QVERIFY2(dialog->status()->text().endsWith(cancelled),
+                 qPrintable(dialog->status()->text()));
+        QVERIFY(dialog->isVisible());
+        QVERIFY(action->isEnabled());
+
+        QFile::remove(whileThere);
+        action->click();
+        QCOMPARE(h.prompter->errors, QStringList());
+        QVERIFY2(dialog->status()->text().contains(done) &&
+                     !dialog->status()->text().endsWith(cancelled),
+                 qPrintable(dialog->status()->text()));
+        dialog->close();
     }
 
     // A snapshot is read off the window's thread, and its objects' coverage

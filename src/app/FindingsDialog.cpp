@@ -1,5 +1,6 @@
 #include "FindingsDialog.h"
 
+#include "DialogReads.h"
 #include "Error.h"
 #include "Prompter.h"
 #include "catalogue/DescriptionFile.h"
@@ -49,6 +50,10 @@ FindingsDialog::FindingsDialog(Context context, QWidget* parent)
         }
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_reads =
+        new DialogReads(this, m_status, m_context.run,
+                        {m_list, m_onPage, m_accept, buttons->button(QDialogButtonBox::Close)});
+    buttons->addButton(m_reads->cancelButton(), QDialogButtonBox::ActionRole);
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* row, int) {
         if (row && m_context.goTo)
             m_context.goTo(row->text(ObjectColumn));
@@ -113,11 +118,18 @@ void FindingsDialog::acceptRelations() {
             return;
     }
     dox::mergeDescriptionPane(m_context.descriptionFile, pane);
-    if (m_context.refresh)
-        m_context.refresh(m_context.descriptionFile);
-    read();
-    m_status->setText(QStringLiteral("%1 relation(s) written to %2. ").arg(ticked).arg(m_context.descriptionFile) +
-                      m_status->text());
+    if (m_context.useFile)
+        m_context.useFile(m_context.descriptionFile);
+    const bool readAgain =
+        m_reads->read(QStringLiteral("Looking for findings again\u2026"), [this] {
+            if (m_context.refresh)
+                m_context.refresh();
+            read();
+        });
+    m_status->setText(QStringLiteral("%1 relation(s) written to %2. ")
+                          .arg(ticked)
+                          .arg(m_context.descriptionFile) +
+                      (readAgain ? m_status->text() : QStringLiteral("Looking again cancelled.")));
 }
 
 FindingsDialog* FindingsDialog::showFor(Context context, QWidget* parent,

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <functional>
 
+class DialogReads;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -30,10 +31,14 @@ public:
         dox::Catalogue* catalogue = nullptr;
         Prompter* prompter = nullptr;
         std::function<void(const QString&)> goTo;    // an object of the schema
-        std::function<void(const QString&)> refresh; // after the file changed: its path
+        // After the file changed: its path to take, and the window's objects
+        // to read again (with the findings, as one read).
+        std::function<void(const QString&)> useFile;
+        std::function<void()> refresh;
         // Whether Create lists each object's findings on the page; the
         // dialog's box sets it.
         bool* onPage = nullptr;
+        RunControl* run = nullptr; // the reads after accepting run with it
     };
     explicit FindingsDialog(Context context, QWidget* parent = nullptr);
 
@@ -62,4 +67,5 @@ private:
     QLabel* m_status;
     QPushButton* m_accept;
     QCheckBox* m_onPage;
+    DialogReads* m_reads;
 };

@@ -637,11 +637,8 @@ void Twnd_Main::bSyncClick() {
     SyncDialog::showFor(
         {cbSchema->currentText(), descriptionProperty(), eTemp->currentText().trimmed(),
          m_bar->eServer->currentText(), databaseName(), &m_connection.catalogue(),
-         m_services.prompter.get(),
-         [this](const QString& file) {
-             eTemp->setCurrentText(file);
-             guarded([this] { bRefreshClick(); });
-         }},
+         m_services.prompter.get(), [this](const QString& file) { eTemp->setCurrentText(file); },
+         [this] { guarded([this] { bRefreshClick(); }); }, m_run},
         this,
         m_run->reading(QStringLiteral("Comparing the descriptions of schema \"%1\"\u2026")
                            .arg(cbSchema->currentText()),
@@ -656,11 +653,8 @@ void Twnd_Main::bFindingsClick() {
         {cbSchema->currentText(), descriptionProperty(), eTemp->currentText().trimmed(),
          databaseName(), &m_connection.catalogue(), m_services.prompter.get(),
          [this](const QString& object) { goToObject(object); },
-         [this](const QString& file) {
-             eTemp->setCurrentText(file);
-             guarded([this] { bRefreshClick(); });
-         },
-         &m_findingsOnPage},
+         [this](const QString& file) { eTemp->setCurrentText(file); },
+         [this] { guarded([this] { bRefreshClick(); }); }, &m_findingsOnPage, m_run},
         this,
         m_run->reading(QStringLiteral("Looking for findings in schema \"%1\"\u2026")
                            .arg(cbSchema->currentText()),

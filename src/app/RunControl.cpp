@@ -35,6 +35,7 @@ RunControl::Scope::Scope(RunControl& control) : m_control(control) {
     control.m_running = true;
     control.m_esc->setEnabled(true);
     control.m_cancelled = false;
+    control.m_withdrawn = false;
     control.m_closeAfter = false;
     for (const auto& w : control.m_locked)
         if (w)
@@ -137,8 +138,16 @@ void RunControl::reportCancelled() {
             QStringLiteral("Cancelled after %1 of %2 objects.").arg(m_done).arg(m_total));
 }
 
+void RunControl::withdrawCancel() {
+    if (m_cancelled)
+        throw dox::Cancelled();
+    m_withdrawn = true;
+    m_cancel->setEnabled(false);
+    m_esc->setEnabled(false);
+}
+
 void RunControl::cancel() {
-    if (!m_running)
+    if (!m_running || m_withdrawn)
         return;
     m_cancelled = true;
     m_cancel->setEnabled(false);

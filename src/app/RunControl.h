@@ -78,6 +78,10 @@ public:
     // asked for.
     bool keepAlive(const QString& status);
     bool cancelAsked() const { return m_cancelled; }
+    // What is left of the run cannot be stopped (a commit, say): Cancel is
+    // withdrawn until the run ends.  Throws Cancelled when it was asked for
+    // already.
+    void withdrawCancel();
     // The objects of the last run.
     int total() const { return m_total; }
     // A message in the status bar until the next one.
@@ -105,6 +109,7 @@ private:
     bool m_eventsDue = false; // the next keepAlive lets the events in
     bool m_running = false;
     bool m_cancelled = false;
+    bool m_withdrawn = false; // Cancel no longer stops the run
     bool m_closeAfter = false;
     int m_done = 0, m_total = 0;
     bool m_stopped = false; // the last run was cancelled

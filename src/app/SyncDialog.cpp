@@ -1,5 +1,6 @@
 #include "SyncDialog.h"
 
+#include "DialogReads.h"
 #include "Error.h"
 #include "Prompter.h"
 #include "TextFile.h"
@@ -71,6 +72,10 @@ SyncDialog::SyncDialog(Context context, QWidget* parent)
     connect(apply, &QPushButton::clicked, this, guarded(&SyncDialog::applyPush));
     connect(pullButton, &QPushButton::clicked, this, guarded(&SyncDialog::pull));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_reads = new DialogReads(
+        this, m_status, m_context.run,
+        {m_list, save, apply, pullButton, buttons->button(QDialogButtonBox::Close)});
+    buttons->addButton(m_reads->cancelButton(), QDialogButtonBox::ActionRole);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_list, 1);
@@ -195,14 +200,28 @@ void SyncDialog::applyPush() {
         return;
     const QStringList statements =
         dox::pushStatements(items, m_context.schema, m_context.property, false);
-    dox::applyStatements(*m_live, statements, [this](int done, int total) {
-        m_status->setText(QStringLiteral("Applying %1 of %2").arg(done).arg(total));
-        m_status->repaint();
+    const bool applied = m_reads->read(QStringLiteral("Applying\u2026"), [&] {
+        dox::applyStatements(*m_live, statements, [this](int done, int total) {
+            m_status->setText(QStringLiteral("Applying %1 of %2").arg(done).arg(total));
+            if (done == total)
+                m_reads->withdrawCancel(); // the commit is not to be stopped
+        });
     });
-    compare();
-    m_status->setText(QStringLiteral("%1 statements applied. ").arg(statements.size()) + m_status->text());
-    if (m_context.refresh)
-        m_context.refresh(m_context.descriptionFile);
+    if (!applied)
+        return m_status->setText(QStringLiteral("Apply cancelled; nothing was changed."));
+    compareAgain(QStringLiteral("%1 statements applied. ").arg(statements.size()));
+}
+
+void SyncDialog::compareAgain(const QString& done) {
+    if (m_context.useFile)
+        m_context.useFile(m_context.descriptionFile);
+    const bool read = m_reads->read(QStringLiteral("Comparing again\u2026"), [this] {
+        compare();
+        if (m_context.refresh)
+            m_context.refresh();
+    });
+    m_status->setText(done +
+                      (read ? m_status->text() : QStringLiteral("Comparing again cancelled.")));
 }
 
 void SyncDialog::pull() {
@@ -211,14 +230,11 @@ void SyncDialog::pull() {
     const int filled = dox::pullIntoFile(m_context.descriptionFile, items, true);
     const int removed = dox::removeFromFile(m_context.descriptionFile, going(dox::SyncDirection::RemoveFromFile));
     const QStringList skipped = dox::unpullable(items, true);
-    compare();
     QString text = QStringLiteral("%1 values filled into %2. ").arg(filled).arg(m_context.descriptionFile);
     if (removed > 0)
         text += QStringLiteral("%1 removed from it. ").arg(removed);
     if (!skipped.isEmpty())
         text += QStringLiteral("Skipped, the file cannot hold the name: %1. ")
                     .arg(skipped.join(QStringLiteral(", ")));
-    m_status->setText(text + m_status->text());
-    if (m_context.refresh)
-        m_context.refresh(m_context.descriptionFile);
+    compareAgain(text);
 }

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <functional>
 
+class DialogReads;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -33,9 +34,12 @@ public:
         QString server, database;            // named when Apply asks
         dox::Catalogue* catalogue = nullptr; // compared again after a change
         Prompter* prompter = nullptr;
-        // After the file or the database changed: the description file's path
-        // (one chosen in the dialog, too).
-        std::function<void(const QString&)> refresh;
+        // After the file or the database changed: the description file's
+        // path (one chosen in the dialog, too) to take, and the window's
+        // objects to read again (with the list, as one read).
+        std::function<void(const QString&)> useFile;
+        std::function<void()> refresh;
+        RunControl* run = nullptr; // the reads after Apply or a pull run with it
     };
     explicit SyncDialog(Context context, QWidget* parent = nullptr);
 
@@ -61,6 +65,10 @@ public:
 private:
     // Compares the file and the database again and lists the differences.
     void compare();
+    // After the file or the database changed: the window takes the file,
+    // and the list and the window's objects are read again; the status
+    // begins with `done`.
+    void compareAgain(const QString& done);
     QList<dox::SyncItem> going(dox::SyncDirection direction) const;
 
     QList<dox::SyncItem> m_items; // the rows, in list order
@@ -68,4 +76,5 @@ private:
     dox::DescriptionStore* m_live = nullptr;
     QTreeWidget* m_list;
     QLabel* m_status;
+    DialogReads* m_reads;
 };

@@ -17,13 +17,15 @@ match nothing succeed without rows.  "delay_ms" holds every answer back
 that long, as a distant server would; a response's own "delay_ms" holds
 back only the answer to its statement, "slow" ([{"match": regex,
 "delay_ms": n}, ...]) the answer to every statement a pattern matches,
-the catalogue's too, and "login_delay_ms" the answer to the sign-in.  "port" listens on that port (a restarted server).  It listens on
+the catalogue's too (with "while_file": a path, only while that file
+exists), and "login_delay_ms" the answer to the sign-in.  "port" listens on that port (a restarted server).  It listens on
 127.0.0.1 only, prints "PORT <n>" once ready, and appends every statement
 it receives, with its bound values, as one JSON line to the file named by
 --log: one line per request, so the lines other than logins count the round
 trips.  Only loopback is ever used.
 """
 import json
+import os
 import re
 import socket
 import struct
@@ -308,6 +310,8 @@ class Session(threading.Thread):
         self.record({"sql": sql, "params": params})
         final = 0xFF if rpc else 0xFD
         for rule in self.script.get("slow", []):
+            if "while_file" in rule and not os.path.exists(rule["while_file"]):
+                continue
             if re.search(rule["match"], sql, re.IGNORECASE | re.DOTALL):
                 time.sleep(rule["delay_ms"] / 1000.0)
         catalogue = self.script.get("_catalogue")
