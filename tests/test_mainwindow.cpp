@@ -981,6 +981,69 @@ private slots:
         QVERIFY(w.connectionBar()->bConnect->isEnabled());
     }
 
+    // Refresh cancelled while a statement is slow leaves the tree as it
+    // was, ticks and all; a schema chosen and cancelled shows no tree (not
+    // the schema left's); Refresh reads to its end once the server is quick.
+    void slowRefreshCancelled_data() {
+        QTest::addColumn<bool>("schemaChosen");
+        QTest::newRow("Refresh") << false;
+        QTest::newRow("another schema") << true;
+    }
+    void slowRefreshCancelled() {
+        QFETCH(bool, schemaChosen);
+        const QString slow = QStringLiteral("extended_properties");
+        QTemporaryDir dir;
+        const QString whileThere = dir.filePath(QStringLiteral("slow"));
+        QJsonObject script = slowPeer(slow);
+        script.insert("slow",
+                      QJsonArray{QJsonObject{
+                          {"match", slow}, {"delay_ms", 4000}, {"while_file", whileThere}}});
+        TdsPeer peer(script);
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        QVERIFY(connectToPeer(h, peer));
+        h.tree().toggle(h.tree().node(0));
+        const auto captions = [&] {
+            QStringList out;
+            for (int c = 0; c < h.tree().categories(); ++c)
+                out << h.tree().caption(c) << h.tree().shown(c);
+            return out;
+        };
+        const QStringList shown = captions();
+        QVERIFY(shown.size() > 2);
+        const QString ticked = TreePage::state(h.tree().node(0));
+        QCOMPARE(ticked, QStringLiteral("checked"));
+        QFile slowNow(whileThere);
+        QVERIFY(slowNow.open(QIODevice::WriteOnly));
+        slowNow.close();
+        const auto asking = cancelOnceAsked(h, peer, slow, nullptr, {}, peer.log().size());
+        QElapsedTimer clock;
+        clock.start();
+        if (schemaChosen) {
+            w.cbSchema->addItem(QStringLiteral("sales"));
+            w.cbSchema->setCurrentIndex(w.cbSchema->count() - 1);
+            emit w.cbSchema->activated(w.cbSchema->currentIndex());
+        } else {
+            w.bRefresh->click();
+        }
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!asking->isActive());
+        QCOMPARE(h.prompter->errors, QStringList());
+        QCOMPARE(w.sbPanel1->text(), QStringLiteral("Refresh cancelled."));
+        QVERIFY(w.connection().isOpen());
+        if (schemaChosen) {
+            QCOMPARE(h.tree().categories(), 0);
+            return;
+        }
+        QCOMPARE(captions(), shown);
+        QCOMPARE(TreePage::state(h.tree().node(0)), ticked);
+
+        QFile::remove(whileThere);
+        w.bRefresh->click();
+        QCOMPARE(h.prompter->errors, QStringList());
+        QCOMPARE(captions(), shown);
+    }
+
     // A statement the server is slow to answer in Create leaves the window
     // alive: Cancel ends the run at once, and the connection stays for the
     // next Create, which documents the schema once the server answers.

@@ -551,6 +551,7 @@ void Twnd_Main::bConnectClick() {
         if (!RefreshObjects()) {
             m_connection.close();
             cbSchema->clear();
+            m_objects->clear();
             return m_run->showMessage(QStringLiteral("Connect cancelled."));
         }
         int objects = 0;
@@ -619,15 +620,12 @@ bool Twnd_Main::RefreshObjects() {
     // and so does measuring a large schema's descriptions.
     const QString status =
         QStringLiteral("Reading the objects of schema \"%1\"\u2026").arg(source.schema);
-    const bool read = m_run->readAlive(status, [&] {
+    return m_run->readAlive(status, [&] {
         m_objects->refresh(m_connection.catalogue(), source, m_session.dl, [&] {
             if (!m_run->keepAlive(status))
                 throw dox::Cancelled();
         });
     });
-    if (!read)
-        m_objects->clear();
-    return read;
 }
 
 void Twnd_Main::bSyncClick() {
@@ -716,8 +714,10 @@ const dox::ObjectTree& Twnd_Main::objectTree() const {
 void Twnd_Main::cbSchemaChange() {
     // The ticks of the schema left wait for the way back.
     m_ticksBySchema.insert(m_treeSchema, objectTree().checkedKeys());
-    if (!RefreshObjects())
+    if (!RefreshObjects()) {
+        m_objects->clear(); // the schema left's objects are not this one's
         return m_run->showMessage(QStringLiteral("Refresh cancelled."));
+    }
     const auto kept = m_ticksBySchema.constFind(m_treeSchema);
     if (kept == m_ticksBySchema.constEnd())
         return;

@@ -61,7 +61,7 @@ public:
     dox::Connection& connection() { return m_connection; }
 
     // Rebuilds the object tree from the database (needs an open connection);
-    // false when the user cancelled the reading, the tree then empty.
+    // false when the user cancelled the reading, the tree then as it was.
     bool RefreshObjects();
     // Shows the HTML pane's text in the preview; returns once it has loaded.
     void Preview();

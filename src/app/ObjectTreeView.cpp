@@ -1,6 +1,7 @@
 #include "ObjectTreeView.h"
 
 #include "CoverageColumn.h"
+#include "Error.h"
 #include "ObjectTreeModel.h"
 #include "TreeFilter.h"
 #include "WidgetKit.h"
@@ -123,8 +124,8 @@ bool ObjectTreeView::eventFilter(QObject* watched, QEvent* event) {
 void ObjectTreeView::refresh(dox::Catalogue& catalogue, const dox::TreeSource& source,
                              dox::DescriptionCache& dl, const std::function<void()>& step) {
     // Read before the model changes: a read may wait with the window alive,
-    // and the tree shows what it showed until the new one is whole.  The
-    // objects read before a failure show.
+    // and the tree shows what it showed until the new one is whole (and
+    // after a read cancelled).  The objects read before a failure show.
     dox::ObjectTree fresh;
     dox::CoverageReport coverage;
     std::exception_ptr failure;
@@ -132,6 +133,8 @@ void ObjectTreeView::refresh(dox::Catalogue& catalogue, const dox::TreeSource& s
         dox::buildObjectTree(catalogue, source, dl, fresh);
         coverage = CoverageColumn::measure(catalogue, source.schema, source.property, source.tmp,
                                            fresh, step);
+    } catch (const dox::Cancelled&) {
+        throw;
     } catch (...) {
         failure = std::current_exception();
     }
