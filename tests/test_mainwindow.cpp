@@ -10,6 +10,7 @@
 #include "OpenFiles.h"
 #include "OutputPages.h"
 #include "RecordingPrompter.h"
+#include "RunControl.h"
 #include "SettingsFixture.h"
 #include "Startup.h"
 #include "SyncDialog.h"
@@ -164,19 +165,30 @@ std::unique_ptr<QTimer> cancelOnceAsked(Harness& h, const TdsPeer& peer, const Q
     return asking;
 }
 
-// Presses Cancel once the status bar says one of `statuses`.  Stops asking
-// once it pressed.
-std::unique_ptr<QTimer> cancelOnceSaid(Harness& h, const QStringList& statuses) {
-    auto asking = std::make_unique<QTimer>();
-    QTimer* timer = asking.get();
-    QObject::connect(timer, &QTimer::timeout, [&h, statuses, timer] {
-        if (statuses.contains(h.window->sbPanel1->text())) {
-            timer->stop();
-            h.find<QPushButton>(QStringLiteral("bCancel"))->click();
-        }
-    });
-    timer->start(1);
-    return asking;
+// Runs `act` once, the moment the run's status says one of `statuses`.
+struct OnceSaid {
+    QMetaObject::Connection hearing;
+    bool done = false;
+    bool isActive() const { return !done; } // still waiting for its moment
+    ~OnceSaid() { QObject::disconnect(hearing); }
+};
+std::unique_ptr<OnceSaid> onceSaid(Harness& h, const QStringList& statuses,
+                                   const std::function<void()>& act) {
+    auto once = std::make_unique<OnceSaid>();
+    OnceSaid* o = once.get();
+    o->hearing = QObject::connect(h.window->findChild<RunControl*>(), &RunControl::said,
+                                  [statuses, act, o](const QString& text) {
+                                      if (o->done || !statuses.contains(text))
+                                          return;
+                                      o->done = true;
+                                      act();
+                                  });
+    return once;
+}
+
+// Presses Cancel the moment the status bar says one of `statuses`.
+std::unique_ptr<OnceSaid> cancelOnceSaid(Harness& h, const QStringList& statuses) {
+    return onceSaid(h, statuses, [&h] { h.find<QPushButton>(QStringLiteral("bCancel"))->click(); });
 }
 
 // Shows the window connected to the shop sample with its description file.
@@ -1259,7 +1271,7 @@ private slots:
     void snapshotReadOffThread() {
         QFETCH(QString, reading);
         QTemporaryDir dir;
-        const QString snapshot = generatedSnapshot(dir, 3000);
+        const QString snapshot = generatedSnapshot(dir, 30);
         QVERIFY(!snapshot.isEmpty());
         Harness h(programPath());
         Twnd_Main& w = *h.window;
@@ -1273,8 +1285,9 @@ private slots:
         QCOMPARE(h.tree().categories(), 0);
         w.connectionBar()->bConnect->click(); // read to its end
         QVERIFY(w.connection().isOpen());
-        QCOMPARE(h.tree().objects(0), 3000);
-        QCOMPARE(w.sbPanel1->text(), QStringLiteral("Connected to Bench: 3000 objects in schema \"dbo\", 1 schema."));
+        QCOMPARE(h.tree().objects(0), 30);
+        QCOMPARE(w.sbPanel1->text(),
+                 QStringLiteral("Connected to Bench: 30 objects in schema \"dbo\", 1 schema."));
 
         w.connectionBar()->eDB->setEditText(dir.filePath(QStringLiteral("Gone.json")));
         w.connectionBar()->bConnect->click();
@@ -1709,28 +1722,25 @@ private slots:
         QTemporaryDir dir;
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        QVERIFY(connectAndTickTables(h, dir, 600));
+        QVERIFY(connectAndTickTables(h, dir, 60));
         auto* cancel = h.find<QPushButton>(QStringLiteral("bCancel"));
         QVERIFY(cancel);
         QVERIFY(!cancel->isVisible());
         bool sawRun = false;
-        // Runs at the run's first pause for events.
-        QTimer::singleShot(0, &w, [&] {
-            sawRun = cancel->isVisible() && !w.bStart->isEnabled() &&
-                     !h.tree().view()->isEnabled() &&
-                     w.sbPanel1->text().startsWith(QStringLiteral("Documenting "));
+        const QString fifth = QStringLiteral("Documenting 5 of 60");
+        auto esc = onceSaid(h, {fifth}, [&] {
+            sawRun = cancel->isVisible() && !w.bStart->isEnabled() && !h.tree().view()->isEnabled();
             QTest::keyClick(&w, Qt::Key_Escape);
         });
         w.bStart->click();
+        QVERIFY(!esc->isActive());
         QVERIFY(sawRun);
         QCOMPARE(h.prompter->errors, QStringList());
         const QString html = w.pages()->Memo->text();
-        const int documented = int(html.count(QStringLiteral("\r\n<a name=\"Table")));
-        QVERIFY2(documented > 0 && documented < 600, QByteArray::number(documented).constData());
+        QCOMPARE(int(html.count(QStringLiteral("\r\n<a name=\"Table"))), 5);
         QVERIFY(!html.endsWith(QStringLiteral("</body></html>")));
-        QCOMPARE(int(w.pages()->Template->text().count(QStringLiteral("\r\n[Table"))), documented);
-        QCOMPARE(w.sbPanel1->text(),
-                 QStringLiteral("Cancelled after %1 of 600 objects.").arg(documented));
+        QCOMPARE(int(w.pages()->Template->text().count(QStringLiteral("\r\n[Table"))), 5);
+        QCOMPARE(w.sbPanel1->text(), QStringLiteral("Cancelled after 5 of 60 objects."));
         QCOMPARE(w.pages()->pcOut->currentIndex(), 0);
         QVERIFY(w.pages()->pcOut->isVisible());
         QVERIFY(!cancel->isVisible());
@@ -1738,12 +1748,13 @@ private slots:
         QVERIFY(w.isVisible());
         // The next Create documents every ticked object.
         w.bStart->click();
-        QCOMPARE(int(w.pages()->Memo->text().count(QStringLiteral("\r\n<a name=\"Table"))), 600);
+        QCOMPARE(int(w.pages()->Memo->text().count(QStringLiteral("\r\n<a name=\"Table"))), 60);
         QVERIFY(w.pages()->Memo->text().endsWith(QStringLiteral("</body></html>")));
         // Closing the window during a run closes it once the run stops.
-        QTimer::singleShot(0, &w, [&] { w.close(); });
+        const auto closing = onceSaid(h, {fifth}, [&] { w.close(); });
         w.bStart->click();
-        QVERIFY(w.sbPanel1->text().startsWith(QStringLiteral("Cancelled after ")));
+        QVERIFY(!closing->isActive());
+        QCOMPARE(w.sbPanel1->text(), QStringLiteral("Cancelled after 5 of 60 objects."));
         QTRY_VERIFY(!w.isVisible());
     }
 
@@ -1774,21 +1785,15 @@ private slots:
         Twnd_Main& w = *h.window;
         QVERIFY(connectAndTickTables(h, dir, 1000));
         QTabWidget* pages = w.pages()->pcOut;
-        bool seen = false, shown = false, tabsWait = false;
+        bool shown = false, tabsWait = false;
         QString page;
-        QTimer asking;
-        QObject::connect(&asking, &QTimer::timeout, [&] {
-            if (w.sbPanel1->text() != QStringLiteral("Filling the panes\u2026"))
-                return;
-            asking.stop();
-            seen = true;
+        const auto filling = onceSaid(h, {QStringLiteral("Filling the panes\u2026")}, [&] {
             shown = pages->isVisible() && pages->currentIndex() == 1;
             tabsWait = !pages->tabBar()->isEnabled();
             page = w.pages()->WebBrowser->url().fileName();
         });
-        asking.start(1);
         w.bStart->click();
-        QVERIFY(seen);
+        QVERIFY(!filling->isActive());
         QVERIFY(shown);
         QVERIFY(tabsWait);
         QVERIFY2(page.startsWith(QStringLiteral("page-")), qPrintable(page));

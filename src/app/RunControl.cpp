@@ -57,7 +57,7 @@ RunControl::Scope::~Scope() {
 }
 
 RunControl::Status::Status(RunControl& control, const QString& text) : m_control(control) {
-    control.m_status->setText(text);
+    control.say(text);
     control.m_status->repaint();
 }
 
@@ -81,7 +81,7 @@ bool RunControl::run(const std::function<void(const Progress&)>& body, const QSt
 }
 
 bool RunControl::keepAlive(const QString& status) {
-    m_status->setText(status);
+    say(status);
     // Often enough to feel alive, seldom enough to cost nothing; at once
     // when a read has just begun (what it waits for may be short).
     if (std::exchange(m_eventsDue, false) || m_sinceEvents.elapsed() >= 40) {
@@ -92,7 +92,7 @@ bool RunControl::keepAlive(const QString& status) {
 }
 
 bool RunControl::waitFor(const QFuture<void>& job, const QString& status) {
-    m_status->setText(status);
+    say(status);
     return waitAlive(job, [this] { return m_cancelled; });
 }
 
@@ -125,17 +125,23 @@ RunControl::Reading RunControl::reading(const QString& status, const QString& ca
     };
 }
 
-void RunControl::showMessage(const QString& text) { m_status->setText(text); }
+void RunControl::showMessage(const QString& text) {
+    say(text);
+}
+
+void RunControl::say(const QString& text) {
+    m_status->setText(text);
+    emit said(text);
+}
 
 void RunControl::reportWarnings(const QStringList& warnings) {
     if (!warnings.isEmpty())
-        m_status->setText(warnings.join(QLatin1Char(' ')));
+        say(warnings.join(QLatin1Char(' ')));
 }
 
 void RunControl::reportCancelled() {
     if (m_stopped || (m_cancelled && m_running)) // in the run, or after its objects
-        m_status->setText(
-            QStringLiteral("Cancelled after %1 of %2 objects.").arg(m_done).arg(m_total));
+        say(QStringLiteral("Cancelled after %1 of %2 objects.").arg(m_done).arg(m_total));
 }
 
 void RunControl::withdrawCancel() {

@@ -96,10 +96,17 @@ public:
     // on, so that otherwise Esc belongs to what has the focus.
     QAction* cancelAction() const { return m_esc; }
 
+signals:
+    // The status bar says `text` (what the run reads or does, or how it
+    // ended), at the moment it says it.
+    void said(const QString& text);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void say(const QString& text);
+
     QWidget* m_window;
     QLabel* m_status;
     QList<QPointer<QWidget>> m_locked;
