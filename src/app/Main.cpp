@@ -98,10 +98,38 @@ Twnd_Main::Twnd_Main(MainServices services, QWidget* parent)
     wireEvents();
     const QList<QPushButton*> saves{m_pages->bSave, m_pages->bSave, m_pages->bSaveDesc, m_pages->bSaveCode,
                                     m_pages->bSaveSQL};
+    const auto run = [this](void (Twnd_Main::*handler)()) {
+        return [this, handler] { guarded([&] { (this->*handler)(); }); };
+    };
+    const QList<WindowCommand> commands{
+        {{}, QStringLiteral("Connect"), run(&Twnd_Main::bConnectClick), nullptr, m_bar->bConnect},
+        {{Qt::Key_F5},
+         QStringLiteral("Refresh"),
+         run(&Twnd_Main::bRefreshClick),
+         nullptr,
+         bRefresh},
+        {{}, QStringLiteral("Sync"), run(&Twnd_Main::bSyncClick), nullptr, bSync},
+        {{Qt::CTRL | Qt::Key_Enter, Qt::CTRL | Qt::Key_Return},
+         QStringLiteral("Create"),
+         run(&Twnd_Main::bStartClick),
+         nullptr,
+         bStart},
+        {{}, QStringLiteral("Compare"), run(&Twnd_Main::bCompareClick), nullptr, m_pages->bCompare},
+        {{},
+         QStringLiteral("Findings"),
+         run(&Twnd_Main::bFindingsClick),
+         nullptr,
+         m_pages->bFindings},
+        {{}, QStringLiteral("Publish"), run(&Twnd_Main::bPublishClick), nullptr, m_pages->bPublish},
+        {{},
+         QStringLiteral("save the descriptions"),
+         run(&Twnd_Main::bSaveDescClick),
+         nullptr,
+         m_pages->bSaveDesc},
+    };
     auto* keys = new WindowKeys(
         {this,
-         bRefresh,
-         bStart,
+         commands,
          m_pages->pcOut,
          saves,
          m_pages->findBar,
@@ -322,7 +350,6 @@ QWidget* Twnd_Main::buildLeftPanel() {
 
 void Twnd_Main::wireEvents() {
     m_bar->connectTo({m_services.prompter.get(), m_run, &m_connection, m_services.serverSearch});
-    on(m_bar->bConnect, &QPushButton::clicked, [this] { bConnectClick(); });
     on(m_bar, &ConnectionBar::browseDatabase, [this] { eDblClick(m_bar->eDB); });
     for (QComboBox* box : {m_bar->eDB, eCSS, eTemp})
         box->lineEdit()->installEventFilter(this);
@@ -335,16 +362,6 @@ void Twnd_Main::wireEvents() {
     on(bEditCSS, &QToolButton::clicked, [this] { bEditCSSClick(); });
     on(bEditDesc, &QToolButton::clicked, [this] { bEditDescClick(); });
     on(cbSchema, &QComboBox::activated, [this] { cbSchemaChange(); });
-    on(bRefresh, &QPushButton::clicked, [this] { bRefreshClick(); });
-    on(bSync, &QPushButton::clicked, [this] { bSyncClick(); });
-    on(m_pages->bCompare, &QPushButton::clicked, [this] { bCompareClick(); });
-    on(m_pages->bFindings, &QPushButton::clicked, [this] { bFindingsClick(); });
-    on(m_pages->bPublish, &QPushButton::clicked, [this] {
-        if (m_connection.isOpen())
-            publishFromWindow({&m_connection.catalogue(), m_services.prompter.get(), m_run,
-                               m_bar->eServer->currentText(), databaseName(), descriptionProperty(),
-                               eTemp->currentText().trimmed(), m_session.sl, QDir::homePath()});
-    });
     m_objects->connectTo({m_services.prompter.get(), [this] { return m_tmp.get(); },
                           [this](const QString& caption) {
                               return dox::objectDescription(m_tmp.get(), m_session.dl, caption);
@@ -353,8 +370,6 @@ void Twnd_Main::wireEvents() {
        [this](std::optional<dox::NodeRef> node, const QString& caption) {
            TreeDblClick(node, caption);
        });
-    on(bStart, &QPushButton::clicked, [this] { bStartClick(); });
-    on(m_pages->bSaveDesc, &QPushButton::clicked, [this] { bSaveDescClick(); });
     m_pages->connectTo({m_services.prompter.get(), m_run, m_files, sbPanel1, [this] { return databaseName(); },
                         [this] { return m_connection.isOpen(); }});
     connect(Splitter1, &QSplitter::splitterMoved, this,
@@ -662,6 +677,13 @@ void Twnd_Main::bFindingsClick() {
 void Twnd_Main::goToObject(const QString& name) {
     if (m_objects->select(name))
         TreeDblClick(m_objects->currentNode(), m_objects->currentCaption());
+}
+
+void Twnd_Main::bPublishClick() {
+    if (m_connection.isOpen())
+        publishFromWindow({&m_connection.catalogue(), m_services.prompter.get(), m_run,
+                           m_bar->eServer->currentText(), databaseName(), descriptionProperty(),
+                           eTemp->currentText().trimmed(), m_session.sl, QDir::homePath()});
 }
 
 void Twnd_Main::bCompareClick() {

@@ -99,6 +99,7 @@ private:
     void bRefreshClick();
     void bSyncClick();
     void bCompareClick();
+    void bPublishClick();
     void bFindingsClick();
     // Selects the object in the tree and shows it in the page at hand.
     void goToObject(const QString& name);

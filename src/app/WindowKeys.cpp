@@ -14,7 +14,7 @@
 #include <QTimer>
 
 WindowKeys::WindowKeys(const Targets& t, QObject* parent) : QObject(parent), m_preview(t.preview) {
-    const auto clickIfEnabled = [](QPushButton* button) {
+    const auto clickIfEnabled = [](QAbstractButton* button) {
         return [button] {
             if (button->isEnabled() && button->isVisibleTo(button->window()))
                 button->click();
@@ -37,10 +37,16 @@ WindowKeys::WindowKeys(const Targets& t, QObject* parent) : QObject(parent), m_p
         };
     };
     const int pages = t.pages->count();
-    m_commands = {
-        {{Qt::Key_F5}, QStringLiteral("Refresh"), clickIfEnabled(t.refresh)},
-        {{Qt::CTRL | Qt::Key_Enter, Qt::CTRL | Qt::Key_Return}, QStringLiteral("Create"), clickIfEnabled(t.create)},
-        {{QKeySequence::Save}, QStringLiteral("save the page shown"),
+    for (WindowCommand c : t.commands) {
+        if (c.button) {
+            connect(c.button, &QAbstractButton::clicked, this, c.run);
+            c.run = clickIfEnabled(c.button);
+        }
+        m_commands << c;
+    }
+    m_commands << QList<WindowCommand>{
+        {{QKeySequence::Save},
+         QStringLiteral("save the page shown"),
          [t] {
              if (QPushButton* save = t.saves.value(t.pages->currentIndex()))
                  if (save->isEnabled())
@@ -52,11 +58,15 @@ WindowKeys::WindowKeys(const Targets& t, QObject* parent) : QObject(parent), m_p
         {{Qt::CTRL | Qt::Key_Tab}, QStringLiteral("next page"), page(1)},
         {{Qt::CTRL | Qt::SHIFT | Qt::Key_Tab}, QStringLiteral("previous page"), page(pages - 1)},
         {{Qt::Key_Escape}, QStringLiteral("cancel a run"), {}, t.cancel},
-        {{Qt::ALT | Qt::Key_Left}, QStringLiteral("back in the preview (from this guide to the page)"),
+        {{Qt::ALT | Qt::Key_Left},
+         QStringLiteral("back in the preview (from this guide to the page)"),
          onPreview([preview] { preview->goBack(); })},
-        {{Qt::ALT | Qt::Key_Right}, QStringLiteral("forward in the preview"),
-         onPreview([preview] { preview->goForward(); })},
-        {{Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::Key_Equal}, QStringLiteral("zoom in"), onPreview(zoom(1.25))},
+        {{Qt::ALT | Qt::Key_Right}, QStringLiteral("forward in the preview"), onPreview([preview] {
+             preview->goForward();
+         })},
+        {{Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::Key_Equal},
+         QStringLiteral("zoom in"),
+         onPreview(zoom(1.25))},
         {{Qt::CTRL | Qt::Key_Minus}, QStringLiteral("zoom out"), onPreview(zoom(0.8))},
         {{Qt::CTRL | Qt::Key_0}, QStringLiteral("zoom to 100 %"), onPreview(zoom(0))},
         {{Qt::CTRL | Qt::Key_Q}, QStringLiteral("quit"), [t] { t.window->close(); }},
@@ -93,7 +103,8 @@ QAction* WindowKeys::action(const QString& words) const {
 QString WindowKeys::keyGuide() const {
     QStringList parts;
     for (const WindowCommand& c : m_commands)
-        parts << c.keys.first().toString(QKeySequence::NativeText) + QLatin1Char(' ') + c.words;
+        if (!c.keys.isEmpty())
+            parts << c.keys.first().toString(QKeySequence::NativeText) + QLatin1Char(' ') + c.words;
     return parts.join(QStringLiteral(", ")) + QLatin1Char('.');
 }
 
