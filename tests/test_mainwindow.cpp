@@ -1134,12 +1134,12 @@ private slots:
         QVERIFY(w.bStart->isEnabled());
     }
 
-    // The Sync dialog's reads once it is open wait for a slow server with
-    // the dialog alive and its own Cancel at hand (the window's is behind
-    // it; Esc too, and closing the dialog cancels first): a push cancelled
-    // is rolled back, never committed, and the list compared again after a
-    // pull is left as it was.  Both go to their end once the server is
-    // quick again.
+    // The Sync and Findings dialogs' reads once they are open wait for a
+    // slow server with the dialog alive and its own Cancel at hand (the
+    // window's may be behind it; Esc too, and closing the dialog cancels
+    // first): a push cancelled is rolled back, never committed, and the list
+    // read again after a pull or accepted relations is left as it was.  Each
+    // goes to its end once the server is quick again.
     void slowReadInADialogCancelled_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("slow");  // a statement of what the button reads
@@ -1165,6 +1165,12 @@ private slots:
             << "close"
             << "Applying\u2026"
             << "Apply cancelled; nothing was changed." << QString();
+        QTest::newRow("the findings after accepting") << "bAcceptRelations"
+                                                      << "extended_properties"
+                                                      << "Cancel"
+                                                      << "Looking for findings again\u2026"
+                                                      << "Looking again cancelled."
+                                                      << "1 relation(s) written to ";
     }
     void slowReadInADialogCancelled() {
         QFETCH(QString, button);
@@ -1179,6 +1185,9 @@ private slots:
         QJsonObject rule = script.value("slow").toArray().first().toObject();
         rule.insert("while_file", whileThere);
         script.insert("slow", QJsonArray{rule});
+        QJsonObject catalogue = script.value("catalogue").toObject();
+        catalogue.insert("implied", true); // a relation for Findings to offer
+        script.insert("catalogue", catalogue);
         TdsPeer peer(script);
         Harness h(programPath());
         Twnd_Main& w = *h.window;
@@ -1189,24 +1198,39 @@ private slots:
                             dox::FinalBreak::Yes);
         w.eTemp->setEditText(ini);
         QVERIFY(connectToPeer(h, peer));
-        w.bSync->click();
-        QPointer<SyncDialog> dialog = w.findChild<SyncDialog*>();
-        QVERIFY(dialog);
+        QPointer<QDialog> dialog;
+        QLabel* said = nullptr; // the dialog's status
+        if (button == QLatin1String("bAcceptRelations")) {
+            w.pages()->bFindings->click();
+            auto* findings = w.findChild<FindingsDialog*>();
+            QVERIFY(findings);
+            for (int i = 0; i < findings->list()->topLevelItemCount(); ++i)
+                if (findings->list()->topLevelItem(i)->text(3) == QLatin1String("implied-relation"))
+                    findings->list()->topLevelItem(i)->setCheckState(0, Qt::Checked);
+            dialog = findings;
+            said = findings->status();
+        } else {
+            w.bSync->click();
+            auto* sync = w.findChild<SyncDialog*>();
+            QVERIFY(sync);
+            for (int i = 0; i < sync->list()->topLevelItemCount(); ++i)
+                if (sync->list()->topLevelItem(i)->text(3) == QLatin1String("From the file")) {
+                    QComboBox* direction = sync->directionBox(i);
+                    direction->setCurrentIndex(direction->findText(QStringLiteral("to database")));
+                }
+            dialog = sync;
+            said = sync->status();
+        }
         QVERIFY(QTest::qWaitForWindowActive(dialog));
-        for (int i = 0; i < dialog->list()->topLevelItemCount(); ++i)
-            if (dialog->list()->topLevelItem(i)->text(3) == QLatin1String("From the file")) {
-                QComboBox* direction = dialog->directionBox(i);
-                direction->setCurrentIndex(direction->findText(QStringLiteral("to database")));
-            }
         auto* action = dialog->findChild<QPushButton*>(button);
         h.prompter->yesAnswer = true;
         QFile slowNow(whileThere);
         QVERIFY(slowNow.open(QIODevice::WriteOnly));
         slowNow.close();
         const qsizetype from = peer.log().size();
-        QString said;
+        QString saying;
         const auto asking = cancelOnceAsked(
-            h, peer, slow, &said,
+            h, peer, slow, &saying,
             [&] {
                 if (press == QLatin1String("Cancel"))
                     dialog->findChild<QPushButton*>(QStringLiteral("bCancelRead"))->click();
@@ -1221,7 +1245,7 @@ private slots:
         action->click();
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!asking->isActive());
-        QCOMPARE(said, status);
+        QCOMPARE(saying, status);
         QCOMPARE(h.prompter->errors, QStringList());
         QVERIFY(w.bStart->isEnabled());
         QVERIFY(w.connection().isOpen());
@@ -1244,17 +1268,15 @@ private slots:
             QTRY_VERIFY(!dialog); // closed once the read ended
             return;
         }
-        QVERIFY2(dialog->status()->text().endsWith(cancelled),
-                 qPrintable(dialog->status()->text()));
+        QVERIFY2(said->text().endsWith(cancelled), qPrintable(said->text()));
         QVERIFY(dialog->isVisible());
         QVERIFY(action->isEnabled());
 
         QFile::remove(whileThere);
         action->click();
         QCOMPARE(h.prompter->errors, QStringList());
-        QVERIFY2(dialog->status()->text().contains(done) &&
-                     !dialog->status()->text().endsWith(cancelled),
-                 qPrintable(dialog->status()->text()));
+        QVERIFY2(said->text().contains(done) && !said->text().endsWith(cancelled),
+                 qPrintable(said->text()));
         dialog->close();
     }
 

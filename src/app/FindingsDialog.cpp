@@ -122,9 +122,9 @@ void FindingsDialog::acceptRelations() {
         m_context.useFile(m_context.descriptionFile);
     const bool readAgain =
         m_reads->read(QStringLiteral("Looking for findings again\u2026"), [this] {
+            read();
             if (m_context.refresh)
                 m_context.refresh();
-            read();
         });
     m_status->setText(QStringLiteral("%1 relation(s) written to %2. ")
                           .arg(ticked)

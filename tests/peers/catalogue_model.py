@@ -8,7 +8,8 @@ collation.  The model is built by generate(); a script names it as
 
   "catalogue": {"tables": 50, "columns": 20, "routines": 10}
 
-and "refuse": [regex, ...] beside those fails every statement a pattern
+("implied": true gives Table0001 a column Table0000Id that no foreign key
+holds) and "refuse": [regex, ...] beside those fails every statement a pattern
 finds, as a server fails a statement it cannot run.
 
 With "babelfish": true the model answers as Babelfish for PostgreSQL does:
@@ -71,7 +72,7 @@ def babelfish(model):
 
 
 def generate(tables=10, columns=20, routines=0, babelfish_server=False, captions=False,
-             case_twin=False):
+             case_twin=False, implied=False):
     objects, cols, indexes, fks, params, props = [], [], [], [], [], []
     if case_twin:  # a case-sensitive collation: TABLE0000 beside Table0000
         objects.append({"object_id": 900, "name": "TABLE0000", "type": "U",
@@ -94,6 +95,8 @@ def generate(tables=10, columns=20, routines=0, babelfish_server=False, captions
                 props.append((1, oid, c + 1, "Column %d of table %d." % (c, t)))
             if captions and c % 3 == 1:  # a second property, on other columns
                 props.append((1, oid, c + 1, "Caption %d.%d" % (t, c), "CAPTION"))
+        if implied and t == 1:  # named for Table0000's key, held by no foreign key
+            cols.append(column(oid, columns + 1, "Table0000Id", 0, True))
         indexes.append({"object_id": oid, "name": "PK_" + name, "is_primary_key": 1,
                         "is_unique": 1, "columns": [("Id", 0)]})
         if columns > 3:
