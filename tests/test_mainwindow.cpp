@@ -124,12 +124,22 @@ struct Harness {
     TreePage tree() const { return TreePage(window->objectTreeView()); }
 };
 
-// A peer with three tables that takes 4 s to answer statements matching `slow`.
-QJsonObject slowPeer(const QString& slow) {
+// A peer with three tables that takes 4 s to answer statements matching
+// `slow` (with `whileThere`, only while that file exists: see touch).
+QJsonObject slowPeer(const QString& slow, const QString& whileThere = QString()) {
+    QJsonObject rule{{"match", slow}, {"delay_ms", 4000}};
+    if (!whileThere.isEmpty())
+        rule.insert("while_file", whileThere);
     return QJsonObject{{"database", "Shop"},
                        {"logins", QJsonObject{{"sa", "pw"}}},
                        {"catalogue", QJsonObject{{"tables", 3}, {"columns", 3}, {"routines", 1}}},
-                       {"slow", QJsonArray{QJsonObject{{"match", slow}, {"delay_ms", 4000}}}}};
+                       {"slow", QJsonArray{rule}}};
+}
+
+// Makes an empty file; whether it is there.
+bool touch(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly);
 }
 
 // Signs in to the peer's database Shop (as sa, password "pw") and connects;
@@ -1006,11 +1016,7 @@ private slots:
         const QString slow = QStringLiteral("extended_properties");
         QTemporaryDir dir;
         const QString whileThere = dir.filePath(QStringLiteral("slow"));
-        QJsonObject script = slowPeer(slow);
-        script.insert("slow",
-                      QJsonArray{QJsonObject{
-                          {"match", slow}, {"delay_ms", 4000}, {"while_file", whileThere}}});
-        TdsPeer peer(script);
+        TdsPeer peer(slowPeer(slow, whileThere));
         Harness h(programPath());
         Twnd_Main& w = *h.window;
         QVERIFY(connectToPeer(h, peer));
@@ -1025,9 +1031,7 @@ private slots:
         QVERIFY(shown.size() > 2);
         const QString ticked = TreePage::state(h.tree().node(0));
         QCOMPARE(ticked, QStringLiteral("checked"));
-        QFile slowNow(whileThere);
-        QVERIFY(slowNow.open(QIODevice::WriteOnly));
-        slowNow.close();
+        QVERIFY(touch(whileThere));
         const auto asking = cancelOnceAsked(h, peer, slow, nullptr, {}, peer.log().size());
         QElapsedTimer clock;
         clock.start();
@@ -1181,10 +1185,7 @@ private slots:
         QFETCH(QString, done);
         QTemporaryDir dir;
         const QString whileThere = dir.filePath(QStringLiteral("slow"));
-        QJsonObject script = slowPeer(slow);
-        QJsonObject rule = script.value("slow").toArray().first().toObject();
-        rule.insert("while_file", whileThere);
-        script.insert("slow", QJsonArray{rule});
+        QJsonObject script = slowPeer(slow, whileThere);
         QJsonObject catalogue = script.value("catalogue").toObject();
         catalogue.insert("implied", true); // a relation for Findings to offer
         script.insert("catalogue", catalogue);
@@ -1224,9 +1225,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(dialog));
         auto* action = dialog->findChild<QPushButton*>(button);
         h.prompter->yesAnswer = true;
-        QFile slowNow(whileThere);
-        QVERIFY(slowNow.open(QIODevice::WriteOnly));
-        slowNow.close();
+        QVERIFY(touch(whileThere));
         const qsizetype from = peer.log().size();
         QString saying;
         const auto asking = cancelOnceAsked(
