@@ -1,10 +1,11 @@
 // Drives the main window through Create on a catalogue snapshot and prints
 // how long it takes from the click to the shown preview.
 //   bench_window_create SNAPSHOT [CATEGORY] [--connect-only] [--no-load-wait]
-//                       [--server HOST,PORT --login USER:PASSWORD]
+//                       [--open-panes] [--server HOST,PORT --login USER:PASSWORD]
 // With --server, SNAPSHOT is the name of the server's database instead.
 // Also prints the time Connect takes to show the tree, and the time a
-// filter takes to narrow it.
+// filter takes to narrow it; with --open-panes, the time each text page
+// takes to open once the page has loaded (a pane takes the run's text then).
 // Run offscreen: QT_QPA_PLATFORM=offscreen (as root also
 // QTWEBENGINE_DISABLE_SANDBOX=1).
 #include "ConnectionBar.h"
@@ -164,5 +165,16 @@ int main(int argc, char** argv) {
     const qint64 shown = clock.elapsed();
     std::printf("page shown, window free: %.2f s\n", returned / 1000.0);
     std::printf("page fully loaded:       %.2f s\n", shown / 1000.0);
+    if (args.contains(QStringLiteral("--open-panes"))) {
+        QTabWidget* pages = window.pages()->pcOut;
+        for (int page : {0, 2, 3, 4}) {
+            QElapsedTimer opening;
+            opening.start();
+            pages->setCurrentIndex(page);
+            QCoreApplication::processEvents();
+            std::printf("%-24s %.2f s\n", qPrintable(pages->tabText(page).trimmed() + QStringLiteral(" opened:")),
+                        opening.elapsed() / 1000.0);
+        }
+    }
     return 0;
 }

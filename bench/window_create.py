@@ -4,7 +4,9 @@
 prints the time from the click to the shown preview, the window's peak
 memory and the peak of all the window's processes together (the web
 engine's renderer and helpers counted, by proportional set size), beside
-the command line's run of the same tables."""
+the command line's run of the same tables.  With --open-panes, once more
+with each text page opened after Create (its pane takes the run's text
+only then)."""
 
 import argparse
 import json
@@ -26,6 +28,8 @@ def main():
     p.add_argument("--tables", type=int, default=1000)
     p.add_argument("--columns", type=int, default=20)
     p.add_argument("--routines", type=int, default=200)
+    p.add_argument("--open-panes", action="store_true",
+                   help="run the window once more and open each text page after Create")
     a = p.parse_args()
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", QTWEBENGINE_DISABLE_SANDBOX="1",
                QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu")
@@ -38,6 +42,11 @@ def main():
         _, peak, every = run_sampled([a.bench, db, "Tables"], env=env, cwd=work)
         print("window peak memory:      %.0f MiB" % peak)
         print("every process (PSS):     %.0f MiB" % every)
+        if a.open_panes:
+            _, opened_peak, opened_every = run_sampled([a.bench, db, "Tables", "--open-panes"],
+                                                       env=env, cwd=work)
+            print("with every page opened:  window %.0f MiB, every process %.0f MiB"
+                  % (opened_peak, opened_every))
         wall, cli_peak, _ = run_sampled([a.cli, "document", "-q", "-d", db, "--object", "Table*",
                                          "-o", os.path.join(work, "cli")])
         print("command line, same run:  %.2f s, %.0f MiB peak" % (wall, cli_peak))

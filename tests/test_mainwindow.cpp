@@ -26,6 +26,7 @@
 #include "output/PageParts.h"
 #include "output/Preview.h"
 
+#include "OutputPagesPage.h"
 #include "TdsPeer.h"
 #include "TreePage.h"
 
@@ -61,6 +62,7 @@
 #include <QTreeWidget>
 #include <QUdpSocket>
 #include <QWebEngineHistory>
+#include <functional>
 #include <atomic>
 #include <cstdio>
 #include <optional>
@@ -122,6 +124,7 @@ struct Harness {
         return window->findChild<T*>(name);
     }
     TreePage tree() const { return TreePage(window->objectTreeView()); }
+    OutputPagesPage pages() const { return OutputPagesPage(window->pages()); }
 };
 
 // A peer with three tables that takes 4 s to answer statements matching
@@ -555,9 +558,11 @@ private slots:
         QTEST(pane.countMatches(needle, end), "count");
     }
 
-    // A pane filled off the window's thread holds what setText puts there, coloured by
-    // its lexer, without an undo step; Cancel while it fills leaves it empty.
-    void panesFilledInPieces_data() {
+    // A pane holds a run's text until it is shown; then the editor holds
+    // what setText puts there, coloured by its lexer, without an undo step
+    // or a change to save.  A text put in otherwise before takes the held
+    // one's place.
+    void heldTextFillsAsSetText_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("line");
         QTest::newRow("HTML") << int(TextPane::Kind::Html)
@@ -568,7 +573,7 @@ private slots:
         QTest::newRow("SQL") << int(TextPane::Kind::Sql)
                              << "select * from t%1 where a = 'x' -- %1";
     }
-    void panesFilledInPieces() {
+    void heldTextFillsAsSetText() {
         QFETCH(int, kind);
         QFETCH(QString, line);
         QString text;
@@ -577,12 +582,19 @@ private slots:
         const auto paneKind = static_cast<TextPane::Kind>(kind);
         TextPane expected(paneKind), filled(paneKind);
         expected.setText(text);
-        QVERIFY(TextPane::Filling({&filled}, {text.toUtf8()}).finish([] { return false; }));
-        QCOMPARE(filled.text(), expected.text());
+        filled.holdText(text.toUtf8());
+        QVERIFY(filled.holdsText());
+        QCOMPARE(filled.QsciScintilla::length(), 0); // nothing in the editor yet
+        QCOMPARE(filled.text(), text);
+        QCOMPARE(filled.statusText(), expected.statusText());
+        filled.show();
+        QVERIFY(!filled.holdsText());
+        QCOMPARE(filled.QsciScintilla::text(), expected.text());
         QCOMPARE(filled.lines(), expected.lines());
         QVERIFY(filled.isUtf8());
         QCOMPARE(filled.eolMode(), QsciScintilla::EolWindows);
         QVERIFY(!filled.isUndoAvailable());
+        QVERIFY(!filled.isModified());
         filled.recolor(0, 5000);
         expected.recolor(0, 5000);
         bool coloured = false;
@@ -593,10 +605,18 @@ private slots:
         }
         QVERIFY(coloured);
 
-        TextPane cancelled(paneKind);
-        cancelled.setText(QStringLiteral("before"));
-        QVERIFY(!TextPane::Filling({&cancelled}, {text.toUtf8()}).finish([] { return true; }));
-        QCOMPARE(cancelled.length(), 0);
+        for (const auto& replace : std::initializer_list<std::function<void(TextPane&)>>{
+                 [](TextPane& p) { p.clear(); }, [](TextPane& p) { p.setText(QString()); },
+                 [](TextPane& p) { p.setText(QStringLiteral("edited")); }}) {
+            TextPane replaced(paneKind);
+            replaced.holdText(text.toUtf8());
+            replace(replaced);
+            const QString now = replaced.QsciScintilla::text();
+            QVERIFY(!replaced.holdsText());
+            QCOMPARE(replaced.text(), now);
+            replaced.fill();
+            QCOMPARE(replaced.QsciScintilla::text(), now);
+        }
     }
 
     void styleSheetAtStart_data() {
@@ -1798,49 +1818,73 @@ private slots:
         QVERIFY(waitAlive(done.future(), [] { return false; }));
     }
 
-    // The page shows before the panes are full: while they fill, the
-    // preview is the page shown, and the tabs wait for the panes.
-    void pageShowsWhileThePanesFill() {
+    // Create hands the window back once the page shows: each text pane
+    // holds the run's text until its page is first opened, and then shows
+    // it, its status line as before; the others go on holding theirs, and
+    // the preview shows the run's page from the Source pane's text without
+    // filling it.
+    void panesFillWhenOpened() {
         QTemporaryDir dir;
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        QVERIFY(connectAndTickTables(h, dir, 1000));
-        QTabWidget* pages = w.pages()->pcOut;
-        bool shown = false, tabsWait = false;
-        QString page;
-        const auto filling = onceSaid(h, {QStringLiteral("Filling the panes\u2026")}, [&] {
-            shown = pages->isVisible() && pages->currentIndex() == 1;
-            tabsWait = !pages->tabBar()->isEnabled();
-            page = w.pages()->WebBrowser->url().fileName();
-        });
+        QVERIFY(connectAndTickTables(h, dir, 60));
         w.bStart->click();
-        QVERIFY(!filling->isActive());
-        QVERIFY(shown);
-        QVERIFY(tabsWait);
-        QVERIFY2(page.startsWith(QStringLiteral("page-")), qPrintable(page));
-        QVERIFY(pages->tabBar()->isEnabled());
-        QVERIFY(w.pages()->Memo->text().endsWith(QStringLiteral("</body></html>")));
+        const OutputPagesPage pages = h.pages();
+        QCOMPARE(pages.current(), int(OutputPagesPage::Preview));
+        QVERIFY(pages.tabsFree());
+        QVERIFY2(w.pages()->WebBrowser->url().fileName().startsWith(QStringLiteral("page-")),
+                 qPrintable(w.pages()->WebBrowser->url().toString()));
+        QHash<int, QString> texts, statusLines;
+        for (const OutputPagesPage::Page page : OutputPagesPage::textPages) {
+            TextPane* pane = pages.pane(page);
+            QVERIFY(pane->holdsText());
+            QCOMPARE(pane->QsciScintilla::length(), 0);
+            texts[page] = pane->text();
+            statusLines[page] = pages.statusLine(page);
+            QVERIFY(!texts[page].isEmpty());
+            QVERIFY2(statusLines[page].startsWith(QStringLiteral("Line: 1:  Col: 1   Lines: ")),
+                     qPrintable(statusLines[page]));
+        }
+        QVERIFY(texts[OutputPagesPage::Source].endsWith(QStringLiteral("</body></html>")));
+
+        pages.open(OutputPagesPage::Code);
+        TextPane* code = pages.pane(OutputPagesPage::Code);
+        QVERIFY(!code->holdsText());
+        QCOMPARE(code->QsciScintilla::text(), texts[OutputPagesPage::Code]);
+        QCOMPARE(pages.statusLine(OutputPagesPage::Code), statusLines[OutputPagesPage::Code]);
+        QVERIFY(!code->isModified());
+        QVERIFY(pages.pane(OutputPagesPage::Source)->holdsText());
+        QVERIFY(pages.pane(OutputPagesPage::Sql)->holdsText());
+
+        pages.open(OutputPagesPage::Preview);
+        QTRY_VERIFY(!w.pages()->WebBrowser->isLoading());
+        QVERIFY(w.pages()->WebBrowser->ScrollPreviewTo(QStringLiteral("Table0059"), false));
+        QVERIFY(pages.pane(OutputPagesPage::Source)->holdsText());
+
+        pages.open(OutputPagesPage::Descriptions);
+        TextPane* descriptions = pages.pane(OutputPagesPage::Descriptions);
+        QCOMPARE(descriptions->QsciScintilla::text(), texts[OutputPagesPage::Descriptions]);
+        QVERIFY(!descriptions->isModified());
+        QCOMPARE(w.pages()->pcOut->tabText(OutputPagesPage::Descriptions), QStringLiteral(" Descriptions "));
     }
 
     // A Cancel that lands after the last object, while the page is written
-    // and the panes fill, ends both: the panes stay empty, neither this
-    // run's page nor the last one shows, and the next Create shows both.
-    void cancelWhileThePanesFill() {
+    // and shown, ends both: the panes stay empty, neither this run's page
+    // nor the last one shows, and the next Create shows both.
+    void cancelWhileThePageShows() {
         QTemporaryDir dir;
         Harness h(programPath());
         Twnd_Main& w = *h.window;
         QVERIFY(connectAndTickTables(h, dir, 1000));
         w.bStart->click();
         QCOMPARE(w.pages()->pcOut->currentIndex(), 1);
-        const auto asking = cancelOnceSaid(
-            h, {QStringLiteral("Showing the page\u2026"), QStringLiteral("Filling the panes\u2026")});
+        const auto asking = cancelOnceSaid(h, {QStringLiteral("Showing the page\u2026")});
         w.bStart->click();
         QVERIFY(!asking->isActive()); // it landed after the last object
         QCOMPARE(h.prompter->errors, QStringList());
         QCOMPARE(w.sbPanel1->text(), QStringLiteral("Cancelled after 1000 of 1000 objects."));
-        for (TextPane* pane :
-             {w.pages()->Memo, w.pages()->Template, w.pages()->Code, w.pages()->SQL})
-            QCOMPARE(pane->length(), 0);
+        for (const OutputPagesPage::Page page : OutputPagesPage::textPages)
+            QVERIFY(h.pages().pane(page)->text().isEmpty());
         QCOMPARE(w.pages()->pcOut->currentIndex(), 0);
         QTRY_COMPARE(w.pages()->WebBrowser->url().toString(), QStringLiteral("about:blank"));
         QVERIFY(w.bStart->isEnabled());

@@ -43,12 +43,18 @@ void createFromWindow(const CreateContext& context) {
         QList<QByteArray> bytes = texts.release();
         const QByteArray page = bytes.value(0);
         const auto cancelled = [&] { return !stopped && run.cancelAsked(); };
+        // Each pane holds its text until its page is first opened; the
+        // Source pane's is the page's own bytes.
+        TextPane* const panes[] = {pages.Memo, pages.Template, pages.Code, pages.SQL};
+        for (int i = 0; i < 4; ++i)
+            panes[i]->holdText(bytes.value(i));
+        bytes.clear();
         std::exception_ptr pageFailure;
         if (!stopped) {
             const RunControl::Status showing(run, QStringLiteral("Showing the page\u2026"));
             try {
-                // The page shows as soon as its first part has loaded, while
-                // the panes go on filling; the other pages wait for them.
+                // The page shows as soon as its first part has loaded; the
+                // other pages wait for the rest of a page in parts.
                 if (pages.WebBrowser->showHtml(page, 10000, PreviewView::WaitFor::FirstPart,
                                                cancelled, pageIndex)) {
                     const QSignalBlocker quiet(pages.pcOut);
@@ -56,23 +62,7 @@ void createFromWindow(const CreateContext& context) {
                     pages.pcOut->tabBar()->setEnabled(false);
                     pages.pcOut->show();
                 }
-            } catch (...) {
-                pageFailure = std::current_exception();
-            }
-        }
-        // The panes load once the engine has the page's first part, while
-        // the rest of a page in parts is written; a page that could not be
-        // written is reported once the panes show the run's text.
-        {
-            TextPane::Filling filling({pages.Memo, pages.Template, pages.Code, pages.SQL},
-                                      std::move(bytes));
-            const RunControl::Status status(run, QStringLiteral("Filling the panes\u2026"));
-            finished = filling.finish(cancelled) && finished;
-        }
-        if (finished && !pageFailure) {
-            // The rest of a page in parts was written meanwhile.
-            try {
-                finished = pages.WebBrowser->finishWriting(cancelled);
+                finished = finished && !cancelled() && pages.WebBrowser->finishWriting(cancelled);
             } catch (...) {
                 pageFailure = std::current_exception();
             }
@@ -86,8 +76,9 @@ void createFromWindow(const CreateContext& context) {
             if (pageFailure)
                 std::rethrow_exception(pageFailure);
         } else if (!stopped) {
-            // Cancelled while the page was written or the panes filled:
-            // neither shows.
+            // Cancelled while the page was written or shown: neither the
+            // page nor the panes show.
+            pages.clearPanes();
             pages.WebBrowser->blank();
             const QSignalBlocker quiet(pages.pcOut);
             pages.pcOut->setCurrentIndex(0);

@@ -30,8 +30,8 @@ struct CreateContext {
 };
 
 // Create: documents the tree's ticked objects into the four text panes,
-// with progress and Cancel, and shows the page in the preview (read by the
-// engine while the panes fill).  The panes and the page show what the run
-// wrote however it ended; a failure of the run or of showing it is thrown
-// after that.
+// with progress and Cancel, and shows the page in the preview; each pane
+// holds its text until its page is opened.  The panes and the page show
+// what the run wrote however it ended; a failure of the run or of showing
+// it is thrown after that.
 void createFromWindow(const CreateContext& context);

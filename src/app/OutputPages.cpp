@@ -82,7 +82,8 @@ OutputPages::OutputPages(QWidget* parent) : QWidget(parent) {
                      "bSaveSQL", QStringLiteral("Saves SQL to file.")),
             "tsSQL", QStringLiteral(" SQL "));
 
-    findBar = new FindBar(pcOut, {Memo, nullptr, Template, Code, SQL}, WebBrowser);
+    const QList<TextPane*> panesByPage{Memo, nullptr, Template, Code, SQL};
+    findBar = new FindBar(pcOut, panesByPage, WebBrowser);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -96,6 +97,11 @@ OutputPages::OutputPages(QWidget* parent) : QWidget(parent) {
         connect(pane, &QsciScintilla::cursorPositionChanged, this, say);
         connect(pane, &QsciScintilla::textChanged, this, say);
     }
+    // A pane takes a text it holds when its page is opened (shown or not).
+    connect(pcOut, &QTabWidget::currentChanged, this, [panesByPage](int index) {
+        if (TextPane* pane = panesByPage.value(index))
+            pane->fill();
+    });
     // The Descriptions tab says when the pane holds edits not saved.
     connect(Template, &QsciScintilla::modificationChanged, this, [this](bool changed) {
         pcOut->setTabText(2, changed ? QStringLiteral(" Descriptions* ") : QStringLiteral(" Descriptions "));
@@ -140,7 +146,8 @@ void OutputPages::clearPanes() {
 void OutputPages::showRunPage() {
     m_pageOver.clear();
     QByteArray source = Memo->utf8();
-    source.detach(); // the pane's own bytes may change while the page is written
+    if (!Memo->holdsText())
+        source.detach(); // the editor's bytes may change while the page is written
     WebBrowser->showHtml(source, 10000, PreviewView::WaitFor::FirstPart);
     WebBrowser->finishWriting(); // what writing the rest met is told here
 }
@@ -171,7 +178,7 @@ void OutputPages::bSaveClick() {
             m_window.status->setText(m_window.files->save(path, m_pageOver.split(QStringLiteral("\r\n"))));
         return;
     }
-    if (Memo->length() == 0)
+    if (Memo->utf8().isEmpty())
         return;
     const QString path = m_window.files->askSavePath(*m_window.prompter, sd, presetName(QStringLiteral(".html")),
                                                      QStringLiteral(".html"));

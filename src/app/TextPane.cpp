@@ -5,11 +5,9 @@
 #include <Qsci/qscilexerproperties.h>
 #include <Qsci/qscilexersql.h>
 
-#include "OneShot.h"
-
-#include <atomic>
+#include <QScopedValueRollback>
 #include <cstring>
-#include <vector>
+#include <utility>
 
 namespace {
 
@@ -147,6 +145,11 @@ TextPane::TextPane(Kind kind, QWidget* parent) : QsciScintilla(parent), m_kind(k
         setMarginWidth(margin, 0);
     connect(this, &QsciScintilla::linesChanged, this, &TextPane::fitGutter);
     fitGutter();
+    // An edit or a text put in otherwise takes a held text's place.
+    connect(this, &QsciScintilla::textChanged, this, [this] {
+        if (!m_filling)
+            dropHeldText();
+    });
 }
 
 void TextPane::fitGutter() {
@@ -161,6 +164,27 @@ bool TextPane::SearchText(const QString& text) {
                      /*forward=*/true, /*line=*/0, /*index=*/0, /*show=*/true);
 }
 
+QString TextPane::text() const {
+    return m_held ? QString::fromUtf8(m_heldText) : QsciScintilla::text();
+}
+
+int TextPane::length() const {
+    return m_held ? int(m_heldText.size()) : QsciScintilla::length();
+}
+
+int TextPane::lines() const {
+    if (!m_held)
+        return QsciScintilla::lines();
+    // As the editor counts them: CR LF, LF or CR ends a line, and an empty
+    // text has one.
+    const QByteArrayView text(m_heldText);
+    int lines = 1;
+    for (qsizetype at = 0; at < text.size(); ++at)
+        if (text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n')))
+            ++lines;
+    return lines;
+}
+
 QStringList TextPane::lineList() const {
     QString all = text();
     if (all.isEmpty())
@@ -170,6 +194,7 @@ QStringList TextPane::lineList() const {
 }
 
 void TextPane::setUtf8Text(const QByteArray& text) {
+    dropHeldText();
     const bool readOnly = isReadOnly();
     setReadOnly(false);
     SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
@@ -194,72 +219,59 @@ protected:
     ~ScintillaLoader() = default;
 };
 
-struct TextPane::Filling::Load {
-    ScintillaLoader* loader = nullptr;
-    int status = 0;
-};
-
-TextPane::Filling::Filling(const QList<TextPane*>& panes, QList<QByteArray> texts)
-    : m_panes(panes), m_texts(std::move(texts)), m_loads(panes.size()) {
-    // Each text goes into a document no editor shows yet, off the window's
-    // thread: making the document takes time that grows with the text, where
-    // an editor's own document takes a text added in pieces in time that
-    // grows with its square.  Scintilla makes such a document without
-    // touching the editor it is asked through.
-    for (TextPane* pane : m_panes)
-        pane->clear();
-    m_texts.detach(); // the job lets go of its texts alone
-    m_loader = startOneShot([this] {
-        constexpr qsizetype piece = 4 << 20; // Cancel stops the load within a piece
-        for (size_t i = 0; i < m_loads.size() && !m_stopped; ++i) {
-            QByteArray& text = m_texts[qsizetype(i)];
-            Load& l = m_loads[i];
-            // One byte to spare: a text that fills its room exactly would
-            // have Scintilla make the room anew.
-            l.loader = reinterpret_cast<ScintillaLoader*>(
-                m_panes.at(qsizetype(i))
-                    ->SendScintilla(SCI_CREATELOADER, static_cast<unsigned long>(text.size() + 1),
-                                    0L));
-            for (qsizetype at = 0; l.loader && l.status == 0 && !m_stopped && at < text.size();
-                 at += piece)
-                l.status = l.loader->AddData(text.constData() + at, qMin(piece, text.size() - at));
-            if (l.loader && l.status == 0 && !m_stopped)
-                text = QByteArray(); // the document's own copy is the one kept
-        }
-    });
-}
-
-TextPane::Filling::~Filling() {
-    m_stopped = true;
-    m_loader.waitForFinished();
-    for (Load& l : m_loads)
-        if (l.loader)
-            l.loader->Release();
-}
-
-bool TextPane::Filling::finish(const std::function<bool()>& stop) {
-    const bool going = waitAlive(m_loader, stop);
-    m_stopped = !going;
-    m_loader.waitForFinished(); // within a piece
-    QList<std::pair<TextPane*, void*>> documents;
-    for (size_t i = 0; i < m_loads.size(); ++i) {
-        Load& l = m_loads[i];
-        if (going && l.loader && l.status == 0) {
-            documents.append({m_panes.at(qsizetype(i)), l.loader->ConvertToDocument()});
-            l.loader = nullptr;
-            continue;
-        }
-        if (l.loader)
-            l.loader->Release();
-        l.loader = nullptr;
-        if (going) // the text goes in as setText puts it
-            m_panes.at(qsizetype(i))->setUtf8Text(m_texts.at(qsizetype(i)));
+void TextPane::holdText(QByteArray utf8) {
+    clear();
+    setModified(false);
+    m_heldText = std::move(utf8);
+    m_held = true;
+    if (isVisible()) {
+        fill();
+        return;
     }
-    if (!going) // Cancel: the panes stay empty
-        return false;
-    for (const auto& [pane, document] : documents)
-        pane->showDocument(document);
-    return true;
+    const QScopedValueRollback<bool> holding(m_filling, true);
+    emit textChanged(); // the status line tells the held text's lines
+}
+
+void TextPane::dropHeldText() {
+    m_held = false;
+    m_heldText = QByteArray();
+}
+
+void TextPane::setText(const QString& text) {
+    dropHeldText();
+    QsciScintilla::setText(text);
+}
+
+void TextPane::clear() {
+    dropHeldText();
+    QsciScintilla::clear();
+}
+
+void TextPane::showEvent(QShowEvent* event) {
+    fill();
+    QsciScintilla::showEvent(event);
+}
+
+void TextPane::fill() {
+    if (!m_held)
+        return;
+    const QByteArray text = std::exchange(m_heldText, QByteArray());
+    m_held = false;
+    const QScopedValueRollback<bool> filling(m_filling, true);
+    // The text goes into a document no editor shows yet: making it takes
+    // time that grows with the text, where an editor's own document,
+    // with its notifications and colouring, takes more.  One byte to
+    // spare: a text that fills its room exactly would have Scintilla make
+    // the room anew.
+    auto* loader = reinterpret_cast<ScintillaLoader*>(
+        SendScintilla(SCI_CREATELOADER, static_cast<unsigned long>(text.size() + 1), 0L));
+    if (loader && loader->AddData(text.constData(), text.size()) == 0) {
+        showDocument(loader->ConvertToDocument());
+        return;
+    }
+    if (loader)
+        loader->Release();
+    setUtf8Text(text); // as setText puts it in
 }
 
 void TextPane::showDocument(void* document) {
@@ -327,13 +339,15 @@ int TextPane::countMatches(const QString& text, qsizetype end) const {
 }
 
 QByteArray TextPane::utf8() const {
+    if (m_held)
+        return m_heldText;
     return QByteArray::fromRawData(
         reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER)), length());
 }
 
 QString TextPane::statusText() const {
     int line = 0, column = 0;
-    getCursorPosition(&line, &column);
+    getCursorPosition(&line, &column); // a held text's caret is at its start
     return QStringLiteral("Line: %1:  Col: %2   Lines: %3")
         .arg(line + 1)
         .arg(column + 1)

@@ -2,11 +2,6 @@
 
 #include <Qsci/qsciscintilla.h>
 
-#include <QFuture>
-#include <atomic>
-#include <vector>
-
-#include <functional>
 
 // One editor pane of the output pages.  All four panes share this look:
 // Consolas 8 pt text, a self-sizing line-number gutter, a yellow active line,
@@ -25,40 +20,40 @@ public:
     // into view.  Returns false when there is none.
     bool SearchText(const QString& text);
 
+    // A text the pane holds until it is first shown (its page opened) or
+    // `fill` is called: a run's texts of hundreds of megabytes take an
+    // editor's memory (a style byte and line data beside each byte) only
+    // for the pages the user opens.  Until then the pane answers for the
+    // text it holds: text(), length(), lines(), lineList(), utf8(),
+    // countMatches() and statusText() read it, the editor stays empty and
+    // unmodified.  Giving
+    // the pane a text otherwise (setText, clear, an edit) drops it.
+    void holdText(QByteArray utf8);
+    // Puts a held text into the editor now: coloured by its lexer, without
+    // an undo step, unmodified.  Nothing when no text is held.
+    void fill();
+    bool holdsText() const { return m_held; }
+    void setText(const QString& text) override; // drops a held text
+    void clear() override;                      // drops a held text
+
+    // The text, held or in the editor, its length in bytes and its lines.
+    // (QsciScintilla's own text(), length() and lines() read the editor.)
+    QString text() const;
+    using QsciScintilla::text; // a line's text
+    int length() const;
+    int lines() const;
     // The text as lines (an empty pane has none), line ends dropped.
     QStringList lineList() const;
     // Sets the text as setText does, from its UTF-8 bytes and without an
     // undo step: a text of hundreds of megabytes is not copied twice more.
     void setUtf8Text(const QByteArray& text);
-    // Fills each pane with its UTF-8 text as setUtf8Text does, the texts
-    // loaded off the window's thread, so that other work goes on meanwhile:
-    // making it empties the panes and begins the load; `finish` waits for
-    // it with the window alive and shows the texts, or, when `stop`
-    // (Cancel) ends the wait, leaves the panes empty; it returns whether
-    // the panes were filled.  Each text is let go once its document holds
-    // it (a caller that keeps a text keeps its own copy, which shares the
-    // bytes).
-    class Filling {
-    public:
-        Filling(const QList<TextPane*>& panes, QList<QByteArray> texts);
-        ~Filling(); // waits for a load not finished (within a piece)
-        bool finish(const std::function<bool()>& stop);
-
-    private:
-        struct Load;
-        QList<TextPane*> m_panes;
-        QList<QByteArray> m_texts;
-        std::vector<Load> m_loads;
-        std::atomic<bool> m_stopped{false};
-        QFuture<void> m_loader;
-    };
     // How many times `text` begins before byte `end` of the pane's text (the
     // whole text by default), without regard to case, overlapping matches
     // counted.  Counted on the pane's own bytes where `text` is ASCII: a
     // pane of hundreds of megabytes is not converted for each keystroke.
     int countMatches(const QString& text, qsizetype end = -1) const;
-    // The text as the pane holds it (UTF-8), without a copy: valid until the
-    // pane changes.
+    // The text as the pane holds it (UTF-8, a held text's own bytes), without
+    // a copy: valid until the pane changes.
     QByteArray utf8() const;
     // The status text: caret line and column (from 1) and number of lines.
     QString statusText() const;
@@ -67,9 +62,16 @@ public:
     static QColor cream();
     static QColor gutterColour();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void fitGutter();
     void showDocument(void* document);
+    void dropHeldText();
 
     Kind m_kind;
+    QByteArray m_heldText;
+    bool m_held = false;
+    bool m_filling = false; // the held text goes in: the change is no drop
 };
