@@ -26,6 +26,7 @@
 #include "output/PageParts.h"
 #include "output/Preview.h"
 
+#include "ConnectionPage.h"
 #include "OutputPagesPage.h"
 #include "TdsPeer.h"
 #include "TreePage.h"
@@ -76,12 +77,12 @@ const QString kShopIni = QStringLiteral(DOXTERA_SOURCE_DIR "/samples/shop.ini");
 
 
 // The sign-in fields for the peer's database Shop as the login sa.
-void signInAs(Twnd_Main& w, const QString& server, const QString& password) {
-    w.connectionBar()->eServer->setEditText(server);
-    w.connectionBar()->eDB->setEditText(QStringLiteral("Shop"));
-    w.connectionBar()->eUser->setText(QStringLiteral("sa"));
-    w.connectionBar()->ePwd->setText(password);
-    w.connectionBar()->cbxOSAuth->setChecked(false);
+void signInAs(const ConnectionPage& connection, const QString& server, const QString& password) {
+    connection.setServer(server);
+    connection.setDatabase(QStringLiteral("Shop"));
+    connection.setUser(QStringLiteral("sa"));
+    connection.setPassword(password);
+    connection.setOSAuthentication(false);
 }
 
 // A server search that asks a port on loopback where nothing answers.
@@ -124,6 +125,7 @@ struct Harness {
         return window->findChild<T*>(name);
     }
     TreePage tree() const { return TreePage(window->objectTreeView()); }
+    ConnectionPage connection() const { return ConnectionPage(window->connectionBar()); }
     OutputPagesPage pages() const { return OutputPagesPage(window->pages()); }
 };
 
@@ -148,8 +150,8 @@ bool touch(const QString& path) {
 // Signs in to the peer's database Shop (as sa, password "pw") and connects;
 // whether no error was shown.
 bool connectToPeer(Harness& h, const TdsPeer& peer) {
-    signInAs(*h.window, peer.server(), QStringLiteral("pw"));
-    h.window->connectionBar()->bConnect->click();
+    signInAs(h.connection(), peer.server(), QStringLiteral("pw"));
+    h.connection().connect();
     return h.prompter->errors.isEmpty();
 }
 
@@ -210,9 +212,9 @@ bool showShop(Harness& h) {
     w.show();
     if (!QTest::qWaitForWindowExposed(&w))
         return false;
-    w.connectionBar()->eDB->setEditText(kShop);
+    h.connection().setDatabase(kShop);
     w.eTemp->setEditText(kShopIni);
-    w.connectionBar()->bConnect->click();
+    h.connection().connect();
     return h.prompter->errors.isEmpty();
 }
 
@@ -221,10 +223,11 @@ bool createdInParts(Harness& h) {
     if (!showShop(h))
         return false;
     Twnd_Main& w = *h.window;
+    const OutputPagesPage pages = h.pages();
     w.pages()->WebBrowser->setParts(8 * 1024, 1024);
     w.bStart->click();
-    return QTest::qWaitFor([&] { return !w.pages()->WebBrowser->isLoading(); }) &&
-           w.pages()->WebBrowser->partCount() > 0;
+    return QTest::qWaitFor([&] { return !pages.preview()->isLoading(); }) &&
+           pages.preview()->partCount() > 0;
 }
 
 // The default style sheet as users find it beside the program and restyle
@@ -261,7 +264,7 @@ bool showWithSnapshot(Harness& h, const QString& snapshot) {
     if (!QTest::qWaitForWindowExposed(&w))
         return false;
     w.eTemp->setEditText(QString());
-    w.connectionBar()->eDB->setEditText(snapshot);
+    h.connection().setDatabase(snapshot);
     return true;
 }
 
@@ -269,7 +272,7 @@ bool connectAndTickTables(Harness& h, const QString& snapshot) {
     Twnd_Main& w = *h.window;
     if (!showWithSnapshot(h, snapshot))
         return false;
-    w.connectionBar()->bConnect->click();
+    h.connection().connect();
     h.tree().toggle(h.tree().node(0));
     return h.prompter->errors.isEmpty() &&
            dox::checkRun(w.objectTree()) == dox::RunOutcome::Done;
@@ -288,9 +291,9 @@ QString connectWithOwnDescriptionFile(Harness& h, const QTemporaryDir& dir) {
     if (!QFile::copy(kShopIni, ini))
         return QString();
     QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
-    h.window->connectionBar()->eDB->setEditText(kShop);
+    h.connection().setDatabase(kShop);
     h.window->eTemp->setEditText(ini);
-    h.window->connectionBar()->bConnect->click();
+    h.connection().connect();
     return h.prompter->errors.isEmpty() ? ini : QString();
 }
 
@@ -409,7 +412,7 @@ private slots:
         QCOMPARE(w.minimumWidth(), 900);
         QCOMPARE(w.palette().color(QPalette::Window), QColor(217, 228, 237));
         QCOMPARE(h.find<QWidget>("ToolPanel")->height(), 124);
-        QCOMPARE(w.connectionBar()->bConnect->size(), QSize(75, 48));
+        QCOMPARE(h.connection().connectButton()->size(), QSize(75, 48));
         QCOMPARE(w.Icon->size(), QSize(32, 32));
         QVERIFY(!w.Icon->pixmap().isNull());
         QCOMPARE(w.sbPanel0->text(), QLatin1String(dox::kCopyright));
@@ -421,12 +424,12 @@ private slots:
 
         const QStringList tabs{" Source ", " Preview ", " Descriptions ", " Code ", " SQL "};
         const QStringList pages{"tsSource", "tsPreview", "tsDesc", "tsCode", "tsSQL"};
-        QCOMPARE(w.pages()->pcOut->count(), 5);
+        QCOMPARE(h.pages().tabs()->count(), 5);
         for (int i = 0; i < 5; ++i) {
-            QCOMPARE(w.pages()->pcOut->tabText(i), tabs.at(i));
-            QCOMPARE(w.pages()->pcOut->widget(i)->objectName(), pages.at(i));
+            QCOMPARE(h.pages().caption(OutputPagesPage::Page(i)), tabs.at(i));
+            QCOMPARE(h.pages().tabs()->widget(i)->objectName(), pages.at(i));
         }
-        QCOMPARE(w.pages()->pcOut->currentIndex(), 0);
+        QCOMPARE(h.pages().current(), int(OutputPagesPage::Source));
 
         QCOMPARE(w.connectionBar()->eDB->property("tag").toInt(), 0);
         QCOMPARE(w.eCSS->property("tag").toInt(), 1);
@@ -439,7 +442,7 @@ private slots:
             QCOMPARE(s->size(), QSize(40, 20));
             QVERIFY(s->text().isEmpty());
         }
-        QCOMPARE(w.connectionBar()->cbxOSAuth->isChecked(), true);
+        QCOMPARE(h.connection().osAuthentication(), true);
         QCOMPARE(w.cbxGetServers->isChecked(), false);
         QCOMPARE(w.cbxIdx->isChecked(), true);
 
@@ -523,7 +526,7 @@ private slots:
         QFETCH(int, line);
         QFETCH(int, column);
         Harness h(programPath());
-        TextPane* memo = h.window->pages()->Memo;
+        TextPane* memo = h.pages().pane(OutputPagesPage::Source);
         memo->setText(QStringLiteral("<h3>\r\n[dbo].orders\r\n[dbo].OrderLines\r\nlines\r\na.b*\r\n"));
         memo->setCursorPosition(4, 2); // the search ignores the caret
         const bool found = memo->SearchText(needle);
@@ -701,15 +704,15 @@ private slots:
         QVERIFY(h.prompter->errors.first().contains(QStringLiteral("IncludeIndices")));
         QCOMPARE(h.window->cbxIdx->isChecked(), true);
         QCOMPARE(h.window->cbxGetServers->isChecked(), true);
-        QCOMPARE(items(h.window->connectionBar()->eServer), QStringList{"db1"});
+        QCOMPARE(h.connection().servers(), QStringList{"db1"});
         QVERIFY(QFile::exists(cssPath()));
     }
 
     void settingsWrittenOnClose() {
         {
             Harness h(programPath());
-            h.window->connectionBar()->eUser->setText(QStringLiteral("report_reader"));
-            h.window->connectionBar()->ePwd->setText(QStringLiteral("s3cret"));
+            h.connection().setUser(QStringLiteral("report_reader"));
+            h.connection().setPassword(QStringLiteral("s3cret"));
             h.window->cbxIdx->setChecked(false);
             h.window->connectionBar()->eServer->addItem(QStringLiteral("db1"));
             h.window->show();
@@ -729,7 +732,7 @@ private slots:
 
         // The next start shows them again.
         Harness again(programPath());
-        QCOMPARE(again.window->connectionBar()->eUser->text(), QStringLiteral("report_reader"));
+        QCOMPARE(again.connection().user(), QStringLiteral("report_reader"));
         QCOMPARE(again.window->cbxIdx->isChecked(), false);
     }
 
@@ -749,7 +752,7 @@ private slots:
     // Saving fails at close: the error is shown and the window still closes.
     void failureAtCloseShown() {
         Harness h(programPath());
-        h.window->connectionBar()->eUser->setText(QString(257, QLatin1Char('u')));
+        h.connection().setUser(QString(257, QLatin1Char('u')));
         h.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
         QVERIFY(h.window->close());
@@ -772,7 +775,7 @@ private slots:
     void keyringPromptCancelled() {
         Harness h(programPath());
         h.vault->refuses = true;
-        h.window->connectionBar()->ePwd->setText(QStringLiteral("secret"));
+        h.connection().setPassword(QStringLiteral("secret"));
         h.window->SaveSet();
         QCOMPARE(h.window->sbPanel1->text(),
                  QStringLiteral("The keyring's prompt was cancelled: the password is not remembered."));
@@ -784,29 +787,30 @@ private slots:
     void connectToSnapshot() {
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        w.connectionBar()->eServer->setEditText(QStringLiteral("  shop-sql01  "));
-        w.connectionBar()->eDB->setEditText(kShop);
-        w.pages()->Memo->setText(QStringLiteral("old output"));
-        w.pages()->pcOut->setCurrentIndex(3);
+        const OutputPagesPage pages = h.pages();
+        h.connection().setServer(QStringLiteral("  shop-sql01  "));
+        h.connection().setDatabase(kShop);
+        pages.pane(OutputPagesPage::Source)->setText(QStringLiteral("old output"));
+        pages.open(OutputPagesPage::Code);
         for (int round = 0; round < 2; ++round) {
-            w.connectionBar()->bConnect->click();
+            h.connection().connect();
             QCOMPARE(h.prompter->errors, QStringList());
             QCOMPARE(items(w.cbSchema), (QStringList{"audit", "dbo", "sales"}));
             QCOMPARE(w.cbSchema->currentText(), QStringLiteral("dbo"));
         }
         QVERIFY(w.session().FDA);
         QVERIFY(w.connection().isOpen());
-        QCOMPARE(w.pages()->Memo->text(), QString());
-        QCOMPARE(w.pages()->pcOut->currentIndex(), 0);
+        QCOMPARE(pages.text(OutputPagesPage::Source), QString());
+        QCOMPARE(pages.current(), int(OutputPagesPage::Source));
         // Trimmed entries join the lists once and are saved.
-        QCOMPARE(items(w.connectionBar()->eServer), QStringList{"shop-sql01"});
-        QCOMPARE(items(w.connectionBar()->eDB), QStringList{kShop});
+        QCOMPARE(h.connection().servers(), QStringList{"shop-sql01"});
+        QCOMPARE(h.connection().databases(), QStringList{kShop});
         QCOMPARE(fx.raw().value(QStringLiteral("MSSQL/MRU/Server1")).toString(),
                  QStringLiteral("shop-sql01"));
         // Typing a listed entry in other letter case adds nothing.
-        w.connectionBar()->eServer->setEditText(QStringLiteral("SHOP-SQL01"));
-        w.connectionBar()->bConnect->click();
-        QCOMPARE(items(w.connectionBar()->eServer), QStringList{"shop-sql01"});
+        h.connection().setServer(QStringLiteral("SHOP-SQL01"));
+        h.connection().connect();
+        QCOMPARE(h.connection().servers(), QStringList{"shop-sql01"});
     }
 
     // A schema list without "dbo" opens on its first entry.
@@ -818,8 +822,8 @@ private slots:
         f.write(R"({"format":"doxtera-catalogue","version":1,"schemas":[{"name":"zeta"},{"name":"alpha"}]})");
         f.close();
         Harness h(programPath());
-        h.window->connectionBar()->eDB->setEditText(path);
-        h.window->connectionBar()->bConnect->click();
+        h.connection().setDatabase(path);
+        h.connection().connect();
         QCOMPARE(h.window->cbSchema->currentText(), QStringLiteral("zeta"));
     }
 
@@ -828,25 +832,25 @@ private slots:
         TdsPeer peer(QJsonObject{{"database", "Shop"}, {"logins", QJsonObject{{"sa", "right"}}}});
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        signInAs(w, peer.server(), QStringLiteral("wrong"));
-        w.connectionBar()->bConnect->click();
+        signInAs(h.connection(), peer.server(), QStringLiteral("wrong"));
+        h.connection().connect();
         QCOMPARE(h.prompter->errors.size(), 1);
         QVERIFY2(h.prompter->errors.first().contains(QStringLiteral("Login failed for user 'sa'.")),
                  qPrintable(h.prompter->errors.first()));
         QVERIFY(!w.session().FDA);
         QVERIFY(!w.connection().isOpen());
-        QCOMPARE(w.connectionBar()->eServer->count(), 0);
+        QCOMPARE(h.connection().servers().size(), 0);
         QCOMPARE(w.cbSchema->count(), 0);
         QVERIFY(!QFile::exists(fx.filePath()));
         QVERIFY(QApplication::overrideCursor() == nullptr);
 
         // The right password signs in through FreeTDS.
-        w.connectionBar()->ePwd->setText(QStringLiteral("right"));
+        h.connection().setPassword(QStringLiteral("right"));
         h.prompter->errors.clear();
-        w.connectionBar()->bConnect->click();
+        h.connection().connect();
         QCOMPARE(h.prompter->errors, QStringList());
         QVERIFY(w.connection().isOpen());
-        QCOMPARE(items(w.connectionBar()->eServer), QStringList{peer.server()});
+        QCOMPARE(h.connection().servers(), QStringList{peer.server()});
     }
 
     // The fields hold on start what they held when the window last closed,
@@ -858,11 +862,11 @@ private slots:
         {
             Harness h(programPath());
             Twnd_Main& w = *h.window;
-            QCOMPARE(w.connectionBar()->eServer->currentText(), QStringLiteral("srv1"));
-            QCOMPARE(items(w.connectionBar()->eServer), (QStringList{"srv9", "srv1", "srv0"}));
-            QCOMPARE(w.connectionBar()->eDB->currentText(), QStringLiteral("Shop"));
+            QCOMPARE(h.connection().server(), QStringLiteral("srv1"));
+            QCOMPARE(h.connection().servers(), (QStringList{"srv9", "srv1", "srv0"}));
+            QCOMPARE(h.connection().database(), QStringLiteral("Shop"));
             QCOMPARE(w.eTemp->currentText(), QStringLiteral("/x/a.ini"));
-            w.connectionBar()->eServer->setEditText(QStringLiteral("srv0"));
+            h.connection().setServer(QStringLiteral("srv0"));
             w.close();
         }
         QCOMPARE(fx.raw().value(QStringLiteral("MSSQL/LastServer")).toString(), QStringLiteral("srv0"));
@@ -920,18 +924,18 @@ private slots:
         {
             Harness h(programs.filePath(QStringLiteral("doxtera")));
             Twnd_Main& w = *h.window;
-            QCOMPARE(w.connectionBar()->eDB->currentText(), sample);
-            QCOMPARE(items(w.connectionBar()->eDB), QStringList{sample});
+            QCOMPARE(h.connection().database(), sample);
+            QCOMPARE(h.connection().databases(), QStringList{sample});
             QCOMPARE(w.eTemp->currentText(), sampleIni);
-            w.connectionBar()->bConnect->click();
+            h.connection().connect();
             QCOMPARE(h.prompter->errors, QStringList());
             QVERIFY(w.connection().isOpen());
             QVERIFY(w.cbSchema->count() > 0);
         }
         fx.write("[MSSQL/MRU]\nDB1=Shop\n");
         Harness h(programs.filePath(QStringLiteral("doxtera")));
-        QCOMPARE(h.window->connectionBar()->eDB->currentText(), QString());
-        QCOMPARE(items(h.window->connectionBar()->eDB), QStringList{"Shop"});
+        QCOMPARE(h.connection().database(), QString());
+        QCOMPARE(h.connection().databases(), QStringList{"Shop"});
     }
 
     // A slow sign-in runs off the window's thread: the window goes on
@@ -943,7 +947,7 @@ private slots:
                                  {"login_delay_ms", 4000}});
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        signInAs(w, peer.server(), QStringLiteral("right"));
+        signInAs(h.connection(), peer.server(), QStringLiteral("right"));
         QString said;
         bool cancelShown = false;
         auto* cancel = h.find<QPushButton>(QStringLiteral("bCancel"));
@@ -955,14 +959,14 @@ private slots:
         });
         QElapsedTimer clock;
         clock.start();
-        w.connectionBar()->bConnect->click();
+        h.connection().connect();
         QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(said, QStringLiteral("Connecting to %1\u2026").arg(peer.server()));
         QVERIFY(cancelShown);
         QCOMPARE(h.prompter->errors, QStringList());
         QVERIFY(!w.connection().isOpen());
         QCOMPARE(w.sbPanel1->text(), QStringLiteral("Connect cancelled."));
-        QVERIFY(w.connectionBar()->bConnect->isEnabled());
+        QVERIFY(h.connection().connectButton()->isEnabled());
     }
 
     // One sign-in per connection: Connect signs in once, and Create, Refresh
@@ -981,22 +985,22 @@ private slots:
         };
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        signInAs(w, peer.server(), QStringLiteral("pw"));
-        w.connectionBar()->bDBInfo->click();
+        signInAs(h.connection(), peer.server(), QStringLiteral("pw"));
+        h.connection().askDatabaseInformation();
         QCOMPARE(h.prompter->infos.size(), 1);
         QVERIFY(!w.connection().isOpen());
         QCOMPARE(logins(), 1);
 
-        w.connectionBar()->bConnect->click();
+        h.connection().connect();
         QCOMPARE(h.prompter->errors, QStringList());
         QCOMPARE(logins(), 2);
         h.tree().toggle(h.tree().node(0));
         w.bStart->click();
         w.bRefresh->click();
-        w.connectionBar()->bDBInfo->click();
+        h.connection().askDatabaseInformation();
         QCOMPARE(h.prompter->errors, QStringList());
         QCOMPARE(h.prompter->infos.size(), 2);
-        QVERIFY(w.pages()->Code->text().contains(QStringLiteral("Table0001")));
+        QVERIFY(h.pages().text(OutputPagesPage::Code).contains(QStringLiteral("Table0001")));
         QCOMPARE(logins(), 2);
     }
 
@@ -1007,12 +1011,12 @@ private slots:
         TdsPeer peer(slowPeer(QStringLiteral("extended_properties")));
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        signInAs(w, peer.server(), QStringLiteral("pw"));
+        signInAs(h.connection(), peer.server(), QStringLiteral("pw"));
         QString said;
         const auto asking = cancelOnceAsked(h, peer, QStringLiteral("extended_properties"), &said);
         QElapsedTimer clock;
         clock.start();
-        w.connectionBar()->bConnect->click();
+        h.connection().connect();
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!asking->isActive());
         QCOMPARE(said, QStringLiteral("Reading the objects of schema \"dbo\"\u2026"));
@@ -1020,7 +1024,7 @@ private slots:
         QCOMPARE(w.sbPanel1->text(), QStringLiteral("Connect cancelled."));
         QVERIFY(!w.connection().isOpen());
         QCOMPARE(h.tree().categories(), 0);
-        QVERIFY(w.connectionBar()->bConnect->isEnabled());
+        QVERIFY(h.connection().connectButton()->isEnabled());
     }
 
     // Refresh cancelled while a statement is slow leaves the tree as it
@@ -1102,7 +1106,7 @@ private slots:
 
         w.bStart->click();
         QCOMPARE(h.prompter->errors, QStringList());
-        QVERIFY(w.pages()->Code->text().contains(QStringLiteral("Table0001")));
+        QVERIFY(h.pages().text(OutputPagesPage::Code).contains(QStringLiteral("Table0001")));
     }
 
     // Sync…, Findings…, Compare… and Database Information read from the
@@ -1153,7 +1157,7 @@ private slots:
         QCOMPARE(h.prompter->infos, QStringList()); // no information box
         QCOMPARE(w.sbPanel1->text(), cancelled);
         QVERIFY(!w.findChild<QDialog*>());
-        QCOMPARE(w.pages()->pcOut->currentIndex(), 0); // no report in the preview
+        QCOMPARE(h.pages().current(), int(OutputPagesPage::Source)); // no report in the preview
         QVERIFY(w.connection().isOpen());
         QVERIFY(w.bStart->isEnabled());
     }
@@ -1222,7 +1226,7 @@ private slots:
         QPointer<QDialog> dialog;
         QLabel* said = nullptr; // the dialog's status
         if (button == QLatin1String("bAcceptRelations")) {
-            w.pages()->bFindings->click();
+            h.pages().openFindings();
             auto* findings = w.findChild<FindingsDialog*>();
             QVERIFY(findings);
             for (int i = 0; i < findings->list()->topLevelItemCount(); ++i)
@@ -1318,20 +1322,20 @@ private slots:
         Twnd_Main& w = *h.window;
         QVERIFY(showWithSnapshot(h, snapshot));
         const auto asking = cancelOnceSaid(h, {reading.replace(QStringLiteral("%1"), snapshot)});
-        w.connectionBar()->bConnect->click();
+        h.connection().connect();
         QVERIFY(!asking->isActive());
         QCOMPARE(h.prompter->errors, QStringList());
         QVERIFY(!w.connection().isOpen());
         QCOMPARE(w.sbPanel1->text(), QStringLiteral("Connect cancelled."));
         QCOMPARE(h.tree().categories(), 0);
-        w.connectionBar()->bConnect->click(); // read to its end
+        h.connection().connect(); // read to its end
         QVERIFY(w.connection().isOpen());
         QCOMPARE(h.tree().objects(0), 30);
         QCOMPARE(w.sbPanel1->text(),
                  QStringLiteral("Connected to Bench: 30 objects in schema \"dbo\", 1 schema."));
 
-        w.connectionBar()->eDB->setEditText(dir.filePath(QStringLiteral("Gone.json")));
-        w.connectionBar()->bConnect->click();
+        h.connection().setDatabase(dir.filePath(QStringLiteral("Gone.json")));
+        h.connection().connect();
         QVERIFY(!w.connection().isOpen());
         QCOMPARE(h.prompter->errors.value(0),
                  QStringLiteral("No such snapshot file: %1").arg(dir.filePath(QStringLiteral("Gone.json"))));
@@ -1378,13 +1382,12 @@ private slots:
             }
         });
         Harness h(programPath(), true, loopbackSearch(responder.localPort(), 300));
-        QCOMPARE(items(h.window->connectionBar()->eServer),
-                 (QStringList{"remembered1", "remembered2"}));
+        QCOMPARE(h.connection().servers(), (QStringList{"remembered1", "remembered2"}));
         h.window->show();
         // The search runs on the window's thread and holds it until it ends:
         // once a request has come in and the thread is free, it is over.
         QTRY_VERIFY_WITH_TIMEOUT(asked > 0, 5000);
-        QCOMPARE(items(h.window->connectionBar()->eServer), servers);
+        QCOMPARE(h.connection().servers(), servers);
         QCOMPARE(h.window->sbPanel1->text(), QString()); // "Looking for servers…" is gone
         QCOMPARE(h.prompter->errors, QStringList());
     }
@@ -1392,10 +1395,10 @@ private slots:
     void databaseInformation() {
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        w.connectionBar()->bDBInfo->click(); // no database named: nothing
+        h.connection().askDatabaseInformation(); // no database named: nothing
         QCOMPARE(h.prompter->infos, QStringList());
-        w.connectionBar()->eDB->setEditText(kShop);
-        w.connectionBar()->bDBInfo->click();
+        h.connection().setDatabase(kShop);
+        h.connection().askDatabaseInformation();
         QCOMPARE(h.prompter->infos.size(), 1);
         QVERIFY(h.prompter->infos.first().startsWith(
             QStringLiteral("Collation: SQL_Latin1_General_CP1_CI_AS\nStatus: ONLINE\nServer: "
@@ -1408,9 +1411,9 @@ private slots:
     void objectTreeAfterConnect() {
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        w.connectionBar()->eDB->setEditText(kShop);
+        h.connection().setDatabase(kShop);
         w.eTemp->setEditText(kShopIni);
-        w.connectionBar()->bConnect->click();
+        h.connection().connect();
         QCOMPARE(h.prompter->errors, QStringList());
         const TreePage tree = h.tree();
         QCOMPARE(tree.categories(), 4);
@@ -1504,17 +1507,17 @@ private slots:
         QFETCH(int, page);
         QFETCH(QString, selected);
         Harness h(programPath());
-        Twnd_Main& w = *h.window;
-        w.connectionBar()->eDB->setEditText(kShop);
-        w.connectionBar()->bConnect->click();
+        const OutputPagesPage pages = h.pages();
+        h.connection().setDatabase(kShop);
+        h.connection().connect();
         const QString text = QStringLiteral("x\ndbo.Orders [Orders] TOrders = [dbo].[Orders]\n");
-        for (TextPane* pane : {w.pages()->Memo, w.pages()->Template, w.pages()->Code, w.pages()->SQL})
-            pane->setText(text);
-        w.pages()->pcOut->setCurrentIndex(page);
+        for (const OutputPagesPage::Page shown : OutputPagesPage::textPages)
+            pages.pane(shown)->setText(text);
+        pages.open(OutputPagesPage::Page(page));
         const QModelIndex orders = h.tree().node(0, 5);
         QCOMPARE(TreePage::caption(orders), QStringLiteral("Orders"));
         h.tree().activate(orders);
-        auto* pane = w.pages()->pcOut->widget(page)->findChild<TextPane*>();
+        auto* pane = pages.pane(OutputPagesPage::Page(page));
         QCOMPARE(pane->selectedText(), selected);
     }
 
@@ -1543,16 +1546,17 @@ private slots:
         QFETCH(QString, found);
         Harness h(programPath());
         Twnd_Main& w = *h.window;
+        const OutputPagesPage pages = h.pages();
         QVERIFY(showShop(h));
         const TreePage tree = h.tree();
         for (const char* name : {"Order Notes", "OrderLines"}) // ticked besides the file's
             tree.toggle(tree.find(QLatin1String(name)));
         w.bStart->click();
-        w.pages()->pcOut->setCurrentIndex(page);
+        pages.open(OutputPagesPage::Page(page));
         const QModelIndex node = tree.find(object);
         QVERIFY(node.isValid());
         tree.activate(node);
-        auto* pane = w.pages()->pcOut->widget(page)->findChild<TextPane*>();
+        auto* pane = pages.pane(OutputPagesPage::Page(page));
         int line = 0, index = 0;
         pane->getCursorPosition(&line, &index);
         const QString start = pane->lineList().mid(line, 20).join(QLatin1Char('\n'));
@@ -1568,17 +1572,17 @@ private slots:
         Harness h(programPath());
         Twnd_Main& w = *h.window;
         w.eTemp->setEditText(QStringLiteral("other.ini"));
-        w.connectionBar()->eDB->setEditText(QStringLiteral("Sales"));
-        emit w.connectionBar()->eDB->lineEdit()->editingFinished();
+        h.connection().setDatabase(QStringLiteral("Sales"));
+        h.connection().leaveDatabase();
         QCOMPARE(w.eTemp->currentText(), QFileInfo(ini).absoluteFilePath());
-        w.connectionBar()->eDB->setEditText(QStringLiteral("Missing.fdb"));
-        emit w.connectionBar()->eDB->lineEdit()->editingFinished();
+        h.connection().setDatabase(QStringLiteral("Missing.fdb"));
+        h.connection().leaveDatabase();
         QCOMPARE(w.eTemp->currentText(), QString());
         // Browsing the database field offers snapshots and then derives the file.
         h.prompter->openAnswer = dir.filePath(QStringLiteral("Sales.json"));
-        QTest::mouseDClick(w.connectionBar()->eDB->lineEdit(), Qt::LeftButton);
+        h.connection().doubleClickDatabase();
         QCOMPARE(h.prompter->openFilters, QStringList{"Catalogue snapshots|*.json"});
-        QCOMPARE(w.connectionBar()->eDB->currentText(), h.prompter->openAnswer);
+        QCOMPARE(h.connection().database(), h.prompter->openAnswer);
         QCOMPARE(w.eTemp->currentText(), QFileInfo(ini).absoluteFilePath());
     }
 
@@ -1595,15 +1599,16 @@ private slots:
     void saveDescriptions() {
         QTemporaryDir dir;
         Harness h(programPath());
-        Twnd_Main& w = *h.window;
+        const OutputPagesPage pages = h.pages();
+        TextPane* descriptions = pages.pane(OutputPagesPage::Descriptions);
         h.prompter->saveAnswer = dir.filePath(QStringLiteral("out.ini"));
-        w.pages()->Template->setText(QStringLiteral("[Grüße]\n_Description=a\\nb\n_Checked=0"));
-        w.pages()->bSaveDesc->click();
+        descriptions->setText(QStringLiteral("[Grüße]\n_Description=a\\nb\n_Checked=0"));
+        pages.save(OutputPagesPage::Descriptions);
         QVERIFY(h.prompter->saveStarts.isEmpty()); // not connected: nothing
-        w.connectionBar()->eDB->setEditText(kShop);
-        w.connectionBar()->bConnect->click();
-        w.pages()->Template->setText(QStringLiteral("[Grüße]\n_Description=a\\nb\n_Checked=0"));
-        w.pages()->bSaveDesc->click();
+        h.connection().setDatabase(kShop);
+        h.connection().connect();
+        descriptions->setText(QStringLiteral("[Grüße]\n_Description=a\\nb\n_Checked=0"));
+        pages.save(OutputPagesPage::Descriptions);
         // The snapshot's database, beside the snapshot.
         // The sample's folder holds shop.ini: that spelling, not a second file.
         QCOMPARE(h.prompter->saveStarts, QStringList{QFileInfo(kShop).dir().filePath(QStringLiteral("shop.ini"))});
@@ -1629,8 +1634,8 @@ private slots:
         QTest::keyClicks(edited->lineEdit(), QStringLiteral("X"));
         QVERIFY(w.bRefresh->icon().isNull()); // not connected
         edited->setEditText(QString());
-        w.connectionBar()->eDB->setEditText(kShop);
-        w.connectionBar()->bConnect->click();
+        h.connection().setDatabase(kShop);
+        h.connection().connect();
         QVERIFY(w.bRefresh->icon().isNull());
         QTest::keyClicks(edited->lineEdit(), QStringLiteral("a"));
         QVERIFY(!w.bRefresh->icon().isNull());
@@ -1642,43 +1647,49 @@ private slots:
     void createOnShop() {
         Harness h(programPath());
         Twnd_Main& w = *h.window;
+        const OutputPagesPage pages = h.pages();
         QVERIFY(showShop(h));
         h.tree().select(h.tree().node(0, 2)); // Customers
         w.bStart->click();
         QCOMPARE(h.prompter->errors, QStringList());
         QCOMPARE(h.prompter->warnings, QStringList());
 
-        const QString html = w.pages()->Memo->text();
+        const QString html = pages.text(OutputPagesPage::Source);
         QVERIFY(html.startsWith(QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><html><head>")));
         QVERIFY(html.endsWith(QStringLiteral("</body></html>")));
         for (const char* tag : {"<html", "</html>", "<head>", "</head>", "<body", "</body>"})
             QCOMPARE(html.count(QLatin1String(tag)), 1);
         QCOMPARE(html.count(QStringLiteral("<table")), html.count(QStringLiteral("</table>")));
         QCOMPARE(html.count(QStringLiteral("<tr")), html.count(QStringLiteral("</tr>")));
-        QVERIFY(w.pages()->Template->text().startsWith(
-            QStringLiteral("; use \\n for line break\r\n; use @@name@@ for hypertext link\r\n\r\n[")));
-        QVERIFY(w.pages()->Code->text().startsWith(QStringLiteral("type\r\n")));
+        QVERIFY(pages.text(OutputPagesPage::Descriptions)
+                    .startsWith(QStringLiteral(
+                        "; use \\n for line break\r\n; use @@name@@ for hypertext link\r\n\r\n[")));
+        QVERIFY(pages.text(OutputPagesPage::Code).startsWith(QStringLiteral("type\r\n")));
         // Every checked object in every pane.
         for (const char* name : {"Customers", "Orders", "vOrderTotals", "AddOrder"}) {
             const QString n = QLatin1String(name);
             QVERIFY2(html.contains(QStringLiteral("<a name=\"%1\"></a>").arg(n)), name);
-            QVERIFY2(w.pages()->Template->text().contains(QStringLiteral("[%1]").arg(n)), name);
-            QVERIFY2(w.pages()->Code->text().contains(n), name);
-            QVERIFY2(w.pages()->SQL->text().contains(n), name);
+            QVERIFY2(
+                pages.text(OutputPagesPage::Descriptions).contains(QStringLiteral("[%1]").arg(n)),
+                name);
+            QVERIFY2(pages.text(OutputPagesPage::Code).contains(n), name);
+            QVERIFY2(pages.text(OutputPagesPage::Sql).contains(n), name);
         }
         QVERIFY(!html.contains(QStringLiteral("<a name=\"OrderLines\">"))); // unchecked
 
-        QCOMPARE(w.pages()->pcOut->currentIndex(), 1);
-        QVERIFY(w.pages()->pcOut->isVisible());
-        QCOMPARE(w.pages()->StatLabel->text(),
-                 QStringLiteral("Line: 1:  Col: 1   Lines: %1").arg(w.pages()->Memo->lines()));
-        QCOMPARE(w.pages()->StatLabel1->text(),
-                 QStringLiteral("Line: 1:  Col: 1   Lines: %1").arg(w.pages()->Template->lines()));
+        QCOMPARE(pages.current(), int(OutputPagesPage::Preview));
+        QVERIFY(pages.tabs()->isVisible());
+        QCOMPARE(pages.statusLine(OutputPagesPage::Source),
+                 QStringLiteral("Line: 1:  Col: 1   Lines: %1")
+                     .arg(pages.pane(OutputPagesPage::Source)->lines()));
+        QCOMPARE(pages.statusLine(OutputPagesPage::Descriptions),
+                 QStringLiteral("Line: 1:  Col: 1   Lines: %1")
+                     .arg(pages.pane(OutputPagesPage::Descriptions)->lines()));
         QVERIFY2(w.sbPanel1->text().startsWith(QStringLiteral("Documented ")), qPrintable(w.sbPanel1->text()));
 
         // The preview shows the page, scrolled to the selected object (once
         // all of it has loaded: Create comes back when its first part shows).
-        PreviewView* view = w.pages()->WebBrowser;
+        PreviewView* view = pages.preview();
         QTRY_VERIFY(!view->isLoading());
         QCOMPARE(view->evaluate(QStringLiteral("document.getElementsByTagName('h3').length")).toInt(),
                  html.count(QStringLiteral("<h3")));
@@ -1707,13 +1718,14 @@ private slots:
 
         // A second run gives the same panes; an edit of the source shows on
         // the next visit of the preview.
-        const QString code = maskGuids(w.pages()->Code->text());
+        const QString code = maskGuids(pages.text(OutputPagesPage::Code));
         w.bStart->click();
-        QCOMPARE(w.pages()->Memo->text(), html);
-        QCOMPARE(maskGuids(w.pages()->Code->text()), code);
-        w.pages()->pcOut->setCurrentIndex(0);
-        w.pages()->Memo->setText(QStringLiteral("<html><body><p>edited</p></body></html>"));
-        w.pages()->pcOut->setCurrentIndex(1);
+        QCOMPARE(pages.text(OutputPagesPage::Source), html);
+        QCOMPARE(maskGuids(pages.text(OutputPagesPage::Code)), code);
+        pages.open(OutputPagesPage::Source);
+        pages.pane(OutputPagesPage::Source)
+            ->setText(QStringLiteral("<html><body><p>edited</p></body></html>"));
+        pages.open(OutputPagesPage::Preview);
         QCOMPARE(view->evaluate(QStringLiteral("document.body.innerText")).toString(),
                  QStringLiteral("edited"));
     }
@@ -1726,12 +1738,13 @@ private slots:
         QTemporaryDir dir;
         Harness h(programPath());
         Twnd_Main& w = *h.window;
+        const OutputPagesPage pages = h.pages();
         QVERIFY(connectAndTickTables(h, dir, 600));
-        PreviewView* view = w.pages()->WebBrowser;
+        PreviewView* view = pages.preview();
         w.bStart->click();
         QCOMPARE(h.prompter->errors, QStringList());
-        QCOMPARE(w.pages()->pcOut->currentIndex(), 1);
-        w.pages()->pcOut->setCurrentIndex(0);
+        QCOMPARE(pages.current(), int(OutputPagesPage::Preview));
+        pages.open(OutputPagesPage::Source);
         w.bStart->click();
         QCOMPARE(h.prompter->errors, QStringList());
         const QModelIndex late = h.tree().node(0, 550);
@@ -1763,6 +1776,7 @@ private slots:
         QTemporaryDir dir;
         Harness h(programPath());
         Twnd_Main& w = *h.window;
+        const OutputPagesPage pages = h.pages();
         QVERIFY(connectAndTickTables(h, dir, 60));
         auto* cancel = h.find<QPushButton>(QStringLiteral("bCancel"));
         QVERIFY(cancel);
@@ -1777,20 +1791,23 @@ private slots:
         QVERIFY(!esc->isActive());
         QVERIFY(sawRun);
         QCOMPARE(h.prompter->errors, QStringList());
-        const QString html = w.pages()->Memo->text();
+        const QString html = pages.text(OutputPagesPage::Source);
         QCOMPARE(int(html.count(QStringLiteral("\r\n<a name=\"Table"))), 5);
         QVERIFY(!html.endsWith(QStringLiteral("</body></html>")));
-        QCOMPARE(int(w.pages()->Template->text().count(QStringLiteral("\r\n[Table"))), 5);
+        QCOMPARE(int(pages.text(OutputPagesPage::Descriptions).count(QStringLiteral("\r\n[Table"))),
+                 5);
         QCOMPARE(w.sbPanel1->text(), QStringLiteral("Cancelled after 5 of 60 objects."));
-        QCOMPARE(w.pages()->pcOut->currentIndex(), 0);
-        QVERIFY(w.pages()->pcOut->isVisible());
+        QCOMPARE(pages.current(), int(OutputPagesPage::Source));
+        QVERIFY(pages.tabs()->isVisible());
         QVERIFY(!cancel->isVisible());
         QVERIFY(w.bStart->isEnabled() && h.tree().view()->isEnabled());
         QVERIFY(w.isVisible());
         // The next Create documents every ticked object.
         w.bStart->click();
-        QCOMPARE(int(w.pages()->Memo->text().count(QStringLiteral("\r\n<a name=\"Table"))), 60);
-        QVERIFY(w.pages()->Memo->text().endsWith(QStringLiteral("</body></html>")));
+        QCOMPARE(
+            int(pages.text(OutputPagesPage::Source).count(QStringLiteral("\r\n<a name=\"Table"))),
+            60);
+        QVERIFY(pages.text(OutputPagesPage::Source).endsWith(QStringLiteral("</body></html>")));
         // Closing the window during a run closes it once the run stops.
         const auto closing = onceSaid(h, {fifth}, [&] { w.close(); });
         w.bStart->click();
@@ -1832,8 +1849,8 @@ private slots:
         const OutputPagesPage pages = h.pages();
         QCOMPARE(pages.current(), int(OutputPagesPage::Preview));
         QVERIFY(pages.tabsFree());
-        QVERIFY2(w.pages()->WebBrowser->url().fileName().startsWith(QStringLiteral("page-")),
-                 qPrintable(w.pages()->WebBrowser->url().toString()));
+        QVERIFY2(pages.preview()->url().fileName().startsWith(QStringLiteral("page-")),
+                 qPrintable(pages.preview()->url().toString()));
         QHash<int, QString> texts, statusLines;
         for (const OutputPagesPage::Page page : OutputPagesPage::textPages) {
             TextPane* pane = pages.pane(page);
@@ -1857,7 +1874,7 @@ private slots:
         QVERIFY(pages.pane(OutputPagesPage::Sql)->holdsText());
 
         pages.open(OutputPagesPage::Preview);
-        QTRY_VERIFY(!w.pages()->WebBrowser->isLoading());
+        QTRY_VERIFY(!pages.preview()->isLoading());
         QVERIFY(w.pages()->WebBrowser->ScrollPreviewTo(QStringLiteral("Table0059"), false));
         QVERIFY(pages.pane(OutputPagesPage::Source)->holdsText());
 
@@ -1865,7 +1882,7 @@ private slots:
         TextPane* descriptions = pages.pane(OutputPagesPage::Descriptions);
         QCOMPARE(descriptions->QsciScintilla::text(), texts[OutputPagesPage::Descriptions]);
         QVERIFY(!descriptions->isModified());
-        QCOMPARE(w.pages()->pcOut->tabText(OutputPagesPage::Descriptions), QStringLiteral(" Descriptions "));
+        QCOMPARE(pages.caption(OutputPagesPage::Descriptions), QStringLiteral(" Descriptions "));
     }
 
     // A Cancel that lands after the last object, while the page is written
@@ -1875,9 +1892,10 @@ private slots:
         QTemporaryDir dir;
         Harness h(programPath());
         Twnd_Main& w = *h.window;
+        const OutputPagesPage pages = h.pages();
         QVERIFY(connectAndTickTables(h, dir, 1000));
         w.bStart->click();
-        QCOMPARE(w.pages()->pcOut->currentIndex(), 1);
+        QCOMPARE(pages.current(), int(OutputPagesPage::Preview));
         const auto asking = cancelOnceSaid(h, {QStringLiteral("Showing the page\u2026")});
         w.bStart->click();
         QVERIFY(!asking->isActive()); // it landed after the last object
@@ -1885,13 +1903,13 @@ private slots:
         QCOMPARE(w.sbPanel1->text(), QStringLiteral("Cancelled after 1000 of 1000 objects."));
         for (const OutputPagesPage::Page page : OutputPagesPage::textPages)
             QVERIFY(h.pages().pane(page)->text().isEmpty());
-        QCOMPARE(w.pages()->pcOut->currentIndex(), 0);
-        QTRY_COMPARE(w.pages()->WebBrowser->url().toString(), QStringLiteral("about:blank"));
+        QCOMPARE(pages.current(), int(OutputPagesPage::Source));
+        QTRY_COMPARE(pages.preview()->url().toString(), QStringLiteral("about:blank"));
         QVERIFY(w.bStart->isEnabled());
 
         w.bStart->click();
-        QVERIFY(w.pages()->Memo->text().endsWith(QStringLiteral("</body></html>")));
-        QCOMPARE(w.pages()->pcOut->currentIndex(), 1);
+        QVERIFY(pages.text(OutputPagesPage::Source).endsWith(QStringLiteral("</body></html>")));
+        QCOMPARE(pages.current(), int(OutputPagesPage::Preview));
         QVERIFY2(w.sbPanel1->text().startsWith(QStringLiteral("Documented 1000 objects in ")),
                  qPrintable(w.sbPanel1->text()));
     }
@@ -1902,21 +1920,23 @@ private slots:
     void descriptionPropertyInWindow() {
         Harness h(programPath());
         Twnd_Main& w = *h.window;
+        const OutputPagesPage pages = h.pages();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.eDEP->setEditText(QStringLiteral("CAPTION"));
-        w.connectionBar()->eDB->setEditText(kShop);
-        w.connectionBar()->bConnect->click();
+        h.connection().setDatabase(kShop);
+        h.connection().connect();
         QCOMPARE(h.prompter->errors, QStringList());
         const TreePage tree = h.tree();
         QCOMPARE(tree.caption(0, 2), QStringLiteral("Customers"));
         tree.toggle(tree.node(0, 2));
         QCOMPARE(tree.description()->text(), QStringLiteral(" Customers")); // the caption
         w.bStart->click();
-        const QString html = w.pages()->Memo->text();
+        const QString html = pages.text(OutputPagesPage::Source);
         QVERIFY(html.contains(QStringLiteral("Customer name")));
         QVERIFY(!html.contains(QStringLiteral("Customers of the shop")));
-        QVERIFY(w.pages()->SQL->text().contains(QStringLiteral("N'Customer name', N'schema'")));
+        QVERIFY(pages.text(OutputPagesPage::Sql)
+                    .contains(QStringLiteral("N'Customer name', N'schema'")));
     }
 
     // The style sheet named in the CSS field is the one the page inlines.
@@ -1931,7 +1951,7 @@ private slots:
         w.eCSS->setEditText(css);
         w.bRefresh->click();
         w.bStart->click();
-        const QStringList lines = w.pages()->Memo->lineList();
+        const QStringList lines = h.pages().pane(OutputPagesPage::Source)->lineList();
         const int open = int(lines.indexOf(QStringLiteral("<style type=\"text/css\"><!--")));
         const int close = int(lines.indexOf(QStringLiteral("--> </style>")));
         QVERIFY(open > 0 && close > open);
@@ -1962,11 +1982,11 @@ private slots:
         fx.write("[MSSQL]\nODBCDriver=ODBC Driver 18 for SQL Server\n");
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        w.connectionBar()->eServer->setEditText(QStringLiteral("db1"));
-        w.connectionBar()->eDB->setEditText(QStringLiteral("Shop"));
-        w.connectionBar()->cbxOSAuth->setChecked(false);
-        w.connectionBar()->eUser->setText(QStringLiteral("reader"));
-        w.connectionBar()->ePwd->setText(QStringLiteral("a}b"));
+        h.connection().setServer(QStringLiteral("db1"));
+        h.connection().setDatabase(QStringLiteral("Shop"));
+        h.connection().setOSAuthentication(false);
+        h.connection().setUser(QStringLiteral("reader"));
+        h.connection().setPassword(QStringLiteral("a}b"));
         w.connectionBar()->SetConnectionParams();
         const QString connection = w.connection().connectionString();
         QVERIFY2(connection.startsWith(QStringLiteral("DRIVER={ODBC Driver 18 for SQL Server};")),
@@ -2008,12 +2028,12 @@ private slots:
         Twnd_Main& w = *h.window;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.connectionBar()->eDB->setEditText(snapshot);
+        h.connection().setDatabase(snapshot);
         w.eTemp->setEditText(ini);
         w.eCSS->setEditText(css);
-        w.connectionBar()->bConnect->click();
+        h.connection().connect();
         w.bStart->click();
-        QTRY_VERIFY(!w.pages()->WebBrowser->isLoading());
+        QTRY_VERIFY(!h.pages().preview()->isLoading());
         const QString path = target == QLatin1String("snapshot") ? snapshot
                              : target == QLatin1String("css")    ? css
                                                                  : ini;
@@ -2060,15 +2080,15 @@ private slots:
                                   "_Checked=0"});
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        w.connectionBar()->eDB->setEditText(kShop);
+        h.connection().setDatabase(kShop);
         w.eTemp->setEditText(ini);
-        w.connectionBar()->bConnect->click();
+        h.connection().connect();
         h.tree().toggle(h.tree().node(0, 5)); // Orders, ticked by hand
         QCOMPARE(h.tree().current(), QStringLiteral("Orders"));
         w.bStart->click();
         QCOMPARE(h.prompter->saveStarts, QStringList());
         h.prompter->saveAnswer = ini;
-        w.pages()->bSaveDesc->click();
+        h.pages().save(OutputPagesPage::Descriptions);
         QCOMPARE(h.prompter->errors, QStringList());
         // The sample's folder holds shop.ini: that spelling, not a second file.
         QCOMPARE(h.prompter->saveStarts, QStringList{QFileInfo(kShop).dir().filePath(QStringLiteral("shop.ini"))});
@@ -2169,14 +2189,14 @@ private slots:
         QFile(QStringLiteral("Sales.ini")).open(QIODevice::WriteOnly);
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        w.connectionBar()->eDB->setEditText(QStringLiteral("Sales"));
-        emit w.connectionBar()->eDB->lineEdit()->editingFinished();
+        h.connection().setDatabase(QStringLiteral("Sales"));
+        h.connection().leaveDatabase();
         QCOMPARE(w.eTemp->currentText(), QFileInfo(QStringLiteral("Sales.ini")).absoluteFilePath());
         w.eTemp->setEditText(QStringLiteral("/srv/mine.ini"));
-        emit w.connectionBar()->eDB->lineEdit()->editingFinished(); // tabbed through
+        h.connection().leaveDatabase(); // tabbed through
         QCOMPARE(w.eTemp->currentText(), QStringLiteral("/srv/mine.ini"));
-        w.connectionBar()->eDB->setEditText(QStringLiteral("Other"));
-        emit w.connectionBar()->eDB->lineEdit()->editingFinished();
+        h.connection().setDatabase(QStringLiteral("Other"));
+        h.connection().leaveDatabase();
         QCOMPARE(w.eTemp->currentText(), QString());
     }
 
@@ -2191,10 +2211,10 @@ private slots:
             const CurrentFolder inside(dir.path());
             Harness h(programPath());
             Twnd_Main& w = *h.window;
-            w.connectionBar()->eDB->setEditText(QStringLiteral("shop.json"));
+            h.connection().setDatabase(QStringLiteral("shop.json"));
             w.eTemp->setEditText(QStringLiteral("shop.ini"));
             w.eCSS->setEditText(QStringLiteral("look.css"));
-            w.connectionBar()->bConnect->click();
+            h.connection().connect();
             QCOMPARE(h.prompter->errors, QStringList());
         }
         QSettings raw = fx.raw();
@@ -2219,9 +2239,9 @@ private slots:
         w.resize(1100, 700);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.connectionBar()->eDB->setEditText(kShop);
+        h.connection().setDatabase(kShop);
         w.eTemp->setEditText(ini);
-        w.connectionBar()->bConnect->click();
+        h.connection().connect();
         QCoreApplication::sendPostedEvents(); // the layout after Connect has run
         const int before = w.LeftPanel->width();
         h.tree().select(h.tree().node(0, 2)); // Customers
@@ -2239,13 +2259,15 @@ private slots:
     void diagramInPreview() {
         Harness h(programPath());
         Twnd_Main& w = *h.window;
+        const OutputPagesPage pages = h.pages();
         w.resize(1100, 750);
         w.cbxDiagram->setChecked(true);
         QVERIFY(showShop(h));
         w.bStart->click();
         QCOMPARE(h.prompter->errors, QStringList());
-        QVERIFY(w.pages()->Memo->text().contains(QStringLiteral("<h3 class=\"\">Diagram</h3>")));
-        PreviewView* view = w.pages()->WebBrowser;
+        QVERIFY(pages.text(OutputPagesPage::Source)
+                    .contains(QStringLiteral("<h3 class=\"\">Diagram</h3>")));
+        PreviewView* view = pages.preview();
         QTRY_VERIFY(!view->isLoading());
         view->evaluate(QStringLiteral("window.scrollTo(0, 0)"));
         const QVariantList box = view->evaluate(QStringLiteral(
@@ -2451,8 +2473,8 @@ private slots:
         script.insert("port", int(peer->port()));
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        signInAs(w, peer->server(), QStringLiteral("pw"));
-        w.connectionBar()->bConnect->click();
+        signInAs(h.connection(), peer->server(), QStringLiteral("pw"));
+        h.connection().connect();
         QCOMPARE(h.prompter->errors, QStringList());
         const int objects = h.tree().objects(0);
         QVERIFY(objects > 0);
@@ -2543,19 +2565,20 @@ private slots:
     void createWithNothingToDo() {
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        w.pages()->Memo->setText(QStringLiteral("old"));
+        const OutputPagesPage pages = h.pages();
+        pages.pane(OutputPagesPage::Source)->setText(QStringLiteral("old"));
         w.bStart->click(); // no tree: silent
         QCOMPARE(h.prompter->warnings, QStringList());
-        QCOMPARE(w.pages()->Memo->text(), QString());
+        QCOMPARE(pages.text(OutputPagesPage::Source), QString());
 
-        w.connectionBar()->eDB->setEditText(kShop);
-        w.connectionBar()->bConnect->click(); // no description file: nothing checked
+        h.connection().setDatabase(kShop);
+        h.connection().connect(); // no description file: nothing checked
         QCOMPARE(dox::checkRun(w.objectTree()), dox::RunOutcome::NothingChecked);
-        w.pages()->Code->setText(QStringLiteral("old"));
+        pages.pane(OutputPagesPage::Code)->setText(QStringLiteral("old"));
         w.bStart->click();
         QCOMPARE(h.prompter->warnings, QStringList{"Nothing to do. No object checked."});
-        QCOMPARE(w.pages()->Code->text(), QString());
-        QCOMPARE(w.pages()->pcOut->currentIndex(), 0);
+        QCOMPARE(pages.text(OutputPagesPage::Code), QString());
+        QCOMPARE(pages.current(), int(OutputPagesPage::Source));
     }
 
     // The save buttons of the text panes: preset names, conditions, the
@@ -2600,14 +2623,14 @@ private slots:
         QFETCH(QByteArray, bytes);
         QTemporaryDir dir;
         Harness h(programPath());
-        Twnd_Main& w = *h.window;
-        w.connectionBar()->eDB->setEditText(database);
+        h.connection().setDatabase(database);
         if (connected)
-            w.connectionBar()->bConnect->click();
+            h.connection().connect();
         QCOMPARE(h.prompter->errors, QStringList());
-        TextPane* pane = button == QLatin1String("bSave") ? w.pages()->Memo
-                         : button == QLatin1String("bSaveCode") ? w.pages()->Code
-                                                                : w.pages()->SQL;
+        TextPane* pane =
+            h.pages().pane(button == QLatin1String("bSave")       ? OutputPagesPage::Source
+                           : button == QLatin1String("bSaveCode") ? OutputPagesPage::Code
+                                                                  : OutputPagesPage::Sql);
         pane->setText(text);
         h.prompter->saveAnswer = dir.filePath(chosen);
         h.find<QPushButton>(button)->click();
@@ -2629,19 +2652,16 @@ private slots:
         Twnd_Main& w = *h.window;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        const std::pair<TextPane*, QLabel*> panes[] = {
-            {w.pages()->Memo, w.pages()->StatLabel},
-            {w.pages()->Template, w.pages()->StatLabel1},
-            {w.pages()->Code, w.pages()->StatLabel2},
-            {w.pages()->SQL, w.pages()->StatLabel3}};
-        for (const auto& [pane, label] : panes) {
-            w.pages()->pcOut->setCurrentWidget(pane->parentWidget());
+        const OutputPagesPage pages = h.pages();
+        for (const OutputPagesPage::Page page : OutputPagesPage::textPages) {
+            TextPane* pane = pages.pane(page);
+            pages.open(page);
             pane->setText(QStringLiteral("x"));
             pane->clear();
-            QTRY_COMPARE(label->text(), QStringLiteral("Line: 1:  Col: 1   Lines: 0"));
+            QTRY_COMPARE(pages.statusLine(page), QStringLiteral("Line: 1:  Col: 1   Lines: 0"));
             pane->setText(QStringLiteral("first\r\nsecond\r\nthird"));
             pane->setCursorPosition(1, 3);
-            QTRY_COMPARE(label->text(), QStringLiteral("Line: 2:  Col: 4   Lines: 3"));
+            QTRY_COMPARE(pages.statusLine(page), QStringLiteral("Line: 2:  Col: 4   Lines: 3"));
         }
     }
 
@@ -2651,13 +2671,14 @@ private slots:
         QTemporaryDir dir;
         Harness h(programPath());
         Twnd_Main& w = *h.window;
+        const OutputPagesPage pages = h.pages();
         QVERIFY(showShop(h));
         w.bStart->click();
-        QCOMPARE(w.pages()->pcOut->currentIndex(), 1);
-        QTRY_VERIFY(!w.pages()->WebBrowser->isLoading());
+        QCOMPARE(pages.current(), int(OutputPagesPage::Preview));
+        QTRY_VERIFY(!pages.preview()->isLoading());
 
         h.prompter->saveAnswer = dir.filePath(QStringLiteral("shop.jpg"));
-        w.pages()->bSaveImage->click();
+        pages.saveImage();
         QCOMPARE(h.prompter->errors, QStringList());
         // The database's name, never the open snapshot's path; beside the
         // snapshot, then where the last save went.
@@ -2666,8 +2687,8 @@ private slots:
         QVERIFY(jpeg.load(dir.filePath(QStringLiteral("shop.jpg")), "JPEG"));
         // The whole page, not the view: its right margin too (the page is
         // drawn without scroll bars), and the status says what was saved.
-        QCOMPARE(jpeg.width(), w.pages()->WebBrowser->width());
-        QVERIFY(jpeg.height() > w.pages()->WebBrowser->height());
+        QCOMPARE(jpeg.width(), pages.preview()->width());
+        QVERIFY(jpeg.height() > pages.preview()->height());
         QVERIFY2(w.sbPanel1->text().startsWith(QStringLiteral("Saved shop.jpg (")), qPrintable(w.sbPanel1->text()));
         // The tables' right border, then the page's own margin.
         const QColor background = jpeg.pixelColor(jpeg.width() - 2, 2);
@@ -2679,13 +2700,13 @@ private slots:
         QVERIFY(background.lightness() > 100);
 
         QGuiApplication::clipboard()->clear();
-        w.pages()->bCopyImage->click();
+        pages.copyImage();
         QCOMPARE(QGuiApplication::clipboard()->image().size(), jpeg.size());
         QVERIFY2(w.sbPanel1->text().startsWith(QStringLiteral("Copied the page as a picture of ")),
                  qPrintable(w.sbPanel1->text()));
 
         h.prompter->saveAnswer = dir.filePath(QStringLiteral("shop.pdf"));
-        w.pages()->bSavePDF->click();
+        pages.savePdf();
         QCOMPARE(h.prompter->errors, QStringList());
         QCOMPARE(h.prompter->saveStarts.last(), dir.filePath(QStringLiteral("Shop.pdf")));
         QFile pdf(dir.filePath(QStringLiteral("shop.pdf")));
@@ -2693,16 +2714,16 @@ private slots:
         QVERIFY(pdf.readAll().startsWith("%PDF-"));
 
         QGuiApplication::clipboard()->clear();
-        w.pages()->pcOut->setCurrentIndex(0);
-        w.pages()->bCopyHTML->click(); // from the source page: nothing
+        pages.open(OutputPagesPage::Source);
+        pages.copyWebPage(); // from the source page: nothing
         // A round trip through the page comes back after any copy asked for
         // before it.
-        w.pages()->WebBrowser->evaluate(QStringLiteral("1"));
+        pages.preview()->evaluate(QStringLiteral("1"));
         QCoreApplication::processEvents();
         const QMimeData* none = QGuiApplication::clipboard()->mimeData();
         QVERIFY(!none || !none->hasHtml());
-        w.pages()->pcOut->setCurrentIndex(1);
-        w.pages()->bCopyHTML->click();
+        pages.open(OutputPagesPage::Preview);
+        pages.copyWebPage();
         QTRY_VERIFY(QGuiApplication::clipboard()->mimeData() &&
                     QGuiApplication::clipboard()->mimeData()->html().contains(QStringLiteral("Customers")));
     }
@@ -2712,14 +2733,16 @@ private slots:
     void indicesSwitchReachesCreate() {
         Harness h(programPath());
         Twnd_Main& w = *h.window;
+        const OutputPagesPage pages = h.pages();
         QVERIFY(showShop(h));
         w.cbxIdx->setChecked(true);
         w.bStart->click();
-        QVERIFY(w.pages()->Memo->text().contains(QStringLiteral(">Indices (")));
+        QVERIFY(pages.text(OutputPagesPage::Source).contains(QStringLiteral(">Indices (")));
         w.cbxIdx->setChecked(false);
         w.bStart->click();
-        QVERIFY(!w.pages()->Memo->text().contains(QStringLiteral(">Indices (")));
-        QVERIFY(w.pages()->Memo->text().contains(QStringLiteral("<a name=\"Orders\"></a>")));
+        QVERIFY(!pages.text(OutputPagesPage::Source).contains(QStringLiteral(">Indices (")));
+        QVERIFY(pages.text(OutputPagesPage::Source)
+                    .contains(QStringLiteral("<a name=\"Orders\"></a>")));
     }
 
     // The tree's rows stay a sound model (parents, rows, signals, as a
@@ -2746,8 +2769,8 @@ private slots:
         QTest::keyClicks(filter, QStringLiteral("reg"));
         w.bRefresh->click();
         QCOMPARE(tree.shown(0), QStringList{"Regions"});
-        w.connectionBar()->eDB->setEditText(QStringLiteral("/no/such/snapshot.json"));
-        w.connectionBar()->bConnect->click();
+        h.connection().setDatabase(QStringLiteral("/no/such/snapshot.json"));
+        h.connection().connect();
         QCOMPARE(tree.categories(), 0);
     }
 
@@ -2757,8 +2780,8 @@ private slots:
     void treeFilter() {
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        w.connectionBar()->eDB->setEditText(kShop);
-        w.connectionBar()->bConnect->click();
+        h.connection().setDatabase(kShop);
+        h.connection().connect();
         auto* filter = h.find<QLineEdit>(QStringLiteral("eFilter"));
         QVERIFY(filter);
         const TreePage tree = h.tree();
@@ -2787,6 +2810,7 @@ private slots:
     void keysDoTheirActions() {
         Harness h(programPath());
         Twnd_Main& w = *h.window;
+        const OutputPagesPage pages = h.pages();
         QVERIFY(showShop(h));
         QSignalSpy refreshed(w.bRefresh, &QPushButton::clicked);
         QTest::keyClick(&w, Qt::Key_F5);
@@ -2794,18 +2818,18 @@ private slots:
         QSignalSpy created(w.bStart, &QPushButton::clicked);
         QTest::keyClick(&w, Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(created.size(), 1);
-        QVERIFY(w.pages()->Memo->text().contains(QStringLiteral("</body></html>")));
-        w.pages()->pcOut->setCurrentIndex(3); // Code
-        QSignalSpy saved(w.pages()->bSaveCode, &QPushButton::clicked);
+        QVERIFY(pages.text(OutputPagesPage::Source).contains(QStringLiteral("</body></html>")));
+        pages.open(OutputPagesPage::Code);
+        QSignalSpy saved(pages.saveButton(OutputPagesPage::Code), &QPushButton::clicked);
         h.prompter->saveAnswer.clear(); // the dialog is cancelled
         QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(saved.size(), 1);
         QTest::keyClick(&w, Qt::Key_Tab, Qt::ControlModifier);
-        QCOMPARE(w.pages()->pcOut->currentIndex(), 4);
+        QCOMPARE(pages.current(), int(OutputPagesPage::Sql));
         QTest::keyClick(&w, Qt::Key_Tab, Qt::ControlModifier);
-        QCOMPARE(w.pages()->pcOut->currentIndex(), 0); // round to the first
+        QCOMPARE(pages.current(), int(OutputPagesPage::Source)); // round to the first
         QTest::keyClick(&w, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(w.pages()->pcOut->currentIndex(), 4);
+        QCOMPARE(pages.current(), int(OutputPagesPage::Sql));
         QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier);
         QTRY_VERIFY(!w.isVisible());
     }
@@ -2815,17 +2839,20 @@ private slots:
     void findBarInPages() {
         Harness h(programPath());
         Twnd_Main& w = *h.window;
+        const OutputPagesPage pages = h.pages();
         QVERIFY(showShop(h));
         w.bStart->click();
-        w.pages()->pcOut->setCurrentIndex(2); // Descriptions
+        pages.open(OutputPagesPage::Descriptions);
         QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
         auto* bar = w.findChild<FindBar*>();
         QVERIFY(bar && bar->isVisible());
         QTest::keyClicks(bar->field(), QStringLiteral("_checked"));
-        const int matches = int(w.pages()->Template->text().count(QStringLiteral("_Checked")));
+        const int matches =
+            int(pages.text(OutputPagesPage::Descriptions).count(QStringLiteral("_Checked")));
         QVERIFY(matches > 2);
         QCOMPARE(bar->count()->text(), QStringLiteral("1 of %1").arg(matches));
-        QCOMPARE(w.pages()->Template->selectedText(), QStringLiteral("_Checked"));
+        QCOMPARE(pages.pane(OutputPagesPage::Descriptions)->selectedText(),
+                 QStringLiteral("_Checked"));
         QTest::keyClick(&w, Qt::Key_F3);
         QCOMPARE(bar->count()->text(), QStringLiteral("2 of %1").arg(matches));
         QTest::keyClick(&w, Qt::Key_F3, Qt::ShiftModifier);
@@ -2835,12 +2862,14 @@ private slots:
         QTest::keyClick(bar->field(), Qt::Key_Escape);
         QVERIFY(!bar->isVisible());
         // In the preview the page finds and counts.
-        w.pages()->pcOut->setCurrentIndex(1);
-        QTRY_VERIFY(!w.pages()->WebBrowser->isLoading());
+        pages.open(OutputPagesPage::Preview);
+        QTRY_VERIFY(!pages.preview()->isLoading());
         bar->open();
         bar->field()->setText(QStringLiteral("Customers"));
         QTRY_VERIFY(bar->count()->text().endsWith(QStringLiteral(" of %1").arg(
-            w.pages()->WebBrowser->evaluate(QStringLiteral("document.body.innerText.split('Customers').length - 1")).toInt())));
+            pages.preview()
+                ->evaluate(QStringLiteral("document.body.innerText.split('Customers').length - 1"))
+                .toInt())));
     }
 
     // A page that cannot be written for the preview is a message, not the
@@ -2855,8 +2884,9 @@ private slots:
         QFETCH(QString, what);
         Harness h(programPath());
         Twnd_Main& w = *h.window;
+        const OutputPagesPage pages = h.pages();
         QVERIFY(createdInParts(h));
-        const QFileInfo shown(w.pages()->WebBrowser->partPath(0)); // page-<n>-1.html
+        const QFileInfo shown(pages.preview()->partPath(0)); // page-<n>-1.html
         const QDir folder = shown.absoluteDir();
         if (what == QLatin1String("later part")) {
             // The next page's third part finds a folder where its file goes
@@ -2874,8 +2904,8 @@ private slots:
         QCOMPARE(h.prompter->errors.size(), 1);
         QVERIFY2(h.prompter->errors.first().startsWith(QStringLiteral("Cannot create file")),
                  qPrintable(h.prompter->errors.first()));
-        QVERIFY(w.pages()->Memo->text().contains(QStringLiteral("Customers")));
-        QVERIFY(!w.pages()->SQL->text().isEmpty());
+        QVERIFY(pages.text(OutputPagesPage::Source).contains(QStringLiteral("Customers")));
+        QVERIFY(!pages.text(OutputPagesPage::Sql).isEmpty());
         QVERIFY(w.bStart->isEnabled());
     }
 
@@ -2884,25 +2914,27 @@ private slots:
     void findAcrossParts() {
         Harness h(programPath());
         Twnd_Main& w = *h.window;
+        const OutputPagesPage pages = h.pages();
         QVERIFY(createdInParts(h));
-        const int parts = w.pages()->WebBrowser->partCount();
+        const int parts = pages.preview()->partCount();
         QVERIFY2(parts > 3, qPrintable(QString::number(parts)));
-        QCOMPARE(w.pages()->WebBrowser->currentPart(), 0);
+        QCOMPARE(pages.preview()->currentPart(), 0);
         const auto holds = [&](int part, const QString& text) {
-            QFile file(w.pages()->WebBrowser->partPath(part));
+            QFile file(pages.preview()->partPath(part));
             return file.open(QIODevice::ReadOnly) && partHolds(file.readAll(), text);
         };
         auto* bar = w.findChild<FindBar*>();
         bar->open();
 
         QString late; // the name of the page's last section
-        for (const QString& line : w.pages()->Memo->lineList())
+        for (const QString& line : pages.pane(OutputPagesPage::Source)->lineList())
             if (line.startsWith(QStringLiteral("<a name=\"")) && line.endsWith(QStringLiteral("\"></a>")))
                 late = line.mid(9, line.size() - 9 - 6);
         QVERIFY(!late.isEmpty() && !holds(0, late));
         bar->field()->setText(late);
-        QTRY_VERIFY_WITH_TIMEOUT(w.pages()->WebBrowser->currentPart() > 0 && !w.pages()->WebBrowser->isLoading(), 20000);
-        const int found = w.pages()->WebBrowser->currentPart();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            pages.preview()->currentPart() > 0 && !pages.preview()->isLoading(), 20000);
+        const int found = pages.preview()->currentPart();
         QVERIFY(holds(found, late));
         for (int k = 0; k < found; ++k)
             QVERIFY2(!holds(k, late), qPrintable(QString::number(k)));
@@ -2912,7 +2944,7 @@ private slots:
         // F3 through the matches of the first part, then on to the next part
         // that holds the text.
         w.pages()->WebBrowser->showPart(0, [] {});
-        QTRY_VERIFY(w.pages()->WebBrowser->currentPart() == 0 && !w.pages()->WebBrowser->isLoading());
+        QTRY_VERIFY(pages.preview()->currentPart() == 0 && !pages.preview()->isLoading());
         const QString common = QStringLiteral("Order");
         bar->field()->setText(common);
         QTRY_VERIFY(bar->count()->text().startsWith(QStringLiteral("1 of ")) &&
@@ -2928,15 +2960,17 @@ private slots:
             QTest::keyClick(&w, Qt::Key_F3);
             QTRY_VERIFY(bar->count()->text().startsWith(QStringLiteral("%1 of ").arg(i)));
         }
-        QCOMPARE(w.pages()->WebBrowser->currentPart(), first);
+        QCOMPARE(pages.preview()->currentPart(), first);
         QTest::keyClick(&w, Qt::Key_F3);
-        QTRY_VERIFY_WITH_TIMEOUT(w.pages()->WebBrowser->currentPart() == next && !w.pages()->WebBrowser->isLoading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            pages.preview()->currentPart() == next && !pages.preview()->isLoading(), 20000);
         QTRY_VERIFY(bar->count()->text().startsWith(QStringLiteral("1 of ")) &&
                     bar->count()->text().endsWith(QStringLiteral(" in part %1 of %2").arg(next + 1).arg(parts)));
         // And back: Shift+F3 from the first match returns to the last match
         // of the part before that holds it.
         QTest::keyClick(&w, Qt::Key_F3, Qt::ShiftModifier);
-        QTRY_VERIFY_WITH_TIMEOUT(w.pages()->WebBrowser->currentPart() == first && !w.pages()->WebBrowser->isLoading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            pages.preview()->currentPart() == first && !pages.preview()->isLoading(), 20000);
         QTRY_COMPARE(bar->count()->text(),
                      QStringLiteral("%1 of %1 in part %2 of %3").arg(matches).arg(first + 1).arg(parts));
     }
@@ -2948,11 +2982,9 @@ private slots:
         Twnd_Main& w = *h.window;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.connectionBar()->eServer->setFocus();
-        w.connectionBar()->eServer->clearEditText();
-        QTest::keyClicks(w.connectionBar()->eServer->lineEdit(), QStringLiteral("127.0.0.1,1"));
-        QTest::keyClick(w.connectionBar()->eServer->lineEdit(), Qt::Key_Tab);
-        QCOMPARE(w.connectionBar()->eServer->currentText(), QStringLiteral("127.0.0.1,1"));
+        h.connection().typeServer(QStringLiteral("127.0.0.1,1"));
+        h.connection().tabFromServer();
+        QCOMPARE(h.connection().server(), QStringLiteral("127.0.0.1,1"));
     }
 
     // At the window's default size every label of the top panel shows
@@ -2985,23 +3017,22 @@ private slots:
         Twnd_Main& w = *h.window;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const ConnectionPage connection = h.connection();
+        QComboBox* server = connection.serverBox();
         const auto typeForPopup = [&] {
-            w.connectionBar()->eServer->setFocus();
-            w.connectionBar()->eServer->clearEditText();
-            QTest::keyClicks(w.connectionBar()->eServer->lineEdit(), QStringLiteral("127.0"));
-            return w.connectionBar()->eServer->completer() &&
-                   w.connectionBar()->eServer->completer()->popup()->isVisible();
+            connection.typeServer(QStringLiteral("127.0"));
+            return server->completer() && server->completer()->popup()->isVisible();
         };
         QVERIFY(typeForPopup());
-        QTest::keyClick(w.connectionBar()->eServer->completer()->popup(), Qt::Key_Escape);
-        QTRY_VERIFY(!w.connectionBar()->eServer->completer()->popup()->isVisible());
+        QTest::keyClick(server->completer()->popup(), Qt::Key_Escape);
+        QTRY_VERIFY(!server->completer()->popup()->isVisible());
         QVERIFY(w.isVisible());
 
         QVERIFY(typeForPopup());
-        w.connectionBar()->eDB->setEditText(QStringLiteral("/no/such/file.json"));
-        QWidget* popup = w.connectionBar()->eServer->completer()->popup();
-        const QPoint onConnect = popup->mapFromGlobal(
-            w.connectionBar()->bConnect->mapToGlobal(w.connectionBar()->bConnect->rect().center()));
+        connection.setDatabase(QStringLiteral("/no/such/file.json"));
+        QWidget* popup = server->completer()->popup();
+        QPushButton* button = connection.connectButton();
+        const QPoint onConnect = popup->mapFromGlobal(button->mapToGlobal(button->rect().center()));
         QTest::mouseClick(popup, Qt::LeftButton, {}, onConnect);
         QTRY_VERIFY(!popup->isVisible());
         // Connect ran: the snapshot named is not there.
@@ -3029,7 +3060,7 @@ private slots:
         QCOMPARE(w.sbPanel1->text(), QStringLiteral("Opened the folder \"%1\".").arg(QFileInfo(kShopIni).absolutePath()));
         w.bStart->click();
         h.prompter->saveAnswer = dir.filePath(QStringLiteral("Shop.sql"));
-        w.pages()->bSaveSQL->click();
+        h.pages().save(OutputPagesPage::Sql);
         const QFileInfo saved(h.prompter->saveAnswer);
         QCOMPARE(w.sbPanel1->text(), QStringLiteral("Saved Shop.sql (%1 KB) to %2")
                                          .arg((saved.size() + 512) / 1024)
@@ -3044,7 +3075,7 @@ private slots:
         QVERIFY(showShop(h));
         h.tree().selectNone();
         w.bStart->click();
-        PreviewView* view = w.pages()->WebBrowser;
+        PreviewView* view = h.pages().preview();
         QTRY_VERIFY(!view->isLoading());
         view->evaluate(QStringLiteral("window.scrollTo(0, 0)"));
         QTRY_COMPARE(view->evaluate(QStringLiteral("window.scrollY")).toInt(), 0);
@@ -3069,17 +3100,20 @@ private slots:
     void helpPages() {
         Harness h(programPath());
         Twnd_Main& w = *h.window;
+        const OutputPagesPage pages = h.pages();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(showShop(h));
         w.bStart->click();
-        QTRY_VERIFY(!w.pages()->WebBrowser->isLoading());
+        QTRY_VERIFY(!pages.preview()->isLoading());
         const auto text = [&] {
-            return w.pages()->WebBrowser->evaluate(QStringLiteral("document.body ? document.body.innerText : ''")).toString();
+            return pages.preview()
+                ->evaluate(QStringLiteral("document.body ? document.body.innerText : ''"))
+                .toString();
         };
         QVERIFY(text().contains(QStringLiteral("Customers")));
         QTest::keyClick(&w, Qt::Key_F1);
-        QCOMPARE(w.pages()->pcOut->currentIndex(), 1);
+        QCOMPARE(pages.current(), int(OutputPagesPage::Preview));
         QTRY_VERIFY(text().startsWith(QStringLiteral("Quick guide")));
         for (const char* topic : {"Publish", "Include Details", "Include Diagram", "Compare", "Ctrl+Enter"})
             QVERIFY2(text().contains(QLatin1String(topic)), topic);
@@ -3146,10 +3180,10 @@ private slots:
         Twnd_Main& w = *h.window;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.connectionBar()->eDB->setEditText(snapshot);
-        w.connectionBar()->bConnect->click();
+        h.connection().setDatabase(snapshot);
+        h.connection().connect();
         QCOMPARE(h.prompter->errors, QStringList());
-        w.pages()->bFindings->click();
+        h.pages().openFindings();
         auto* dialog = w.findChild<FindingsDialog*>();
         QVERIFY(dialog);
         QTreeWidget* list = dialog->list();
@@ -3183,18 +3217,19 @@ private slots:
     void findingsOnThePage() {
         Harness h(programPath());
         Twnd_Main& w = *h.window;
+        const OutputPagesPage pages = h.pages();
         QVERIFY(showShop(h));
         w.bStart->click();
-        QTRY_VERIFY(w.pages()->Memo->text().contains(QStringLiteral("Customers")));
-        QVERIFY(!w.pages()->Memo->text().contains(QStringLiteral(">Findings (")));
-        w.pages()->bFindings->click();
+        QTRY_VERIFY(pages.text(OutputPagesPage::Source).contains(QStringLiteral("Customers")));
+        QVERIFY(!pages.text(OutputPagesPage::Source).contains(QStringLiteral(">Findings (")));
+        pages.openFindings();
         auto* dialog = w.findChild<FindingsDialog*>();
         QVERIFY(dialog);
         dialog->onPageBox()->setChecked(true);
         dialog->close();
         w.bStart->click();
-        QTRY_VERIFY(w.pages()->Memo->text().contains(QStringLiteral(">Findings (")));
-        const QString page = w.pages()->Memo->text();
+        QTRY_VERIFY(pages.text(OutputPagesPage::Source).contains(QStringLiteral(">Findings (")));
+        const QString page = pages.text(OutputPagesPage::Source);
         QVERIFY(std::any_of(dox::lintRules().cbegin(), dox::lintRules().cend(),
                             [&](const dox::LintRule& r) { return page.contains(QLatin1Char('>') + r.id + QLatin1Char('<')); }));
     }
@@ -3213,9 +3248,10 @@ private slots:
         QTemporaryDir dir;
         Harness h(programPath());
         Twnd_Main& w = *h.window;
+        const OutputPagesPage pages = h.pages();
         QVERIFY(showShop(h));
         h.prompter->saveAnswer = dir.filePath(index);
-        w.pages()->bPublish->click();
+        pages.publish();
         QCOMPARE(h.prompter->errors, QStringList());
         QCOMPARE(h.prompter->saveFilters.last(), QStringLiteral("HTML site|index.html|Markdown site|index.md|"
                                                                     "Data dictionary (CSV)|data-dictionary.csv|"
@@ -3232,19 +3268,19 @@ private slots:
         // Declined: the picker comes back where it was, and its Cancel ends it.
         const int asked = int(h.prompter->saveStarts.size());
         h.prompter->saveAnswers = {dir.filePath(index), QString()};
-        w.pages()->bPublish->click();
+        pages.publish();
         QCOMPARE(h.prompter->questions.size(), 1);
         QVERIFY(h.prompter->questions.last().contains(QStringLiteral("mine.txt")));
         QCOMPARE(h.prompter->saveStarts.size(), asked + 2);
         QCOMPARE(h.prompter->saveStarts.last(), dir.filePath(index));
         QVERIFY(!QFile::exists(dir.filePath(schemaPage))); // declined: nothing written
         h.prompter->yesAnswer = true;
-        w.pages()->bPublish->click();
+        pages.publish();
         QVERIFY(QFile::exists(dir.filePath(schemaPage)));
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("mine.txt"))));
         // A folder typed that is not there yet is made.
         h.prompter->saveAnswer = dir.filePath(QStringLiteral("new/site/") + index);
-        w.pages()->bPublish->click();
+        pages.publish();
         QCOMPARE(h.prompter->errors, QStringList());
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("new/site/") + schemaPage)));
     }
@@ -3271,20 +3307,24 @@ private slots:
         out.close();
         Harness h(programPath());
         Twnd_Main& w = *h.window;
+        const OutputPagesPage pages = h.pages();
         QVERIFY(showShop(h));
         h.prompter->openAnswer = before;
-        w.pages()->bCompare->click();
+        pages.compare();
         QCOMPARE(h.prompter->errors, QStringList());
         QCOMPARE(h.prompter->openFilters.last(), QStringLiteral("Catalogue snapshots|*.json|All files|*.*"));
-        QCOMPARE(w.pages()->pcOut->currentIndex(), 1);
-        QTRY_VERIFY(!w.pages()->WebBrowser->isLoading());
-        const QString text = w.pages()->WebBrowser->evaluate(QStringLiteral("document.body.innerText")).toString();
+        QCOMPARE(pages.current(), int(OutputPagesPage::Preview));
+        QTRY_VERIFY(!pages.preview()->isLoading());
+        const QString text =
+            pages.preview()->evaluate(QStringLiteral("document.body.innerText")).toString();
         QVERIFY2(text.contains(QStringLiteral("dbo.AuditLog")) && text.contains(QStringLiteral("added")),
                  qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("1 structural change,")));
         // No wider than the preview.
-        QVERIFY(w.pages()->WebBrowser->evaluate(QStringLiteral("document.documentElement.scrollWidth <= "
-                                                      "document.documentElement.clientWidth")).toBool());
+        QVERIFY(pages.preview()
+                    ->evaluate(QStringLiteral("document.documentElement.scrollWidth <= "
+                                              "document.documentElement.clientWidth"))
+                    .toBool());
         // Ctrl+S saves the report shown.
         h.prompter->saveAnswer = dir.filePath(QStringLiteral("changes.html"));
         QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
@@ -3311,20 +3351,22 @@ private slots:
         copy.close();
         Harness h(programPath());
         Twnd_Main& w = *h.window;
+        const OutputPagesPage pages = h.pages();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.connectionBar()->eDB->setEditText(kShop);
+        h.connection().setDatabase(kShop);
         w.eTemp->setEditText(ini);
-        w.connectionBar()->bConnect->click();
+        h.connection().connect();
         QCOMPARE(h.prompter->errors, QStringList());
         w.bStart->click();
-        QVERIFY(w.pages()->Template->text().contains(QStringLiteral("[Customers]")));
-        QVERIFY(!w.pages()->Template->text().contains(QStringLiteral("[Pulled]")));
+        TextPane* descriptions = pages.pane(OutputPagesPage::Descriptions);
+        QVERIFY(descriptions->text().contains(QStringLiteral("[Customers]")));
+        QVERIFY(!descriptions->text().contains(QStringLiteral("[Pulled]")));
         // An edit of a documented object's description in the pane.
-        w.pages()->Template->setText(w.pages()->Template->text().replace(QStringLiteral("[Customers]\r\n_Description="),
-                                                       QStringLiteral("[Customers]\r\n_Description=Edited. ")));
+        descriptions->setText(descriptions->text().replace(QStringLiteral("[Customers]\r\n_Description="),
+                                                           QStringLiteral("[Customers]\r\n_Description=Edited. ")));
         h.prompter->saveAnswer = dir.filePath(QStringLiteral("./shop.ini")); // another spelling
-        w.pages()->bSaveDesc->click();
+        pages.save(OutputPagesPage::Descriptions);
         QCOMPARE(h.prompter->errors, QStringList());
         QFile saved(ini);
         QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -3336,10 +3378,10 @@ private slots:
         QVERIFY(w.sbPanel1->text().startsWith(QStringLiteral("Updated ")));
         // To another file the pane is written as it is.
         h.prompter->saveAnswer = dir.filePath(QStringLiteral("other.ini"));
-        w.pages()->bSaveDesc->click();
+        pages.save(OutputPagesPage::Descriptions);
         QFile other(dir.filePath(QStringLiteral("other.ini")));
         QVERIFY(other.open(QIODevice::ReadOnly));
-        QCOMPARE(other.readAll(), w.pages()->Template->lineList().join(QStringLiteral("\r\n")).toUtf8());
+        QCOMPARE(other.readAll(), descriptions->lineList().join(QStringLiteral("\r\n")).toUtf8());
     }
 
     // Edits in the Descriptions pane are not dropped unasked: the tab says
@@ -3361,6 +3403,7 @@ private slots:
         QTemporaryDir dir;
         Harness h(programPath());
         Twnd_Main& w = *h.window;
+        const OutputPagesPage pages = h.pages();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QString ini = connectWithOwnDescriptionFile(h, dir);
@@ -3370,24 +3413,24 @@ private slots:
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }();
         w.bStart->click();
-        auto* tabs = w.pages()->pcOut;
-        QCOMPARE(tabs->tabText(2), QStringLiteral(" Descriptions "));
+        QCOMPARE(pages.caption(OutputPagesPage::Descriptions), QStringLiteral(" Descriptions "));
         // A run's own text is no edit: a second Create asks nothing.
         w.bStart->click();
         QCOMPARE(h.prompter->questions, QStringList());
-        w.pages()->pcOut->setCurrentIndex(2);
-        const int note = int(w.pages()->Template->lineList().indexOf(QStringLiteral("_Note=")));
+        pages.open(OutputPagesPage::Descriptions);
+        TextPane* descriptions = pages.pane(OutputPagesPage::Descriptions);
+        const int note = int(descriptions->lineList().indexOf(QStringLiteral("_Note=")));
         QVERIFY(note >= 0);
-        w.pages()->Template->setCursorPosition(note, 6); // typed into the first empty note
-        w.pages()->Template->insert(QStringLiteral("Typed by hand."));
-        QVERIFY(w.pages()->Template->text().contains(QStringLiteral("Typed by hand.")));
-        QCOMPARE(tabs->tabText(2), QStringLiteral(" Descriptions* "));
+        descriptions->setCursorPosition(note, 6); // typed into the first empty note
+        descriptions->insert(QStringLiteral("Typed by hand."));
+        QVERIFY(descriptions->text().contains(QStringLiteral("Typed by hand.")));
+        QCOMPARE(pages.caption(OutputPagesPage::Descriptions), QStringLiteral(" Descriptions* "));
 
         h.prompter->unsavedAnswer = Prompter::Unsaved(answer);
         if (action == QLatin1String("create"))
             w.bStart->click();
         else if (action == QLatin1String("connect"))
-            w.connectionBar()->bConnect->click();
+            h.connection().connect();
         else
             w.close();
         QCOMPARE(h.prompter->questions.size(), 1);
@@ -3402,11 +3445,12 @@ private slots:
         const bool quit = action == QLatin1String("quit");
         // Cancel: the action does not happen and the edit stays.  Create
         // after a save documents the saved note again.
-        QCOMPARE(w.pages()->Template->text().contains(QStringLiteral("Typed by hand.")),
+        QCOMPARE(descriptions->text().contains(QStringLiteral("Typed by hand.")),
                  cancelled || quit || (saved && action == QLatin1String("create")));
         QCOMPARE(w.isVisible(), !quit || cancelled);
-        QCOMPARE(tabs->tabText(2), cancelled || (quit && !saved) ? QStringLiteral(" Descriptions* ")
-                                                                 : QStringLiteral(" Descriptions "));
+        QCOMPARE(pages.caption(OutputPagesPage::Descriptions),
+                 cancelled || (quit && !saved) ? QStringLiteral(" Descriptions* ")
+                                               : QStringLiteral(" Descriptions "));
         // Save merges the pane into the description file; the others leave it.
         if (answer == int(Prompter::Unsaved::Save)) {
             QVERIFY(after.contains("_Note=Typed by hand."));
@@ -3437,28 +3481,28 @@ private slots:
         {
             Harness h(programPath());
             Twnd_Main& w = *h.window;
-            w.connectionBar()->eDB->setEditText(kShop);
+            h.connection().setDatabase(kShop);
             w.eTemp->setEditText(ini);
-            w.connectionBar()->bConnect->click();
+            h.connection().connect();
             QCOMPARE(h.prompter->errors, QStringList());
-            w.connectionBar()->eDB->setEditText(QStringLiteral("Other"));
-            emit w.connectionBar()->eDB->lineEdit()->editingFinished();
+            h.connection().setDatabase(QStringLiteral("Other"));
+            h.connection().leaveDatabase();
             QCOMPARE(w.eTemp->currentText(), QString());
-            w.connectionBar()->eDB->setEditText(kShop);
-            emit w.connectionBar()->eDB->lineEdit()->editingFinished();
+            h.connection().setDatabase(kShop);
+            h.connection().leaveDatabase();
             QCOMPARE(w.eTemp->currentText(), ini);
             // A snapshot that does not open is not remembered as the last.
-            w.connectionBar()->eDB->setEditText(dir.filePath(QStringLiteral("gone.json")));
-            w.connectionBar()->bConnect->click();
+            h.connection().setDatabase(dir.filePath(QStringLiteral("gone.json")));
+            h.connection().connect();
             QCOMPARE(h.prompter->errors.size(), 1);
             w.close();
         }
         QCOMPARE(fx.raw().value(QStringLiteral("MSSQL/LastDB")).toString(), QFileInfo(kShop).absoluteFilePath());
         Harness again(programPath());
-        again.window->connectionBar()->eDB->setEditText(QStringLiteral("Other"));
-        emit again.window->connectionBar()->eDB->lineEdit()->editingFinished();
-        again.window->connectionBar()->eDB->setEditText(kShop);
-        emit again.window->connectionBar()->eDB->lineEdit()->editingFinished();
+        again.connection().setDatabase(QStringLiteral("Other"));
+        again.connection().leaveDatabase();
+        again.connection().setDatabase(kShop);
+        again.connection().leaveDatabase();
         QCOMPARE(again.window->eTemp->currentText(), ini);
     }
 
@@ -3467,20 +3511,21 @@ private slots:
     void failedConnectForgetsTheOldDatabase() {
         Harness h(programPath());
         Twnd_Main& w = *h.window;
+        const OutputPagesPage pages = h.pages();
         QVERIFY(showShop(h));
         h.tree().select(h.tree().node(0, 2)); // Customers
         QVERIFY(!h.tree().description()->text().isEmpty());
         w.bStart->click();
-        QTRY_VERIFY(!w.pages()->WebBrowser->isLoading());
-        w.connectionBar()->eDB->setEditText(QStringLiteral("/no/such/snapshot.json"));
-        w.connectionBar()->bConnect->click();
+        QTRY_VERIFY(!pages.preview()->isLoading());
+        h.connection().setDatabase(QStringLiteral("/no/such/snapshot.json"));
+        h.connection().connect();
         QCOMPARE(h.prompter->errors.size(), 1);
         QVERIFY(!w.connection().isOpen());
         QCOMPARE(h.tree().categories(), 0);
         QCOMPARE(w.cbSchema->count(), 0);
         QCOMPARE(h.tree().description()->text(), QString());
-        QCOMPARE(w.pages()->Memo->text(), QString());
-        QTRY_COMPARE(w.pages()->WebBrowser->url().toString(), QStringLiteral("about:blank"));
+        QCOMPARE(pages.text(OutputPagesPage::Source), QString());
+        QTRY_COMPARE(pages.preview()->url().toString(), QStringLiteral("about:blank"));
         w.bStart->click(); // nothing to do, and nothing said
         QCOMPARE(h.prompter->warnings, QStringList());
         QCOMPARE(h.prompter->errors.size(), 1);
