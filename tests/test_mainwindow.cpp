@@ -1885,6 +1885,38 @@ private slots:
         QCOMPARE(pages.caption(OutputPagesPage::Descriptions), QStringLiteral(" Descriptions "));
     }
 
+    // Opening a page whose pane holds a large text says so in the status
+    // bar while the text goes in, and clears it after; a small one goes in
+    // without a word.
+    void openingALargePaneSaysSo() {
+        OutputPages part;
+        QLabel status;
+        RecordingPrompter prompter;
+        OutputPages::Window window;
+        window.prompter = &prompter;
+        window.status = &status;
+        part.connectTo(window);
+        part.resize(800, 600);
+        part.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&part));
+        QByteArray large;
+        while (large.size() < TextPane::kLargeText)
+            large += "select * from Orders where Id = 1;\r\n";
+        const OutputPagesPage pages(&part);
+        pages.pane(OutputPagesPage::Code)->holdText(large);
+        pages.pane(OutputPagesPage::Sql)->holdText("select 1;\r\n");
+        QStringList said;
+        for (const OutputPagesPage::Page page : {OutputPagesPage::Code, OutputPagesPage::Sql})
+            connect(pages.pane(page), &TextPane::filling, this, [&] { said << status.text(); });
+        pages.open(OutputPagesPage::Code);
+        QCOMPARE(said, QStringList({QStringLiteral("Opening the Code page\u2026"), QString()}));
+        QVERIFY(!pages.pane(OutputPagesPage::Code)->holdsText());
+        QCOMPARE(pages.pane(OutputPagesPage::Code)->QsciScintilla::length(), int(large.size()));
+        pages.open(OutputPagesPage::Sql);
+        QCOMPARE(said.size(), 2);
+        QVERIFY(!pages.pane(OutputPagesPage::Sql)->holdsText());
+    }
+
     // A Cancel that lands after the last object, while the page is written
     // and shown, ends both: the panes stay empty, neither this run's page
     // nor the last one shows, and the next Create shows both.

@@ -129,6 +129,16 @@ void OutputPages::connectTo(Window window) {
         if (index == 1)
             guarded(*m_window.prompter, [&] { showRunPage(); });
     });
+    // Opening a page whose pane takes a large text takes a moment.
+    const std::pair<TextPane*, int> panes[] = {{Memo, 0}, {Template, 2}, {Code, 3}, {SQL, 4}};
+    for (const auto& [pane, page] : panes) {
+        connect(pane, &TextPane::filling, this, [this, page = page](bool on) {
+            m_window.status->setText(on ? QStringLiteral("Opening the %1 page\u2026")
+                                              .arg(pcOut->tabText(page).trimmed().remove(QLatin1Char('*')))
+                                        : QString());
+            m_window.status->repaint();
+        });
+    }
 }
 
 void OutputPages::updateStatusLines() {

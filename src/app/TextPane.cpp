@@ -5,7 +5,11 @@
 #include <Qsci/qscilexerproperties.h>
 #include <Qsci/qscilexersql.h>
 
+#include "WidgetKit.h"
+
+#include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <optional>
 #include <cstring>
 #include <utility>
 
@@ -258,6 +262,16 @@ void TextPane::fill() {
     const QByteArray text = std::exchange(m_heldText, QByteArray());
     m_held = false;
     const QScopedValueRollback<bool> filling(m_filling, true);
+    const bool large = text.size() >= kLargeText;
+    std::optional<WaitCursor> wait;
+    if (large) {
+        wait.emplace();
+        emit this->filling(true);
+    }
+    const auto done = qScopeGuard([&] {
+        if (large)
+            emit this->filling(false);
+    });
     // The text goes into a document no editor shows yet: making it takes
     // time that grows with the text, where an editor's own document,
     // with its notifications and colouring, takes more.  One byte to

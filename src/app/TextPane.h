@@ -33,6 +33,9 @@ public:
     // an undo step, unmodified.  Nothing when no text is held.
     void fill();
     bool holdsText() const { return m_held; }
+    // A held text this large takes a moment to go in: `filling` tells
+    // before and after.
+    static constexpr qsizetype kLargeText = 16 << 20;
     void setText(const QString& text) override; // drops a held text
     void clear() override;                      // drops a held text
 
@@ -61,6 +64,10 @@ public:
     static QColor windowColour();
     static QColor cream();
     static QColor gutterColour();
+
+signals:
+    // A large held text goes in (`on`), or has gone in.
+    void filling(bool on);
 
 protected:
     void showEvent(QShowEvent* event) override;
