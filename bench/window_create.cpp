@@ -167,13 +167,22 @@ int main(int argc, char** argv) {
     std::printf("page fully loaded:       %.2f s\n", shown / 1000.0);
     if (args.contains(QStringLiteral("--open-panes"))) {
         QTabWidget* pages = window.pages()->pcOut;
+        const OutputPages& part = *window.pages();
+        TextPane* const panes[] = {part.Memo, nullptr, part.Template, part.Code, part.SQL};
         for (int page : {0, 2, 3, 4}) {
-            QElapsedTimer opening;
+            QElapsedTimer opening, sinceEvents;
             opening.start();
+            sinceEvents.start();
             pages->setCurrentIndex(page);
+            qint64 stall = sinceEvents.restart();
+            while (panes[page]->holdsText()) { // a large text goes in off the window's thread
+                QTest::qWait(5);
+                stall = qMax(stall, sinceEvents.restart());
+            }
             QCoreApplication::processEvents();
-            std::printf("%-24s %.2f s\n", qPrintable(pages->tabText(page).trimmed() + QStringLiteral(" opened:")),
-                        opening.elapsed() / 1000.0);
+            std::printf("%-24s %.2f s (longest stall %.2f s)\n",
+                        qPrintable(pages->tabText(page).trimmed() + QStringLiteral(" opened:")),
+                        opening.elapsed() / 1000.0, qMax(stall, sinceEvents.elapsed()) / 1000.0);
         }
     }
     return 0;

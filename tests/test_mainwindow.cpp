@@ -1885,36 +1885,64 @@ private slots:
         QCOMPARE(pages.caption(OutputPagesPage::Descriptions), QStringLiteral(" Descriptions "));
     }
 
-    // Opening a page whose pane holds a large text says so in the status
-    // bar while the text goes in, and clears it after; a small one goes in
-    // without a word.
-    void openingALargePaneSaysSo() {
-        OutputPages part;
+    // A large held text goes in off the window's thread when its page is
+    // opened: the status bar says so meanwhile, the pane answers for the
+    // text and takes no edits, and once it is in the pane is as before
+    // (editable, unmodified).  A small one goes in at once, without a word.
+    // A text given meanwhile takes the load's place, and a pane closed
+    // meanwhile waits for its load.
+    void largePaneOpensOffThread() {
+        auto part = std::make_unique<OutputPages>();
         QLabel status;
         RecordingPrompter prompter;
         OutputPages::Window window;
         window.prompter = &prompter;
         window.status = &status;
-        part.connectTo(window);
-        part.resize(800, 600);
-        part.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&part));
+        part->connectTo(window);
+        part->resize(800, 600);
+        part->show();
+        QVERIFY(QTest::qWaitForWindowExposed(part.get()));
         QByteArray large;
         while (large.size() < TextPane::kLargeText)
             large += "select * from Orders where Id = 1;\r\n";
-        const OutputPagesPage pages(&part);
-        pages.pane(OutputPagesPage::Code)->holdText(large);
-        pages.pane(OutputPagesPage::Sql)->holdText("select 1;\r\n");
+        const OutputPagesPage pages(part.get());
+        TextPane* code = pages.pane(OutputPagesPage::Code);
+        TextPane* sql = pages.pane(OutputPagesPage::Sql);
+        code->holdText(large);
+        sql->holdText("select 1;\r\n");
         QStringList said;
-        for (const OutputPagesPage::Page page : {OutputPagesPage::Code, OutputPagesPage::Sql})
-            connect(pages.pane(page), &TextPane::filling, this, [&] { said << status.text(); });
+        for (TextPane* pane : {code, sql})
+            connect(pane, &TextPane::filling, this, [&] { said << status.text(); });
+
         pages.open(OutputPagesPage::Code);
+        QCOMPARE(status.text(), QStringLiteral("Opening the Code page\u2026"));
+        QVERIFY(code->holdsText());
+        QVERIFY(code->isReadOnly());
+        QCOMPARE(code->length(), int(large.size()));
+        QTRY_VERIFY(!code->holdsText());
         QCOMPARE(said, QStringList({QStringLiteral("Opening the Code page\u2026"), QString()}));
-        QVERIFY(!pages.pane(OutputPagesPage::Code)->holdsText());
-        QCOMPARE(pages.pane(OutputPagesPage::Code)->QsciScintilla::length(), int(large.size()));
+        QCOMPARE(code->QsciScintilla::length(), int(large.size()));
+        QVERIFY(code->text().endsWith(QStringLiteral("Id = 1;\r\n")));
+        QVERIFY(!code->isReadOnly());
+        QVERIFY(!code->isModified());
+
         pages.open(OutputPagesPage::Sql);
+        QVERIFY(!sql->holdsText());
         QCOMPARE(said.size(), 2);
-        QVERIFY(!pages.pane(OutputPagesPage::Sql)->holdsText());
+
+        // Another text while the load runs: the load's document is let go,
+        // and a text held after it goes in once the load has ended.
+        pages.open(OutputPagesPage::Code);
+        code->holdText(large);
+        QVERIFY(code->isReadOnly());
+        code->setText(QStringLiteral("edited"));
+        QVERIFY(!code->isReadOnly());
+        code->holdText("select 2;\r\n");
+        QTRY_VERIFY(!code->holdsText());
+        QCOMPARE(code->QsciScintilla::text(), QStringLiteral("select 2;\r\n"));
+
+        code->holdText(large);
+        part.reset(); // while it loads
     }
 
     // A Cancel that lands after the last object, while the page is written

@@ -83,6 +83,10 @@ void FindBar::find(bool forward, bool fromStart) {
         m_count->clear();
         return;
     }
+    if (pane->holdsText()) { // its text is still going in
+        m_count->setText(QStringLiteral("Opening\u2026"));
+        return;
+    }
     const int matches = pane->countMatches(text);
     if (matches == 0) {
         m_count->setText(QStringLiteral("No match"));

@@ -5,11 +5,10 @@
 #include <Qsci/qscilexerproperties.h>
 #include <Qsci/qscilexersql.h>
 
-#include "WidgetKit.h"
+#include "OneShot.h"
 
-#include <QScopeGuard>
+#include <QFutureWatcher>
 #include <QScopedValueRollback>
-#include <optional>
 #include <cstring>
 #include <utility>
 
@@ -223,6 +222,13 @@ protected:
     ~ScintillaLoader() = default;
 };
 
+struct TextPane::Load {
+    QByteArray text;
+    ScintillaLoader* loader = nullptr;
+    int status = 0; // 0 once the text went in
+    bool dropped = false; // the pane was given another text meanwhile
+};
+
 void TextPane::holdText(QByteArray utf8) {
     clear();
     setModified(false);
@@ -237,6 +243,11 @@ void TextPane::holdText(QByteArray utf8) {
 }
 
 void TextPane::dropHeldText() {
+    if (m_load && !m_load->dropped) { // its document is let go once it is made
+        m_load->dropped = true;
+        setReadOnly(m_readOnlyBeforeLoad);
+        emit filling(false);
+    }
     m_held = false;
     m_heldText = QByteArray();
 }
@@ -256,22 +267,22 @@ void TextPane::showEvent(QShowEvent* event) {
     QsciScintilla::showEvent(event);
 }
 
+TextPane::~TextPane() {
+    // A load still running touches only its own document; it ends within
+    // the copy of its text.
+    m_loadJob.waitForFinished();
+    if (m_load && m_load->loader)
+        m_load->loader->Release();
+}
+
 void TextPane::fill() {
-    if (!m_held)
+    if (!m_held || m_load)
         return;
+    if (m_heldText.size() >= kLargeText)
+        return fillOffThread();
     const QByteArray text = std::exchange(m_heldText, QByteArray());
     m_held = false;
     const QScopedValueRollback<bool> filling(m_filling, true);
-    const bool large = text.size() >= kLargeText;
-    std::optional<WaitCursor> wait;
-    if (large) {
-        wait.emplace();
-        emit this->filling(true);
-    }
-    const auto done = qScopeGuard([&] {
-        if (large)
-            emit this->filling(false);
-    });
     // The text goes into a document no editor shows yet: making it takes
     // time that grows with the text, where an editor's own document,
     // with its notifications and colouring, takes more.  One byte to
@@ -286,6 +297,58 @@ void TextPane::fill() {
     if (loader)
         loader->Release();
     setUtf8Text(text); // as setText puts it in
+}
+
+void TextPane::fillOffThread() {
+    // Making a document of hundreds of megabytes takes seconds (most of it
+    // its room for the text and the styles): it is made on the window's
+    // pool, and Scintilla makes such a document without touching the
+    // editor it is asked through.  Meanwhile the pane answers for the text
+    // it holds and takes no edits.
+    m_load = std::make_shared<Load>();
+    m_load->text = m_heldText;
+    m_readOnlyBeforeLoad = isReadOnly();
+    setReadOnly(true);
+    emit filling(true);
+    m_loadJob = startOneShot([load = m_load, pane = this] {
+        load->loader = reinterpret_cast<ScintillaLoader*>(pane->SendScintilla(
+            SCI_CREATELOADER, static_cast<unsigned long>(load->text.size() + 1), 0L));
+        if (load->loader)
+            load->status = load->loader->AddData(load->text.constData(), load->text.size());
+    });
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        loaded();
+    });
+    watcher->setFuture(m_loadJob);
+}
+
+void TextPane::loaded() {
+    const std::shared_ptr<Load> load = std::exchange(m_load, nullptr);
+    if (!load)
+        return;
+    if (load->dropped) { // another text took its place
+        if (load->loader)
+            load->loader->Release();
+        if (m_held && isVisible())
+            fill();
+        return;
+    }
+    setReadOnly(m_readOnlyBeforeLoad);
+    m_held = false;
+    m_heldText = QByteArray();
+    {
+        const QScopedValueRollback<bool> filling(m_filling, true);
+        if (load->loader && load->status == 0) {
+            showDocument(load->loader->ConvertToDocument());
+        } else {
+            if (load->loader)
+                load->loader->Release();
+            setUtf8Text(load->text);
+        }
+    }
+    emit filling(false);
 }
 
 void TextPane::showDocument(void* document) {

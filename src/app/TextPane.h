@@ -2,6 +2,9 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QFuture>
+#include <memory>
+
 
 // One editor pane of the output pages.  All four panes share this look:
 // Consolas 8 pt text, a self-sizing line-number gutter, a yellow active line,
@@ -12,6 +15,7 @@ public:
     enum class Kind { Html, Ini, Pascal, Sql };
 
     explicit TextPane(Kind kind, QWidget* parent = nullptr);
+    ~TextPane() override; // waits for a load under way (within a copy)
 
     Kind kind() const { return m_kind; }
 
@@ -29,12 +33,13 @@ public:
     // unmodified.  Giving
     // the pane a text otherwise (setText, clear, an edit) drops it.
     void holdText(QByteArray utf8);
-    // Puts a held text into the editor now: coloured by its lexer, without
-    // an undo step, unmodified.  Nothing when no text is held.
+    // Puts a held text into the editor: coloured by its lexer, without an
+    // undo step, unmodified.  Nothing when no text is held.  A text of
+    // kLargeText or more goes in off the window's thread, the window alive:
+    // `filling` tells before and after, and until then the pane holds the
+    // text and takes no edits.
     void fill();
     bool holdsText() const { return m_held; }
-    // A held text this large takes a moment to go in: `filling` tells
-    // before and after.
     static constexpr qsizetype kLargeText = 16 << 20;
     void setText(const QString& text) override; // drops a held text
     void clear() override;                      // drops a held text
@@ -76,9 +81,15 @@ private:
     void fitGutter();
     void showDocument(void* document);
     void dropHeldText();
+    void fillOffThread();
+    void loaded(); // a load off the window's thread has ended
 
     Kind m_kind;
     QByteArray m_heldText;
     bool m_held = false;
     bool m_filling = false; // the held text goes in: the change is no drop
+    struct Load;
+    std::shared_ptr<Load> m_load; // a held text going in off the window's thread
+    QFuture<void> m_loadJob;
+    bool m_readOnlyBeforeLoad = false;
 };
