@@ -1889,8 +1889,9 @@ private slots:
     // opened: the status bar says so meanwhile, the pane answers for the
     // text and takes no edits, and once it is in the pane is as before
     // (editable, unmodified).  A small one goes in at once, without a word.
-    // A text given meanwhile takes the load's place, and a pane closed
-    // meanwhile waits for its load.
+    // A search asked for meanwhile is done once the text is in; a text
+    // given meanwhile takes the load's place, and a pane closed meanwhile
+    // waits for its load.
     void largePaneOpensOffThread() {
         auto part = std::make_unique<OutputPages>();
         QLabel status;
@@ -1919,7 +1920,9 @@ private slots:
         QVERIFY(code->holdsText());
         QVERIFY(code->isReadOnly());
         QCOMPARE(code->length(), int(large.size()));
+        QVERIFY(code->SearchText(QStringLiteral("WHERE id"))); // done once the text is in
         QTRY_VERIFY(!code->holdsText());
+        QCOMPARE(code->selectedText(), QStringLiteral("where Id"));
         QCOMPARE(said, QStringList({QStringLiteral("Opening the Code page\u2026"), QString()}));
         QCOMPARE(code->QsciScintilla::length(), int(large.size()));
         QVERIFY(code->text().endsWith(QStringLiteral("Id = 1;\r\n")));

@@ -15,8 +15,10 @@ bool ObjectPlaces::show(TextPane* pane, int which, int kind, const QString& capt
     if (!pane || at == m_lines.constEnd() || (*at)[which] >= pane->lines())
         return false;
     const int line = int((*at)[which]);
-    pane->setCursorPosition(line, 0);
-    pane->setFirstVisibleLine(line);
-    pane->setFocus();
+    pane->whenFilled([pane, line] {
+        pane->setCursorPosition(line, 0);
+        pane->setFirstVisibleLine(line);
+        pane->setFocus();
+    });
     return true;
 }

@@ -163,6 +163,11 @@ void TextPane::fitGutter() {
 bool TextPane::SearchText(const QString& text) {
     if (text.isEmpty())
         return false;
+    if (m_held) {
+        whenFilled([this, text] { SearchText(text); });
+        fill();
+        return true;
+    }
     return findFirst(text, /*re=*/false, /*cs=*/false, /*wo=*/false, /*wrap=*/false,
                      /*forward=*/true, /*line=*/0, /*index=*/0, /*show=*/true);
 }
@@ -242,7 +247,14 @@ void TextPane::holdText(QByteArray utf8) {
     emit textChanged(); // the status line tells the held text's lines
 }
 
+void TextPane::whenFilled(std::function<void()> step) {
+    if (!m_held)
+        return step();
+    m_afterFill = std::move(step);
+}
+
 void TextPane::dropHeldText() {
+    m_afterFill = nullptr;
     if (m_load && !m_load->dropped) { // its document is let go once it is made
         m_load->dropped = true;
         setReadOnly(m_readOnlyBeforeLoad);
@@ -280,23 +292,33 @@ void TextPane::fill() {
         return;
     if (m_heldText.size() >= kLargeText)
         return fillOffThread();
-    const QByteArray text = std::exchange(m_heldText, QByteArray());
-    m_held = false;
-    const QScopedValueRollback<bool> filling(m_filling, true);
     // The text goes into a document no editor shows yet: making it takes
     // time that grows with the text, where an editor's own document,
     // with its notifications and colouring, takes more.  One byte to
     // spare: a text that fills its room exactly would have Scintilla make
     // the room anew.
+    const QByteArray text = m_heldText;
     auto* loader = reinterpret_cast<ScintillaLoader*>(
         SendScintilla(SCI_CREATELOADER, static_cast<unsigned long>(text.size() + 1), 0L));
-    if (loader && loader->AddData(text.constData(), text.size()) == 0) {
-        showDocument(loader->ConvertToDocument());
-        return;
+    putIn(text, loader, loader && loader->AddData(text.constData(), text.size()) == 0);
+}
+
+void TextPane::putIn(const QByteArray& text, ScintillaLoader* loader, bool loaded) {
+    m_held = false;
+    m_heldText = QByteArray();
+    const auto step = std::exchange(m_afterFill, nullptr);
+    {
+        const QScopedValueRollback<bool> filling(m_filling, true);
+        if (loaded) {
+            showDocument(loader->ConvertToDocument());
+        } else {
+            if (loader)
+                loader->Release();
+            setUtf8Text(text); // as setText puts it in
+        }
     }
-    if (loader)
-        loader->Release();
-    setUtf8Text(text); // as setText puts it in
+    if (step)
+        step();
 }
 
 void TextPane::fillOffThread() {
@@ -336,19 +358,8 @@ void TextPane::loaded() {
         return;
     }
     setReadOnly(m_readOnlyBeforeLoad);
-    m_held = false;
-    m_heldText = QByteArray();
-    {
-        const QScopedValueRollback<bool> filling(m_filling, true);
-        if (load->loader && load->status == 0) {
-            showDocument(load->loader->ConvertToDocument());
-        } else {
-            if (load->loader)
-                load->loader->Release();
-            setUtf8Text(load->text);
-        }
-    }
     emit filling(false);
+    putIn(load->text, load->loader, load->loader && load->status == 0);
 }
 
 void TextPane::showDocument(void* document) {

@@ -3,7 +3,10 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QFuture>
+#include <functional>
 #include <memory>
+
+class ScintillaLoader;
 
 
 // One editor pane of the output pages.  All four panes share this look:
@@ -21,7 +24,8 @@ public:
 
     // Searches the whole text from its start for `text`, without regard to
     // case and taking it literally; selects the first hit and scrolls it
-    // into view.  Returns false when there is none.
+    // into view.  Returns false when there is none.  A pane whose text is
+    // still going in searches once it is in (and answers true).
     bool SearchText(const QString& text);
 
     // A text the pane holds until it is first shown (its page opened) or
@@ -41,6 +45,10 @@ public:
     void fill();
     bool holdsText() const { return m_held; }
     static constexpr qsizetype kLargeText = 16 << 20;
+    // Runs `step` (a jump, a search) once the editor holds the pane's text:
+    // at once, or when a held text has gone in; a later step replaces one
+    // still waiting, and a text given otherwise drops it.
+    void whenFilled(std::function<void()> step);
     void setText(const QString& text) override; // drops a held text
     void clear() override;                      // drops a held text
 
@@ -83,6 +91,10 @@ private:
     void dropHeldText();
     void fillOffThread();
     void loaded(); // a load off the window's thread has ended
+    // Shows a held text: the loader's document when it holds the text
+    // (`loaded`), else the text as setText puts it in; then the step that
+    // waited for it.
+    void putIn(const QByteArray& text, ScintillaLoader* loader, bool loaded);
 
     Kind m_kind;
     QByteArray m_heldText;
@@ -92,4 +104,5 @@ private:
     std::shared_ptr<Load> m_load; // a held text going in off the window's thread
     QFuture<void> m_loadJob;
     bool m_readOnlyBeforeLoad = false;
+    std::function<void()> m_afterFill;
 };
