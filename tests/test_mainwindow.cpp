@@ -561,10 +561,11 @@ private slots:
         QTEST(pane.countMatches(needle, end), "count");
     }
 
-    // A pane holds a run's text until it is shown; then the editor holds
-    // what setText puts there, coloured by its lexer, without an undo step
-    // or a change to save.  A text put in otherwise before takes the held
-    // one's place.
+    // A pane holds a run's text until it is shown, compressed meanwhile,
+    // and answers for it as the editor would; then the editor holds what
+    // setText puts there, coloured by its lexer, without an undo step or a
+    // change to save.  A text put in otherwise before takes the held one's
+    // place.
     void heldTextFillsAsSetText_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("line");
@@ -588,7 +589,11 @@ private slots:
         filled.holdText(text.toUtf8());
         QVERIFY(filled.holdsText());
         QCOMPARE(filled.QsciScintilla::length(), 0); // nothing in the editor yet
+        QTRY_VERIFY(filled.holdsTextPacked()); // while it is not shown
         QCOMPARE(filled.text(), text);
+        QCOMPARE(filled.utf8(), text.toUtf8());
+        QCOMPARE(filled.length(), expected.length());
+        QCOMPARE(filled.lines(), expected.lines());
         QCOMPARE(filled.statusText(), expected.statusText());
         filled.show();
         QVERIFY(!filled.holdsText());
@@ -1909,8 +1914,10 @@ private slots:
         const OutputPagesPage pages(part.get());
         TextPane* code = pages.pane(OutputPagesPage::Code);
         TextPane* sql = pages.pane(OutputPagesPage::Sql);
-        code->holdText(large);
+        code->holdText(QByteArray(large.constData(), large.size())); // the pane's alone
         sql->holdText("select 1;\r\n");
+        QTRY_VERIFY(code->holdsTextPacked());
+        QVERIFY(!sql->holdsTextPacked()); // too small to be worth it
         QStringList said;
         for (TextPane* pane : {code, sql})
             connect(pane, &TextPane::filling, this, [&] { said << status.text(); });

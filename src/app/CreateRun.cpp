@@ -47,7 +47,7 @@ void createFromWindow(const CreateContext& context) {
         // Source pane's is the page's own bytes.
         TextPane* const panes[] = {pages.Memo, pages.Template, pages.Code, pages.SQL};
         for (int i = 0; i < 4; ++i)
-            panes[i]->holdText(bytes.value(i));
+            panes[i]->holdText(i < bytes.size() ? std::move(bytes[i]) : QByteArray());
         bytes.clear();
         std::exception_ptr pageFailure;
         if (!stopped) {

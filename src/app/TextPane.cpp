@@ -173,11 +173,11 @@ bool TextPane::SearchText(const QString& text) {
 }
 
 QString TextPane::text() const {
-    return m_held ? QString::fromUtf8(m_heldText) : QsciScintilla::text();
+    return m_held ? QString::fromUtf8(heldBytes()) : QsciScintilla::text();
 }
 
 int TextPane::length() const {
-    return m_held ? int(m_heldText.size()) : QsciScintilla::length();
+    return m_held ? int(m_heldSize) : QsciScintilla::length();
 }
 
 int TextPane::lines() const {
@@ -185,7 +185,8 @@ int TextPane::lines() const {
         return QsciScintilla::lines();
     // As the editor counts them: CR LF, LF or CR ends a line, and an empty
     // text has one.
-    const QByteArrayView text(m_heldText);
+    const QByteArray bytes = heldBytes();
+    const QByteArrayView text(bytes);
     int lines = 1;
     for (qsizetype at = 0; at < text.size(); ++at)
         if (text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n')))
@@ -231,20 +232,55 @@ struct TextPane::Load {
     QByteArray text;
     ScintillaLoader* loader = nullptr;
     int status = 0; // 0 once the text went in
+    bool packed = false;  // the text is compressed: the load undoes it
     bool dropped = false; // the pane was given another text meanwhile
+};
+
+struct TextPane::Pack {
+    QByteArray plain, packed;
 };
 
 void TextPane::holdText(QByteArray utf8) {
     clear();
     setModified(false);
     m_heldText = std::move(utf8);
+    m_heldSize = m_heldText.size();
     m_held = true;
     if (isVisible()) {
         fill();
         return;
     }
-    const QScopedValueRollback<bool> holding(m_filling, true);
-    emit textChanged(); // the status line tells the held text's lines
+    {
+        const QScopedValueRollback<bool> holding(m_filling, true);
+        emit textChanged(); // the status line tells the held text's lines
+    }
+    // A text the pane alone holds is kept compressed until it goes in (a
+    // run's texts shrink tens of times); a text shared (the page's, with
+    // the preview) would only be kept twice.
+    if (m_heldText.isDetached() && m_heldSize >= kPackFrom)
+        pack();
+}
+
+void TextPane::pack() {
+    auto packing = std::make_shared<Pack>();
+    packing->plain = m_heldText;
+    m_pack = packing;
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, packing] {
+        watcher->deleteLater();
+        if (m_pack == packing && m_held && !m_heldPacked && !m_load) {
+            m_heldText = packing->packed;
+            m_heldPacked = true;
+        }
+        if (m_pack == packing)
+            m_pack.reset();
+        packing->plain = packing->packed = QByteArray();
+    });
+    watcher->setFuture(startOneShot([packing] { packing->packed = qCompress(packing->plain, 1); }));
+}
+
+QByteArray TextPane::heldBytes() const {
+    return m_heldPacked ? qUncompress(m_heldText) : m_heldText;
 }
 
 void TextPane::whenFilled(std::function<void()> step) {
@@ -262,6 +298,9 @@ void TextPane::dropHeldText() {
     }
     m_held = false;
     m_heldText = QByteArray();
+    m_heldPacked = false;
+    m_heldSize = 0;
+    m_pack.reset();
 }
 
 void TextPane::setText(const QString& text) {
@@ -290,23 +329,22 @@ TextPane::~TextPane() {
 void TextPane::fill() {
     if (!m_held || m_load)
         return;
-    if (m_heldText.size() >= kLargeText)
+    if (m_heldSize >= kLargeText)
         return fillOffThread();
     // The text goes into a document no editor shows yet: making it takes
     // time that grows with the text, where an editor's own document,
     // with its notifications and colouring, takes more.  One byte to
     // spare: a text that fills its room exactly would have Scintilla make
     // the room anew.
-    const QByteArray text = m_heldText;
+    const QByteArray text = heldBytes();
     auto* loader = reinterpret_cast<ScintillaLoader*>(
         SendScintilla(SCI_CREATELOADER, static_cast<unsigned long>(text.size() + 1), 0L));
     putIn(text, loader, loader && loader->AddData(text.constData(), text.size()) == 0);
 }
 
 void TextPane::putIn(const QByteArray& text, ScintillaLoader* loader, bool loaded) {
-    m_held = false;
-    m_heldText = QByteArray();
     const auto step = std::exchange(m_afterFill, nullptr);
+    dropHeldText();
     {
         const QScopedValueRollback<bool> filling(m_filling, true);
         if (loaded) {
@@ -329,10 +367,13 @@ void TextPane::fillOffThread() {
     // it holds and takes no edits.
     m_load = std::make_shared<Load>();
     m_load->text = m_heldText;
+    m_load->packed = m_heldPacked;
     m_readOnlyBeforeLoad = isReadOnly();
     setReadOnly(true);
     emit filling(true);
     m_loadJob = startOneShot([load = m_load, pane = this] {
+        if (load->packed)
+            load->text = qUncompress(load->text);
         load->loader = reinterpret_cast<ScintillaLoader*>(pane->SendScintilla(
             SCI_CREATELOADER, static_cast<unsigned long>(load->text.size() + 1), 0L));
         if (load->loader)
@@ -428,7 +469,7 @@ int TextPane::countMatches(const QString& text, qsizetype end) const {
 
 QByteArray TextPane::utf8() const {
     if (m_held)
-        return m_heldText;
+        return heldBytes();
     return QByteArray::fromRawData(
         reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER)), length());
 }

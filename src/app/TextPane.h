@@ -45,6 +45,11 @@ public:
     void fill();
     bool holdsText() const { return m_held; }
     static constexpr qsizetype kLargeText = 16 << 20;
+    // Whether a held text is kept compressed: a text of kPackFrom bytes or
+    // more that the pane alone holds, once it was packed off the window's
+    // thread while the pane is not shown.
+    bool holdsTextPacked() const { return m_heldPacked; }
+    static constexpr qsizetype kPackFrom = 1 << 20;
     // Runs `step` (a jump, a search) once the editor holds the pane's text:
     // at once, or when a held text has gone in; a later step replaces one
     // still waiting, and a text given otherwise drops it.
@@ -95,10 +100,16 @@ private:
     // (`loaded`), else the text as setText puts it in; then the step that
     // waited for it.
     void putIn(const QByteArray& text, ScintillaLoader* loader, bool loaded);
+    void pack();
+    QByteArray heldBytes() const; // the held text, unpacked
 
     Kind m_kind;
-    QByteArray m_heldText;
+    QByteArray m_heldText; // packed when m_heldPacked
+    qsizetype m_heldSize = 0;
     bool m_held = false;
+    bool m_heldPacked = false;
+    struct Pack;
+    std::shared_ptr<Pack> m_pack; // a held text being packed
     bool m_filling = false; // the held text goes in: the change is no drop
     struct Load;
     std::shared_ptr<Load> m_load; // a held text going in off the window's thread
