@@ -183,15 +183,17 @@ int TextPane::length() const {
 int TextPane::lines() const {
     if (!m_held)
         return QsciScintilla::lines();
-    // As the editor counts them: CR LF, LF or CR ends a line, and an empty
-    // text has one.
-    const QByteArray bytes = heldBytes();
-    const QByteArrayView text(bytes);
-    int lines = 1;
-    for (qsizetype at = 0; at < text.size(); ++at)
-        if (text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n')))
-            ++lines;
-    return lines;
+    // Counted once, as the editor counts them: CR LF, LF or CR ends a
+    // line, and an empty text has one.
+    if (m_heldLines < 0) {
+        const QByteArray bytes = heldBytes();
+        const QByteArrayView text(bytes);
+        m_heldLines = 1;
+        for (qsizetype at = 0; at < text.size(); ++at)
+            if (text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n')))
+                ++m_heldLines;
+    }
+    return m_heldLines;
 }
 
 QStringList TextPane::lineList() const {
@@ -245,6 +247,7 @@ void TextPane::holdText(QByteArray utf8) {
     setModified(false);
     m_heldText = std::move(utf8);
     m_heldSize = m_heldText.size();
+    m_heldLines = -1;
     m_held = true;
     if (isVisible()) {
         fill();

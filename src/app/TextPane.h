@@ -106,6 +106,7 @@ private:
     Kind m_kind;
     QByteArray m_heldText; // packed when m_heldPacked
     qsizetype m_heldSize = 0;
+    mutable int m_heldLines = -1; // counted when first asked
     bool m_held = false;
     bool m_heldPacked = false;
     struct Pack;
