@@ -53,7 +53,8 @@ private slots:
     }
 
     // Lines taken in batches make the text the whole list would make, joined
-    // by CR LF; the batches are emptied.
+    // by CR LF, and count its line ends as an editor does (CR LF, LF or CR,
+    // in a line or between two); the batches are emptied.
     void utf8Lines_data() {
         QTest::addColumn<QList<QStringList>>("batches");
         QTest::newRow("one batch") << QList<QStringList>{{"<html>", "<body>", "</body></html>"}};
@@ -64,6 +65,10 @@ private slots:
             << QList<QStringList>{{QStringLiteral("caf\u00E9 \u20AC")}, {QStringLiteral("\U0001F600x")}};
         QTest::newRow("a line longer than the text so far")
             << QList<QStringList>{{"a"}, {QString(100000, QLatin1Char('x'))}, {"b"}};
+        QTest::newRow("line ends within lines")
+            << QList<QStringList>{{"a\r\nb", "c\nd\n"}, {"\re\r", "\n"}, {"f\r"}};
+        QTest::newRow("a CR before the next line's LF")
+            << QList<QStringList>{{"a\r"}, {"\nb"}, {"\r\r\n"}};
     }
     void utf8Lines() {
         QFETCH(QList<QStringList>, batches);
@@ -74,7 +79,13 @@ private slots:
             text.take(batch);
             QVERIFY(batch.isEmpty());
         }
-        QCOMPARE(text.release(), all.join(QStringLiteral("\r\n")).toUtf8());
+        const QString joined = all.join(QStringLiteral("\r\n"));
+        // CR LF, then LF and CR alone, each once.
+        const qsizetype ends = joined.count(QStringLiteral("\r\n"));
+        QString rest = joined;
+        rest.replace(QStringLiteral("\r\n"), QString());
+        QCOMPARE(text.lineEnds(), ends + rest.count(QLatin1Char('\n')) + rest.count(QLatin1Char('\r')));
+        QCOMPARE(text.release(), joined.toUtf8());
         QStringList again{"new"};
         text.take(again);
         QCOMPARE(text.release(), QByteArray("new"));

@@ -40,6 +40,7 @@ void createFromWindow(const CreateContext& context) {
     const auto show = [&] {
         takeTexts();
         const bool stopped = !finished; // what a stopped run wrote stays
+        const std::array<qsizetype, 4> lines = texts.editorLines();
         QList<QByteArray> bytes = texts.release();
         const QByteArray page = bytes.value(0);
         const auto cancelled = [&] { return !stopped && run.cancelAsked(); };
@@ -47,7 +48,7 @@ void createFromWindow(const CreateContext& context) {
         // Source pane's is the page's own bytes.
         TextPane* const panes[] = {pages.Memo, pages.Template, pages.Code, pages.SQL};
         for (int i = 0; i < 4; ++i)
-            panes[i]->holdText(i < bytes.size() ? std::move(bytes[i]) : QByteArray());
+            panes[i]->holdText(i < bytes.size() ? std::move(bytes[i]) : QByteArray(), int(lines[i]));
         bytes.clear();
         std::exception_ptr pageFailure;
         if (!stopped) {

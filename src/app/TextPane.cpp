@@ -183,8 +183,8 @@ int TextPane::length() const {
 int TextPane::lines() const {
     if (!m_held)
         return QsciScintilla::lines();
-    // Counted once, as the editor counts them: CR LF, LF or CR ends a
-    // line, and an empty text has one.
+    // Counted once when not given, as the editor counts them: CR LF, LF
+    // or CR ends a line, and an empty text has one.
     if (m_heldLines < 0) {
         const QByteArray bytes = heldBytes();
         const QByteArrayView text(bytes);
@@ -242,12 +242,12 @@ struct TextPane::Pack {
     QByteArray plain, packed;
 };
 
-void TextPane::holdText(QByteArray utf8) {
+void TextPane::holdText(QByteArray utf8, int lines) {
     clear();
     setModified(false);
     m_heldText = std::move(utf8);
     m_heldSize = m_heldText.size();
-    m_heldLines = -1;
+    m_heldLines = lines;
     m_held = true;
     if (isVisible()) {
         fill();

@@ -36,7 +36,8 @@ public:
     // countMatches() and statusText() read it, the editor stays empty and
     // unmodified.  Giving
     // the pane a text otherwise (setText, clear, an edit) drops it.
-    void holdText(QByteArray utf8);
+    // `lines`, when known, is the text's lines as the editor counts them.
+    void holdText(QByteArray utf8, int lines = -1);
     // Puts a held text into the editor: coloured by its lexer, without an
     // undo step, unmodified.  Nothing when no text is held.  A text of
     // kLargeText or more goes in off the window's thread, the window alive:

@@ -46,9 +46,26 @@ QString withExtension(const QString& path, const QString& extension) {
     return (suffix.isEmpty() ? path : path.left(path.size() - suffix.size() - 1)) + extension;
 }
 
+namespace {
+
+// The line ends in `text` as an editor counts them: CR LF, LF or CR (a CR
+// at its end counts: what follows a taken line is CR LF).
+qsizetype lineEndsIn(QStringView text) {
+    if (!text.contains(u'\n') && !text.contains(u'\r'))
+        return 0;
+    qsizetype ends = 0;
+    for (qsizetype at = 0; at < text.size(); ++at)
+        ends += text[at] == u'\n' ||
+                (text[at] == u'\r' && (at + 1 == text.size() || text[at + 1] != u'\n'));
+    return ends;
+}
+
+} // namespace
+
 void Utf8Lines::take(QStringList& lines) {
     QStringEncoder encoder(QStringEncoder::Utf8);
     for (const QString& line : std::as_const(lines)) {
+        m_lineEnds += lineEndsIn(line) + (m_first ? 0 : 1);
         const qsizetype used = m_bytes.size();
         const qsizetype room = used + 2 + encoder.requiredSpace(line.size());
         if (room > m_bytes.capacity())
@@ -68,6 +85,7 @@ void Utf8Lines::take(QStringList& lines) {
 QByteArray Utf8Lines::release() {
     m_first = true;
     m_lines = 0;
+    m_lineEnds = 0;
     return std::exchange(m_bytes, QByteArray());
 }
 

@@ -43,6 +43,9 @@ public:
     QByteArray release();
     // How many lines were taken since the gathering started.
     qsizetype lines() const { return m_lines; }
+    // How many line ends the text so far holds as an editor counts them
+    // (CR LF, LF or CR; a line taken may hold some of its own).
+    qsizetype lineEnds() const { return m_lineEnds; }
     // The text so far, as it stands until the next take or release.
     QByteArrayView bytes() const { return m_bytes; }
 
@@ -50,6 +53,7 @@ private:
     QByteArray m_bytes;
     bool m_first = true;
     qsizetype m_lines = 0;
+    qsizetype m_lineEnds = 0;
 };
 
 // A text file written in pieces as writeTextLines writes it whole: lines

@@ -47,6 +47,10 @@ struct PaneTexts {
     std::array<qsizetype, 4> nextLines() const {
         return {Memo.lines(), Template.lines(), Code.lines(), SQL.lines()};
     }
+    // The lines of each text so far as an editor counts them.
+    std::array<qsizetype, 4> editorLines() const {
+        return {Memo.lineEnds() + 1, Template.lineEnds() + 1, Code.lineEnds() + 1, SQL.lineEnds() + 1};
+    }
     // The texts so far, in the order of Panes: Memo, Template, Code, SQL.
     QList<QByteArray> release();
 };
