@@ -134,7 +134,7 @@ void OutputPages::connectTo(Window window) {
     for (const auto& [pane, page] : panes) {
         connect(pane, &TextPane::filling, this, [this, page = page](bool on) {
             m_window.status->setText(on ? QStringLiteral("Opening the %1 page\u2026")
-                                              .arg(pcOut->tabText(page).trimmed().remove(QLatin1Char('*')))
+                                              .arg(pcOut->tabText(page).trimmed())
                                         : QString());
             m_window.status->repaint();
         });
