@@ -12,6 +12,8 @@ def run_measured(command, **kwargs):
     process = subprocess.Popen(command, **kwargs)
     _, status, usage = os.wait4(process.pid, 0)
     wall = time.monotonic() - start
+    if last is not None:
+        last.append(latest[0])
     process.returncode = os.waitstatus_to_exitcode(status)
     if process.returncode != 0:
         raise subprocess.CalledProcessError(process.returncode, command)
@@ -50,21 +52,25 @@ def _pss_mib(pid):
     return 0.0
 
 
-def run_sampled(command, interval=0.1, **kwargs):
+def run_sampled(command, interval=0.1, last=None, **kwargs):
     """Runs the command to its end, sampling every process it starts (a web
     engine's renderer and helpers included) every `interval` seconds.
     Returns (wall seconds, peak resident MiB of the command itself, peak of
     the summed proportional set sizes of all its processes).  Shared pages
-    count once in the sum, split among the processes sharing them."""
+    count once in the sum, split among the processes sharing them.  With
+    `last` (a list), the last sample's sum is appended to it."""
     start = time.monotonic()
     process = subprocess.Popen(command, **kwargs)
     peak = [0.0]
+    latest = [0.0]
     done = threading.Event()
 
     def sample():
         while not done.is_set():
             total = sum(_pss_mib(p) for p in _descendants(process.pid))
             peak[0] = max(peak[0], total)
+            if total > 0:
+                latest[0] = total
             done.wait(interval)
 
     sampler = threading.Thread(target=sample)
@@ -73,6 +79,8 @@ def run_sampled(command, interval=0.1, **kwargs):
     wall = time.monotonic() - start
     done.set()
     sampler.join()
+    if last is not None:
+        last.append(latest[0])
     process.returncode = os.waitstatus_to_exitcode(status)
     if process.returncode != 0:
         raise subprocess.CalledProcessError(process.returncode, command)

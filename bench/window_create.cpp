@@ -1,11 +1,12 @@
 // Drives the main window through Create on a catalogue snapshot and prints
 // how long it takes from the click to the shown preview.
 //   bench_window_create SNAPSHOT [CATEGORY] [--connect-only] [--no-load-wait]
-//                       [--open-panes] [--server HOST,PORT --login USER:PASSWORD]
+//                       [--open-panes] [--settle] [--server HOST,PORT --login USER:PASSWORD]
 // With --server, SNAPSHOT is the name of the server's database instead.
 // Also prints the time Connect takes to show the tree, and the time a
 // filter takes to narrow it; with --open-panes, the time each text page
-// takes to open once the page has loaded (a pane takes the run's text then).
+// takes to open once the page has loaded (a pane takes the run's text then);
+// with --settle, the window goes on for 2 s after the page loaded.
 // Run offscreen: QT_QPA_PLATFORM=offscreen (as root also
 // QTWEBENGINE_DISABLE_SANDBOX=1).
 #include "ConnectionBar.h"
@@ -165,17 +166,21 @@ int main(int argc, char** argv) {
     const qint64 shown = clock.elapsed();
     std::printf("page shown, window free: %.2f s\n", returned / 1000.0);
     std::printf("page fully loaded:       %.2f s\n", shown / 1000.0);
+    if (args.contains(QStringLiteral("--settle")))
+        QTest::qWait(2000);
     if (args.contains(QStringLiteral("--open-panes"))) {
         QTabWidget* pages = window.pages()->pcOut;
         const OutputPages& part = *window.pages();
         TextPane* const panes[] = {part.Memo, nullptr, part.Template, part.Code, part.SQL};
-        for (int page : {0, 2, 3, 4}) {
+        // The preview shown again before the Source page: from the
+        // Source pane's held text.
+        for (int page : {2, 3, 4, 1, 0}) {
             QElapsedTimer opening, sinceEvents;
             opening.start();
             sinceEvents.start();
             pages->setCurrentIndex(page);
             qint64 stall = sinceEvents.restart();
-            while (panes[page]->holdsText()) { // a large text goes in off the window's thread
+            while (panes[page] && panes[page]->holdsText()) { // a large text goes in off the window's thread
                 QTest::qWait(5);
                 stall = qMax(stall, sinceEvents.restart());
             }

@@ -4,7 +4,8 @@
 prints the time from the click to the shown preview, the window's peak
 memory and the peak of all the window's processes together (the web
 engine's renderer and helpers counted, by proportional set size), beside
-the command line's run of the same tables.  With --open-panes, once more
+the command line's run of the same tables, and what every process holds
+once the window has settled after Create.  With --open-panes, once more
 with each text page opened after Create (its pane takes the run's text
 only then)."""
 
@@ -39,9 +40,12 @@ def main():
             json.dump(make_snapshot.snapshot(a.tables, a.columns, a.routines), f)
         print("objects: %d tables of %d columns ticked (%d routines in the schema)"
               % (a.tables, a.columns, a.routines))
-        _, peak, every = run_sampled([a.bench, db, "Tables"], env=env, cwd=work)
+        settled = []
+        _, peak, every = run_sampled([a.bench, db, "Tables", "--settle"], env=env, cwd=work,
+                                     last=settled)
         print("window peak memory:      %.0f MiB" % peak)
         print("every process (PSS):     %.0f MiB" % every)
+        print("every process, settled:  %.0f MiB (2 s after the page loaded)" % settled[0])
         if a.open_panes:
             _, opened_peak, opened_every = run_sampled([a.bench, db, "Tables", "--open-panes"],
                                                        env=env, cwd=work)

@@ -1843,13 +1843,13 @@ private slots:
     // Create hands the window back once the page shows: each text pane
     // holds the run's text until its page is first opened, and then shows
     // it, its status line as before; the others go on holding theirs, and
-    // the preview shows the run's page from the Source pane's text without
-    // filling it.
+    // the preview shows the run's page again from the Source pane's text
+    // (kept packed once the preview has its files) without filling it.
     void panesFillWhenOpened() {
         QTemporaryDir dir;
         Harness h(programPath());
         Twnd_Main& w = *h.window;
-        QVERIFY(connectAndTickTables(h, dir, 60));
+        QVERIFY(connectAndTickTables(h, dir, 100));
         w.bStart->click();
         const OutputPagesPage pages = h.pages();
         QCOMPARE(pages.current(), int(OutputPagesPage::Preview));
@@ -1868,6 +1868,9 @@ private slots:
                      qPrintable(statusLines[page]));
         }
         QVERIFY(texts[OutputPagesPage::Source].endsWith(QStringLiteral("</body></html>")));
+        // The page's text, once the preview has its files, is the Source pane's alone.
+        QTRY_VERIFY(pages.pane(OutputPagesPage::Source)->holdsTextPacked());
+        QCOMPARE(pages.pane(OutputPagesPage::Source)->text(), texts[OutputPagesPage::Source]);
 
         pages.open(OutputPagesPage::Code);
         TextPane* code = pages.pane(OutputPagesPage::Code);
@@ -1880,7 +1883,7 @@ private slots:
 
         pages.open(OutputPagesPage::Preview);
         QTRY_VERIFY(!pages.preview()->isLoading());
-        QVERIFY(w.pages()->WebBrowser->ScrollPreviewTo(QStringLiteral("Table0059"), false));
+        QVERIFY(w.pages()->WebBrowser->ScrollPreviewTo(QStringLiteral("Table0099"), false));
         QVERIFY(pages.pane(OutputPagesPage::Source)->holdsText());
 
         pages.open(OutputPagesPage::Descriptions);

@@ -42,7 +42,7 @@ void createFromWindow(const CreateContext& context) {
         const bool stopped = !finished; // what a stopped run wrote stays
         const std::array<qsizetype, 4> lines = texts.editorLines();
         QList<QByteArray> bytes = texts.release();
-        const QByteArray page = bytes.value(0);
+        QByteArray page = bytes.value(0);
         const auto cancelled = [&] { return !stopped && run.cancelAsked(); };
         // Each pane holds its text until its page is first opened; the
         // Source pane's is the page's own bytes.
@@ -68,6 +68,10 @@ void createFromWindow(const CreateContext& context) {
                 pageFailure = std::current_exception();
             }
         }
+        // Once the preview has the page's files, the Source pane alone
+        // holds its text: kept packed until the page is opened.
+        page = QByteArray();
+        pages.Memo->packHeldText();
         context.status->clear();
         pages.pcOut->tabBar()->setEnabled(true);
         if (finished) {

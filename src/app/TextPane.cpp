@@ -260,11 +260,13 @@ void TextPane::holdText(QByteArray utf8, int lines) {
     // A text the pane alone holds is kept compressed until it goes in (a
     // run's texts shrink tens of times); a text shared (the page's, with
     // the preview) would only be kept twice.
-    if (m_heldText.isDetached() && m_heldSize >= kPackFrom)
-        pack();
+    if (m_heldText.isDetached())
+        packHeldText();
 }
 
-void TextPane::pack() {
+void TextPane::packHeldText() {
+    if (!m_held || m_heldPacked || m_pack || m_load || m_heldSize < kPackFrom)
+        return;
     auto packing = std::make_shared<Pack>();
     packing->plain = m_heldText;
     m_pack = packing;

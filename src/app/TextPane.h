@@ -51,6 +51,9 @@ public:
     // thread while the pane is not shown.
     bool holdsTextPacked() const { return m_heldPacked; }
     static constexpr qsizetype kPackFrom = 1 << 20;
+    // Packs a held text of kPackFrom bytes or more, shared or not: for a
+    // text whose other holders are about to let it go.
+    void packHeldText();
     // Runs `step` (a jump, a search) once the editor holds the pane's text:
     // at once, or when a held text has gone in; a later step replaces one
     // still waiting, and a text given otherwise drops it.
@@ -101,7 +104,6 @@ private:
     // (`loaded`), else the text as setText puts it in; then the step that
     // waited for it.
     void putIn(const QByteArray& text, ScintillaLoader* loader, bool loaded);
-    void pack();
     QByteArray heldBytes() const; // the held text, unpacked
 
     Kind m_kind;
