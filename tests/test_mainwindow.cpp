@@ -1893,6 +1893,42 @@ private slots:
         QCOMPARE(pages.caption(OutputPagesPage::Descriptions), QStringLiteral(" Descriptions "));
     }
 
+    // The Descriptions, Code and SQL texts are packed in pieces as the run
+    // gathers them; the pieces join into the text a run writes in one
+    // piece, with the lines the run counted.  (The Pascal unit's GUIDs are
+    // new in each run: its lines are compared, and its text once opened.)
+    void textsPackedAsTheRunGoes() {
+        QTemporaryDir dir;
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        QVERIFY(connectAndTickTables(h, dir, 60));
+        const OutputPagesPage pages = h.pages();
+        const OutputPagesPage::Page packedPages[] = {OutputPagesPage::Descriptions, OutputPagesPage::Code,
+                                                     OutputPagesPage::Sql};
+        w.bStart->click(); // in one piece each
+        QHash<int, QString> whole, statusLines;
+        for (const OutputPagesPage::Page page : packedPages) {
+            QVERIFY(!pages.pane(page)->holdsTextPacked());
+            whole[page] = pages.text(page);
+            statusLines[page] = pages.statusLine(page);
+        }
+        w.pages()->setPackPiece(4 << 10);
+        w.bStart->click();
+        for (const OutputPagesPage::Page page : packedPages) {
+            TextPane* pane = pages.pane(page);
+            QVERIFY(pane->holdsTextPacked());
+            QVERIFY(pane->length() > 3 * (4 << 10)); // several pieces
+            QCOMPARE(pages.statusLine(page), statusLines[page]);
+            if (page != OutputPagesPage::Code)
+                QCOMPARE(pane->text(), whole[page]);
+            const QString held = pane->text();
+            pages.open(page);
+            QTRY_VERIFY(!pane->holdsText());
+            QCOMPARE(pane->QsciScintilla::text(), held);
+            QCOMPARE(pages.statusLine(page), statusLines[page]);
+        }
+    }
+
     // A large held text goes in off the window's thread when its page is
     // opened: the status bar says so meanwhile, the pane answers for the
     // text and takes no edits, and once it is in the pane is as before

@@ -54,7 +54,8 @@ private slots:
 
     // Lines taken in batches make the text the whole list would make, joined
     // by CR LF, and count its line ends as an editor does (CR LF, LF or CR,
-    // in a line or between two); the batches are emptied.
+    // in a line or between two); the batches are emptied.  Cut after each
+    // batch, the pieces make the same text.
     void utf8Lines_data() {
         QTest::addColumn<QList<QStringList>>("batches");
         QTest::newRow("one batch") << QList<QStringList>{{"<html>", "<body>", "</body></html>"}};
@@ -73,12 +74,19 @@ private slots:
     void utf8Lines() {
         QFETCH(QList<QStringList>, batches);
         QStringList all;
-        dox::Utf8Lines text;
+        dox::Utf8Lines text, cutting; // the second cut after each batch
+        QByteArray cuts;
         for (QStringList batch : batches) {
             all += batch;
+            QStringList same = batch;
             text.take(batch);
             QVERIFY(batch.isEmpty());
+            cutting.take(same);
+            cuts += cutting.cut();
         }
+        QCOMPARE(cutting.lineEnds(), text.lineEnds());
+        QCOMPARE(cutting.lines(), text.lines());
+        QCOMPARE(cuts + cutting.release(), all.join(QStringLiteral("\r\n")).toUtf8());
         const QString joined = all.join(QStringLiteral("\r\n"));
         // CR LF, then LF and CR alone, each once.
         const qsizetype ends = joined.count(QStringLiteral("\r\n"));

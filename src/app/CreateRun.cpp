@@ -1,6 +1,7 @@
 #include "CreateRun.h"
 
 #include "ObjectPlaces.h"
+#include "OneShot.h"
 #include "OutputPages.h"
 #include "RunControl.h"
 #include "TextPane.h"
@@ -13,6 +14,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <exception>
+#include <memory>
 
 void createFromWindow(const CreateContext& context) {
     dox::Catalogue& catalogue = *context.catalogue;
@@ -29,9 +31,34 @@ void createFromWindow(const CreateContext& context) {
     bool finished = false;
     dox::PaneTexts texts; // the panes' lines, taken as the run finishes each object
     PageIndex pageIndex;  // the page's anchors, noted as its text comes
+    // The Descriptions, Code and SQL texts go to their panes packed: each
+    // is cut in pieces as it grows, and each piece packed on the pool while
+    // the run goes on.  (The page's text stays whole: the preview needs it.)
+    struct Packing {
+        dox::Utf8Lines* text;
+        QList<std::pair<QFuture<void>, std::shared_ptr<QByteArray>>> pieces;
+        qsizetype size = 0;
+        void cut() {
+            auto piece = std::make_shared<QByteArray>(text->cut());
+            size += piece->size();
+            pieces.append({startOneShot([piece] { *piece = TextPane::packed(*piece); }), piece});
+        }
+        QList<QByteArray> packedPieces() { // once the last piece is cut
+            QList<QByteArray> out;
+            for (auto& [job, piece] : pieces) {
+                job.waitForFinished(); // a piece of a few megabytes
+                out << std::move(*piece);
+            }
+            return out;
+        }
+    };
+    Packing packing[] = {{&texts.Template}, {&texts.Code}, {&texts.SQL}};
     const auto takeTexts = [&] {
         texts.take(panes);
         pageIndex.scan(texts.Memo.bytes());
+        for (Packing& p : packing)
+            if (p.text->bytes().size() >= pages.packPiece())
+                p.cut();
     };
     QElapsedTimer took;
     took.start();
@@ -41,14 +68,22 @@ void createFromWindow(const CreateContext& context) {
         takeTexts();
         const bool stopped = !finished; // what a stopped run wrote stays
         const std::array<qsizetype, 4> lines = texts.editorLines();
+        for (Packing& p : packing)
+            if (!p.pieces.isEmpty())
+                p.cut();
         QList<QByteArray> bytes = texts.release();
         QByteArray page = bytes.value(0);
         const auto cancelled = [&] { return !stopped && run.cancelAsked(); };
         // Each pane holds its text until its page is first opened; the
         // Source pane's is the page's own bytes.
-        TextPane* const panes[] = {pages.Memo, pages.Template, pages.Code, pages.SQL};
-        for (int i = 0; i < 4; ++i)
-            panes[i]->holdText(i < bytes.size() ? std::move(bytes[i]) : QByteArray(), int(lines[i]));
+        pages.Memo->holdText(std::move(bytes[0]), int(lines[0]));
+        TextPane* const panes[] = {pages.Template, pages.Code, pages.SQL};
+        for (int i = 0; i < 3; ++i) {
+            if (packing[i].pieces.isEmpty())
+                panes[i]->holdText(std::move(bytes[i + 1]), int(lines[i + 1]));
+            else
+                panes[i]->holdPackedText(packing[i].packedPieces(), packing[i].size, int(lines[i + 1]));
+        }
         bytes.clear();
         std::exception_ptr pageFailure;
         if (!stopped) {

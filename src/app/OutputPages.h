@@ -53,6 +53,11 @@ public:
     // are, after a run put new texts in (the panes give no signal then).
     void updateStatusLines();
 
+    // The size of the pieces a run's Descriptions, Code and SQL texts are
+    // packed in as they grow (smaller in tests).
+    void setPackPiece(qsizetype bytes) { m_packPiece = bytes; }
+    qsizetype packPiece() const { return m_packPiece; }
+
     // The page files' dialogs.
     static const FileDialogSpec sd, sdc, sds, sdimg, sdpdf;
 
@@ -96,4 +101,5 @@ private:
     Window m_window;
     QString m_pageOver;     // a page the preview shows over the run's (a report, the guide)
     QString m_pageOverName; // what its save offers after the database's name; empty: no save
+    qsizetype m_packPiece = 32 << 20;
 };

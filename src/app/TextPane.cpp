@@ -232,9 +232,10 @@ protected:
 
 struct TextPane::Load {
     QByteArray text;
+    QList<QByteArray> pieces; // a packed text, unpacked by the load
+    qsizetype size = 0;
     ScintillaLoader* loader = nullptr;
     int status = 0; // 0 once the text went in
-    bool packed = false;  // the text is compressed: the load undoes it
     bool dropped = false; // the pane was given another text meanwhile
 };
 
@@ -244,24 +245,46 @@ struct TextPane::Pack {
 
 void TextPane::holdText(QByteArray utf8, int lines) {
     clear();
-    setModified(false);
     m_heldText = std::move(utf8);
     m_heldSize = m_heldText.size();
-    m_heldLines = lines;
-    m_held = true;
-    if (isVisible()) {
-        fill();
+    if (!hold(lines))
         return;
-    }
-    {
-        const QScopedValueRollback<bool> holding(m_filling, true);
-        emit textChanged(); // the status line tells the held text's lines
-    }
     // A text the pane alone holds is kept compressed until it goes in (a
     // run's texts shrink tens of times); a text shared (the page's, with
     // the preview) would only be kept twice.
     if (m_heldText.isDetached())
         packHeldText();
+}
+
+void TextPane::holdPackedText(QList<QByteArray> pieces, qsizetype size, int lines) {
+    clear();
+    m_heldPieces = std::move(pieces);
+    m_heldPacked = true;
+    m_heldSize = size;
+    hold(lines);
+}
+
+bool TextPane::hold(int lines) {
+    setModified(false);
+    m_heldLines = lines;
+    m_held = true;
+    if (isVisible()) {
+        fill();
+        return false;
+    }
+    const QScopedValueRollback<bool> holding(m_filling, true);
+    emit textChanged(); // the status line tells the held text's lines
+    return true;
+}
+
+QByteArray TextPane::packed(const QByteArray& piece) { return qCompress(piece, 1); }
+
+QByteArray TextPane::unpacked(const QList<QByteArray>& pieces, qsizetype size) {
+    QByteArray text;
+    text.reserve(size);
+    for (const QByteArray& piece : pieces)
+        text += qUncompress(piece);
+    return text;
 }
 
 void TextPane::packHeldText() {
@@ -274,18 +297,19 @@ void TextPane::packHeldText() {
     connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, packing] {
         watcher->deleteLater();
         if (m_pack == packing && m_held && !m_heldPacked && !m_load) {
-            m_heldText = packing->packed;
+            m_heldPieces = {packing->packed};
+            m_heldText = QByteArray();
             m_heldPacked = true;
         }
         if (m_pack == packing)
             m_pack.reset();
         packing->plain = packing->packed = QByteArray();
     });
-    watcher->setFuture(startOneShot([packing] { packing->packed = qCompress(packing->plain, 1); }));
+    watcher->setFuture(startOneShot([packing] { packing->packed = packed(packing->plain); }));
 }
 
 QByteArray TextPane::heldBytes() const {
-    return m_heldPacked ? qUncompress(m_heldText) : m_heldText;
+    return m_heldPacked ? unpacked(m_heldPieces, m_heldSize) : m_heldText;
 }
 
 void TextPane::whenFilled(std::function<void()> step) {
@@ -303,6 +327,7 @@ void TextPane::dropHeldText() {
     }
     m_held = false;
     m_heldText = QByteArray();
+    m_heldPieces.clear();
     m_heldPacked = false;
     m_heldSize = 0;
     m_pack.reset();
@@ -372,13 +397,14 @@ void TextPane::fillOffThread() {
     // it holds and takes no edits.
     m_load = std::make_shared<Load>();
     m_load->text = m_heldText;
-    m_load->packed = m_heldPacked;
+    m_load->pieces = m_heldPieces;
+    m_load->size = m_heldSize;
     m_readOnlyBeforeLoad = isReadOnly();
     setReadOnly(true);
     emit filling(true);
     m_loadJob = startOneShot([load = m_load, pane = this] {
-        if (load->packed)
-            load->text = qUncompress(load->text);
+        if (!load->pieces.isEmpty())
+            load->text = unpacked(load->pieces, load->size);
         load->loader = reinterpret_cast<ScintillaLoader*>(pane->SendScintilla(
             SCI_CREATELOADER, static_cast<unsigned long>(load->text.size() + 1), 0L));
         if (load->loader)

@@ -34,10 +34,15 @@ public:
     // for the pages the user opens.  Until then the pane answers for the
     // text it holds: text(), length(), lines(), lineList(), utf8(),
     // countMatches() and statusText() read it, the editor stays empty and
-    // unmodified.  Giving
-    // the pane a text otherwise (setText, clear, an edit) drops it.
-    // `lines`, when known, is the text's lines as the editor counts them.
+    // unmodified.  Giving the pane a text otherwise (setText, clear, an
+    // edit) drops it.  `lines`, when known, is the text's lines as the
+    // editor counts them.
     void holdText(QByteArray utf8, int lines = -1);
+    // The same for a text packed already, in pieces (each made by
+    // `packed`), of `size` bytes in all.
+    void holdPackedText(QList<QByteArray> pieces, qsizetype size, int lines);
+    // A piece of a text as a held text keeps it (compressed).
+    static QByteArray packed(const QByteArray& piece);
     // Puts a held text into the editor: coloured by its lexer, without an
     // undo step, unmodified.  Nothing when no text is held.  A text of
     // kLargeText or more goes in off the window's thread, the window alive:
@@ -46,9 +51,9 @@ public:
     void fill();
     bool holdsText() const { return m_held; }
     static constexpr qsizetype kLargeText = 16 << 20;
-    // Whether a held text is kept compressed: a text of kPackFrom bytes or
-    // more that the pane alone holds, once it was packed off the window's
-    // thread while the pane is not shown.
+    // Whether a held text is kept compressed: one held packed, or one of
+    // kPackFrom bytes or more that the pane alone holds, once it was packed
+    // off the window's thread while the pane is not shown.
     bool holdsTextPacked() const { return m_heldPacked; }
     static constexpr qsizetype kPackFrom = 1 << 20;
     // Packs a held text of kPackFrom bytes or more, shared or not: for a
@@ -105,9 +110,14 @@ private:
     // waited for it.
     void putIn(const QByteArray& text, ScintillaLoader* loader, bool loaded);
     QByteArray heldBytes() const; // the held text, unpacked
+    static QByteArray unpacked(const QList<QByteArray>& pieces, qsizetype size);
+    // Holds what was put in m_heldText or m_heldPieces; false when the
+    // pane is shown and the text went in at once.
+    bool hold(int lines);
 
     Kind m_kind;
-    QByteArray m_heldText; // packed when m_heldPacked
+    QByteArray m_heldText;          // a plain held text
+    QList<QByteArray> m_heldPieces; // a packed one (m_heldPacked)
     qsizetype m_heldSize = 0;
     mutable int m_heldLines = -1; // counted when first asked
     bool m_held = false;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <utility>
 #include <memory>
 
 class QSaveFile;
@@ -41,12 +42,16 @@ public:
     void take(QStringList& lines);
     // The text so far; the gathering starts again.
     QByteArray release();
+    // The text since the last cut (or the start); the gathering goes on,
+    // the next line joined to what was cut as to the rest.
+    QByteArray cut() { return std::exchange(m_bytes, QByteArray()); }
     // How many lines were taken since the gathering started.
     qsizetype lines() const { return m_lines; }
     // How many line ends the text so far holds as an editor counts them
     // (CR LF, LF or CR; a line taken may hold some of its own).
     qsizetype lineEnds() const { return m_lineEnds; }
-    // The text so far, as it stands until the next take or release.
+    // The text since the last cut, as it stands until the next take,
+    // cut or release.
     QByteArrayView bytes() const { return m_bytes; }
 
 private:
