@@ -1883,7 +1883,7 @@ private slots:
 
         pages.open(OutputPagesPage::Preview);
         QTRY_VERIFY(!pages.preview()->isLoading());
-        QVERIFY(w.pages()->WebBrowser->ScrollPreviewTo(QStringLiteral("Table0099"), false));
+        QVERIFY(pages.preview()->ScrollPreviewTo(QStringLiteral("Table0099"), false));
         QVERIFY(pages.pane(OutputPagesPage::Source)->holdsText());
 
         pages.open(OutputPagesPage::Descriptions);

@@ -46,7 +46,7 @@ void createFromWindow(const CreateContext& context) {
         QList<QByteArray> packedPieces() { // once the last piece is cut
             QList<QByteArray> out;
             for (auto& [job, piece] : pieces) {
-                job.waitForFinished(); // a piece of a few megabytes
+                job.waitForFinished(); // the last pieces' packing, a few hundredths of a second
                 out << std::move(*piece);
             }
             return out;

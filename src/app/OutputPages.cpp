@@ -188,7 +188,7 @@ void OutputPages::bSaveClick() {
             m_window.status->setText(m_window.files->save(path, m_pageOver.split(QStringLiteral("\r\n"))));
         return;
     }
-    if (Memo->utf8().isEmpty())
+    if (Memo->length() == 0)
         return;
     const QString path = m_window.files->askSavePath(*m_window.prompter, sd, presetName(QStringLiteral(".html")),
                                                      QStringLiteral(".html"));

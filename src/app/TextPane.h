@@ -8,7 +8,6 @@
 
 class ScintillaLoader;
 
-
 // One editor pane of the output pages.  All four panes share this look:
 // Consolas 8 pt text, a self-sizing line-number gutter, a yellow active line,
 // a right-edge line, no folding, and plain-text search.
@@ -82,8 +81,9 @@ public:
     // counted.  Counted on the pane's own bytes where `text` is ASCII: a
     // pane of hundreds of megabytes is not converted for each keystroke.
     int countMatches(const QString& text, qsizetype end = -1) const;
-    // The text as the pane holds it (UTF-8, a held text's own bytes), without
-    // a copy: valid until the pane changes.
+    // The text as the pane holds it (UTF-8): the editor's bytes without a
+    // copy, valid until the pane changes; a held text's own bytes, or a
+    // packed one unpacked.
     QByteArray utf8() const;
     // The status text: caret line and column (from 1) and number of lines.
     QString statusText() const;
