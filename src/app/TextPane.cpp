@@ -163,7 +163,7 @@ void TextPane::fitGutter() {
 bool TextPane::SearchText(const QString& text) {
     if (text.isEmpty())
         return false;
-    if (m_held) {
+    if (m_held.on) {
         whenFilled([this, text] { SearchText(text); });
         fill();
         return true;
@@ -173,27 +173,27 @@ bool TextPane::SearchText(const QString& text) {
 }
 
 QString TextPane::text() const {
-    return m_held ? QString::fromUtf8(heldBytes()) : QsciScintilla::text();
+    return m_held.on ? QString::fromUtf8(m_held.bytes()) : QsciScintilla::text();
 }
 
 int TextPane::length() const {
-    return m_held ? int(m_heldSize) : QsciScintilla::length();
+    return m_held.on ? int(m_held.size) : QsciScintilla::length();
 }
 
 int TextPane::lines() const {
-    if (!m_held)
+    if (!m_held.on)
         return QsciScintilla::lines();
     // Counted once when not given, as the editor counts them: CR LF, LF
     // or CR ends a line, and an empty text has one.
-    if (m_heldLines < 0) {
-        const QByteArray bytes = heldBytes();
+    if (m_held.lines < 0) {
+        const QByteArray bytes = m_held.bytes();
         const QByteArrayView text(bytes);
-        m_heldLines = 1;
+        m_held.lines = 1;
         for (qsizetype at = 0; at < text.size(); ++at)
             if (text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n')))
-                ++m_heldLines;
+                ++m_held.lines;
     }
-    return m_heldLines;
+    return m_held.lines;
 }
 
 QStringList TextPane::lineList() const {
@@ -245,29 +245,28 @@ struct TextPane::Pack {
 
 void TextPane::holdText(QByteArray utf8, int lines) {
     clear();
-    m_heldText = std::move(utf8);
-    m_heldSize = m_heldText.size();
+    m_held.plain = std::move(utf8);
+    m_held.size = m_held.plain.size();
     if (!hold(lines))
         return;
     // A text the pane alone holds is kept compressed until it goes in (a
     // run's texts shrink tens of times); a text shared (the page's, with
     // the preview) would only be kept twice.
-    if (m_heldText.isDetached())
+    if (m_held.plain.isDetached())
         packHeldText();
 }
 
 void TextPane::holdPackedText(QList<QByteArray> pieces, qsizetype size, int lines) {
     clear();
-    m_heldPieces = std::move(pieces);
-    m_heldPacked = true;
-    m_heldSize = size;
+    m_held.pieces = std::move(pieces);
+    m_held.size = size;
     hold(lines);
 }
 
 bool TextPane::hold(int lines) {
     setModified(false);
-    m_heldLines = lines;
-    m_held = true;
+    m_held.lines = lines;
+    m_held.on = true;
     if (isVisible()) {
         fill();
         return false;
@@ -288,18 +287,17 @@ QByteArray TextPane::unpacked(const QList<QByteArray>& pieces, qsizetype size) {
 }
 
 void TextPane::packHeldText() {
-    if (!m_held || m_heldPacked || m_pack || m_load || m_heldSize < kPackFrom)
+    if (!m_held.on || m_held.packed() || m_pack || m_load || m_held.size < kPackFrom)
         return;
     auto packing = std::make_shared<Pack>();
-    packing->plain = m_heldText;
+    packing->plain = m_held.plain;
     m_pack = packing;
     auto* watcher = new QFutureWatcher<void>(this);
     connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, packing] {
         watcher->deleteLater();
-        if (m_pack == packing && m_held && !m_heldPacked && !m_load) {
-            m_heldPieces = {packing->packed};
-            m_heldText = QByteArray();
-            m_heldPacked = true;
+        if (m_pack == packing && m_held.on && !m_held.packed() && !m_load) {
+            m_held.pieces = {packing->packed};
+            m_held.plain = QByteArray();
         }
         if (m_pack == packing)
             m_pack.reset();
@@ -308,12 +306,8 @@ void TextPane::packHeldText() {
     watcher->setFuture(startOneShot([packing] { packing->packed = packed(packing->plain); }));
 }
 
-QByteArray TextPane::heldBytes() const {
-    return m_heldPacked ? unpacked(m_heldPieces, m_heldSize) : m_heldText;
-}
-
 void TextPane::whenFilled(std::function<void()> step) {
-    if (!m_held)
+    if (!m_held.on)
         return step();
     m_afterFill = std::move(step);
 }
@@ -325,11 +319,7 @@ void TextPane::dropHeldText() {
         setReadOnly(m_readOnlyBeforeLoad);
         emit filling(false);
     }
-    m_held = false;
-    m_heldText = QByteArray();
-    m_heldPieces.clear();
-    m_heldPacked = false;
-    m_heldSize = 0;
+    m_held = Held();
     m_pack.reset();
 }
 
@@ -357,16 +347,16 @@ TextPane::~TextPane() {
 }
 
 void TextPane::fill() {
-    if (!m_held || m_load)
+    if (!m_held.on || m_load)
         return;
-    if (m_heldSize >= kLargeText)
+    if (m_held.size >= kLargeText)
         return fillOffThread();
     // The text goes into a document no editor shows yet: making it takes
     // time that grows with the text, where an editor's own document,
     // with its notifications and colouring, takes more.  One byte to
     // spare: a text that fills its room exactly would have Scintilla make
     // the room anew.
-    const QByteArray text = heldBytes();
+    const QByteArray text = m_held.bytes();
     auto* loader = reinterpret_cast<ScintillaLoader*>(
         SendScintilla(SCI_CREATELOADER, static_cast<unsigned long>(text.size() + 1), 0L));
     putIn(text, loader, loader && loader->AddData(text.constData(), text.size()) == 0);
@@ -396,9 +386,9 @@ void TextPane::fillOffThread() {
     // editor it is asked through.  Meanwhile the pane answers for the text
     // it holds and takes no edits.
     m_load = std::make_shared<Load>();
-    m_load->text = m_heldText;
-    m_load->pieces = m_heldPieces;
-    m_load->size = m_heldSize;
+    m_load->text = m_held.plain;
+    m_load->pieces = m_held.pieces;
+    m_load->size = m_held.size;
     m_readOnlyBeforeLoad = isReadOnly();
     setReadOnly(true);
     emit filling(true);
@@ -425,7 +415,7 @@ void TextPane::loaded() {
     if (load->dropped) { // another text took its place
         if (load->loader)
             load->loader->Release();
-        if (m_held && isVisible())
+        if (m_held.on && isVisible())
             fill();
         return;
     }
@@ -499,8 +489,8 @@ int TextPane::countMatches(const QString& text, qsizetype end) const {
 }
 
 QByteArray TextPane::utf8() const {
-    if (m_held)
-        return heldBytes();
+    if (m_held.on)
+        return m_held.bytes();
     return QByteArray::fromRawData(
         reinterpret_cast<const char*>(SendScintilla(SCI_GETCHARACTERPOINTER)), length());
 }

@@ -48,12 +48,12 @@ public:
     // `filling` tells before and after, and until then the pane holds the
     // text and takes no edits.
     void fill();
-    bool holdsText() const { return m_held; }
+    bool holdsText() const { return m_held.on; }
     static constexpr qsizetype kLargeText = 16 << 20;
     // Whether a held text is kept compressed: one held packed, or one of
     // kPackFrom bytes or more that the pane alone holds, once it was packed
     // off the window's thread while the pane is not shown.
-    bool holdsTextPacked() const { return m_heldPacked; }
+    bool holdsTextPacked() const { return m_held.packed(); }
     static constexpr qsizetype kPackFrom = 1 << 20;
     // Packs a held text of kPackFrom bytes or more, shared or not: for a
     // text whose other holders are about to let it go.
@@ -109,19 +109,24 @@ private:
     // (`loaded`), else the text as setText puts it in; then the step that
     // waited for it.
     void putIn(const QByteArray& text, ScintillaLoader* loader, bool loaded);
-    QByteArray heldBytes() const; // the held text, unpacked
     static QByteArray unpacked(const QList<QByteArray>& pieces, qsizetype size);
-    // Holds what was put in m_heldText or m_heldPieces; false when the
-    // pane is shown and the text went in at once.
+    // Holds what was put in m_held; false when the pane is shown and the
+    // text went in at once.
     bool hold(int lines);
 
+    // A text held until it goes into the editor.
+    struct Held {
+        bool on = false;
+        QByteArray plain;
+        QList<QByteArray> pieces; // the text packed, when there are any
+        qsizetype size = 0;
+        mutable int lines = -1; // as the editor counts them; counted when first asked
+        bool packed() const { return !pieces.isEmpty(); }
+        QByteArray bytes() const { return packed() ? unpacked(pieces, size) : plain; }
+    };
+
     Kind m_kind;
-    QByteArray m_heldText;          // a plain held text
-    QList<QByteArray> m_heldPieces; // a packed one (m_heldPacked)
-    qsizetype m_heldSize = 0;
-    mutable int m_heldLines = -1; // counted when first asked
-    bool m_held = false;
-    bool m_heldPacked = false;
+    Held m_held;
     struct Pack;
     std::shared_ptr<Pack> m_pack; // a held text being packed
     bool m_filling = false; // the held text goes in: the change is no drop
