@@ -78,6 +78,17 @@ int gatherError(char* message) {
     return 0;
 }
 
+// One Graphviz context for the program's life, as Graphviz's own tools
+// keep one for all their graphs: its text layout remembers the last font's
+// name between layouts, pointing into the context's list of fonts, so a
+// context freed after each diagram left the next one's layout reading
+// freed memory.  (Diagrams are drawn one at a time, as the errors above
+// are gathered.)
+GVC_t* graphvizContext() {
+    static GVC_t* const gvc = gvContext();
+    return gvc;
+}
+
 } // namespace
 
 DiagramColours diagramColours(const QStringList& styleSheet) {
@@ -223,12 +234,10 @@ QString renderDiagram(const QList<DiagramObject>& objects, const QList<DiagramKe
     graphvizErrors.clear();
     agseterrf(gatherError);
     agseterr(AGERR);
-    GVC_t* gvc = gvContext();
+    GVC_t* const gvc = graphvizContext();
     Agraph_t* graph = agmemread(dot.constData());
-    if (!graph) {
-        gvFreeContext(gvc);
+    if (!graph)
         throw Error(QStringLiteral("The diagram could not be built."));
-    }
     struct Release {
         GVC_t* gvc;
         Agraph_t* graph;
@@ -237,7 +246,6 @@ QString renderDiagram(const QList<DiagramObject>& objects, const QList<DiagramKe
             if (laidOut)
                 gvFreeLayout(gvc, graph);
             agclose(graph);
-            gvFreeContext(gvc);
         }
     } release{gvc, graph};
     // Laid out again with `change` made in between: a layout is gone
