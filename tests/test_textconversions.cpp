@@ -93,6 +93,7 @@ private slots:
         QString rest = joined;
         rest.replace(QStringLiteral("\r\n"), QString());
         QCOMPARE(text.lineEnds(), ends + rest.count(QLatin1Char('\n')) + rest.count(QLatin1Char('\r')));
+        QCOMPARE(dox::lineEndsIn(QByteArrayView(joined.toUtf8())), text.lineEnds()); // as bytes too
         QCOMPARE(text.release(), joined.toUtf8());
         QStringList again{"new"};
         text.take(again);

@@ -6,6 +6,7 @@
 #include <Qsci/qscilexersql.h>
 
 #include "OneShot.h"
+#include "TextFile.h"
 
 #include <QFutureWatcher>
 #include <QScopedValueRollback>
@@ -183,16 +184,8 @@ int TextPane::length() const {
 int TextPane::lines() const {
     if (!m_held.on)
         return QsciScintilla::lines();
-    // Counted once when not given, as the editor counts them: CR LF, LF
-    // or CR ends a line, and an empty text has one.
-    if (m_held.lines < 0) {
-        const QByteArray bytes = m_held.bytes();
-        const QByteArrayView text(bytes);
-        m_held.lines = 1;
-        for (qsizetype at = 0; at < text.size(); ++at)
-            if (text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n')))
-                ++m_held.lines;
-    }
+    if (m_held.lines < 0) // counted once when not given; an empty text has one line
+        m_held.lines = int(1 + dox::lineEndsIn(QByteArrayView(m_held.bytes())));
     return m_held.lines;
 }
 

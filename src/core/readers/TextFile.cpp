@@ -48,9 +48,7 @@ QString withExtension(const QString& path, const QString& extension) {
 
 namespace {
 
-// The line ends in `text` as an editor counts them: CR LF, LF or CR (a CR
-// at its end counts: what follows a taken line is CR LF).
-qsizetype lineEndsIn(QStringView text) {
+template <class View> qsizetype countLineEnds(View text) {
     if (!text.contains(u'\n') && !text.contains(u'\r'))
         return 0;
     qsizetype ends = 0;
@@ -61,6 +59,9 @@ qsizetype lineEndsIn(QStringView text) {
 }
 
 } // namespace
+
+qsizetype lineEndsIn(QStringView text) { return countLineEnds(text); }
+qsizetype lineEndsIn(QByteArrayView text) { return countLineEnds(text); }
 
 void Utf8Lines::take(QStringList& lines) {
     QStringEncoder encoder(QStringEncoder::Utf8);

@@ -34,6 +34,11 @@ enum class FinalBreak { No, Yes };
 void writeTextLines(const QString& path, const QStringList& lines,
                     FinalBreak finalBreak = FinalBreak::No);
 
+// The line ends in `text` as an editor counts them: CR LF, LF or CR (a CR
+// at its end counts).
+qsizetype lineEndsIn(QStringView text);
+qsizetype lineEndsIn(QByteArrayView text);
+
 // Lines gathered as one UTF-8 text, joined by CR LF as writeTextLines joins
 // them: a text of millions of lines is held as its bytes, not as lines.
 class Utf8Lines {
