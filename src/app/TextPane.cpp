@@ -224,9 +224,8 @@ protected:
 };
 
 struct TextPane::Load {
-    QByteArray text;
-    QList<QByteArray> pieces; // a packed text, unpacked by the load
-    qsizetype size = 0;
+    Held held;       // what the pane held
+    QByteArray text; // unpacked by the load
     ScintillaLoader* loader = nullptr;
     int status = 0; // 0 once the text went in
     bool dropped = false; // the pane was given another text meanwhile
@@ -346,13 +345,21 @@ void TextPane::fill() {
         return fillOffThread();
     // The text goes into a document no editor shows yet: making it takes
     // time that grows with the text, where an editor's own document,
-    // with its notifications and colouring, takes more.  One byte to
-    // spare: a text that fills its room exactly would have Scintilla make
-    // the room anew.
+    // with its notifications and colouring, takes more.
     const QByteArray text = m_held.bytes();
+    int status = 0;
+    ScintillaLoader* const loader = makeDocument(text, status);
+    putIn(text, loader, loader && status == 0);
+}
+
+ScintillaLoader* TextPane::makeDocument(const QByteArray& text, int& status) const {
+    // One byte to spare: a text that fills its room exactly would have
+    // Scintilla make the room anew.
     auto* loader = reinterpret_cast<ScintillaLoader*>(
         SendScintilla(SCI_CREATELOADER, static_cast<unsigned long>(text.size() + 1), 0L));
-    putIn(text, loader, loader && loader->AddData(text.constData(), text.size()) == 0);
+    if (loader)
+        status = loader->AddData(text.constData(), text.size());
+    return loader;
 }
 
 void TextPane::putIn(const QByteArray& text, ScintillaLoader* loader, bool loaded) {
@@ -379,19 +386,13 @@ void TextPane::fillOffThread() {
     // editor it is asked through.  Meanwhile the pane answers for the text
     // it holds and takes no edits.
     m_load = std::make_shared<Load>();
-    m_load->text = m_held.plain;
-    m_load->pieces = m_held.pieces;
-    m_load->size = m_held.size;
+    m_load->held = m_held;
     m_readOnlyBeforeLoad = isReadOnly();
     setReadOnly(true);
     emit filling(true);
     m_loadJob = startOneShot([load = m_load, pane = this] {
-        if (!load->pieces.isEmpty())
-            load->text = unpacked(load->pieces, load->size);
-        load->loader = reinterpret_cast<ScintillaLoader*>(pane->SendScintilla(
-            SCI_CREATELOADER, static_cast<unsigned long>(load->text.size() + 1), 0L));
-        if (load->loader)
-            load->status = load->loader->AddData(load->text.constData(), load->text.size());
+        load->text = load->held.bytes();
+        load->loader = pane->makeDocument(load->text, load->status);
     });
     auto* watcher = new QFutureWatcher<void>(this);
     connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] {

@@ -109,6 +109,10 @@ private:
     // (`loaded`), else the text as setText puts it in; then the step that
     // waited for it.
     void putIn(const QByteArray& text, ScintillaLoader* loader, bool loaded);
+    // A document of `text` that no editor shows yet (`status` 0 when the
+    // text went in); Scintilla makes it without touching this editor, so
+    // any thread may ask.
+    ScintillaLoader* makeDocument(const QByteArray& text, int& status) const;
     static QByteArray unpacked(const QList<QByteArray>& pieces, qsizetype size);
     // Holds what was put in m_held; false when the pane is shown and the
     // text went in at once.
