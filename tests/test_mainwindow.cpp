@@ -1933,7 +1933,8 @@ private slots:
     // opened: the status bar says so meanwhile, the pane answers for the
     // text and takes no edits, and once it is in the pane is as before
     // (editable, unmodified).  A small one goes in at once, without a word.
-    // A search asked for meanwhile is done once the text is in; a text
+    // A search asked for meanwhile is done once the text is in (the find
+    // bar says the page is opening, then finds as ever); a text
     // given meanwhile takes the load's place, and a pane closed meanwhile
     // waits for its load.
     void largePaneOpensOffThread() {
@@ -1967,8 +1968,13 @@ private slots:
         QVERIFY(code->isReadOnly());
         QCOMPARE(code->length(), int(large.size()));
         QVERIFY(code->SearchText(QStringLiteral("WHERE id"))); // done once the text is in
+        part->findBar->field()->setText(QStringLiteral("where id"));
+        QCOMPARE(part->findBar->count()->text(), QStringLiteral("Opening\u2026"));
         QTRY_VERIFY(!code->holdsText());
         QCOMPARE(code->selectedText(), QStringLiteral("where Id"));
+        part->findBar->field()->setText(QStringLiteral("WHERE id"));
+        QCOMPARE(part->findBar->count()->text(),
+                 QStringLiteral("1 of %1").arg(large.count("where Id")));
         QCOMPARE(said, QStringList({QStringLiteral("Opening the Code page\u2026"), QString()}));
         QCOMPARE(code->QsciScintilla::length(), int(large.size()));
         QVERIFY(code->text().endsWith(QStringLiteral("Id = 1;\r\n")));
