@@ -36,6 +36,7 @@ void createFromWindow(const CreateContext& context) {
     // the run goes on.  (The page's text stays whole: the preview needs it.)
     struct Packing {
         dox::Utf8Lines* text;
+        TextPane* pane;
         QList<std::pair<QFuture<void>, std::shared_ptr<QByteArray>>> pieces;
         qsizetype size = 0;
         void cut() {
@@ -43,16 +44,20 @@ void createFromWindow(const CreateContext& context) {
             size += piece->size();
             pieces.append({startOneShot([piece] { *piece = TextPane::packed(*piece); }), piece});
         }
-        QList<QByteArray> packedPieces() { // once the last piece is cut
-            QList<QByteArray> out;
+        // Hands the whole text to its pane, packed when it was cut.
+        void hold(int lines) {
+            if (pieces.isEmpty())
+                return pane->holdText(text->release(), lines);
+            cut();
+            QList<QByteArray> packed;
             for (auto& [job, piece] : pieces) {
                 job.waitForFinished(); // the last pieces' packing, a few hundredths of a second
-                out << std::move(*piece);
+                packed << std::move(*piece);
             }
-            return out;
+            pane->holdPackedText(std::move(packed), size, lines);
         }
     };
-    Packing packing[] = {{&texts.Template}, {&texts.Code}, {&texts.SQL}};
+    Packing packing[] = {{&texts.Template, pages.Template}, {&texts.Code, pages.Code}, {&texts.SQL, pages.SQL}};
     const auto takeTexts = [&] {
         texts.take(panes);
         pageIndex.scan(texts.Memo.bytes());
@@ -68,23 +73,13 @@ void createFromWindow(const CreateContext& context) {
         takeTexts();
         const bool stopped = !finished; // what a stopped run wrote stays
         const std::array<qsizetype, 4> lines = texts.editorLines();
-        for (Packing& p : packing)
-            if (!p.pieces.isEmpty())
-                p.cut();
-        QList<QByteArray> bytes = texts.release();
-        QByteArray page = bytes.value(0);
         const auto cancelled = [&] { return !stopped && run.cancelAsked(); };
         // Each pane holds its text until its page is first opened; the
         // Source pane's is the page's own bytes.
-        pages.Memo->holdText(std::move(bytes[0]), int(lines[0]));
-        TextPane* const panes[] = {pages.Template, pages.Code, pages.SQL};
-        for (int i = 0; i < 3; ++i) {
-            if (packing[i].pieces.isEmpty())
-                panes[i]->holdText(std::move(bytes[i + 1]), int(lines[i + 1]));
-            else
-                panes[i]->holdPackedText(packing[i].packedPieces(), packing[i].size, int(lines[i + 1]));
-        }
-        bytes.clear();
+        QByteArray page = texts.Memo.release();
+        pages.Memo->holdText(page, int(lines[0]));
+        for (int i = 0; i < 3; ++i)
+            packing[i].hold(int(lines[i + 1]));
         std::exception_ptr pageFailure;
         if (!stopped) {
             const RunControl::Status showing(run, QStringLiteral("Showing the page\u2026"));

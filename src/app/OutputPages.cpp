@@ -82,8 +82,8 @@ OutputPages::OutputPages(QWidget* parent) : QWidget(parent) {
                      "bSaveSQL", QStringLiteral("Saves SQL to file.")),
             "tsSQL", QStringLiteral(" SQL "));
 
-    const QList<TextPane*> panesByPage{Memo, nullptr, Template, Code, SQL};
-    findBar = new FindBar(pcOut, panesByPage, WebBrowser);
+    m_panesByPage = {Memo, nullptr, Template, Code, SQL};
+    findBar = new FindBar(pcOut, m_panesByPage, WebBrowser);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -98,8 +98,8 @@ OutputPages::OutputPages(QWidget* parent) : QWidget(parent) {
         connect(pane, &QsciScintilla::textChanged, this, say);
     }
     // A pane takes a text it holds when its page is opened (shown or not).
-    connect(pcOut, &QTabWidget::currentChanged, this, [panesByPage](int index) {
-        if (TextPane* pane = panesByPage.value(index))
+    connect(pcOut, &QTabWidget::currentChanged, this, [this](int index) {
+        if (TextPane* pane = m_panesByPage.value(index))
             pane->fill();
     });
     // The Descriptions tab says when the pane holds edits not saved.
@@ -130,15 +130,14 @@ void OutputPages::connectTo(Window window) {
             guarded(*m_window.prompter, [&] { showRunPage(); });
     });
     // Opening a page whose pane takes a large text takes a moment.
-    const std::pair<TextPane*, int> panes[] = {{Memo, 0}, {Template, 2}, {Code, 3}, {SQL, 4}};
-    for (const auto& [pane, page] : panes) {
-        connect(pane, &TextPane::filling, this, [this, page = page](bool on) {
-            m_window.status->setText(on ? QStringLiteral("Opening the %1 page\u2026")
-                                              .arg(pcOut->tabText(page).trimmed())
-                                        : QString());
-            m_window.status->repaint();
-        });
-    }
+    for (int page = 0; page < m_panesByPage.size(); ++page)
+        if (TextPane* pane = m_panesByPage.at(page))
+            connect(pane, &TextPane::filling, this, [this, page](bool on) {
+                m_window.status->setText(on ? QStringLiteral("Opening the %1 page\u2026")
+                                                  .arg(pcOut->tabText(page).trimmed())
+                                            : QString());
+                m_window.status->repaint();
+            });
 }
 
 void OutputPages::updateStatusLines() {

@@ -2,6 +2,7 @@
 
 #include "Prompter.h"
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -102,4 +103,5 @@ private:
     QString m_pageOver;     // a page the preview shows over the run's (a report, the guide)
     QString m_pageOverName; // what its save offers after the database's name; empty: no save
     qsizetype m_packPiece = 32 << 20;
+    QList<TextPane*> m_panesByPage; // each page's text pane, none for the preview
 };

@@ -531,10 +531,6 @@ void PaneTexts::take(Panes& panes) {
     SQL.take(panes.SQL);
 }
 
-QList<QByteArray> PaneTexts::release() {
-    return {Memo.release(), Template.release(), Code.release(), SQL.release()};
-}
-
 RunOutcome runGeneration(const ObjectTree& tree, Documenter& documenter, Session& session,
                          Panes& panes, const std::function<void(int, int)>& progress) {
     return runGeneration(tree, documenter, session, panes, progress, {});

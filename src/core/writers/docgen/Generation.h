@@ -51,8 +51,6 @@ struct PaneTexts {
     std::array<qsizetype, 4> editorLines() const {
         return {Memo.lineEnds() + 1, Template.lineEnds() + 1, Code.lineEnds() + 1, SQL.lineEnds() + 1};
     }
-    // The texts so far, in the order of Panes: Memo, Template, Code, SQL.
-    QList<QByteArray> release();
 };
 
 // What a run reads from the window's fields.
