@@ -3,8 +3,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <utility>
 #include <memory>
+#include <utility>
 
 class QSaveFile;
 
