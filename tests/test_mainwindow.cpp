@@ -127,6 +127,16 @@ struct Harness {
     TreePage tree() const { return TreePage(window->objectTreeView()); }
     ConnectionPage connection() const { return ConnectionPage(window->connectionBar()); }
     OutputPagesPage pages() const { return OutputPagesPage(window->pages()); }
+    RunControl* run() const { return window->findChild<RunControl*>(); }
+    // Waits until the run that is on has ended, however it ends; whether it did.
+    bool waitForRun() const {
+        return QTest::qWaitFor([this] { return !run()->running(); }, 300000);
+    }
+    // Presses Create and waits for the run's end.
+    bool create() const {
+        window->bStart->click();
+        return waitForRun();
+    }
 };
 
 // A peer with three tables that takes 4 s to answer statements matching
@@ -225,8 +235,7 @@ bool createdInParts(Harness& h) {
     Twnd_Main& w = *h.window;
     const OutputPagesPage pages = h.pages();
     w.pages()->WebBrowser->setParts(8 * 1024, 1024);
-    w.bStart->click();
-    return QTest::qWaitFor([&] { return !pages.preview()->isLoading(); }) &&
+    return h.create() && QTest::qWaitFor([&] { return !pages.preview()->isLoading(); }) &&
            pages.preview()->partCount() > 0;
 }
 
@@ -1000,7 +1009,7 @@ private slots:
         QCOMPARE(h.prompter->errors, QStringList());
         QCOMPARE(logins(), 2);
         h.tree().toggle(h.tree().node(0));
-        w.bStart->click();
+        QVERIFY(h.create());
         w.bRefresh->click();
         h.connection().askDatabaseInformation();
         QCOMPARE(h.prompter->errors, QStringList());
@@ -1102,14 +1111,14 @@ private slots:
         const auto asking = cancelOnceAsked(h, peer, slow);
         QElapsedTimer clock;
         clock.start();
-        w.bStart->click();
+        QVERIFY(h.create());
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!asking->isActive());
         QCOMPARE(h.prompter->errors, QStringList());
         QCOMPARE(w.sbPanel1->text(), QStringLiteral("Cancelled after 0 of 3 objects."));
         QVERIFY(w.connection().isOpen());
 
-        w.bStart->click();
+        QVERIFY(h.create());
         QCOMPARE(h.prompter->errors, QStringList());
         QVERIFY(h.pages().text(OutputPagesPage::Code).contains(QStringLiteral("Table0001")));
     }
@@ -1550,13 +1559,12 @@ private slots:
         QFETCH(QString, object);
         QFETCH(QString, found);
         Harness h(programPath());
-        Twnd_Main& w = *h.window;
         const OutputPagesPage pages = h.pages();
         QVERIFY(showShop(h));
         const TreePage tree = h.tree();
         for (const char* name : {"Order Notes", "OrderLines"}) // ticked besides the file's
             tree.toggle(tree.find(QLatin1String(name)));
-        w.bStart->click();
+        QVERIFY(h.create());
         pages.open(OutputPagesPage::Page(page));
         const QModelIndex node = tree.find(object);
         QVERIFY(node.isValid());
@@ -1655,7 +1663,7 @@ private slots:
         const OutputPagesPage pages = h.pages();
         QVERIFY(showShop(h));
         h.tree().select(h.tree().node(0, 2)); // Customers
-        w.bStart->click();
+        QVERIFY(h.create());
         QCOMPARE(h.prompter->errors, QStringList());
         QCOMPARE(h.prompter->warnings, QStringList());
 
@@ -1724,7 +1732,7 @@ private slots:
         // A second run gives the same panes; an edit of the source shows on
         // the next visit of the preview.
         const QString code = maskGuids(pages.text(OutputPagesPage::Code));
-        w.bStart->click();
+        QVERIFY(h.create());
         QCOMPARE(pages.text(OutputPagesPage::Source), html);
         QCOMPARE(maskGuids(pages.text(OutputPagesPage::Code)), code);
         pages.open(OutputPagesPage::Source);
@@ -1746,11 +1754,11 @@ private slots:
         const OutputPagesPage pages = h.pages();
         QVERIFY(connectAndTickTables(h, dir, 600));
         PreviewView* view = pages.preview();
-        w.bStart->click();
+        QVERIFY(h.create());
         QCOMPARE(h.prompter->errors, QStringList());
         QCOMPARE(pages.current(), int(OutputPagesPage::Preview));
         pages.open(OutputPagesPage::Source);
-        w.bStart->click();
+        QVERIFY(h.create());
         QCOMPARE(h.prompter->errors, QStringList());
         const QModelIndex late = h.tree().node(0, 550);
         QVERIFY(late.isValid());
@@ -1792,7 +1800,7 @@ private slots:
             sawRun = cancel->isVisible() && !w.bStart->isEnabled() && !h.tree().view()->isEnabled();
             QTest::keyClick(&w, Qt::Key_Escape);
         });
-        w.bStart->click();
+        QVERIFY(h.create());
         QVERIFY(!esc->isActive());
         QVERIFY(sawRun);
         QCOMPARE(h.prompter->errors, QStringList());
@@ -1808,14 +1816,14 @@ private slots:
         QVERIFY(w.bStart->isEnabled() && h.tree().view()->isEnabled());
         QVERIFY(w.isVisible());
         // The next Create documents every ticked object.
-        w.bStart->click();
+        QVERIFY(h.create());
         QCOMPARE(
             int(pages.text(OutputPagesPage::Source).count(QStringLiteral("\r\n<a name=\"Table"))),
             60);
         QVERIFY(pages.text(OutputPagesPage::Source).endsWith(QStringLiteral("</body></html>")));
         // Closing the window during a run closes it once the run stops.
         const auto closing = onceSaid(h, {fifth}, [&] { w.close(); });
-        w.bStart->click();
+        QVERIFY(h.create());
         QVERIFY(!closing->isActive());
         QCOMPARE(w.sbPanel1->text(), QStringLiteral("Cancelled after 5 of 60 objects."));
         QTRY_VERIFY(!w.isVisible());
@@ -1848,9 +1856,8 @@ private slots:
     void panesFillWhenOpened() {
         QTemporaryDir dir;
         Harness h(programPath());
-        Twnd_Main& w = *h.window;
         QVERIFY(connectAndTickTables(h, dir, 100));
-        w.bStart->click();
+        QVERIFY(h.create());
         const OutputPagesPage pages = h.pages();
         QCOMPARE(pages.current(), int(OutputPagesPage::Preview));
         QVERIFY(pages.tabsFree());
@@ -1905,7 +1912,7 @@ private slots:
         const OutputPagesPage pages = h.pages();
         const OutputPagesPage::Page packedPages[] = {OutputPagesPage::Descriptions, OutputPagesPage::Code,
                                                      OutputPagesPage::Sql};
-        w.bStart->click(); // in one piece each
+        QVERIFY(h.create()); // in one piece each
         QHash<int, QString> whole, statusLines;
         for (const OutputPagesPage::Page page : packedPages) {
             QVERIFY(!pages.pane(page)->holdsTextPacked());
@@ -1913,7 +1920,7 @@ private slots:
             statusLines[page] = pages.statusLine(page);
         }
         w.pages()->setPackPiece(4 << 10);
-        w.bStart->click();
+        QVERIFY(h.create());
         for (const OutputPagesPage::Page page : packedPages) {
             TextPane* pane = pages.pane(page);
             QVERIFY(pane->holdsTextPacked());
@@ -2009,10 +2016,10 @@ private slots:
         Twnd_Main& w = *h.window;
         const OutputPagesPage pages = h.pages();
         QVERIFY(connectAndTickTables(h, dir, 1000));
-        w.bStart->click();
+        QVERIFY(h.create());
         QCOMPARE(pages.current(), int(OutputPagesPage::Preview));
         const auto asking = cancelOnceSaid(h, {QStringLiteral("Showing the page\u2026")});
-        w.bStart->click();
+        QVERIFY(h.create());
         QVERIFY(!asking->isActive()); // it landed after the last object
         QCOMPARE(h.prompter->errors, QStringList());
         QCOMPARE(w.sbPanel1->text(), QStringLiteral("Cancelled after 1000 of 1000 objects."));
@@ -2022,7 +2029,7 @@ private slots:
         QTRY_COMPARE(pages.preview()->url().toString(), QStringLiteral("about:blank"));
         QVERIFY(w.bStart->isEnabled());
 
-        w.bStart->click();
+        QVERIFY(h.create());
         QVERIFY(pages.text(OutputPagesPage::Source).endsWith(QStringLiteral("</body></html>")));
         QCOMPARE(pages.current(), int(OutputPagesPage::Preview));
         QVERIFY2(w.sbPanel1->text().startsWith(QStringLiteral("Documented 1000 objects in ")),
@@ -2046,7 +2053,7 @@ private slots:
         QCOMPARE(tree.caption(0, 2), QStringLiteral("Customers"));
         tree.toggle(tree.node(0, 2));
         QCOMPARE(tree.description()->text(), QStringLiteral(" Customers")); // the caption
-        w.bStart->click();
+        QVERIFY(h.create());
         const QString html = pages.text(OutputPagesPage::Source);
         QVERIFY(html.contains(QStringLiteral("Customer name")));
         QVERIFY(!html.contains(QStringLiteral("Customers of the shop")));
@@ -2065,7 +2072,7 @@ private slots:
         QVERIFY(showShop(h));
         w.eCSS->setEditText(css);
         w.bRefresh->click();
-        w.bStart->click();
+        QVERIFY(h.create());
         const QStringList lines = h.pages().pane(OutputPagesPage::Source)->lineList();
         const int open = int(lines.indexOf(QStringLiteral("<style type=\"text/css\"><!--")));
         const int close = int(lines.indexOf(QStringLiteral("--> </style>")));
@@ -2147,7 +2154,7 @@ private slots:
         w.eTemp->setEditText(ini);
         w.eCSS->setEditText(css);
         h.connection().connect();
-        w.bStart->click();
+        QVERIFY(h.create());
         QTRY_VERIFY(!h.pages().preview()->isLoading());
         const QString path = target == QLatin1String("snapshot") ? snapshot
                              : target == QLatin1String("css")    ? css
@@ -2200,7 +2207,7 @@ private slots:
         h.connection().connect();
         h.tree().toggle(h.tree().node(0, 5)); // Orders, ticked by hand
         QCOMPARE(h.tree().current(), QStringLiteral("Orders"));
-        w.bStart->click();
+        QVERIFY(h.create());
         QCOMPARE(h.prompter->saveStarts, QStringList());
         h.prompter->saveAnswer = ini;
         h.pages().save(OutputPagesPage::Descriptions);
@@ -2378,7 +2385,7 @@ private slots:
         w.resize(1100, 750);
         w.cbxDiagram->setChecked(true);
         QVERIFY(showShop(h));
-        w.bStart->click();
+        QVERIFY(h.create());
         QCOMPARE(h.prompter->errors, QStringList());
         QVERIFY(pages.text(OutputPagesPage::Source)
                     .contains(QStringLiteral("<h3 class=\"\">Diagram</h3>")));
@@ -2682,7 +2689,7 @@ private slots:
         Twnd_Main& w = *h.window;
         const OutputPagesPage pages = h.pages();
         pages.pane(OutputPagesPage::Source)->setText(QStringLiteral("old"));
-        w.bStart->click(); // no tree: silent
+        QVERIFY(h.create()); // no tree: silent
         QCOMPARE(h.prompter->warnings, QStringList());
         QCOMPARE(pages.text(OutputPagesPage::Source), QString());
 
@@ -2690,7 +2697,7 @@ private slots:
         h.connection().connect(); // no description file: nothing checked
         QCOMPARE(dox::checkRun(w.objectTree()), dox::RunOutcome::NothingChecked);
         pages.pane(OutputPagesPage::Code)->setText(QStringLiteral("old"));
-        w.bStart->click();
+        QVERIFY(h.create());
         QCOMPARE(h.prompter->warnings, QStringList{"Nothing to do. No object checked."});
         QCOMPARE(pages.text(OutputPagesPage::Code), QString());
         QCOMPARE(pages.current(), int(OutputPagesPage::Source));
@@ -2788,7 +2795,7 @@ private slots:
         Twnd_Main& w = *h.window;
         const OutputPagesPage pages = h.pages();
         QVERIFY(showShop(h));
-        w.bStart->click();
+        QVERIFY(h.create());
         QCOMPARE(pages.current(), int(OutputPagesPage::Preview));
         QTRY_VERIFY(!pages.preview()->isLoading());
 
@@ -2851,10 +2858,10 @@ private slots:
         const OutputPagesPage pages = h.pages();
         QVERIFY(showShop(h));
         w.cbxIdx->setChecked(true);
-        w.bStart->click();
+        QVERIFY(h.create());
         QVERIFY(pages.text(OutputPagesPage::Source).contains(QStringLiteral(">Indices (")));
         w.cbxIdx->setChecked(false);
-        w.bStart->click();
+        QVERIFY(h.create());
         QVERIFY(!pages.text(OutputPagesPage::Source).contains(QStringLiteral(">Indices (")));
         QVERIFY(pages.text(OutputPagesPage::Source)
                     .contains(QStringLiteral("<a name=\"Orders\"></a>")));
@@ -2932,6 +2939,7 @@ private slots:
         QCOMPARE(refreshed.size(), 1);
         QSignalSpy created(w.bStart, &QPushButton::clicked);
         QTest::keyClick(&w, Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(h.waitForRun());
         QCOMPARE(created.size(), 1);
         QVERIFY(pages.text(OutputPagesPage::Source).contains(QStringLiteral("</body></html>")));
         pages.open(OutputPagesPage::Code);
@@ -2956,7 +2964,7 @@ private slots:
         Twnd_Main& w = *h.window;
         const OutputPagesPage pages = h.pages();
         QVERIFY(showShop(h));
-        w.bStart->click();
+        QVERIFY(h.create());
         pages.open(OutputPagesPage::Descriptions);
         QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
         auto* bar = w.findChild<FindBar*>();
@@ -3015,7 +3023,7 @@ private slots:
         }
         if (what == QLatin1String("whole"))
             w.pages()->WebBrowser->setParts(1 << 30, 1 << 29);
-        w.bStart->click();
+        QVERIFY(h.create());
         QCOMPARE(h.prompter->errors.size(), 1);
         QVERIFY2(h.prompter->errors.first().startsWith(QStringLiteral("Cannot create file")),
                  qPrintable(h.prompter->errors.first()));
@@ -3173,7 +3181,7 @@ private slots:
         w.bEditDesc->click();
         QCOMPARE(h.opened.last(), QFileInfo(kShopIni).absolutePath());
         QCOMPARE(w.sbPanel1->text(), QStringLiteral("Opened the folder \"%1\".").arg(QFileInfo(kShopIni).absolutePath()));
-        w.bStart->click();
+        QVERIFY(h.create());
         h.prompter->saveAnswer = dir.filePath(QStringLiteral("Shop.sql"));
         h.pages().save(OutputPagesPage::Sql);
         const QFileInfo saved(h.prompter->saveAnswer);
@@ -3189,7 +3197,7 @@ private slots:
         Twnd_Main& w = *h.window;
         QVERIFY(showShop(h));
         h.tree().selectNone();
-        w.bStart->click();
+        QVERIFY(h.create());
         PreviewView* view = h.pages().preview();
         QTRY_VERIFY(!view->isLoading());
         view->evaluate(QStringLiteral("window.scrollTo(0, 0)"));
@@ -3219,7 +3227,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(showShop(h));
-        w.bStart->click();
+        QVERIFY(h.create());
         QTRY_VERIFY(!pages.preview()->isLoading());
         const auto text = [&] {
             return pages.preview()
@@ -3334,7 +3342,7 @@ private slots:
         Twnd_Main& w = *h.window;
         const OutputPagesPage pages = h.pages();
         QVERIFY(showShop(h));
-        w.bStart->click();
+        QVERIFY(h.create());
         QTRY_VERIFY(pages.text(OutputPagesPage::Source).contains(QStringLiteral("Customers")));
         QVERIFY(!pages.text(OutputPagesPage::Source).contains(QStringLiteral(">Findings (")));
         pages.openFindings();
@@ -3342,7 +3350,7 @@ private slots:
         QVERIFY(dialog);
         dialog->onPageBox()->setChecked(true);
         dialog->close();
-        w.bStart->click();
+        QVERIFY(h.create());
         QTRY_VERIFY(pages.text(OutputPagesPage::Source).contains(QStringLiteral(">Findings (")));
         const QString page = pages.text(OutputPagesPage::Source);
         QVERIFY(std::any_of(dox::lintRules().cbegin(), dox::lintRules().cend(),
@@ -3473,7 +3481,7 @@ private slots:
         w.eTemp->setEditText(ini);
         h.connection().connect();
         QCOMPARE(h.prompter->errors, QStringList());
-        w.bStart->click();
+        QVERIFY(h.create());
         TextPane* descriptions = pages.pane(OutputPagesPage::Descriptions);
         QVERIFY(descriptions->text().contains(QStringLiteral("[Customers]")));
         QVERIFY(!descriptions->text().contains(QStringLiteral("[Pulled]")));
@@ -3527,10 +3535,10 @@ private slots:
             QFile f(ini);
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }();
-        w.bStart->click();
+        QVERIFY(h.create());
         QCOMPARE(pages.caption(OutputPagesPage::Descriptions), QStringLiteral(" Descriptions "));
         // A run's own text is no edit: a second Create asks nothing.
-        w.bStart->click();
+        QVERIFY(h.create());
         QCOMPARE(h.prompter->questions, QStringList());
         pages.open(OutputPagesPage::Descriptions);
         TextPane* descriptions = pages.pane(OutputPagesPage::Descriptions);
@@ -3543,7 +3551,7 @@ private slots:
 
         h.prompter->unsavedAnswer = Prompter::Unsaved(answer);
         if (action == QLatin1String("create"))
-            w.bStart->click();
+            QVERIFY(h.create());
         else if (action == QLatin1String("connect"))
             h.connection().connect();
         else
@@ -3582,7 +3590,7 @@ private slots:
         QVERIFY(showShop(h));
         QCOMPARE(w.sbPanel1->text(),
                  QStringLiteral("Connected to Shop: 13 objects in schema \"dbo\", 3 schemas."));
-        w.bStart->click();
+        QVERIFY(h.create());
         QVERIFY2(w.sbPanel1->text().startsWith(QStringLiteral("Documented 4 objects in ")),
                  qPrintable(w.sbPanel1->text()));
     }
@@ -3630,7 +3638,7 @@ private slots:
         QVERIFY(showShop(h));
         h.tree().select(h.tree().node(0, 2)); // Customers
         QVERIFY(!h.tree().description()->text().isEmpty());
-        w.bStart->click();
+        QVERIFY(h.create());
         QTRY_VERIFY(!pages.preview()->isLoading());
         h.connection().setDatabase(QStringLiteral("/no/such/snapshot.json"));
         h.connection().connect();
@@ -3641,7 +3649,7 @@ private slots:
         QCOMPARE(h.tree().description()->text(), QString());
         QCOMPARE(pages.text(OutputPagesPage::Source), QString());
         QTRY_COMPARE(pages.preview()->url().toString(), QStringLiteral("about:blank"));
-        w.bStart->click(); // nothing to do, and nothing said
+        QVERIFY(h.create()); // nothing to do, and nothing said
         QCOMPARE(h.prompter->warnings, QStringList());
         QCOMPARE(h.prompter->errors.size(), 1);
     }
