@@ -14,6 +14,7 @@
 #include "ObjectTreeView.h"
 #include "OnOffSwitch.h"
 #include "OutputPages.h"
+#include "RunControl.h"
 #include "TextPane.h"
 #include "output/Preview.h"
 #include "settings/Scrambler.h"
@@ -147,6 +148,12 @@ int main(int argc, char** argv) {
     sinceTick.start();
     clock.start();
     window.bStart->click();
+    // The run goes on beside the window; it has ended once its controls are unlocked.
+    if (RunControl* run = window.findChild<RunControl*>(); run && run->running()) {
+        QEventLoop ended;
+        QObject::connect(run, &RunControl::ended, &ended, &QEventLoop::quit);
+        ended.exec();
+    }
     const qint64 returned = clock.elapsed();
     std::printf("page visible:            %.2f s\n", (visible < 0 ? returned : visible) / 1000.0);
     std::printf("longest stall: %.2f s (ending at %.2f s); stalls over 0.2 s: %s\n",

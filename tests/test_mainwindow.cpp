@@ -130,7 +130,8 @@ struct Harness {
     RunControl* run() const { return window->findChild<RunControl*>(); }
     // Waits until the run that is on has ended, however it ends; whether it did.
     bool waitForRun() const {
-        return QTest::qWaitFor([this] { return !run()->running(); }, 300000);
+        QSignalSpy ended(run(), &RunControl::ended);
+        return !run()->running() || ended.wait(300000);
     }
     // Presses Create and waits for the run's end.
     bool create() const {
@@ -1827,6 +1828,48 @@ private slots:
         QVERIFY(!closing->isActive());
         QCOMPARE(w.sbPanel1->text(), QStringLiteral("Cancelled after 5 of 60 objects."));
         QTRY_VERIFY(!w.isVisible());
+    }
+
+    // The run works beside the window: the window may go while it is on
+    // (from a snapshot, at an object; from a server, while a statement is
+    // waited for) without waiting for the server, and the run, which stops
+    // at its next object, touches nothing of the window's afterwards.
+    void windowGoesDuringARun_data() {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("snapshot") << false;
+        QTest::newRow("server") << true;
+    }
+    void windowGoesDuringARun() {
+        QFETCH(const bool, server);
+        const QString slow = QStringLiteral("default_constraints");
+        TdsPeer peer(slowPeer(slow));
+        QTemporaryDir dir;
+        Harness h(programPath());
+        if (server) {
+            QVERIFY(connectToPeer(h, peer));
+            h.tree().toggle(h.tree().node(0));
+        } else {
+            QVERIFY(connectAndTickTables(h, dir, 60));
+        }
+        QElapsedTimer going;
+        const auto go = [&] {
+            // Not from inside the window's own signal: from the event loop.
+            QTimer::singleShot(0, [&] {
+                going.start();
+                h.window.reset();
+            });
+        };
+        const auto asked = server ? cancelOnceAsked(h, peer, slow, nullptr, go) : nullptr;
+        const auto said = server ? nullptr : onceSaid(h, {QStringLiteral("Documenting 5 of 60")}, go);
+        h.window->bStart->click();
+        QTRY_VERIFY(!h.window);
+        QVERIFY2(going.elapsed() < 2000, qPrintable(QString::number(going.elapsed())));
+        // Another window runs as usual meanwhile.
+        Harness next(programPath());
+        QVERIFY(connectAndTickTables(next, dir, server ? 3 : 60));
+        QVERIFY(next.create());
+        QCOMPARE(next.prompter->errors, QStringList());
+        QVERIFY(next.pages().text(OutputPagesPage::Source).endsWith(QStringLiteral("</body></html>")));
     }
 
     // A Cancel pressed while a job runs ends the wait, though the job ends

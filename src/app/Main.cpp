@@ -145,6 +145,9 @@ Twnd_Main::Twnd_Main(MainServices services, QWidget* parent)
 }
 
 Twnd_Main::~Twnd_Main() {
+    // A run still on reads nothing of the window's once abandoned.
+    if (m_create)
+        m_create->abandon();
     // The tree's items ask the open description file how to look; they go
     // while it is still there.
     m_objects->clear();
@@ -870,10 +873,10 @@ void Twnd_Main::bStartClick() {
     settings.includeDiagram = cbxDiagram->isChecked();
     settings.includeDetails = cbxDetails->isChecked();
     settings.database = databaseName();
-    if (m_findingsOnPage)
-        settings.findings = dox::findingRows(dox::lintCatalogueSchema(
-            m_connection.catalogue(), settings.schema, settings.property, m_tmp.get()));
-    createFromWindow({&m_connection.catalogue(), &m_session, m_tmp.get(), &objectTree(),
-                      std::move(settings), m_pages, m_run, &m_places, sbPanel1,
-                      m_objects->currentNode() ? m_objects->currentCaption() : QString()});
+    m_create = CreateRun::start(
+        {&m_connection.catalogue(), &m_session, m_tmp, &objectTree(), std::move(settings),
+         m_findingsOnPage, m_pages, m_run, &m_places, sbPanel1,
+         m_objects->currentNode() ? m_objects->currentCaption() : QString(),
+         [this](std::exception_ptr failure) { guarded([&] { std::rethrow_exception(failure); }); }},
+        this);
 }

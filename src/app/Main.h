@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSet>
 #include <array>
 #include <functional>
@@ -25,6 +26,7 @@ class QLineEdit;
 class QPushButton;
 class QSplitter;
 class QToolButton;
+class CreateRun;
 class RunControl;
 class RememberedFields;
 class OpenFiles;
@@ -137,7 +139,7 @@ private:
     dox::Session m_session;
     dox::Connection m_connection;
     QString m_odbcDriver;
-    std::unique_ptr<dox::DescFile> m_tmp; // the open description file
+    std::shared_ptr<dox::DescFile> m_tmp; // the open description file (a run may hold it)
     int m_leftPanelWidth = 350;
     std::optional<QSize> m_pendingOuterSize;
     bool m_shown = false;
@@ -154,6 +156,7 @@ private:
     QString m_treeSchema;  // the schema the tree shows
     QString m_lastOpened;  // the database (or snapshot) that last opened
     ObjectPlaces m_places; // where the last run wrote each object in the text panes
+    QPointer<CreateRun> m_create; // the Create run that is on, if any
     // The ticks of the schemas left for another, as "kind/name", so that
     // switching back finds them.
     QHash<QString, QSet<QString>> m_ticksBySchema;

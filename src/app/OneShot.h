@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFuture>
+#include <chrono>
 #include <functional>
 
 // One-shot work off the window's thread (a sign-in, filling the editors,
@@ -17,3 +18,14 @@ QFuture<void> startOneShot(std::function<void()> job);
 // false when `stop` ended it (the job may still be running) or holds once
 // the job has finished.
 bool waitAlive(const QFuture<void>& job, const std::function<bool()>& stop = {});
+
+// Looks for `ready` for at most `span` before the caller sleeps on it
+// (true once it is): when two threads hand each other work many times a
+// second, waking a sleeping thread costs more than the answer takes.
+template <class Ready> bool lookFor(std::chrono::microseconds span, const Ready& ready) {
+    const auto until = std::chrono::steady_clock::now() + span;
+    while (!ready())
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+    return true;
+}

@@ -54,6 +54,7 @@ RunControl::Scope::~Scope() {
             w->setEnabled(true);
     if (m_control.m_closeAfter)
         QTimer::singleShot(0, m_control.m_window, &QWidget::close);
+    emit m_control.ended();
 }
 
 RunControl::Status::Status(RunControl& control, const QString& text) : m_control(control) {
@@ -64,13 +65,11 @@ RunControl::Status::Status(RunControl& control, const QString& text) : m_control
 RunControl::Status::~Status() { m_control.m_status->clear(); }
 
 bool RunControl::run(const std::function<void(const Progress&)>& body, const QString& format) {
-    m_done = m_total = 0;
-    m_stopped = false;
+    beginCounting();
     try {
         body([this, &format](int done, int total) {
-            m_done = done;
-            m_total = total;
-            if (!keepAlive(format.arg(done).arg(total)))
+            tell(done, total, format);
+            if (!letEventsIn())
                 throw dox::Cancelled();
         });
         return true;
@@ -82,6 +81,10 @@ bool RunControl::run(const std::function<void(const Progress&)>& body, const QSt
 
 bool RunControl::keepAlive(const QString& status) {
     say(status);
+    return letEventsIn();
+}
+
+bool RunControl::letEventsIn() {
     // Often enough to feel alive, seldom enough to cost nothing; at once
     // when a read has just begun (what it waits for may be short).
     if (std::exchange(m_eventsDue, false) || m_sinceEvents.elapsed() >= 40) {
@@ -89,6 +92,17 @@ bool RunControl::keepAlive(const QString& status) {
         m_sinceEvents.restart();
     }
     return !m_cancelled;
+}
+
+void RunControl::beginCounting() {
+    m_done = m_total = 0;
+    m_stopped = false;
+}
+
+void RunControl::tell(int done, int total, const QString& format) {
+    m_done = done;
+    m_total = total;
+    say(format.arg(done).arg(total));
 }
 
 bool RunControl::waitFor(const QFuture<void>& job, const QString& status) {
@@ -157,6 +171,7 @@ void RunControl::cancel() {
         return;
     m_cancelled = true;
     m_cancel->setEnabled(false);
+    emit cancelling();
 }
 
 bool RunControl::eventFilter(QObject* watched, QEvent* event) {

@@ -77,6 +77,13 @@ public:
     // the window repaint now and then, and returns false once Cancel was
     // asked for.
     bool keepAlive(const QString& status);
+    // For a run that works on another thread and tells its steps here, on
+    // the window's thread: `beginCounting` as it begins, `tell` at each
+    // step (the status says it at once, worded as run() words it), and
+    // `noteStopped` once Cancel stopped it (what it wrote stays).
+    void beginCounting();
+    void tell(int done, int total, const QString& format = QStringLiteral("Documenting %1 of %2"));
+    void noteStopped() { m_stopped = true; }
     bool cancelAsked() const { return m_cancelled; }
     // What is left of the run cannot be stopped (a commit, say): Cancel is
     // withdrawn until the run ends.  Throws Cancelled when it was asked for
@@ -97,6 +104,11 @@ public:
     QAction* cancelAction() const { return m_esc; }
 
 signals:
+    // Cancel was asked for (its button, Esc, or closing the window) while
+    // a run is on.
+    void cancelling();
+    // The run that was on has ended; the controls are unlocked.
+    void ended();
     // The status bar says `text` (what the run reads or does, or how it
     // ended), at the moment it says it.
     void said(const QString& text);
@@ -106,6 +118,9 @@ protected:
 
 private:
     void say(const QString& text);
+    // Lets the window's events in now and then; false once Cancel was
+    // asked for.
+    bool letEventsIn();
 
     QWidget* m_window;
     QLabel* m_status;

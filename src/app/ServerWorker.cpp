@@ -33,14 +33,6 @@ namespace {
 constexpr std::chrono::microseconds kNextCallLookAhead(1000);
 constexpr std::chrono::microseconds kAnswerLookAhead(100);
 
-template <class Ready> bool lookFor(std::chrono::microseconds span, const Ready& ready) {
-    const auto until = std::chrono::steady_clock::now() + span;
-    while (!ready())
-        if (std::chrono::steady_clock::now() >= until)
-            return false;
-    return true;
-}
-
 } // namespace
 
 ServerWorker::ServerWorker(std::shared_ptr<Queue> queue) : m_queue(std::move(queue)) {}
@@ -286,6 +278,19 @@ public:
         });
     }
 
+    // Runs `job` on the worker with its catalogue, after the calls before it.
+    QFuture<void> runOnWorker(std::function<void(dox::Catalogue&)> job) {
+        auto promise = std::make_shared<QPromise<void>>();
+        promise->start();
+        const QFuture<void> done = promise->future();
+        m_worker->post([promise, job = std::move(job)](std::unique_ptr<dox::Catalogue>& catalogue) {
+            if (catalogue)
+                job(*catalogue);
+            promise->finish();
+        });
+        return done;
+    }
+
 private:
     template <class Work> auto call(Work work) -> decltype(work(std::declval<dox::Catalogue&>())) {
         return callOn(
@@ -334,4 +339,10 @@ signInOnWorker(RunControl& run, const QString& server,
         }
     }
     return std::make_unique<WorkerCatalogue>(std::move(worker), &run, storesDescriptions, warnings);
+}
+
+BesideJob runBeside(dox::Catalogue& catalogue, std::function<void(dox::Catalogue&)> job) {
+    if (auto* onWorker = dynamic_cast<WorkerCatalogue*>(&catalogue))
+        return {onWorker->runOnWorker(std::move(job)), true};
+    return {startOneShot([&catalogue, job = std::move(job)] { job(catalogue); }), false};
 }

@@ -2,6 +2,7 @@
 
 #include "db/Catalogue.h"
 
+#include <QFuture>
 #include <functional>
 #include <memory>
 
@@ -44,3 +45,14 @@ private:
 std::unique_ptr<dox::Catalogue>
 signInOnWorker(RunControl& run, const QString& server,
                std::function<std::unique_ptr<dox::Catalogue>()> signIn);
+
+// A job given the catalogue that answers a window's catalogue's calls, run
+// on the thread that answers them.
+struct BesideJob {
+    QFuture<void> done; // ends with the job
+    bool onWorker = false; // on a server's worker: it never reads the window's object
+};
+// Runs `job` beside `catalogue`: a server's on its worker, after the calls
+// posted before it, with the worker's own catalogue; any other on the
+// window's pool, with `catalogue` itself.  The job catches what it throws.
+BesideJob runBeside(dox::Catalogue& catalogue, std::function<void(dox::Catalogue&)> job);
