@@ -185,9 +185,13 @@ int main(int argc, char** argv) {
             QElapsedTimer opening, sinceEvents;
             opening.start();
             sinceEvents.start();
+            PreviewView* preview = window.pages()->WebBrowser;
+            const QUrl shown = preview->url();
             pages->setCurrentIndex(page);
             qint64 stall = sinceEvents.restart();
-            while (panes[page] && panes[page]->holdsText()) { // a large text goes in off the window's thread
+            // A large text goes in off the window's thread, and a packed page is unpacked there.
+            while ((panes[page] && panes[page]->holdsText()) ||
+                   (!panes[page] && (preview->url() == shown || preview->isLoading()))) {
                 QTest::qWait(5);
                 stall = qMax(stall, sinceEvents.restart());
             }

@@ -1891,6 +1891,57 @@ private slots:
         QVERIFY(waitAlive(done.future(), [] { return false; }));
     }
 
+    // The preview shows the run's page again from the Source pane's packed
+    // text, unpacked off the window's thread: the window is back at once,
+    // and the page comes once the text is there; a page shown meanwhile
+    // (the guide) stays, and of two requests the page shows once.
+    void runPageShownAgainFromPackedText_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("nothing") << "";
+        QTest::newRow("the guide") << "guide";
+        QTest::newRow("away and back") << "away";
+    }
+    void runPageShownAgainFromPackedText() {
+        QFETCH(const QString, meanwhile);
+        QTemporaryDir dir;
+        Harness h(programPath());
+        const OutputPagesPage pages = h.pages();
+        QVERIFY(connectAndTickTables(h, dir, 100));
+        QVERIFY(h.create());
+        TextPane* source = pages.pane(OutputPagesPage::Source);
+        QTRY_VERIFY(source->holdsTextPacked());
+        QTRY_VERIFY(!pages.preview()->isLoading());
+        const QString text = source->text();
+        const auto body = [&] {
+            return pages.preview()
+                ->evaluate(QStringLiteral("document.body ? document.body.innerText : ''"))
+                .toString();
+        };
+        pages.open(OutputPagesPage::Code);
+        const QUrl before = pages.preview()->url();
+        pages.open(OutputPagesPage::Preview);
+        QCOMPARE(pages.preview()->url(), before); // the text is still being unpacked
+        if (meanwhile == QLatin1String("guide")) {
+            QTest::keyClick(h.window.get(), Qt::Key_F1);
+            QTRY_VERIFY(body().startsWith(QStringLiteral("Quick guide")));
+            QTest::qWait(500); // the run's page, unpacked meanwhile, does not come over it
+            QVERIFY(body().startsWith(QStringLiteral("Quick guide")));
+            return;
+        }
+        int loads = 0;
+        QObject::connect(pages.preview()->page(), &QWebEnginePage::loadStarted, [&] { ++loads; });
+        if (meanwhile == QLatin1String("away")) {
+            pages.open(OutputPagesPage::Code);
+            pages.open(OutputPagesPage::Preview);
+        }
+        QTRY_VERIFY(pages.preview()->url() != before);
+        QTRY_VERIFY(!pages.preview()->isLoading());
+        QCOMPARE(loads, 1);
+        QVERIFY(pages.preview()->ScrollPreviewTo(QStringLiteral("Table0099"), false));
+        QVERIFY(source->holdsTextPacked());
+        QCOMPARE(source->text(), text);
+    }
+
     // Create hands the window back once the page shows: each text pane
     // holds the run's text until its page is first opened, and then shows
     // it, its status line as before; the others go on holding theirs, and

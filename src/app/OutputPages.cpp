@@ -154,14 +154,23 @@ void OutputPages::clearPanes() {
 
 void OutputPages::showRunPage() {
     m_pageOver.clear();
-    QByteArray source = Memo->utf8();
-    if (!Memo->holdsText())
-        source.detach(); // the editor's bytes may change while the page is written
-    WebBrowser->showHtml(source, 10000, PreviewView::WaitFor::FirstPart);
-    WebBrowser->finishWriting(); // what writing the rest met is told here
+    // A page held packed is unpacked off the window's thread; the latest
+    // request shows, unless another page was shown or opened meanwhile.
+    const int asked = ++m_runPageAsked;
+    Memo->withUtf8([this, asked](QByteArray source) {
+        if (asked != m_runPageAsked || pcOut->currentIndex() != 1 || !m_pageOver.isEmpty())
+            return;
+        guarded(*m_window.prompter, [&] {
+            if (!Memo->holdsText())
+                source.detach(); // the editor's bytes may change while the page is written
+            WebBrowser->showHtml(source, 10000, PreviewView::WaitFor::FirstPart);
+            WebBrowser->finishWriting(); // what writing the rest met is told here
+        });
+    });
 }
 
 void OutputPages::showInPreview(const QString& page, const QString& saveName) {
+    ++m_runPageAsked; // the run's page on its way shows no more
     const QSignalBlocker quiet(pcOut); // the preview shows this page, not the source page's
     pcOut->setCurrentIndex(1);
     WebBrowser->showHtml(page.toUtf8(), 10000, PreviewView::WaitFor::FirstPart);

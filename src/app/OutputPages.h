@@ -103,5 +103,6 @@ private:
     QString m_pageOver;     // a page the preview shows over the run's (a report, the guide)
     QString m_pageOverName; // what its save offers after the database's name; empty: no save
     qsizetype m_packPiece = 32 << 20;
+    int m_runPageAsked = 0; // the run's page shown again: the latest request
     QList<TextPane*> m_panesByPage; // each page's text pane, none for the preview
 };

@@ -482,6 +482,22 @@ int TextPane::countMatches(const QString& text, qsizetype end) const {
     return count;
 }
 
+void TextPane::withUtf8(std::function<void(const QByteArray&)> then) {
+    if (!m_held.packed())
+        return then(utf8());
+    const QList<QByteArray> pieces = m_held.pieces;
+    auto bytes = std::make_shared<QByteArray>();
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, pieces, bytes, then] {
+        watcher->deleteLater();
+        // The pieces taken are kept meanwhile, so other pieces held now
+        // are at another place.
+        if (m_held.on && m_held.pieces.constData() == pieces.constData())
+            then(*bytes);
+    });
+    watcher->setFuture(startOneShot([pieces, size = m_held.size, bytes] { *bytes = unpacked(pieces, size); }));
+}
+
 QByteArray TextPane::utf8() const {
     if (m_held.on)
         return m_held.bytes();

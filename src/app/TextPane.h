@@ -62,6 +62,11 @@ public:
     // at once, or when a held text has gone in; a later step replaces one
     // still waiting, and a text given otherwise drops it.
     void whenFilled(std::function<void()> step);
+    // Hands `then` the text as utf8() gives it: at once, or, for a text
+    // held packed, once it is unpacked on the pool, the window free
+    // meanwhile (nothing when the pane has taken another text or filled
+    // its editor by then).
+    void withUtf8(std::function<void(const QByteArray&)> then);
     void setText(const QString& text) override; // drops a held text
     void clear() override;                      // drops a held text
 
