@@ -101,16 +101,34 @@ template <class T> struct Answer {
         if (loop)
             loop->quit();
     }
-    // Runs an event loop until the answer is in or `timeoutMs` have passed.
-    void wait(int timeoutMs) {
+    // Runs an event loop until the answer is in or `timeoutMs` have passed
+    // (no limit when negative).
+    void wait(int timeoutMs = -1) {
         if (answered)
             return;
         QEventLoop local;
         loop = &local;
-        QTimer::singleShot(timeoutMs, &local, &QEventLoop::quit);
+        if (timeoutMs >= 0)
+            QTimer::singleShot(timeoutMs, &local, &QEventLoop::quit);
         local.exec();
     }
 };
+
+// Waits, the window alive, for whether the page `view` shows is there;
+// `stop`, asked at once and every 50 ms, blanks the preview, which answers.
+void waitAnswered(PreviewView& view, Answer<bool>& shown, const std::function<bool()>& stop) {
+    QTimer stopping;
+    QObject::connect(&stopping, &QTimer::timeout, &view, [&view, &stop] {
+        if (stop())
+            view.blank();
+    });
+    if (stop) {
+        if (stop())
+            view.blank();
+        stopping.start(50);
+    }
+    shown.wait();
+}
 
 } // namespace
 
@@ -178,9 +196,21 @@ struct Abandoned {};
 
 bool PreviewView::showHtml(const QByteArray& html, int timeoutMs, WaitFor waitFor,
                            const std::function<bool()>& stop, const PageIndex& index) {
+    auto shown = std::make_shared<Answer<bool>>();
+    present(html, timeoutMs, waitFor, index, [shown](bool there) { shown->give(there); });
+    waitAnswered(*this, *shown, stop);
+    if (!shown->value) // the writing ended before its first part: what it met
+        if (const std::exception_ptr failure = std::exchange(m_writeFailure, nullptr))
+            std::rethrow_exception(failure);
+    return shown->value;
+}
+
+void PreviewView::present(const QByteArray& html, int timeoutMs, WaitFor waitFor,
+                          const PageIndex& index, std::function<void(bool)> then) {
     // The page goes to the engine as a file of a private folder: any size
     // loads, and the engine reads it at its own pace.
     auto* preview = static_cast<PreviewPage*>(page());
+    answer(m_serial, false); // a page on its way is not shown: this one takes its place
     dropWriting();
     m_writeFailure = nullptr;
     m_backTo = nullptr; // the page it was shown over is gone
@@ -191,13 +221,19 @@ bool PreviewView::showHtml(const QByteArray& html, int timeoutMs, WaitFor waitFo
     const int serial = ++m_serial;
     const QString path = m_pages.filePath(QStringLiteral("page-%1.html").arg(serial));
     m_whole = QUrl::fromLocalFile(path);
+    m_answer = std::move(then);
     // A large page shows in parts the engine reads in moments; pictures,
     // print and copy take the whole page (see showWhole).
     if (html.size() <= m_partsAbove) {
-        writeWithLazyLayout(path, html);
+        try {
+            writeWithLazyLayout(path, html);
+        } catch (...) {
+            m_answer = nullptr;
+            throw;
+        }
         preview->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
         loadFile(m_whole);
-        return waitForPage(timeoutMs, waitFor, stop);
+        return whenShown(timeoutMs, waitFor);
     }
     // Written off the window's thread while the window stays alive.
     const QDir folder(m_pages.path());
@@ -208,7 +244,6 @@ bool PreviewView::showHtml(const QByteArray& html, int timeoutMs, WaitFor waitFo
     auto writing = std::make_shared<Writing>();
     writing->serial = serial;
     writing->first.start();
-    const QFuture<void> first = writing->first.future();
     writing->job = startOneShot([writing, html, path, partUrl, index, partBytes = m_partBytes,
                                  firstBytes = m_firstPartBytes] {
         try {
@@ -245,28 +280,28 @@ bool PreviewView::showHtml(const QByteArray& html, int timeoutMs, WaitFor waitFo
             settleWriting();
     });
     written->setFuture(writing->job);
-    if (!waitAlive(first, stop)) {
-        dropWriting();
-        blank();
-        return false;
-    }
-    if (serial != m_serial) // a page shown meanwhile took its place
-        return false;
-    if (!writing->firstWritten) { // the writing ended before its first part
-        settleWriting();
-        if (const std::exception_ptr failure = std::exchange(m_writeFailure, nullptr))
-            std::rethrow_exception(failure);
-        return false;
-    }
-    // The first part shows while the rest is written; links to the others
-    // work once they are (settleWriting).  Links between parts are links
-    // between files of the private folder; nothing else is let through (see
-    // LocalOnly).
-    if (m_writing == writing) // else the whole page is written and taken already
-        preview->parts = {partUrl(0)};
-    preview->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    loadFile(partUrl(0));
-    return waitForPage(timeoutMs, waitFor, stop);
+    // The first part shows as soon as it is written, while the rest is
+    // written; links to the others work once they are (settleWriting).
+    // Links between parts are links between files of the private folder;
+    // nothing else is let through (see LocalOnly).
+    auto* first = new QFutureWatcher<void>(this);
+    connect(first, &QFutureWatcher<void>::finished, this,
+            [this, first, writing, serial, partUrl, timeoutMs, waitFor] {
+                first->deleteLater();
+                if (serial != m_serial) // blank, or another page took its place: answered
+                    return;
+                if (!writing->firstWritten) { // the writing ended before its first part
+                    settleWriting();
+                    return answer(serial, false);
+                }
+                auto* preview = static_cast<PreviewPage*>(page());
+                if (m_writing == writing) // else the whole page is written and taken already
+                    preview->parts = {partUrl(0)};
+                preview->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+                loadFile(partUrl(0));
+                whenShown(timeoutMs, waitFor);
+            });
+    first->setFuture(writing->first.future());
 }
 
 bool PreviewView::settleWriting(bool alive, const std::function<bool()>& stop) {
@@ -302,6 +337,20 @@ bool PreviewView::finishWriting(const std::function<bool()>& stop) {
     return true;
 }
 
+void PreviewView::whenWritten(std::function<void(std::exception_ptr)> then) {
+    const std::shared_ptr<Writing> writing = m_writing;
+    if (!writing)
+        return then(std::exchange(m_writeFailure, nullptr));
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, writing, then] {
+        watcher->deleteLater();
+        if (m_writing == writing)
+            settleWriting();
+        then(std::exchange(m_writeFailure, nullptr));
+    });
+    watcher->setFuture(writing->job);
+}
+
 void PreviewView::dropWriting() {
     if (const std::shared_ptr<Writing> writing = std::exchange(m_writing, nullptr)) {
         writing->abandoned = true;
@@ -309,50 +358,53 @@ void PreviewView::dropWriting() {
     }
 }
 
-bool PreviewView::waitForPage(int timeoutMs, WaitFor waitFor, const std::function<bool()>& stop) {
+void PreviewView::whenShown(int timeoutMs, WaitFor waitFor) {
     auto* preview = static_cast<PreviewPage*>(page());
-    // A page that is still loading when the wait ends goes on loading and
+    const int serial = m_serial;
+    // A page that is still loading when the time is up goes on loading and
     // shows when it is done; a scroll asked for meanwhile waits for it.
-    auto shown = std::make_shared<Answer<bool>>();
     if (!m_loading)
-        shown->give(m_loaded);
-    const auto loaded = connect(preview, &QWebEnginePage::loadFinished, this, [this, shown] {
+        return answer(serial, m_loaded);
+    delete m_waiting;
+    m_waiting = new QObject(this); // what the wait listens with; it goes with the answer
+    const QPointer<QObject> waiting = m_waiting;
+    connect(preview, &QWebEnginePage::loadFinished, m_waiting, [this, serial] {
         if (!m_loading)
-            shown->give(m_loaded);
+            answer(serial, m_loaded);
     });
     // A large page shows its first part long before it has loaded: the
     // first anchor of the new page is enough.
-    QTimer probe;
-    probe.setInterval(100);
-    auto asking = std::make_shared<bool>(false);
-    const QString script = QStringLiteral("location.href === %1 && document.anchors.length > 0")
-                               .arg(scriptString(preview->expected.toString()));
-    connect(&probe, &QTimer::timeout, this, [preview, shown, asking, script] {
-        if (*asking)
-            return;
-        *asking = true;
-        preview->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                               [shown, asking](const QVariant& v) {
-                                   *asking = false;
-                                   if (v.toBool())
-                                       shown->give(true);
-                               });
-    });
-    if (waitFor == WaitFor::FirstPart)
-        probe.start();
-    QTimer stopping; // the page goes blank at once
-    connect(&stopping, &QTimer::timeout, this, [this, shown, &stop] {
-        if (!stop())
-            return;
-        blank();
-        shown->give(false);
-    });
-    if (stop)
-        stopping.start(50);
-    shown->wait(timeoutMs);
-    disconnect(loaded);
-    return shown->value;
+    if (waitFor == WaitFor::FirstPart) {
+        auto* probe = new QTimer(m_waiting);
+        auto asking = std::make_shared<bool>(false);
+        const QString script = QStringLiteral("location.href === %1 && document.anchors.length > 0")
+                                   .arg(scriptString(preview->expected.toString()));
+        connect(probe, &QTimer::timeout, m_waiting, [this, preview, serial, asking, script, waiting] {
+            if (*asking)
+                return;
+            *asking = true;
+            preview->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                                   [this, serial, asking, waiting](const QVariant& v) {
+                                       *asking = false;
+                                       if (waiting && v.toBool())
+                                           answer(serial, true);
+                                   });
+        });
+        probe->start(100);
+    }
+    QTimer::singleShot(timeoutMs, m_waiting, [this, serial] { answer(serial, false); });
 }
+
+void PreviewView::answer(int serial, bool shown) {
+    if (serial != m_serial)
+        return;
+    if (m_waiting)
+        m_waiting->deleteLater();
+    m_waiting = nullptr;
+    if (const auto then = std::exchange(m_answer, nullptr))
+        then(shown);
+}
+
 
 bool PreviewView::isLoading() const { return m_loading; }
 
@@ -414,10 +466,12 @@ void PreviewView::showPart(int part, const std::function<void()>& then) {
 void PreviewView::blank() {
     if (m_writing)
         m_writing->abandoned = true; // stops within a part; dropped by the next page
-    ++m_serial; // a page still being written is not shown
+    const int serial = m_serial;
     m_loading = false;
     m_whenLoaded = {};
     page()->load(QUrl(QStringLiteral("about:blank")));
+    answer(serial, false); // the page on its way is not shown
+    ++m_serial; // a page still being written is not shown
 }
 
 QVariant PreviewView::evaluate(const QString& script, int timeoutMs) {

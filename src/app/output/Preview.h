@@ -2,6 +2,7 @@
 
 #include "output/PageParts.h"
 
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QWebEngineView>
 #include <exception>
@@ -39,14 +40,22 @@ public:
     // its first part.
     bool showHtml(const QByteArray& html, int timeoutMs = 10000, WaitFor waitFor = WaitFor::Loaded,
                   const std::function<bool()>& stop = {}, const PageIndex& index = {});
+    // Shows the HTML as showHtml does, without waiting: `then` hears once,
+    // on the window's thread, whether the page is there as `waitFor` asks
+    // within `timeoutMs` (false when the preview went blank, another page
+    // took its place, the time ran out while it goes on loading, or the
+    // writing ended before its first part: finishWriting or whenWritten
+    // tell what it met).  A page of its own size is written at once and
+    // throws what that meets.
+    void present(const QByteArray& html, int timeoutMs, WaitFor waitFor, const PageIndex& index,
+                 std::function<void(bool)> then);
+    // Hears, once the page in parts last begun is written whole (at once
+    // for a page shown whole), what writing it met: null when nothing.
+    void whenWritten(std::function<void(std::exception_ptr)> then);
     // Waits, the window alive, until the page in parts showHtml last began
     // is written whole, and throws what writing it met.  Returns false when
     // `stop` ended the wait (the writing is dropped, the preview blank).
     bool finishWriting(const std::function<bool()>& stop = {});
-    // Waits as showHtml does for the page it last gave the engine (one
-    // shown with no time to wait goes on loading meanwhile).
-    bool waitForPage(int timeoutMs, WaitFor waitFor = WaitFor::Loaded,
-                     const std::function<bool()>& stop = {});
     // Whether the page last given to showHtml has not finished loading.
     bool isLoading() const;
     // Shows an empty page.
@@ -130,7 +139,14 @@ private:
     std::function<void()> m_whenLoaded; // a scroll or a find asked for while loading
     std::function<void()> m_backTo;     // Back from a page shown over another
 
+    std::function<void(bool)> m_answer; // hears whether the page on its way is there
+    QPointer<QObject> m_waiting;         // what the wait for it listens with
+
     void pageLoaded(bool ok);
+    // Answers m_answer once the page last loaded is there as `waitFor` asks.
+    void whenShown(int timeoutMs, WaitFor waitFor);
+    // Tells m_answer `shown` when the page `serial` is still the one on its way.
+    void answer(int serial, bool shown);
     // Waits for the page's writing and takes its parts and anchors: with
     // `alive`, the window's events going on and `stop` asked (false when it
     // ended the wait); else at once, as the questions about the parts do
