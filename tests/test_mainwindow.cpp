@@ -2103,8 +2103,17 @@ private slots:
 
     // A Cancel that lands after the last object, while the page is written
     // and shown, ends both: the panes stay empty, neither this run's page
-    // nor the last one shows, and the next Create shows both.
+    // nor the last one shows, and the next Create shows both.  A row per
+    // moment: as the status says so, as the page's first part begins to
+    // load, and as it shows (the rest of the page is written after).
+    void cancelWhileThePageShows_data() {
+        QTest::addColumn<QString>("moment");
+        QTest::newRow("said") << "said";
+        QTest::newRow("first part loading") << "loading";
+        QTest::newRow("as the first part shows") << "shown";
+    }
     void cancelWhileThePageShows() {
+        QFETCH(const QString, moment);
         QTemporaryDir dir;
         Harness h(programPath());
         Twnd_Main& w = *h.window;
@@ -2112,8 +2121,42 @@ private slots:
         QVERIFY(connectAndTickTables(h, dir, 1000));
         QVERIFY(h.create());
         QCOMPARE(pages.current(), int(OutputPagesPage::Preview));
-        const auto asking = cancelOnceSaid(h, {QStringLiteral("Showing the page\u2026")});
+        QVERIFY(pages.preview()->partCount() > 0); // a page in parts, whose rest is written after
+        bool cancelled = false;
+        const auto cancel = [&] {
+            if (!std::exchange(cancelled, true))
+                h.find<QPushButton>(QStringLiteral("bCancel"))->click();
+        };
+        bool showing = false; // the status says "Showing the page…"
+        const auto asking = onceSaid(h, {QStringLiteral("Showing the page\u2026")}, [&] {
+            showing = true;
+            if (moment == QLatin1String("said"))
+                cancel();
+        });
+        QMetaObject::Connection at;
+        if (moment == QLatin1String("loading"))
+            at = connect(pages.preview()->page(), &QWebEnginePage::loadStarted, this, [&] {
+                if (showing)
+                    cancel();
+            });
+        // The pages show again with the first part, while the rest is written.
+        struct OnShow : QObject {
+            std::function<void()> act;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Show)
+                    act();
+                return false;
+            }
+        } onShow;
+        onShow.act = [&] {
+            if (showing && moment == QLatin1String("shown"))
+                cancel();
+        };
+        pages.tabs()->installEventFilter(&onShow);
         QVERIFY(h.create());
+        pages.tabs()->removeEventFilter(&onShow);
+        disconnect(at);
+        QVERIFY(cancelled);
         QVERIFY(!asking->isActive()); // it landed after the last object
         QCOMPARE(h.prompter->errors, QStringList());
         QCOMPARE(w.sbPanel1->text(), QStringLiteral("Cancelled after 1000 of 1000 objects."));

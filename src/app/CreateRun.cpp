@@ -206,8 +206,13 @@ void CreateRun::heard(int serial, int done, int total) {
 }
 
 void CreateRun::cancelled() {
-    if (m_ended || m_showing) // the page's showing hears Cancel itself
+    if (m_ended)
         return;
+    if (m_showing) { // the page on its way goes blank, which ends its showing
+        if (m_pageComing)
+            m_context.pages->WebBrowser->blank();
+        return;
+    }
     m_shared->abandon();
     // A run on a server's worker may be waiting for a statement: it ends
     // now, and the statement runs out there.  One on the pool stops at its
@@ -221,69 +226,67 @@ void CreateRun::end(bool jobEnded) {
         return;
     m_showing = true;
     Shared& s = *m_shared;
-    const bool stopped = s.abandoned || !s.finished; // what a stopped run wrote stays
-    std::exception_ptr failure;
-    QStringList warnings; // what the reads could not do, when the run's job has ended
+    m_stopped = s.abandoned || !s.finished; // what a stopped run wrote stays
     if (jobEnded) {
         if (!s.abandoned) {
             s.takeTexts(); // what the run wrote after its last step (one that failed, say)
-            warnings = s.warnings + m_context.catalogue->takeWarnings();
+            m_warnings = s.warnings + m_context.catalogue->takeWarnings();
         }
         *m_context.session = s.session;
-        failure = s.failure;
+        m_failure = s.failure;
     }
     if (s.abandoned)
         m_context.run->noteStopped();
     *m_context.places = std::move(s.places);
-    try {
-        show(stopped, warnings);
-    } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
-    }
-    m_ended = true;
-    m_running.reset();
-    m_wait.reset();
-    if (failure && m_context.failed)
-        m_context.failed(failure);
-    emit ended();
-    deleteLater();
-}
 
-void CreateRun::show(bool stopped, const QStringList& warnings) {
-    OutputPages& pages = *m_context.pages;
-    RunControl& run = *m_context.run;
-    Shared& s = *m_shared;
-    bool finished = !stopped;
-    const std::array<qsizetype, 4> lines = s.texts.editorLines();
-    const auto cancelled = [&] { return !stopped && run.cancelAsked(); };
     // Each pane holds its text until its page is first opened; the Source
     // pane's is the page's own bytes.
-    QByteArray page = s.texts.Memo.release();
+    OutputPages& pages = *m_context.pages;
+    const std::array<qsizetype, 4> lines = s.texts.editorLines();
+    const QByteArray page = s.texts.Memo.release();
     pages.Memo->holdText(page, int(lines[0]));
     for (int i = 0; i < 3; ++i)
         s.packing[i].hold(int(lines[i + 1]));
-    std::exception_ptr pageFailure;
-    if (!stopped) {
-        const RunControl::Status showing(run, QStringLiteral("Showing the page\u2026"));
-        try {
-            // The page shows as soon as its first part has loaded; the
-            // other pages wait for the rest of a page in parts.
-            if (pages.WebBrowser->showHtml(page, 10000, PreviewView::WaitFor::FirstPart, cancelled,
-                                           s.pageIndex)) {
-                const QSignalBlocker quiet(pages.pcOut);
-                pages.pcOut->setCurrentIndex(1);
-                pages.pcOut->tabBar()->setEnabled(false);
-                pages.pcOut->show();
-            }
-            finished = !cancelled() && pages.WebBrowser->finishWriting(cancelled);
-        } catch (...) {
-            pageFailure = std::current_exception();
-        }
+    if (m_stopped)
+        return finish(false);
+    // The page shows as soon as its first part has loaded; the other pages
+    // wait for the rest of a page in parts.
+    m_showingPage.emplace(*m_context.run, QStringLiteral("Showing the page\u2026"));
+    if (m_context.run->cancelAsked()) // as the status said it
+        return finish(false);
+    m_pageComing = true;
+    try {
+        pages.WebBrowser->present(page, 10000, PreviewView::WaitFor::FirstPart, s.pageIndex,
+                                  [this](bool shown) { pageShown(shown); });
+    } catch (...) {
+        m_pageFailure = std::current_exception();
+        finish(true);
     }
+}
+
+void CreateRun::pageShown(bool shown) {
+    OutputPages& pages = *m_context.pages;
+    if (shown) {
+        const QSignalBlocker quiet(pages.pcOut);
+        pages.pcOut->setCurrentIndex(1);
+        pages.pcOut->tabBar()->setEnabled(false);
+        pages.pcOut->show();
+    }
+    if (m_context.run->cancelAsked())
+        return finish(false);
+    pages.WebBrowser->whenWritten([this](std::exception_ptr failure) {
+        m_pageFailure = failure;
+        finish(failure || !m_context.run->cancelAsked());
+    });
+}
+
+void CreateRun::finish(bool finished) {
+    OutputPages& pages = *m_context.pages;
+    RunControl& run = *m_context.run;
+    m_pageComing = false;
+    m_showingPage.reset();
     // Once the preview has the page's files, the Source pane alone holds
     // its text: kept packed until the page is opened.
-    page = QByteArray();
     pages.Memo->packHeldText();
     m_context.status->clear();
     pages.pcOut->tabBar()->setEnabled(true);
@@ -291,9 +294,7 @@ void CreateRun::show(bool stopped, const QStringList& warnings) {
         pages.updateStatusLines();
         const QSignalBlocker quiet(pages.pcOut);
         pages.pcOut->setCurrentIndex(1);
-        if (pageFailure)
-            std::rethrow_exception(pageFailure);
-    } else if (!stopped) {
+    } else if (!m_stopped) {
         // Cancelled while the page was written or shown: neither the page
         // nor the panes show.
         pages.clearPanes();
@@ -301,14 +302,24 @@ void CreateRun::show(bool stopped, const QStringList& warnings) {
         const QSignalBlocker quiet(pages.pcOut);
         pages.pcOut->setCurrentIndex(0);
     }
-    pages.pcOut->show();
-    if (!m_context.scrollTo.isEmpty())
-        pages.WebBrowser->ScrollPreviewTo(m_context.scrollTo, false);
-    if (finished)
-        run.showMessage(QStringLiteral("Documented %1 object%2 in %3 s.")
-                            .arg(run.total())
-                            .arg(run.total() == 1 ? QString() : QStringLiteral("s"))
-                            .arg(double(m_took.elapsed()) / 1000, 0, 'f', 1));
-    run.reportCancelled();
-    run.reportWarnings(warnings);
+    if (!(finished && m_pageFailure)) {
+        pages.pcOut->show();
+        if (!m_context.scrollTo.isEmpty())
+            pages.WebBrowser->ScrollPreviewTo(m_context.scrollTo, false);
+        if (finished)
+            run.showMessage(QStringLiteral("Documented %1 object%2 in %3 s.")
+                                .arg(run.total())
+                                .arg(run.total() == 1 ? QString() : QStringLiteral("s"))
+                                .arg(double(m_took.elapsed()) / 1000, 0, 'f', 1));
+        run.reportCancelled();
+        run.reportWarnings(m_warnings);
+    }
+    const std::exception_ptr failure = m_failure ? m_failure : m_pageFailure;
+    m_ended = true;
+    m_running.reset();
+    m_wait.reset();
+    if (failure && m_context.failed)
+        m_context.failed(failure);
+    emit ended();
+    deleteLater();
 }

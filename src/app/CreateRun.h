@@ -74,11 +74,16 @@ private:
     // The run is at its `serial`th step: `done` of `total` objects.
     void heard(int serial, int done, int total);
     void cancelled();
-    // Shows what the run wrote; `jobEnded`: the run's job has ended (else
-    // it was cancelled while it waits for a server, and runs out alone).
+    // The run has ended: the panes hold its texts and, unless it was
+    // stopped, the preview is given its page.  `jobEnded`: the run's job
+    // has ended (else it was cancelled while it waits for a server, and
+    // runs out alone).
     void end(bool jobEnded);
-    // `warnings`: what the run's reads could not do.
-    void show(bool stopped, const QStringList& warnings);
+    // The page's first part is there (`shown`), or it is not to be.
+    void pageShown(bool shown);
+    // Shows how the run ended (`finished`: its page is written whole) and
+    // ends it.
+    void finish(bool finished);
 
     CreateContext m_context;
     std::shared_ptr<Shared> m_shared;
@@ -86,6 +91,11 @@ private:
     std::optional<WaitCursor> m_wait;
     std::optional<RunControl::Scope> m_running;
     QElapsedTimer m_took;
-    bool m_showing = false;
+    bool m_showing = false; // the run's job is over: its texts and page are shown
+    bool m_pageComing = false; // the preview is given the page
     bool m_ended = false;
+    bool m_stopped = false; // the run stopped before its end
+    std::exception_ptr m_failure, m_pageFailure; // the run's, and showing its page's
+    QStringList m_warnings; // what the run's reads could not do
+    std::optional<RunControl::Status> m_showingPage;
 };
