@@ -1832,15 +1832,19 @@ private slots:
 
     // The run works beside the window: the window may go while it is on
     // (from a snapshot, at an object; from a server, while a statement is
-    // waited for) without waiting for the server, and the run, which stops
-    // at its next object, touches nothing of the window's afterwards.
+    // waited for; while the page shows) without waiting for the server,
+    // and the run, which stops at its next object, touches nothing of the
+    // window's afterwards.
     void windowGoesDuringARun_data() {
         QTest::addColumn<bool>("server");
-        QTest::newRow("snapshot") << false;
-        QTest::newRow("server") << true;
+        QTest::addColumn<QString>("when"); // the status said as it goes; empty: a statement asked
+        QTest::newRow("snapshot") << false << "Documenting 5 of 60";
+        QTest::newRow("server") << true << "";
+        QTest::newRow("as the page shows") << false << "Showing the page\u2026";
     }
     void windowGoesDuringARun() {
         QFETCH(const bool, server);
+        QFETCH(const QString, when);
         const QString slow = QStringLiteral("default_constraints");
         TdsPeer peer(slowPeer(slow));
         QTemporaryDir dir;
@@ -1860,7 +1864,7 @@ private slots:
             });
         };
         const auto asked = server ? cancelOnceAsked(h, peer, slow, nullptr, go) : nullptr;
-        const auto said = server ? nullptr : onceSaid(h, {QStringLiteral("Documenting 5 of 60")}, go);
+        const auto said = server ? nullptr : onceSaid(h, {when}, go);
         h.window->bStart->click();
         QTRY_VERIFY(!h.window);
         QVERIFY2(going.elapsed() < 2000, qPrintable(QString::number(going.elapsed())));

@@ -10,6 +10,7 @@
 
 #include <QFutureWatcher>
 #include <QLabel>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
@@ -190,6 +191,7 @@ void CreateRun::abandon() {
     m_shared->abandon();
     if (!m_job.onWorker) // it reads the window's catalogue: for a moment, to its next object
         m_job.done.waitForFinished();
+    m_showingPage.reset();
     m_running.reset();
     m_wait.reset();
 }
@@ -257,7 +259,10 @@ void CreateRun::end(bool jobEnded) {
     m_pageComing = true;
     try {
         pages.WebBrowser->present(page, 10000, PreviewView::WaitFor::FirstPart, s.pageIndex,
-                                  [this](bool shown) { pageShown(shown); });
+                                  [self = QPointer<CreateRun>(this)](bool shown) {
+                                      if (self && !self->m_ended) // not when the window went
+                                          self->pageShown(shown);
+                                  });
     } catch (...) {
         m_pageFailure = std::current_exception();
         finish(true);
@@ -274,9 +279,11 @@ void CreateRun::pageShown(bool shown) {
     }
     if (m_context.run->cancelAsked())
         return finish(false);
-    pages.WebBrowser->whenWritten([this](std::exception_ptr failure) {
-        m_pageFailure = failure;
-        finish(failure || !m_context.run->cancelAsked());
+    pages.WebBrowser->whenWritten([self = QPointer<CreateRun>(this)](std::exception_ptr failure) {
+        if (!self || self->m_ended)
+            return;
+        self->m_pageFailure = failure;
+        self->finish(failure || !self->m_context.run->cancelAsked());
     });
 }
 

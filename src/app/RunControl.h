@@ -58,8 +58,8 @@ public:
     // body before its next object once Cancel was asked for.  Returns
     // whether the body ran to its end.
     // `format` words the progress: "%1" the done, "%2" the whole.
-    bool run(const std::function<void(const Progress&)>& body,
-             const QString& format = QStringLiteral("Documenting %1 of %2"));
+    bool run(const std::function<void(const Progress&)>& body, const QString& format = documenting());
+    static QString documenting() { return QStringLiteral("Documenting %1 of %2"); }
     // Shows `status` and keeps the window alive until `job` has finished
     // or Cancel is asked for; returns whether the job finished first.
     bool waitFor(const QFuture<void>& job, const QString& status);
@@ -82,7 +82,7 @@ public:
     // step (the status says it at once, worded as run() words it), and
     // `noteStopped` once Cancel stopped it (what it wrote stays).
     void beginCounting();
-    void tell(int done, int total, const QString& format = QStringLiteral("Documenting %1 of %2"));
+    void tell(int done, int total, const QString& format = documenting());
     void noteStopped() { m_stopped = true; }
     bool cancelAsked() const { return m_cancelled; }
     // What is left of the run cannot be stopped (a commit, say): Cancel is
