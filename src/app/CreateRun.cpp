@@ -312,7 +312,7 @@ void CreateRun::finish(bool finished) {
     if (!(finished && m_pageFailure)) {
         pages.pcOut->show();
         if (!m_context.scrollTo.isEmpty())
-            pages.WebBrowser->ScrollPreviewTo(m_context.scrollTo, false);
+            pages.WebBrowser->scrollWhenThere(m_context.scrollTo);
         if (finished)
             run.showMessage(QStringLiteral("Documented %1 object%2 in %3 s.")
                                 .arg(run.total())

@@ -483,7 +483,15 @@ QVariant PreviewView::evaluate(const QString& script, int timeoutMs) {
 }
 
 bool PreviewView::ScrollPreviewTo(const QString& name, bool partial) {
-    const auto scroll = [this, name, partial] { ScrollPreviewTo(name, partial); };
+    return scroll(name, partial, true);
+}
+
+void PreviewView::scrollWhenThere(const QString& name) {
+    scroll(name, false, false);
+}
+
+bool PreviewView::scroll(const QString& name, bool partial, bool answer) {
+    const auto scroll = [this, name, partial, answer] { this->scroll(name, partial, answer); };
     if (m_loading) { // done once the page is there
         m_whenLoaded = scroll;
         return false;
@@ -518,7 +526,10 @@ bool PreviewView::ScrollPreviewTo(const QString& name, bool partial) {
         "  return pick !== null;"
         "})(%1, %2)")
                                .arg(scriptString(name), partial ? QStringLiteral("true") : QStringLiteral("false"));
-    return evaluate(script).toBool();
+    if (answer)
+        return evaluate(script).toBool();
+    page()->runJavaScript(script, QWebEngineScript::ApplicationWorld);
+    return true;
 }
 
 void PreviewView::waitForFrame() {

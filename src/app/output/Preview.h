@@ -65,6 +65,9 @@ public:
     // contains it.  Returns whether one was found.  While the page is still
     // loading the scroll is kept and done once it has loaded.
     bool ScrollPreviewTo(const QString& name, bool partial);
+    // Scrolls as ScrollPreviewTo(name, false) does, without waiting for
+    // the page's answer.
+    void scrollWhenThere(const QString& name);
     // Runs a script in the application world and returns its result (an
     // invalid value when it has not answered within `timeoutMs`; a late
     // answer is dropped).
@@ -143,6 +146,9 @@ private:
     QPointer<QObject> m_waiting;         // what the wait for it listens with
 
     void pageLoaded(bool ok);
+    // ScrollPreviewTo; with `answer`, waiting for the page to say whether
+    // it found the anchor (else true).
+    bool scroll(const QString& name, bool partial, bool answer);
     // Answers m_answer once the page last loaded is there as `waitFor` asks.
     void whenShown(int timeoutMs, WaitFor waitFor);
     // Tells m_answer `shown` when the page `serial` is still the one on its way.
