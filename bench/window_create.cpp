@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
                 longestStall / 1000.0, stallAt / 1000.0,
                 stalls.isEmpty() ? "none" : qPrintable(stalls.join(QStringLiteral(", "))));
     if (args.contains(QStringLiteral("--no-load-wait"))) {
-        std::printf("page shown, window free: %.2f s (panes: %lld lines of HTML)\n", returned / 1000.0,
+        std::printf("run ended, page written: %.2f s (panes: %lld lines of HTML)\n", returned / 1000.0,
                     static_cast<long long>(window.pages()->Memo->lines()));
         return 0;
     }
@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
         loaded.exec();
     }
     const qint64 shown = clock.elapsed();
-    std::printf("page shown, window free: %.2f s\n", returned / 1000.0);
+    std::printf("run ended, page written: %.2f s\n", returned / 1000.0);
     std::printf("page fully loaded:       %.2f s\n", shown / 1000.0);
     if (args.contains(QStringLiteral("--settle")))
         QTest::qWait(2000);
