@@ -48,6 +48,16 @@ public:
     Unsaved askUnsaved(const QString&) override { return Unsaved::Discard; }
 };
 
+// Reads and runs go on beside the window; one has ended once the window's
+// controls are unlocked.
+void waitForRun(Twnd_Main& window) {
+    if (RunControl* run = window.findChild<RunControl*>(); run && run->running()) {
+        QEventLoop ended;
+        QObject::connect(run, &RunControl::ended, &ended, &QEventLoop::quit);
+        ended.exec();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -91,6 +101,7 @@ int main(int argc, char** argv) {
     sinceTick.start();
     connecting.start();
     bar.bConnect->click();
+    waitForRun(window);
     connectTicks.stop();
     std::printf("tree shown after Connect: %.2f s (longest stall %.2f s)\n",
                 connecting.elapsed() / 1000.0, qMax(connectStall, sinceTick.elapsed()) / 1000.0);
@@ -148,12 +159,7 @@ int main(int argc, char** argv) {
     sinceTick.start();
     clock.start();
     window.bStart->click();
-    // The run goes on beside the window; it has ended once its controls are unlocked.
-    if (RunControl* run = window.findChild<RunControl*>(); run && run->running()) {
-        QEventLoop ended;
-        QObject::connect(run, &RunControl::ended, &ended, &QEventLoop::quit);
-        ended.exec();
-    }
+    waitForRun(window);
     const qint64 returned = clock.elapsed();
     std::printf("page visible:            %.2f s\n", (visible < 0 ? returned : visible) / 1000.0);
     std::printf("longest stall: %.2f s (ending at %.2f s); stalls over 0.2 s: %s\n",

@@ -2,10 +2,12 @@
 
 #include "ConnectionBar.h"
 #include "OnOffSwitch.h"
+#include "RunControl.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
 #include <QToolButton>
@@ -39,7 +41,15 @@ public:
         QTest::mouseDClick(m_part->eDB->lineEdit(), Qt::LeftButton);
     }
 
-    void connect() const { m_part->bConnect->click(); }
+    // Presses Connect; returns once the tree's read has ended, however it ends.
+    void connect() const {
+        m_part->bConnect->click();
+        RunControl* run = m_part->bConnect->window()->findChild<RunControl*>();
+        if (run && run->running()) {
+            QSignalSpy ended(run, &RunControl::ended);
+            ended.wait(300000);
+        }
+    }
     void askDatabaseInformation() const { m_part->bDBInfo->click(); }
 
     // What the fields show, and what their lists offer.

@@ -1012,6 +1012,7 @@ private slots:
         h.tree().toggle(h.tree().node(0));
         QVERIFY(h.create());
         w.bRefresh->click();
+        QVERIFY(h.waitForRun());
         h.connection().askDatabaseInformation();
         QCOMPARE(h.prompter->errors, QStringList());
         QCOMPARE(h.prompter->infos.size(), 2);
@@ -1078,8 +1079,10 @@ private slots:
             w.cbSchema->addItem(QStringLiteral("sales"));
             w.cbSchema->setCurrentIndex(w.cbSchema->count() - 1);
             emit w.cbSchema->activated(w.cbSchema->currentIndex());
+            QVERIFY(h.waitForRun());
         } else {
             w.bRefresh->click();
+            QVERIFY(h.waitForRun());
         }
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!asking->isActive());
@@ -1095,6 +1098,7 @@ private slots:
 
         QFile::remove(whileThere);
         w.bRefresh->click();
+        QVERIFY(h.waitForRun());
         QCOMPARE(h.prompter->errors, QStringList());
         QCOMPARE(captions(), shown);
     }
@@ -1483,12 +1487,14 @@ private slots:
         // A refresh keeps the selection by caption and takes marks from the file again.
         tree.select(getOrders);
         w.bRefresh->click();
+        QVERIFY(h.waitForRun());
         QCOMPARE(tree.current(), QStringLiteral("GetOrders"));
         QCOMPARE(w.objectTree().state({2, 1}), int(dox::Unchecked));
 
         // Another schema rebuilds the tree.
         w.cbSchema->setCurrentIndex(w.cbSchema->findText(QStringLiteral("sales")));
         emit w.cbSchema->activated(w.cbSchema->currentIndex());
+        QVERIFY(h.waitForRun());
         QCOMPARE(tree.caption(0), QStringLiteral("Tables (2) "));
     }
 
@@ -1504,6 +1510,7 @@ private slots:
         QTRY_VERIFY(w.cbSchema->hasFocus());
         QCOMPARE(w.cbSchema->currentText(), QStringLiteral("dbo"));
         QTest::keyClick(w.cbSchema, Qt::Key_Down);
+        QVERIFY(h.waitForRun());
         QCOMPARE(w.cbSchema->currentText(), QStringLiteral("sales"));
         QCOMPARE(h.tree().caption(0), QStringLiteral("Tables (2) "));
         QVERIFY(w.cbSchema->hasFocus());
@@ -1654,6 +1661,7 @@ private slots:
         QTest::keyClicks(edited->lineEdit(), QStringLiteral("a"));
         QVERIFY(!w.bRefresh->icon().isNull());
         w.bRefresh->click();
+        QVERIFY(h.waitForRun());
         QVERIFY(w.bRefresh->icon().isNull());
     }
 
@@ -1830,28 +1838,33 @@ private slots:
         QTRY_VERIFY(!w.isVisible());
     }
 
-    // The run works beside the window: the window may go while it is on
-    // (from a snapshot, at an object; from a server, while a statement is
-    // waited for; while the page shows) without waiting for the server,
-    // and the run, which stops at its next object, touches nothing of the
-    // window's afterwards.
+    // A run and the tree's read work beside the window: the window may go
+    // while they are on (from a snapshot, at an object; from a server,
+    // while a statement is waited for; while the page shows) without
+    // waiting for the server, and the run, which stops at its next object,
+    // touches nothing of the window's afterwards.
     void windowGoesDuringARun_data() {
         QTest::addColumn<bool>("server");
         QTest::addColumn<QString>("when"); // the status said as it goes; empty: a statement asked
         QTest::newRow("snapshot") << false << "Documenting 5 of 60";
         QTest::newRow("server") << true << "";
         QTest::newRow("as the page shows") << false << "Showing the page\u2026";
+        QTest::newRow("the tree read from a server") << true << "Refresh";
     }
     void windowGoesDuringARun() {
         QFETCH(const bool, server);
         QFETCH(const QString, when);
-        const QString slow = QStringLiteral("default_constraints");
-        TdsPeer peer(slowPeer(slow));
+        const bool refresh = when == QLatin1String("Refresh");
+        const QString slow =
+            refresh ? QStringLiteral("extended_properties") : QStringLiteral("default_constraints");
         QTemporaryDir dir;
+        const QString whileThere = dir.filePath(QStringLiteral("slow"));
+        TdsPeer peer(slowPeer(slow, whileThere));
         Harness h(programPath());
         if (server) {
             QVERIFY(connectToPeer(h, peer));
             h.tree().toggle(h.tree().node(0));
+            QVERIFY(touch(whileThere));
         } else {
             QVERIFY(connectAndTickTables(h, dir, 60));
         }
@@ -1863,9 +1876,10 @@ private slots:
                 h.window.reset();
             });
         };
-        const auto asked = server ? cancelOnceAsked(h, peer, slow, nullptr, go) : nullptr;
+        const auto asked =
+            server ? cancelOnceAsked(h, peer, slow, nullptr, go, peer.log().size()) : nullptr;
         const auto said = server ? nullptr : onceSaid(h, {when}, go);
-        h.window->bStart->click();
+        (refresh ? h.window->bRefresh : h.window->bStart)->click();
         QTRY_VERIFY(!h.window);
         QVERIFY2(going.elapsed() < 2000, qPrintable(QString::number(going.elapsed())));
         // Another window runs as usual meanwhile.
@@ -2213,6 +2227,7 @@ private slots:
         QVERIFY(showShop(h));
         w.eCSS->setEditText(css);
         w.bRefresh->click();
+        QVERIFY(h.waitForRun());
         QVERIFY(h.create());
         const QStringList lines = h.pages().pane(OutputPagesPage::Source)->lineList();
         const int open = int(lines.indexOf(QStringLiteral("<style type=\"text/css\"><!--")));
@@ -2381,6 +2396,7 @@ private slots:
         f.close();
         QTRY_VERIFY(!w.bRefresh->icon().isNull());
         w.bRefresh->click();
+        QVERIFY(h.waitForRun());
         QVERIFY(w.bRefresh->icon().isNull());
         QVERIFY(!h.tree().isGrey(h.tree().node(0, 6))); // Products
         // A second outside save that replaces the file (a new file renamed
@@ -2394,6 +2410,7 @@ private slots:
         QVERIFY(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(ini).constData()) == 0);
         QTRY_VERIFY(!w.bRefresh->icon().isNull());
         w.bRefresh->click();
+        QVERIFY(h.waitForRun());
         QVERIFY(w.bRefresh->icon().isNull());
         // And once more, after the watch was renewed.
         QVERIFY(QFile::copy(ini, fresh));
@@ -2573,6 +2590,7 @@ private slots:
         // In schema sales, Regions has no description at all: marked.
         w.cbSchema->setCurrentIndex(w.cbSchema->findText(QStringLiteral("sales")));
         emit w.cbSchema->activated(w.cbSchema->currentIndex());
+        QVERIFY(h.waitForRun());
         const QModelIndex regions = tree.find(QStringLiteral("Regions"));
         QVERIFY(regions.isValid());
         QCOMPARE(tree.describedColour(regions), QColor(192, 0, 0));
@@ -2604,6 +2622,7 @@ private slots:
         const auto choose = [&](const char* schema) {
             w.cbSchema->setCurrentIndex(w.cbSchema->findText(QLatin1String(schema)));
             emit w.cbSchema->activated(w.cbSchema->currentIndex());
+            QVERIFY(h.waitForRun());
         };
         choose("sales");
         const QModelIndex regions = tree.find(QStringLiteral("Regions"));
@@ -2624,6 +2643,7 @@ private slots:
         QCOMPARE(tree.state(tree.find(QStringLiteral("Regions"))), QStringLiteral("checked"));
         // Refresh reads the ticks from the description file again.
         w.bRefresh->click();
+        QVERIFY(h.waitForRun());
         QCOMPARE(tree.state(tree.find(QStringLiteral("Regions"))), QStringLiteral("unchecked"));
     }
 
@@ -2745,11 +2765,13 @@ private slots:
         peer.reset(); // stopped, then started again on its port
         peer = std::make_unique<TdsPeer>(script);
         w.bRefresh->click();
+        QVERIFY(h.waitForRun());
         QCOMPARE(h.prompter->errors, QStringList());
         QCOMPARE(h.tree().objects(0), objects);
 
         peer.reset();
         w.bRefresh->click();
+        QVERIFY(h.waitForRun());
         QCOMPARE(h.prompter->errors,
                  QStringList{"The connection to the server was lost. Press Connect to connect again."});
     }
@@ -3029,8 +3051,10 @@ private slots:
         tree.toggle(tree.find(QStringLiteral("Customers")));
         w.cbSchema->setCurrentIndex(w.cbSchema->findText(QStringLiteral("sales")));
         emit w.cbSchema->activated(w.cbSchema->currentIndex());
+        QVERIFY(h.waitForRun());
         QTest::keyClicks(filter, QStringLiteral("reg"));
         w.bRefresh->click();
+        QVERIFY(h.waitForRun());
         QCOMPARE(tree.shown(0), QStringList{"Regions"});
         h.connection().setDatabase(QStringLiteral("/no/such/snapshot.json"));
         h.connection().connect();
@@ -3064,8 +3088,10 @@ private slots:
         QCOMPARE(tree.shown(0).size(), tables);
         QCOMPARE(w.objectTree().categories.at(0).children.at(5).state, int(dox::Checked)); // kept
         w.bRefresh->click(); // a rebuilt tree is filtered again
+        QVERIFY(h.waitForRun());
         QTest::keyClicks(filter, QStringLiteral("cust"));
         w.bRefresh->click();
+        QVERIFY(h.waitForRun());
         QCOMPARE(tree.shown(0), (QStringList{"Customers"}));
     }
 
@@ -3077,6 +3103,7 @@ private slots:
         QVERIFY(showShop(h));
         QSignalSpy refreshed(w.bRefresh, &QPushButton::clicked);
         QTest::keyClick(&w, Qt::Key_F5);
+        QVERIFY(h.waitForRun());
         QCOMPARE(refreshed.size(), 1);
         QSignalSpy created(w.bStart, &QPushButton::clicked);
         QTest::keyClick(&w, Qt::Key_Return, Qt::ControlModifier);
@@ -3807,6 +3834,7 @@ private slots:
         QCOMPARE(open.descriptionFile, kShopIni);
         QCOMPARE(startup::filesToOpen(kShop).descriptionFile, kShopIni);
         w.openFiles(open.snapshot, open.descriptionFile);
+        QVERIFY(h.waitForRun());
         QCOMPARE(h.prompter->errors, QStringList());
         QVERIFY(w.connection().isOpen());
         QCOMPARE(w.eTemp->currentText(), kShopIni);

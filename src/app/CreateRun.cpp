@@ -162,15 +162,15 @@ CreateRun* CreateRun::start(CreateContext context, QObject* parent) {
     for (int i = 0; i < 3; ++i)
         s.packing[i].pane = panes[i];
 
+    connect(c.run, &RunControl::cancelling, self, &CreateRun::cancelled);
     self->m_wait.emplace();
     self->m_running.emplace(*c.run);
     c.run->beginCounting();
-    c.run->tell(0, int(dox::checkedObjects(s.tree).size())); // until the run is on its way
     c.pages->pcOut->hide();
     c.pages->pcOut->setCurrentIndex(0);
     c.places->clear();
     self->m_took.start();
-    connect(c.run, &RunControl::cancelling, self, &CreateRun::cancelled);
+    c.run->tell(0, int(dox::checkedObjects(s.tree).size())); // until the run is on its way
     self->m_job = runBeside(*c.catalogue, [shared = self->m_shared, self](dox::Catalogue& catalogue) {
         shared->run(self, catalogue);
     });

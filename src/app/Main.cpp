@@ -14,6 +14,7 @@
 #include "PublishSite.h"
 #include "RememberedFields.h"
 #include "RunControl.h"
+#include "ServerWorker.h"
 #include "SignIn.h"
 #include "SyncDialog.h"
 #include "TextFile.h"
@@ -145,9 +146,10 @@ Twnd_Main::Twnd_Main(MainServices services, QWidget* parent)
 }
 
 Twnd_Main::~Twnd_Main() {
-    // A run still on reads nothing of the window's once abandoned.
+    // A run or a read still on reads nothing of the window's once abandoned.
     if (m_create)
         m_create->abandon();
+    delete m_read;
     // The tree's items ask the open description file how to look; they go
     // while it is still there.
     m_objects->clear();
@@ -566,23 +568,28 @@ void Twnd_Main::bConnectClick() {
         // Programmatic selection: the change handler runs on the user's choice only.
         const int dbo = cbSchema->findText(QStringLiteral("dbo"), Qt::MatchFixedString);
         cbSchema->setCurrentIndex(dbo >= 0 ? dbo : (cbSchema->count() > 0 ? 0 : -1));
-        if (!RefreshObjects()) {
-            m_connection.close();
-            cbSchema->clear();
-            m_objects->clear();
-            return m_run->showMessage(QStringLiteral("Connect cancelled."));
-        }
-        int objects = 0;
-        for (const dox::TreeCategory& c : objectTree().categories)
-            objects += int(c.children.size());
-        m_run->showMessage(QStringLiteral("Connected to %1: %2 object%3 in schema \"%4\", %5 schema%6.")
-                               .arg(databaseName())
-                               .arg(objects)
-                               .arg(objects == 1 ? QString() : QStringLiteral("s"))
-                               .arg(m_treeSchema)
-                               .arg(cbSchema->count())
-                               .arg(cbSchema->count() == 1 ? QString() : QStringLiteral("s")));
-        m_run->reportWarnings(m_connection.catalogue().takeWarnings());
+        RefreshObjects([this](Refreshed refreshed, const QStringList& warnings) {
+            if (refreshed == Refreshed::Failed)
+                return m_connection.close();
+            if (refreshed == Refreshed::Cancelled) {
+                m_connection.close();
+                cbSchema->clear();
+                m_objects->clear();
+                return m_run->showMessage(QStringLiteral("Connect cancelled."));
+            }
+            int objects = 0;
+            for (const dox::TreeCategory& c : objectTree().categories)
+                objects += int(c.children.size());
+            m_run->showMessage(
+                QStringLiteral("Connected to %1: %2 object%3 in schema \"%4\", %5 schema%6.")
+                    .arg(databaseName())
+                    .arg(objects)
+                    .arg(objects == 1 ? QString() : QStringLiteral("s"))
+                    .arg(m_treeSchema)
+                    .arg(cbSchema->count())
+                    .arg(cbSchema->count() == 1 ? QString() : QStringLiteral("s")));
+            m_run->reportWarnings(warnings + m_connection.catalogue().takeWarnings());
+        });
     } catch (...) {
         m_connection.close();
         throw;
@@ -615,7 +622,7 @@ QString Twnd_Main::descriptionProperty() const {
     return dox::descriptionPropertyOr(eDEP->currentText());
 }
 
-bool Twnd_Main::RefreshObjects() {
+void Twnd_Main::RefreshObjects(std::function<void(Refreshed, const QStringList&)> then) {
     // The style sheet named in its field, else the one beside the program.
     m_session.CSS = eCSS->currentText();
     if (!QFileInfo(m_session.CSS).isFile())
@@ -634,16 +641,48 @@ bool Twnd_Main::RefreshObjects() {
     source.tmp = m_tmp.get();
     source.FDA = m_session.FDA;
     m_treeSchema = source.schema;
-    // A server slow to answer keeps the window alive meanwhile, with Cancel,
-    // and so does measuring a large schema's descriptions.
+    // Read beside the catalogue, the window free meanwhile, with Cancel;
+    // the tree shows what it showed until the read has ended.
+    struct Reading {
+        std::shared_ptr<const dox::DescFile> descriptionFile; // the source's, held while it reads
+        dox::DescriptionCache dl;
+        ObjectTreeView::Read read;
+    };
+    auto reading = std::make_shared<Reading>();
+    reading->descriptionFile = m_tmp;
     const QString status =
         QStringLiteral("Reading the objects of schema \"%1\"\u2026").arg(source.schema);
-    return m_run->readAlive(status, [&] {
-        m_objects->refresh(m_connection.catalogue(), source, m_session.dl, [&] {
+    const auto read = [reading, source](dox::Catalogue& catalogue, const std::function<void()>& step) {
+        reading->read = ObjectTreeView::read(catalogue, source, reading->dl, step);
+    };
+    const auto shown = [this, reading, then](const BesideRead& outcome) {
+        if (!outcome.finished)
+            return then(Refreshed::Cancelled, {});
+        m_session.dl = std::move(reading->dl);
+        std::exception_ptr failure;
+        try {
+            m_objects->show(std::move(reading->read));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        then(failure ? Refreshed::Failed : Refreshed::Done, outcome.warnings);
+        if (failure)
+            guarded([&] { std::rethrow_exception(failure); });
+    };
+    if (!m_run->running()) {
+        m_read = readBeside(*m_run, m_connection.catalogue(), status, read, shown);
+        return;
+    }
+    // Asked within a run (a dialog's read): read as part of it, the window
+    // alive meanwhile.
+    BesideRead outcome;
+    outcome.finished = m_run->readAlive(status, [&] {
+        read(m_connection.catalogue(), [&] {
             if (!m_run->keepAlive(status))
                 throw dox::Cancelled();
         });
     });
+    shown(outcome);
 }
 
 void Twnd_Main::bSyncClick() {
@@ -739,25 +778,28 @@ const dox::ObjectTree& Twnd_Main::objectTree() const {
 void Twnd_Main::cbSchemaChange() {
     // The ticks of the schema left wait for the way back.
     m_ticksBySchema.insert(m_treeSchema, objectTree().checkedKeys());
-    if (!RefreshObjects()) {
-        m_objects->clear(); // the schema left's objects are not this one's
-        return m_run->showMessage(QStringLiteral("Refresh cancelled."));
-    }
-    const auto kept = m_ticksBySchema.constFind(m_treeSchema);
-    if (kept == m_ticksBySchema.constEnd())
-        return;
-    m_objects->objects().checkKeys(*kept);
-    m_objects->showStates();
+    RefreshObjects([this](Refreshed refreshed, const QStringList&) {
+        if (refreshed == Refreshed::Cancelled) {
+            m_objects->clear(); // the schema left's objects are not this one's
+            return m_run->showMessage(QStringLiteral("Refresh cancelled."));
+        }
+        const auto kept = m_ticksBySchema.constFind(m_treeSchema);
+        if (refreshed == Refreshed::Failed || kept == m_ticksBySchema.constEnd())
+            return;
+        m_objects->objects().checkKeys(*kept);
+        m_objects->showStates();
+    });
 }
 
 void Twnd_Main::bRefreshClick() {
     bRefresh->setIcon(QIcon());
     if (!m_connection.isOpen())
         return;
-    WaitCursor wait;
-    if (!RefreshObjects())
-        return m_run->showMessage(QStringLiteral("Refresh cancelled."));
-    m_objects->Tree->setFocus();
+    RefreshObjects([this](Refreshed refreshed, const QStringList&) {
+        if (refreshed == Refreshed::Cancelled)
+            return m_run->showMessage(QStringLiteral("Refresh cancelled."));
+        m_objects->Tree->setFocus();
+    });
 }
 
 // ---------------------------------------------------------------- description file

@@ -64,7 +64,11 @@ public:
 
     // Rebuilds the object tree from the database (needs an open connection);
     // false when the user cancelled the reading, the tree then as it was.
-    bool RefreshObjects();
+    // Reads the schema's objects into the tree beside the catalogue; `then`
+    // hears how it went once the read has ended (a failure is shown after),
+    // and the warnings its reads left.
+    enum class Refreshed { Done, Cancelled, Failed };
+    void RefreshObjects(std::function<void(Refreshed, const QStringList& warnings)> then);
     // Shows the HTML pane's text in the preview; returns once it has loaded.
     void Preview();
     // Opens the snapshot (when given) with the description file, as Connect does.
@@ -157,6 +161,7 @@ private:
     QString m_lastOpened;  // the database (or snapshot) that last opened
     ObjectPlaces m_places; // where the last run wrote each object in the text panes
     QPointer<CreateRun> m_create; // the Create run that is on, if any
+    QPointer<QObject> m_read;     // the tree's read that is on, if any
     // The ticks of the schemas left for another, as "kind/name", so that
     // switching back finds them.
     QHash<QString, QSet<QString>> m_ticksBySchema;

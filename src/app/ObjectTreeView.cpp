@@ -121,27 +121,29 @@ bool ObjectTreeView::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void ObjectTreeView::refresh(dox::Catalogue& catalogue, const dox::TreeSource& source,
-                             dox::DescriptionCache& dl, const std::function<void()>& step) {
-    // Read before the model changes: a read may wait with the window alive,
-    // and the tree shows what it showed until the new one is whole (and
-    // after a read cancelled).  The objects read before a failure show.
-    dox::ObjectTree fresh;
-    dox::CoverageReport coverage;
-    std::exception_ptr failure;
+ObjectTreeView::Read ObjectTreeView::read(dox::Catalogue& catalogue, const dox::TreeSource& source,
+                                          dox::DescriptionCache& dl,
+                                          const std::function<void()>& step) {
+    Read read;
     try {
-        dox::buildObjectTree(catalogue, source, dl, fresh);
-        coverage = CoverageColumn::measure(catalogue, source.schema, source.property, source.tmp,
-                                           fresh, step);
+        dox::buildObjectTree(catalogue, source, dl, read.tree);
+        read.coverage = CoverageColumn::measure(catalogue, source.schema, source.property,
+                                                source.tmp, read.tree, step);
     } catch (const dox::Cancelled&) {
         throw;
     } catch (...) {
-        failure = std::current_exception();
+        read.failure = std::current_exception();
     }
+    return read;
+}
+
+void ObjectTreeView::show(Read read) {
+    // The tree shows what it showed until the new one is whole (and after
+    // a read cancelled).
     const QString selected = currentCaption();
     m_model->beginRebuild();
-    m_tree = std::move(fresh);
-    m_coverage->show(coverage);
+    m_tree = std::move(read.tree);
+    m_coverage->show(read.coverage);
     m_model->endRebuild();
     Tree->expandAll();
     if (!selected.isEmpty()) {
@@ -152,8 +154,8 @@ void ObjectTreeView::refresh(dox::Catalogue& catalogue, const dox::TreeSource& s
         if (row.isValid())
             Tree->scrollTo(row);
     }
-    if (failure)
-        std::rethrow_exception(failure);
+    if (read.failure)
+        std::rethrow_exception(read.failure);
 }
 
 void ObjectTreeView::clear() {

@@ -2,8 +2,10 @@
 
 #include "catalogue/DescriptionFile.h"
 #include "catalogue/ObjectTree.h"
+#include "coverage/Coverage.h"
 
 #include <QWidget>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,12 +47,22 @@ public:
     dox::ObjectTree& objects() { return m_tree; }
     const dox::ObjectTree& objects() const { return m_tree; }
 
-    // Reads the schema's objects into the tree and measures how much of
-    // each is described; the object selected before stays selected.  The
-    // objects read so far show, also when reading fails.  `step` is called
-    // after each object measured (it may throw to stop).
-    void refresh(dox::Catalogue& catalogue, const dox::TreeSource& source,
-                 dox::DescriptionCache& dl, const std::function<void()>& step = {});
+    // What a refresh read: the schema's objects, how much of each is
+    // described, and a failure that stopped the read (the objects read
+    // before it show).
+    struct Read {
+        dox::ObjectTree tree;
+        dox::CoverageReport coverage;
+        std::exception_ptr failure;
+    };
+    // Reads the schema's objects and measures them, on any thread.  `step`
+    // is called after each object measured (it may throw to stop; Cancelled
+    // is let through).
+    static Read read(dox::Catalogue& catalogue, const dox::TreeSource& source,
+                     dox::DescriptionCache& dl, const std::function<void()>& step = {});
+    // Shows what was read; the object selected before stays selected.
+    // Throws the read's failure once it shows.
+    void show(Read read);
     // Empties the tree and what it shows under it.
     void clear();
     // Shows every node's tick anew (after the ticks were set from outside).

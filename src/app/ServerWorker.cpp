@@ -4,7 +4,11 @@
 #include "OneShot.h"
 #include "RunControl.h"
 
+#include <QApplication>
+#include <QFutureWatcher>
+#include <QPointer>
 #include <QPromise>
+#include <QWidget>
 #include <QThread>
 #include <atomic>
 #include <chrono>
@@ -279,13 +283,17 @@ public:
     }
 
     // Runs `job` on the worker with its catalogue, after the calls before it.
-    QFuture<void> runOnWorker(std::function<void(dox::Catalogue&)> job) {
+    QFuture<void> runOnWorker(std::function<void(dox::Catalogue&)> job,
+                              std::shared_ptr<QStringList> warnings) {
         auto promise = std::make_shared<QPromise<void>>();
         promise->start();
         const QFuture<void> done = promise->future();
-        m_worker->post([promise, job = std::move(job)](std::unique_ptr<dox::Catalogue>& catalogue) {
-            if (catalogue)
+        m_worker->post([promise, job = std::move(job),
+                        warnings = std::move(warnings)](std::unique_ptr<dox::Catalogue>& catalogue) {
+            if (catalogue) {
                 job(*catalogue);
+                *warnings = catalogue->takeWarnings();
+            }
             promise->finish();
         });
         return done;
@@ -342,7 +350,98 @@ signInOnWorker(RunControl& run, const QString& server,
 }
 
 BesideJob runBeside(dox::Catalogue& catalogue, std::function<void(dox::Catalogue&)> job) {
-    if (auto* onWorker = dynamic_cast<WorkerCatalogue*>(&catalogue))
-        return {onWorker->runOnWorker(std::move(job)), true};
-    return {startOneShot([&catalogue, job = std::move(job)] { job(catalogue); }), false};
+    BesideJob beside;
+    if (auto* onWorker = dynamic_cast<WorkerCatalogue*>(&catalogue)) {
+        beside.done = onWorker->runOnWorker(std::move(job), beside.warnings);
+        beside.onWorker = true;
+    } else {
+        beside.done = startOneShot([&catalogue, job = std::move(job)] { job(catalogue); });
+    }
+    return beside;
+}
+
+namespace {
+
+// A read beside the catalogue, for its run's lifetime.
+class ReadRun : public QObject {
+public:
+    ReadRun(RunControl& run, const QString& status, std::function<void(const BesideRead&)> then)
+        : QObject(run.parent()), m_focus(QApplication::focusWidget()), m_then(std::move(then)) {
+        connect(&run, &RunControl::cancelling, this, [this] {
+            *m_cancelled = true;
+            if (m_job.onWorker) // the statement waited for runs out on the worker
+                QMetaObject::invokeMethod(this, [this] { end(); }, Qt::QueuedConnection);
+        });
+        m_running.emplace(run);
+        m_saying.emplace(run, status); // Cancel may come as it is said
+    }
+    void start(dox::Catalogue& catalogue,
+               std::function<void(dox::Catalogue&, const std::function<void()>& step)> read) {
+        if (*m_cancelled) {
+            QMetaObject::invokeMethod(this, [this] { end(); }, Qt::QueuedConnection);
+            return;
+        }
+        m_job = runBeside(catalogue, [cancelled = m_cancelled, outcome = m_outcome,
+                                      read = std::move(read)](dox::Catalogue& c) {
+            try {
+                read(c, [cancelled] {
+                    if (*cancelled)
+                        throw dox::Cancelled();
+                });
+                outcome->finished = true;
+            } catch (const dox::Cancelled&) {
+            } catch (...) {
+                outcome->failure = std::current_exception();
+            }
+        });
+        auto* watcher = new QFutureWatcher<void>(this);
+        connect(watcher, &QFutureWatcher<void>::finished, this, [this] { end(); });
+        watcher->setFuture(m_job.done);
+    }
+
+    // Gone before its end (the window goes): the read stops, nothing of it
+    // is told, and it reads nothing of the window's afterwards.
+    ~ReadRun() override {
+        if (m_ended)
+            return;
+        *m_cancelled = true;
+        if (!m_job.onWorker) // it reads the window's catalogue, to its next step
+            m_job.done.waitForFinished();
+    }
+
+private:
+    void end() {
+        if (std::exchange(m_ended, true))
+            return;
+        BesideRead outcome;
+        if (!*m_cancelled && m_job.done.isFinished()) {
+            outcome = *m_outcome;
+            outcome.warnings = *m_job.warnings;
+        }
+        m_saying.reset();
+        m_running.reset();
+        if (m_focus)
+            m_focus->setFocus();
+        deleteLater();
+        m_then(outcome);
+    }
+
+    QPointer<QWidget> m_focus;
+    std::function<void(const BesideRead&)> m_then;
+    std::optional<RunControl::Scope> m_running;
+    std::optional<RunControl::Status> m_saying;
+    std::shared_ptr<std::atomic<bool>> m_cancelled = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<BesideRead> m_outcome = std::make_shared<BesideRead>();
+    BesideJob m_job;
+    bool m_ended = false;
+};
+
+} // namespace
+
+QObject* readBeside(RunControl& run, dox::Catalogue& catalogue, const QString& status,
+                    std::function<void(dox::Catalogue&, const std::function<void()>& step)> read,
+                    std::function<void(const BesideRead&)> then) {
+    auto* reading = new ReadRun(run, status, std::move(then));
+    reading->start(catalogue, std::move(read));
+    return reading;
 }

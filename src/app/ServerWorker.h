@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class QObject;
 class RunControl;
 
 // The thread a server connection lives on: it signs in there, every
@@ -51,8 +52,31 @@ signInOnWorker(RunControl& run, const QString& server,
 struct BesideJob {
     QFuture<void> done; // ends with the job
     bool onWorker = false; // on a server's worker: it never reads the window's object
+    // On a worker, what the job's reads could not do, taken as it ends (a
+    // catalogue on the pool keeps its own).
+    std::shared_ptr<QStringList> warnings = std::make_shared<QStringList>();
 };
 // Runs `job` beside `catalogue`: a server's on its worker, after the calls
 // posted before it, with the worker's own catalogue; any other on the
 // window's pool, with `catalogue` itself.  The job catches what it throws.
 BesideJob runBeside(dox::Catalogue& catalogue, std::function<void(dox::Catalogue&)> job);
+
+// Reads beside `catalogue` (runBeside) as a run of its own, the window free
+// meanwhile: the status says `status`, and Cancel ends the read, on a
+// server's worker at once (the statement runs out there and what it brings
+// is dropped), on the pool at its next step.  `read` is given the catalogue
+// and a step to call now and then (it throws Cancelled once Cancel was
+// asked for).  `then` hears on the window's thread, once the run has
+// ended, whether the read ran to its end, what it met when it failed, and
+// the warnings its reads left; what `read` wrote is the caller's only when
+// it ran to its end.  The focus goes back where it was.  The read lives as
+// the returned object (a child of the run control's window) until it has
+// ended; deleted before that (the window goes), it stops and tells nothing.
+struct BesideRead {
+    bool finished = false;
+    std::exception_ptr failure;
+    QStringList warnings;
+};
+QObject* readBeside(RunControl& run, dox::Catalogue& catalogue, const QString& status,
+                    std::function<void(dox::Catalogue&, const std::function<void()>& step)> read,
+                    std::function<void(const BesideRead&)> then);
