@@ -778,11 +778,12 @@ const dox::ObjectTree& Twnd_Main::objectTree() const {
 void Twnd_Main::cbSchemaChange() {
     // The ticks of the schema left wait for the way back.
     m_ticksBySchema.insert(m_treeSchema, objectTree().checkedKeys());
-    RefreshObjects([this](Refreshed refreshed, const QStringList&) {
+    RefreshObjects([this](Refreshed refreshed, const QStringList& warnings) {
         if (refreshed == Refreshed::Cancelled) {
             m_objects->clear(); // the schema left's objects are not this one's
             return m_run->showMessage(QStringLiteral("Refresh cancelled."));
         }
+        m_run->reportWarnings(warnings);
         const auto kept = m_ticksBySchema.constFind(m_treeSchema);
         if (refreshed == Refreshed::Failed || kept == m_ticksBySchema.constEnd())
             return;
@@ -795,9 +796,10 @@ void Twnd_Main::bRefreshClick() {
     bRefresh->setIcon(QIcon());
     if (!m_connection.isOpen())
         return;
-    RefreshObjects([this](Refreshed refreshed, const QStringList&) {
+    RefreshObjects([this](Refreshed refreshed, const QStringList& warnings) {
         if (refreshed == Refreshed::Cancelled)
             return m_run->showMessage(QStringLiteral("Refresh cancelled."));
+        m_run->reportWarnings(warnings);
         m_objects->Tree->setFocus();
     });
 }
