@@ -80,7 +80,6 @@ struct CreateRun::Shared {
     // Set by the run's job as it ends.
     bool finished = false;
     std::exception_ptr failure;
-    QStringList warnings;
 
     // Takes what the run wrote since the last step into the texts.
     void takeTexts() {
@@ -141,7 +140,6 @@ struct CreateRun::Shared {
         } catch (...) {
             failure = std::current_exception();
         }
-        warnings = catalogue.takeWarnings();
     }
 };
 
@@ -232,7 +230,7 @@ void CreateRun::end(bool jobEnded) {
     if (jobEnded) {
         if (!s.abandoned) {
             s.takeTexts(); // what the run wrote after its last step (one that failed, say)
-            m_warnings = s.warnings + m_context.catalogue->takeWarnings();
+            m_warnings = *m_job.warnings + m_context.catalogue->takeWarnings();
         }
         *m_context.session = s.session;
         m_failure = s.failure;

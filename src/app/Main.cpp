@@ -656,12 +656,13 @@ void Twnd_Main::RefreshObjects(std::function<void(Refreshed, const QStringList&)
         reading->read = ObjectTreeView::read(catalogue, source, reading->dl, step);
     };
     const auto shown = [this, reading, then](const BesideRead& outcome) {
-        if (!outcome.finished)
+        std::exception_ptr failure = outcome.failure;
+        if (!outcome.finished && !failure)
             return then(Refreshed::Cancelled, {});
         m_session.dl = std::move(reading->dl);
-        std::exception_ptr failure;
         try {
-            m_objects->show(std::move(reading->read));
+            if (!failure)
+                m_objects->show(std::move(reading->read));
         } catch (...) {
             failure = std::current_exception();
         }

@@ -61,8 +61,8 @@ struct BesideJob {
 // window's pool, with `catalogue` itself.  The job catches what it throws.
 BesideJob runBeside(dox::Catalogue& catalogue, std::function<void(dox::Catalogue&)> job);
 
-// Reads beside `catalogue` (runBeside) as a run of its own, the window free
-// meanwhile: the status says `status`, and Cancel ends the read, on a
+// Reads beside `catalogue` (runBeside) as a run of its own (while no other
+// run is on), the window free meanwhile: the status says `status`, and Cancel ends the read, on a
 // server's worker at once (the statement runs out there and what it brings
 // is dropped), on the pool at its next step.  `read` is given the catalogue
 // and a step to call now and then (it throws Cancelled once Cancel was
