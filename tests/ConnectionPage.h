@@ -2,12 +2,11 @@
 
 #include "ConnectionBar.h"
 #include "OnOffSwitch.h"
-#include "RunControl.h"
+#include "WaitForRun.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
 #include <QToolButton>
@@ -44,11 +43,7 @@ public:
     // Presses Connect; returns once the tree's read has ended, however it ends.
     void connect() const {
         m_part->bConnect->click();
-        RunControl* run = m_part->bConnect->window()->findChild<RunControl*>();
-        if (run && run->running()) {
-            QSignalSpy ended(run, &RunControl::ended);
-            ended.wait(300000);
-        }
+        waitForRunIn(m_part->bConnect);
     }
     void askDatabaseInformation() const { m_part->bDBInfo->click(); }
 

@@ -2,6 +2,7 @@
 
 #include "OutputPages.h"
 #include "TextPane.h"
+#include "WaitForRun.h"
 #include "output/Preview.h"
 
 #include <QLabel>
@@ -61,7 +62,11 @@ public:
     void savePdf() const { m_part->bSavePDF->click(); }
     void copyWebPage() const { m_part->bCopyHTML->click(); }
     // Compare…, Publish… and Findings… in the pages' bars.
-    void compare() const { m_part->bCompare->click(); }
+    // Compare… returns once its comparison has ended, however it ends.
+    void compare() const {
+        m_part->bCompare->click();
+        waitForRunIn(m_part->bCompare);
+    }
     void publish() const { m_part->bPublish->click(); }
     void openFindings() const { m_part->bFindings->click(); }
 

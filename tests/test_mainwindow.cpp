@@ -30,6 +30,7 @@
 #include "OutputPagesPage.h"
 #include "TdsPeer.h"
 #include "TreePage.h"
+#include "WaitForRun.h"
 
 #include <QAbstractItemModelTester>
 #include <QAbstractProxyModel>
@@ -127,12 +128,8 @@ struct Harness {
     TreePage tree() const { return TreePage(window->objectTreeView()); }
     ConnectionPage connection() const { return ConnectionPage(window->connectionBar()); }
     OutputPagesPage pages() const { return OutputPagesPage(window->pages()); }
-    RunControl* run() const { return window->findChild<RunControl*>(); }
     // Waits until the run that is on has ended, however it ends; whether it did.
-    bool waitForRun() const {
-        QSignalSpy ended(run(), &RunControl::ended);
-        return !run()->running() || ended.wait(300000);
-    }
+    bool waitForRun() const { return waitForRunIn(window.get()); }
     // Presses Create and waits for the run's end.
     bool create() const {
         window->bStart->click();
@@ -1169,6 +1166,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         h.find<QAbstractButton>(button)->click();
+        QVERIFY(h.waitForRun()); // Compare reads beside the window
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!asking->isActive());
         QCOMPARE(said, status);

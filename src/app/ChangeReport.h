@@ -1,7 +1,5 @@
 #pragma once
 
-#include "RunControl.h"
-
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +10,9 @@ class Catalogue;
 
 // Compare…: the connected database against a snapshot the user picks, as
 // a change report page (the snapshot the old side, the database the new).
-// Empty when the user picks none or `reading`, which runs the comparison,
-// says it was cancelled.
-QString changeReportPage(Prompter& prompter, dox::Catalogue& connected, const QString& databaseName,
-                         const QStringList& styleSheet, const RunControl::Reading& reading = {});
+// The snapshot's path, asked for; empty when the user picks none.
+QString askChangeReportSnapshot(Prompter& prompter);
+// The change report page of `connected` against the snapshot at `path`, on
+// any thread (the snapshot is not held while the database is read).
+QString changeReportPage(const QString& path, dox::Catalogue& connected, const QString& databaseName,
+                         const QStringList& styleSheet);

@@ -732,12 +732,28 @@ void Twnd_Main::bPublishClick() {
 void Twnd_Main::bCompareClick() {
     if (!m_connection.isOpen())
         return;
-    const QString page = changeReportPage(
-        *m_services.prompter, m_connection.catalogue(), databaseName(), m_session.sl,
-        m_run->reading(QStringLiteral("Comparing the database with the snapshot\u2026"),
-                       QStringLiteral("Compare cancelled.")));
-    if (!page.isEmpty())
-        m_pages->showInPreview(page, QStringLiteral("-changes.html"));
+    const QString path = askChangeReportSnapshot(*m_services.prompter);
+    if (path.isEmpty())
+        return;
+    // Compared beside the catalogue, the window free meanwhile, with Cancel.
+    auto page = std::make_shared<QString>();
+    m_read = readBeside(
+        *m_run, m_connection.catalogue(),
+        QStringLiteral("Comparing the database with the snapshot\u2026"),
+        [page, path, database = databaseName(), sheet = m_session.sl](dox::Catalogue& catalogue,
+                                                                      const std::function<void()>&) {
+            *page = changeReportPage(path, catalogue, database, sheet);
+        },
+        [this, page](const BesideRead& outcome) {
+            guarded([&] {
+                if (outcome.failure)
+                    std::rethrow_exception(outcome.failure);
+                if (!outcome.finished)
+                    return m_run->showMessage(QStringLiteral("Compare cancelled."));
+                if (!page->isEmpty())
+                    m_pages->showInPreview(*page, QStringLiteral("-changes.html"));
+            });
+        });
 }
 
 void Twnd_Main::TreeDblClick(std::optional<dox::NodeRef> ref, const QString& caption) {
