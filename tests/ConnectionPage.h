@@ -45,7 +45,11 @@ public:
         m_part->bConnect->click();
         waitForRunIn(m_part->bConnect);
     }
-    void askDatabaseInformation() const { m_part->bDBInfo->click(); }
+    // Database Information; returns once its read has ended.
+    void askDatabaseInformation() const {
+        m_part->bDBInfo->click();
+        waitForRunIn(m_part->bDBInfo);
+    }
 
     // What the fields show, and what their lists offer.
     QString server() const { return m_part->eServer->currentText(); }

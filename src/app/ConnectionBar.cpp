@@ -4,6 +4,7 @@
 #include "OnOffSwitch.h"
 #include "RememberedFields.h"
 #include "RunControl.h"
+#include "ServerWorker.h"
 #include "SignIn.h"
 #include "WidgetKit.h"
 #include "db/Connection.h"
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <array>
+#include <memory>
 
 ConnectionBar::ConnectionBar(QObject* parent) : QObject(parent) {
     eServer = makeDropDown("eServer", 0);
@@ -81,24 +84,28 @@ void ConnectionBar::bDBInfoClick() {
     const bool wasOpen = connection.isOpen();
     if (!wasOpen && !signIn())
         return;
-    QString collation, status, server;
-    const bool read = m_window.run->readAlive(
-        QStringLiteral("Reading the information of database \"%1\"\u2026").arg(database), [&] {
+    // Read beside the catalogue, the window free meanwhile, with Cancel.
+    auto info = std::make_shared<std::array<QString, 3>>(); // collation, status, server
+    readBeside(
+        *m_window.run, connection.catalogue(),
+        QStringLiteral("Reading the information of database \"%1\"\u2026").arg(database),
+        [info, database](dox::Catalogue& c, const std::function<void()>&) {
             try {
-                dox::Catalogue& c = connection.catalogue();
-                collation = c.databaseCollation(database);
-                status = c.databaseStatus(database);
-                server = c.serverVersion();
+                (*info)[0] = c.databaseCollation(database);
+                (*info)[1] = c.databaseStatus(database);
+                (*info)[2] = c.serverVersion();
             } catch (const dox::Cancelled&) {
                 throw;
             } catch (const std::exception&) {
                 // The box shows what was read before the failure.
             }
+        },
+        [this, info, wasOpen](const BesideRead& outcome) {
+            if (!wasOpen)
+                m_window.connection->close();
+            if (!outcome.finished)
+                return m_window.run->showMessage(QStringLiteral("Database Information cancelled."));
+            m_window.prompter->showInformation(QStringLiteral("Collation: %1\nStatus: %2\nServer: %3")
+                                                   .arg((*info)[0], (*info)[1], (*info)[2]));
         });
-    if (!wasOpen)
-        connection.close();
-    if (!read)
-        return m_window.run->showMessage(QStringLiteral("Database Information cancelled."));
-    m_window.prompter->showInformation(
-        QStringLiteral("Collation: %1\nStatus: %2\nServer: %3").arg(collation, status, server));
 }

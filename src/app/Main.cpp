@@ -149,7 +149,7 @@ Twnd_Main::~Twnd_Main() {
     // A run or a read still on reads nothing of the window's once abandoned.
     if (m_create)
         m_create->abandon();
-    delete m_read;
+    abandonReadsBeside(this);
     // The tree's items ask the open description file how to look; they go
     // while it is still there.
     m_objects->clear();
@@ -671,7 +671,7 @@ void Twnd_Main::RefreshObjects(std::function<void(Refreshed, const QStringList&)
             guarded([&] { std::rethrow_exception(failure); });
     };
     if (!m_run->running()) {
-        m_read = readBeside(*m_run, m_connection.catalogue(), status, read, shown);
+        readBeside(*m_run, m_connection.catalogue(), status, read, shown);
         return;
     }
     // Asked within a run (a dialog's read): read as part of it, the window
@@ -737,7 +737,7 @@ void Twnd_Main::bCompareClick() {
         return;
     // Compared beside the catalogue, the window free meanwhile, with Cancel.
     auto page = std::make_shared<QString>();
-    m_read = readBeside(
+    readBeside(
         *m_run, m_connection.catalogue(),
         QStringLiteral("Comparing the database with the snapshot\u2026"),
         [page, path, database = databaseName(), sheet = m_session.sl](dox::Catalogue& catalogue,

@@ -161,7 +161,6 @@ private:
     QString m_lastOpened;  // the database (or snapshot) that last opened
     ObjectPlaces m_places; // where the last run wrote each object in the text panes
     QPointer<CreateRun> m_create; // the Create run that is on, if any
-    QPointer<QObject> m_read;     // the tree's read that is on, if any
     // The ticks of the schemas left for another, as "kind/name", so that
     // switching back finds them.
     QHash<QString, QSet<QString>> m_ticksBySchema;

@@ -362,11 +362,14 @@ BesideJob runBeside(dox::Catalogue& catalogue, std::function<void(dox::Catalogue
 
 namespace {
 
+constexpr const char* kReadBesideName = "read beside the catalogue";
+
 // A read beside the catalogue, for its run's lifetime.
 class ReadRun : public QObject {
 public:
     ReadRun(RunControl& run, const QString& status, std::function<void(const BesideRead&)> then)
         : QObject(run.parent()), m_focus(QApplication::focusWidget()), m_then(std::move(then)) {
+        setObjectName(QLatin1String(kReadBesideName));
         connect(&run, &RunControl::cancelling, this, [this] {
             *m_cancelled = true;
             if (m_job.onWorker) // the statement waited for runs out on the worker
@@ -438,10 +441,13 @@ private:
 
 } // namespace
 
-QObject* readBeside(RunControl& run, dox::Catalogue& catalogue, const QString& status,
-                    std::function<void(dox::Catalogue&, const std::function<void()>& step)> read,
-                    std::function<void(const BesideRead&)> then) {
+void abandonReadsBeside(QObject* window) {
+    qDeleteAll(window->findChildren<QObject*>(QLatin1String(kReadBesideName), Qt::FindDirectChildrenOnly));
+}
+
+void readBeside(RunControl& run, dox::Catalogue& catalogue, const QString& status,
+                std::function<void(dox::Catalogue&, const std::function<void()>& step)> read,
+                std::function<void(const BesideRead&)> then) {
     auto* reading = new ReadRun(run, status, std::move(then));
     reading->start(catalogue, std::move(read));
-    return reading;
 }

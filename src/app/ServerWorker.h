@@ -69,14 +69,16 @@ BesideJob runBeside(dox::Catalogue& catalogue, std::function<void(dox::Catalogue
 // asked for).  `then` hears on the window's thread, once the run has
 // ended, whether the read ran to its end, what it met when it failed, and
 // the warnings its reads left; what `read` wrote is the caller's only when
-// it ran to its end.  The focus goes back where it was.  The read lives as
-// the returned object (a child of the run control's window) until it has
-// ended; deleted before that (the window goes), it stops and tells nothing.
+// it ran to its end.  The focus goes back where it was.  The read is a
+// child of the run control's window until it has ended.
 struct BesideRead {
     bool finished = false;
     std::exception_ptr failure;
     QStringList warnings;
 };
-QObject* readBeside(RunControl& run, dox::Catalogue& catalogue, const QString& status,
-                    std::function<void(dox::Catalogue&, const std::function<void()>& step)> read,
-                    std::function<void(const BesideRead&)> then);
+void readBeside(RunControl& run, dox::Catalogue& catalogue, const QString& status,
+                std::function<void(dox::Catalogue&, const std::function<void()>& step)> read,
+                std::function<void(const BesideRead&)> then);
+// Ends the reads beside the catalogue still on in `window` (it goes): they
+// stop and tell nothing.
+void abandonReadsBeside(QObject* window);
