@@ -2,17 +2,19 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class Prompter;
+class RunControl;
 namespace dox {
 class Catalogue;
 }
 
-// Compare…: the connected database against a snapshot the user picks, as
-// a change report page (the snapshot the old side, the database the new).
-// The snapshot's path, asked for; empty when the user picks none.
-QString askChangeReportSnapshot(Prompter& prompter);
-// The change report page of `connected` against the snapshot at `path`, on
-// any thread (the snapshot is not held while the database is read).
-QString changeReportPage(const QString& path, dox::Catalogue& connected, const QString& databaseName,
-                         const QStringList& styleSheet);
+// Compare…: asks for a snapshot and compares the connected database with
+// it (the snapshot the old side, the database the new) beside the
+// catalogue (readBeside), the window free meanwhile, with Cancel ("Compare
+// cancelled."); `show` hears the change report page once it is made.
+// Nothing when the user picks no snapshot; a failure is shown.
+void compareWithSnapshot(Prompter& prompter, RunControl& run, dox::Catalogue& connected,
+                         const QString& databaseName, const QStringList& styleSheet,
+                         std::function<void(const QString& page)> show);

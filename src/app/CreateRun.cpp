@@ -323,8 +323,8 @@ void CreateRun::finish(bool finished) {
     m_ended = true;
     m_running.reset();
     m_wait.reset();
-    if (failure && m_context.failed)
-        m_context.failed(failure);
+    if (failure)
+        guarded(*m_context.prompter, [&] { std::rethrow_exception(failure); });
     emit ended();
     deleteLater();
 }

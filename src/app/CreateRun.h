@@ -15,6 +15,7 @@
 
 class ObjectPlaces;
 class OutputPages;
+class Prompter;
 class QLabel;
 namespace dox {
 class Catalogue;
@@ -38,8 +39,7 @@ struct CreateContext {
     ObjectPlaces* places = nullptr; // where each object's text begins in the panes
     QLabel* status = nullptr;       // the status bar's messages
     QString scrollTo;               // the object the preview shows first; empty: the top
-    // Hears a failure of the run or of showing it, once the run has ended.
-    std::function<void(std::exception_ptr)> failed;
+    Prompter* prompter = nullptr;   // shows a failure of the run or of showing it, once it has ended
 };
 
 // Create: documents the tree's ticked objects into the four text panes and

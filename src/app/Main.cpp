@@ -641,49 +641,7 @@ void Twnd_Main::RefreshObjects(std::function<void(Refreshed, const QStringList&)
     source.tmp = m_tmp.get();
     source.FDA = m_session.FDA;
     m_treeSchema = source.schema;
-    // Read beside the catalogue, the window free meanwhile, with Cancel;
-    // the tree shows what it showed until the read has ended.
-    struct Reading {
-        std::shared_ptr<const dox::DescFile> descriptionFile; // the source's, held while it reads
-        dox::DescriptionCache dl;
-        ObjectTreeView::Read read;
-    };
-    auto reading = std::make_shared<Reading>();
-    reading->descriptionFile = m_tmp;
-    const QString status =
-        QStringLiteral("Reading the objects of schema \"%1\"\u2026").arg(source.schema);
-    const auto read = [reading, source](dox::Catalogue& catalogue, const std::function<void()>& step) {
-        reading->read = ObjectTreeView::read(catalogue, source, reading->dl, step);
-    };
-    const auto shown = [this, reading, then](const BesideRead& outcome) {
-        std::exception_ptr failure = outcome.failure;
-        if (!outcome.finished && !failure)
-            return then(Refreshed::Cancelled, {});
-        m_session.dl = std::move(reading->dl);
-        try {
-            if (!failure)
-                m_objects->show(std::move(reading->read));
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        then(failure ? Refreshed::Failed : Refreshed::Done, outcome.warnings);
-        if (failure)
-            guarded([&] { std::rethrow_exception(failure); });
-    };
-    if (!m_run->running()) {
-        readBeside(*m_run, m_connection.catalogue(), status, read, shown);
-        return;
-    }
-    // Asked within a run (a dialog's read): read as part of it, the window
-    // alive meanwhile.
-    BesideRead outcome;
-    outcome.finished = m_run->readAlive(status, [&] {
-        read(m_connection.catalogue(), [&] {
-            if (!m_run->keepAlive(status))
-                throw dox::Cancelled();
-        });
-    });
-    shown(outcome);
+    m_objects->refresh(*m_run, m_connection.catalogue(), source, m_tmp, m_session.dl, std::move(then));
 }
 
 void Twnd_Main::bSyncClick() {
@@ -730,30 +688,11 @@ void Twnd_Main::bPublishClick() {
 }
 
 void Twnd_Main::bCompareClick() {
-    if (!m_connection.isOpen())
-        return;
-    const QString path = askChangeReportSnapshot(*m_services.prompter);
-    if (path.isEmpty())
-        return;
-    // Compared beside the catalogue, the window free meanwhile, with Cancel.
-    auto page = std::make_shared<QString>();
-    readBeside(
-        *m_run, m_connection.catalogue(),
-        QStringLiteral("Comparing the database with the snapshot\u2026"),
-        [page, path, database = databaseName(), sheet = m_session.sl](dox::Catalogue& catalogue,
-                                                                      const std::function<void()>&) {
-            *page = changeReportPage(path, catalogue, database, sheet);
-        },
-        [this, page](const BesideRead& outcome) {
-            guarded([&] {
-                if (outcome.failure)
-                    std::rethrow_exception(outcome.failure);
-                if (!outcome.finished)
-                    return m_run->showMessage(QStringLiteral("Compare cancelled."));
-                if (!page->isEmpty())
-                    m_pages->showInPreview(*page, QStringLiteral("-changes.html"));
-            });
-        });
+    if (m_connection.isOpen())
+        compareWithSnapshot(*m_services.prompter, *m_run, m_connection.catalogue(), databaseName(),
+                            m_session.sl, [this](const QString& page) {
+                                m_pages->showInPreview(page, QStringLiteral("-changes.html"));
+                            });
 }
 
 void Twnd_Main::TreeDblClick(std::optional<dox::NodeRef> ref, const QString& caption) {
@@ -937,7 +876,6 @@ void Twnd_Main::bStartClick() {
     m_create = CreateRun::start(
         {&m_connection.catalogue(), &m_session, m_tmp, &objectTree(), std::move(settings),
          m_findingsOnPage, m_pages, m_run, &m_places, sbPanel1,
-         m_objects->currentNode() ? m_objects->currentCaption() : QString(),
-         [this](std::exception_ptr failure) { guarded([&] { std::rethrow_exception(failure); }); }},
+         m_objects->currentNode() ? m_objects->currentCaption() : QString(), m_services.prompter.get()},
         this);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ObjectPlaces.h"
+#include "ObjectTreeView.h"
 #include "Prompter.h"
 #include "Session.h"
 #include "catalogue/DescriptionFile.h"
@@ -30,7 +31,6 @@ class CreateRun;
 class RunControl;
 class RememberedFields;
 class OpenFiles;
-class ObjectTreeView;
 class OutputPages;
 class ConnectionBar;
 class WindowKeys;
@@ -62,12 +62,9 @@ public:
     dox::Session& session() { return m_session; }
     dox::Connection& connection() { return m_connection; }
 
-    // Rebuilds the object tree from the database (needs an open connection);
-    // false when the user cancelled the reading, the tree then as it was.
-    // Reads the schema's objects into the tree beside the catalogue; `then`
-    // hears how it went once the read has ended (a failure is shown after),
-    // and the warnings its reads left.
-    enum class Refreshed { Done, Cancelled, Failed };
+    // Rebuilds the object tree from the database (needs an open connection)
+    // beside the catalogue: see ObjectTreeView::refresh.
+    using Refreshed = ObjectTreeView::Refreshed;
     void RefreshObjects(std::function<void(Refreshed, const QStringList& warnings)> then);
     // Shows the HTML pane's text in the preview; returns once it has loaded.
     void Preview();

@@ -3,6 +3,7 @@
 #include "CoverageColumn.h"
 #include "Error.h"
 #include "ObjectTreeModel.h"
+#include "ServerWorker.h"
 #include "TreeFilter.h"
 #include "WidgetKit.h"
 
@@ -119,6 +120,41 @@ bool ObjectTreeView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Tree && event->type() == QEvent::KeyPress)
         guarded([&] { TreeKeyDown(static_cast<QKeyEvent*>(event)); });
     return QWidget::eventFilter(watched, event);
+}
+
+void ObjectTreeView::refresh(RunControl& run, dox::Catalogue& catalogue,
+                             const dox::TreeSource& source,
+                             std::shared_ptr<const dox::DescFile> descriptionFile,
+                             dox::DescriptionCache& dl,
+                             std::function<void(Refreshed, const QStringList& warnings)> then) {
+    struct Reading {
+        std::shared_ptr<const dox::DescFile> descriptionFile; // the source's, held while it reads
+        dox::DescriptionCache dl;
+        Read read;
+    };
+    auto reading = std::make_shared<Reading>();
+    reading->descriptionFile = std::move(descriptionFile);
+    readBeside(
+        run, catalogue,
+        QStringLiteral("Reading the objects of schema \"%1\"\u2026").arg(source.schema),
+        [reading, source](dox::Catalogue& c, const std::function<void()>& step) {
+            reading->read = read(c, source, reading->dl, step);
+        },
+        [this, reading, &dl, then](const BesideRead& outcome) {
+            std::exception_ptr failure = outcome.failure;
+            if (!outcome.finished && !failure)
+                return then(Refreshed::Cancelled, {});
+            dl = std::move(reading->dl);
+            try {
+                if (!failure)
+                    show(std::move(reading->read));
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            then(failure ? Refreshed::Failed : Refreshed::Done, outcome.warnings);
+            if (failure)
+                guarded([&] { std::rethrow_exception(failure); });
+        });
 }
 
 ObjectTreeView::Read ObjectTreeView::read(dox::Catalogue& catalogue, const dox::TreeSource& source,

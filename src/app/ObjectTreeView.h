@@ -4,6 +4,7 @@
 #include "catalogue/ObjectTree.h"
 #include "coverage/Coverage.h"
 
+#include <QStringList>
 #include <QWidget>
 #include <exception>
 #include <functional>
@@ -18,6 +19,7 @@ class QKeyEvent;
 class QLabel;
 class QModelIndex;
 class QTreeView;
+class RunControl;
 class TreeFilter;
 namespace dox {
 class Catalogue;
@@ -47,22 +49,19 @@ public:
     dox::ObjectTree& objects() { return m_tree; }
     const dox::ObjectTree& objects() const { return m_tree; }
 
-    // What a refresh read: the schema's objects, how much of each is
-    // described, and a failure that stopped the read (the objects read
-    // before it show).
-    struct Read {
-        dox::ObjectTree tree;
-        dox::CoverageReport coverage;
-        std::exception_ptr failure;
-    };
-    // Reads the schema's objects and measures them, on any thread.  `step`
-    // is called after each object measured (it may throw to stop; Cancelled
-    // is let through).
-    static Read read(dox::Catalogue& catalogue, const dox::TreeSource& source,
-                     dox::DescriptionCache& dl, const std::function<void()>& step = {});
-    // Shows what was read; the object selected before stays selected.
-    // Throws the read's failure once it shows.
-    void show(Read read);
+    // How a refresh ended.
+    enum class Refreshed { Done, Cancelled, Failed };
+    // Reads the schema's objects and how much of each is described beside
+    // the catalogue (readBeside), the window free meanwhile, and shows them
+    // once read: the object selected before stays selected, the tree stays
+    // as it was after a Cancel, and after a failure it shows the objects
+    // read before it and the failure is shown once `then` has heard.
+    // `then` hears how it ended and the warnings the reads left; `dl`, the
+    // session's cache, which outlives the read, takes what it added.
+    // `descriptionFile` is `source.tmp`, held while it reads.
+    void refresh(RunControl& run, dox::Catalogue& catalogue, const dox::TreeSource& source,
+                 std::shared_ptr<const dox::DescFile> descriptionFile, dox::DescriptionCache& dl,
+                 std::function<void(Refreshed, const QStringList& warnings)> then);
     // Empties the tree and what it shows under it.
     void clear();
     // Shows every node's tick anew (after the ticks were set from outside).
@@ -88,6 +87,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What a refresh read: the schema's objects, how much of each is
+    // described, and a failure that stopped the read.
+    struct Read {
+        dox::ObjectTree tree;
+        dox::CoverageReport coverage;
+        std::exception_ptr failure;
+    };
+    // Reads the schema's objects and measures them, on any thread.  `step`
+    // is called after each object measured (it may throw to stop; Cancelled
+    // is let through).
+    static Read read(dox::Catalogue& catalogue, const dox::TreeSource& source,
+                     dox::DescriptionCache& dl, const std::function<void()>& step);
+    // Shows what was read; the object selected before stays selected.
+    // Throws the read's failure once it shows.
+    void show(Read read);
+
     void TreeChange(const QModelIndex& node);
     void TreeClick(const QModelIndex& node);
     void TreeKeyDown(QKeyEvent* event);

@@ -448,6 +448,22 @@ void abandonReadsBeside(QObject* window) {
 void readBeside(RunControl& run, dox::Catalogue& catalogue, const QString& status,
                 std::function<void(dox::Catalogue&, const std::function<void()>& step)> read,
                 std::function<void(const BesideRead&)> then) {
-    auto* reading = new ReadRun(run, status, std::move(then));
-    reading->start(catalogue, std::move(read));
+    if (!run.running()) {
+        auto* reading = new ReadRun(run, status, std::move(then));
+        return reading->start(catalogue, std::move(read));
+    }
+    // Asked within a run (a dialog's read): part of it, the window alive
+    // while a call waits.
+    BesideRead outcome;
+    try {
+        outcome.finished = run.readAlive(status, [&] {
+            read(catalogue, [&] {
+                if (!run.keepAlive(status))
+                    throw dox::Cancelled();
+            });
+        });
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    then(outcome);
 }

@@ -61,8 +61,8 @@ struct BesideJob {
 // window's pool, with `catalogue` itself.  The job catches what it throws.
 BesideJob runBeside(dox::Catalogue& catalogue, std::function<void(dox::Catalogue&)> job);
 
-// Reads beside `catalogue` (runBeside) as a run of its own (while no other
-// run is on), the window free meanwhile: the status says `status`, and Cancel ends the read, on a
+// Reads beside `catalogue` (runBeside) as a run of its own, the window free
+// meanwhile: the status says `status`, and Cancel ends the read, on a
 // server's worker at once (the statement runs out there and what it brings
 // is dropped), on the pool at its next step.  `read` is given the catalogue
 // and a step to call now and then (it throws Cancelled once Cancel was
@@ -70,7 +70,10 @@ BesideJob runBeside(dox::Catalogue& catalogue, std::function<void(dox::Catalogue
 // ended, whether the read ran to its end, what it met when it failed, and
 // the warnings its reads left; what `read` wrote is the caller's only when
 // it ran to its end.  The focus goes back where it was.  The read is a
-// child of the run control's window until it has ended.
+// child of the run control's window until it has ended.  Asked while a run
+// is on (a dialog's read), it is part of that run instead: it reads at
+// once, the window alive while a call waits, and `then` hears before this
+// returns.
 struct BesideRead {
     bool finished = false;
     std::exception_ptr failure;
