@@ -1103,6 +1103,29 @@ private slots:
     // A statement the server is slow to answer in Create leaves the window
     // alive: Cancel ends the run at once, and the connection stays for the
     // next Create, which documents the schema once the server answers.
+    // What a Create's reads on the server's worker could not do is said in
+    // the status bar as the run ends, as when the reads ran on the window's
+    // thread.
+    void createOnAServerSaysItsWarnings() {
+        // The server refuses the statement that reads the schema's indexes at once.
+        TdsPeer peer(QJsonObject{{"database", "Shop"},
+                                 {"logins", QJsonObject{{"sa", "pw"}}},
+                                 {"catalogue", QJsonObject{{"tables", 3},
+                                                           {"columns", 3},
+                                                           {"routines", 1},
+                                                           {"refuse", QJsonArray{"^SELECT i\\.object_id, i\\.name"}}}}});
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        QVERIFY(connectToPeer(h, peer));
+        h.tree().toggle(h.tree().node(0));
+        QVERIFY(h.create());
+        QCOMPARE(h.prompter->errors, QStringList());
+        QVERIFY2(w.sbPanel1->text().startsWith(
+                     QStringLiteral("The indexes of schema \"dbo\" could not be read in one statement")),
+                 qPrintable(w.sbPanel1->text()));
+        QVERIFY(h.pages().text(OutputPagesPage::Source).endsWith(QStringLiteral("</body></html>")));
+    }
+
     void slowStatementInCreateCancelled() {
         const QString slow = QStringLiteral("default_constraints");
         TdsPeer peer(slowPeer(slow));
