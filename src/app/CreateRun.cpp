@@ -187,8 +187,7 @@ void CreateRun::abandon() {
         return;
     m_ended = true;
     m_shared->abandon();
-    if (!m_job.onWorker) // it reads the window's catalogue: for a moment, to its next object
-        m_job.done.waitForFinished();
+    m_job.letGo();
     m_showingPage.reset();
     m_running.reset();
     m_wait.reset();

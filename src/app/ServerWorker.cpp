@@ -408,8 +408,7 @@ public:
         if (m_ended)
             return;
         *m_cancelled = true;
-        if (!m_job.onWorker) // it reads the window's catalogue, to its next step
-            m_job.done.waitForFinished();
+        m_job.letGo();
     }
 
 private:

@@ -55,6 +55,13 @@ struct BesideJob {
     // On a worker, what the job's reads could not do, taken as it ends (a
     // catalogue on the pool keeps its own).
     std::shared_ptr<QStringList> warnings = std::make_shared<QStringList>();
+    // The window lets the job go (it is told to stop at its next step): a
+    // job on the pool reads the window's catalogue and is waited for; one
+    // on a worker runs out there alone.
+    void letGo() {
+        if (!onWorker)
+            done.waitForFinished();
+    }
 };
 // Runs `job` beside `catalogue`: a server's on its worker, after the calls
 // posted before it, with the worker's own catalogue; any other on the
