@@ -68,7 +68,11 @@ public:
         waitForRunIn(m_part->bCompare);
     }
     void publish() const { m_part->bPublish->click(); }
-    void openFindings() const { m_part->bFindings->click(); }
+    // Presses Findings... and waits for its first read's end.
+    bool openFindings() const {
+        m_part->bFindings->click();
+        return waitForRunIn(m_part);
+    }
 
 private:
     OutputPages* m_part;

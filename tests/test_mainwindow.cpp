@@ -135,6 +135,11 @@ struct Harness {
         window->bStart->click();
         return waitForRun();
     }
+    // Presses Sync... and waits for its first comparison's end.
+    bool openSync() const {
+        window->bSync->click();
+        return waitForRun();
+    }
 };
 
 // A peer with three tables that takes 4 s to answer statements matching
@@ -1266,7 +1271,7 @@ private slots:
         QPointer<QDialog> dialog;
         QLabel* said = nullptr; // the dialog's status
         if (button == QLatin1String("bAcceptRelations")) {
-            h.pages().openFindings();
+            QVERIFY(h.pages().openFindings());
             auto* findings = w.findChild<FindingsDialog*>();
             QVERIFY(findings);
             for (int i = 0; i < findings->list()->topLevelItemCount(); ++i)
@@ -1275,7 +1280,7 @@ private slots:
             dialog = findings;
             said = findings->status();
         } else {
-            w.bSync->click();
+            QVERIFY(h.openSync());
             auto* sync = w.findChild<SyncDialog*>();
             QVERIFY(sync);
             for (int i = 0; i < sync->list()->topLevelItemCount(); ++i)
@@ -2679,7 +2684,7 @@ private slots:
         const QString ini = connectWithOwnDescriptionFile(h, dir);
         QVERIFY(!ini.isEmpty());
         QCOMPARE(h.tree().described(h.tree().node(0, 2)), QStringLiteral("4/7"));
-        w.bSync->click();
+        QVERIFY(h.openSync());
         auto* dialog = w.findChild<SyncDialog*>();
         QVERIFY(dialog);
         QTreeWidget* list = dialog->list();
@@ -2741,7 +2746,7 @@ private slots:
         QVERIFY(f.open(QIODevice::Append));
         f.write("\r\n; kept\r\n[RetiredTable]\r\n_Description=Gone\r\n");
         f.close();
-        w.bSync->click();
+        QVERIFY(h.openSync());
         auto* dialog = w.findChild<SyncDialog*>();
         QVERIFY(dialog);
         QTreeWidget* list = dialog->list();
@@ -2812,10 +2817,10 @@ private slots:
         QVERIFY(connectToPeer(h, peer));
         // No description file: the dialog asks for one to choose or create.
         h.prompter->saveAnswer.clear();
-        w.bSync->click();
+        QVERIFY(h.openSync());
         QVERIFY(!w.findChild<SyncDialog*>());
         h.prompter->saveAnswer = ini;
-        w.bSync->click();
+        QVERIFY(h.openSync());
         auto* dialog = w.findChild<SyncDialog*>();
         QVERIFY(dialog);
         QCOMPARE(w.eTemp->currentText(), QString()); // not yet: nothing written
@@ -2832,7 +2837,7 @@ private slots:
             shape);
         dialog->close();
         QTRY_VERIFY(!w.findChild<SyncDialog*>()); // deleted once closed
-        w.bSync->click();
+        QVERIFY(h.openSync());
         dialog = w.findChild<SyncDialog*>();
         QVERIFY(dialog);
         QTreeWidget* list = dialog->list();
@@ -3495,7 +3500,7 @@ private slots:
         h.connection().setDatabase(snapshot);
         h.connection().connect();
         QCOMPARE(h.prompter->errors, QStringList());
-        h.pages().openFindings();
+        QVERIFY(h.pages().openFindings());
         auto* dialog = w.findChild<FindingsDialog*>();
         QVERIFY(dialog);
         QTreeWidget* list = dialog->list();
@@ -3534,7 +3539,7 @@ private slots:
         QVERIFY(h.create());
         QTRY_VERIFY(pages.text(OutputPagesPage::Source).contains(QStringLiteral("Customers")));
         QVERIFY(!pages.text(OutputPagesPage::Source).contains(QStringLiteral(">Findings (")));
-        pages.openFindings();
+        QVERIFY(pages.openFindings());
         auto* dialog = w.findChild<FindingsDialog*>();
         QVERIFY(dialog);
         dialog->onPageBox()->setChecked(true);
