@@ -1864,29 +1864,34 @@ private slots:
         QTRY_VERIFY(!w.isVisible());
     }
 
-    // A run and the tree's read work beside the window: the window may go
-    // while they are on (from a snapshot, at an object; from a server,
-    // while a statement is waited for; while the page shows) without
-    // waiting for the server, and the run, which stops at its next object,
-    // touches nothing of the window's afterwards.
+    // A run and the reads beside the catalogue (the tree's, Sync's and
+    // Findings' first) work beside the window: the window may go while they
+    // are on (from a snapshot, at an object; from a server, while a
+    // statement is waited for; while the page shows) without waiting for
+    // the server, and the run, which stops at its next object, touches
+    // nothing of the window's afterwards.
     void windowGoesDuringARun_data() {
+        QTest::addColumn<QString>("button");
         QTest::addColumn<bool>("server");
         QTest::addColumn<QString>("when"); // the status said as it goes; empty: a statement asked
-        QTest::newRow("snapshot") << false << "Documenting 5 of 60";
-        QTest::newRow("server") << true << "";
-        QTest::newRow("as the page shows") << false << "Showing the page\u2026";
-        QTest::newRow("the tree read from a server") << true << "Refresh";
+        QTest::newRow("snapshot") << "bStart" << false << "Documenting 5 of 60";
+        QTest::newRow("server") << "bStart" << true << "";
+        QTest::newRow("as the page shows") << "bStart" << false << "Showing the page\u2026";
+        QTest::newRow("the tree read from a server") << "bRefresh" << true << "";
+        QTest::newRow("Sync's first read from a server") << "bSync" << true << "";
+        QTest::newRow("Findings' first read from a server") << "bFindings" << true << "";
     }
     void windowGoesDuringARun() {
+        QFETCH(const QString, button);
         QFETCH(const bool, server);
         QFETCH(const QString, when);
-        const bool refresh = when == QLatin1String("Refresh");
-        const QString slow =
-            refresh ? QStringLiteral("extended_properties") : QStringLiteral("default_constraints");
+        const QString slow = button == QLatin1String("bRefresh") ? QStringLiteral("extended_properties")
+                                                                 : QStringLiteral("default_constraints");
         QTemporaryDir dir;
         const QString whileThere = dir.filePath(QStringLiteral("slow"));
         TdsPeer peer(slowPeer(slow, whileThere));
         Harness h(programPath());
+        h.prompter->saveAnswer = dir.filePath(QStringLiteral("Shop.ini")); // Sync's description file
         if (server) {
             QVERIFY(connectToPeer(h, peer));
             h.tree().toggle(h.tree().node(0));
@@ -1905,7 +1910,7 @@ private slots:
         const auto asked =
             server ? cancelOnceAsked(h, peer, slow, nullptr, go, peer.log().size()) : nullptr;
         const auto said = server ? nullptr : onceSaid(h, {when}, go);
-        (refresh ? h.window->bRefresh : h.window->bStart)->click();
+        h.find<QAbstractButton>(button)->click();
         QTRY_VERIFY(!h.window);
         QVERIFY2(going.elapsed() < 2000, qPrintable(QString::number(going.elapsed())));
         // Another window runs as usual meanwhile.

@@ -42,11 +42,7 @@ void compareWithSnapshot(Prompter& prompter, RunControl& run, dox::Catalogue& co
         },
         [&prompter, &run, page, show](const BesideRead& outcome) {
             guarded(prompter, [&] {
-                if (outcome.failure)
-                    std::rethrow_exception(outcome.failure);
-                if (!outcome.finished)
-                    return run.showMessage(QStringLiteral("Compare cancelled."));
-                if (!page->isEmpty())
+                if (readEnded(run, outcome, QStringLiteral("Compare cancelled.")) && !page->isEmpty())
                     show(*page);
             });
         });

@@ -3,6 +3,8 @@
 #include "DialogReads.h"
 #include "Error.h"
 #include "Prompter.h"
+#include "ServerWorker.h"
+#include "WidgetKit.h"
 #include "catalogue/DescriptionFile.h"
 #include "catalogue/DescriptionFileEdit.h"
 
@@ -20,7 +22,7 @@ enum Column { ObjectColumn, MemberColumn, SeverityColumn, RuleColumn, FindingCol
 
 } // namespace
 
-FindingsDialog::FindingsDialog(Context context, QWidget* parent)
+FindingsDialog::FindingsDialog(Context context, const QList<dox::Finding>& findings, QWidget* parent)
     : QDialog(parent), m_context(std::move(context)), m_list(new QTreeWidget), m_status(new QLabel),
       m_accept(nullptr), m_onPage(new QCheckBox(QStringLiteral("List each object's findings on the page at Create"))) {
     setObjectName(QStringLiteral("FindingsDialog"));
@@ -72,12 +74,17 @@ FindingsDialog::FindingsDialog(Context context, QWidget* parent)
     layout->addWidget(m_status);
     layout->addWidget(m_onPage);
     layout->addWidget(buttons);
-    read();
+    list(findings);
 }
 
-void FindingsDialog::read() {
-    const auto file = dox::OpenDescFile(m_context.descriptionFile);
-    m_findings = dox::lintCatalogueSchema(*m_context.catalogue, m_context.schema, m_context.property, file.get());
+QList<dox::Finding> FindingsDialog::findings(dox::Catalogue& catalogue, const QString& schema,
+                                             const QString& property, const QString& descriptionFile) {
+    const auto file = dox::OpenDescFile(descriptionFile);
+    return dox::lintCatalogueSchema(catalogue, schema, property, file.get());
+}
+
+void FindingsDialog::list(const QList<dox::Finding>& findings) {
+    m_findings = findings;
     m_list->clear();
     int implied = 0;
     for (const dox::Finding& f : m_findings) {
@@ -122,7 +129,8 @@ void FindingsDialog::acceptRelations() {
         m_context.useFile(m_context.descriptionFile);
     const bool readAgain =
         m_reads->read(QStringLiteral("Looking for findings again\u2026"), [this] {
-            read();
+            list(findings(*m_context.catalogue, m_context.schema, m_context.property,
+                          m_context.descriptionFile));
             if (m_context.refresh)
                 m_context.refresh();
         });
@@ -132,12 +140,22 @@ void FindingsDialog::acceptRelations() {
                       (readAgain ? m_status->text() : QStringLiteral("Looking again cancelled.")));
 }
 
-FindingsDialog* FindingsDialog::showFor(Context context, QWidget* parent,
-                                        const RunControl::Reading& reading) {
-    FindingsDialog* dialog = nullptr;
-    if (!readThrough(reading, [&] { dialog = new FindingsDialog(std::move(context), parent); }))
-        return nullptr;
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->show();
-    return dialog;
+void FindingsDialog::showFor(Context context, QWidget* parent) {
+    auto read = std::make_shared<QList<dox::Finding>>();
+    readBeside(
+        *context.run, *context.catalogue,
+        QStringLiteral("Looking for findings in schema \"%1\"\u2026").arg(context.schema),
+        [read, schema = context.schema, property = context.property,
+         file = context.descriptionFile](dox::Catalogue& c, const std::function<void()>&) {
+            *read = findings(c, schema, property, file);
+        },
+        [context, parent, read](const BesideRead& outcome) {
+            guarded(*context.prompter, [&] {
+                if (!readEnded(*context.run, outcome, QStringLiteral("Findings cancelled.")))
+                    return;
+                auto* dialog = new FindingsDialog(context, *read, parent);
+                dialog->setAttribute(Qt::WA_DeleteOnClose);
+                dialog->show();
+            });
+        });
 }

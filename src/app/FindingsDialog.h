@@ -40,13 +40,18 @@ public:
         bool* onPage = nullptr;
         RunControl* run = nullptr; // the reads after accepting run with it
     };
-    explicit FindingsDialog(Context context, QWidget* parent = nullptr);
+    // Lists `findings` (as findings() read them for the context).
+    FindingsDialog(Context context, const QList<dox::Finding>& findings, QWidget* parent = nullptr);
 
     // Opens the dialog beside the window (it deletes itself when closed).
-    // `reading`, when given, runs the first read (no dialog when it says
-    // the read was cancelled).
-    static FindingsDialog* showFor(Context context, QWidget* parent,
-                                   const RunControl::Reading& reading = {});
+    // The findings are first read beside the catalogue as a run of the
+    // context's, the window free meanwhile; the dialog opens once it has
+    // ended (none after a Cancel or a failure, which is shown).
+    static void showFor(Context context, QWidget* parent);
+
+    // The findings of the schema in `catalogue`, on any thread.
+    static QList<dox::Finding> findings(dox::Catalogue& catalogue, const QString& schema,
+                                        const QString& property, const QString& descriptionFile);
 
     QTreeWidget* list() const { return m_list; }
     QLabel* status() const { return m_status; }
@@ -59,7 +64,8 @@ public:
     void acceptRelations();
 
 private:
-    void read();
+    // Lists the findings and says how many.
+    void list(const QList<dox::Finding>& findings);
 
     Context m_context;
     QList<dox::Finding> m_findings; // in list order

@@ -653,10 +653,7 @@ void Twnd_Main::bSyncClick() {
          m_bar->eServer->currentText(), databaseName(), &m_connection.catalogue(),
          m_services.prompter.get(), [this](const QString& file) { eTemp->setCurrentText(file); },
          [this] { guarded([this] { bRefreshClick(); }); }, m_run},
-        this,
-        m_run->reading(QStringLiteral("Comparing the descriptions of schema \"%1\"\u2026")
-                           .arg(cbSchema->currentText()),
-                       QStringLiteral("Sync cancelled.")));
+        this);
 }
 
 void Twnd_Main::bFindingsClick() {
@@ -669,10 +666,7 @@ void Twnd_Main::bFindingsClick() {
          [this](const QString& object) { goToObject(object); },
          [this](const QString& file) { eTemp->setCurrentText(file); },
          [this] { guarded([this] { bRefreshClick(); }); }, &m_findingsOnPage, m_run},
-        this,
-        m_run->reading(QStringLiteral("Looking for findings in schema \"%1\"\u2026")
-                           .arg(cbSchema->currentText()),
-                       QStringLiteral("Findings cancelled.")));
+        this);
 }
 
 void Twnd_Main::goToObject(const QString& name) {

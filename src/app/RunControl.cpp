@@ -130,15 +130,6 @@ bool RunControl::readAlive(const QString& status, const std::function<void()>& r
     return finished;
 }
 
-RunControl::Reading RunControl::reading(const QString& status, const QString& cancelled) {
-    return [this, status, cancelled](const std::function<void()>& read) {
-        if (readAlive(status, read))
-            return true;
-        showMessage(cancelled);
-        return false;
-    };
-}
-
 void RunControl::showMessage(const QString& text) {
     say(text);
 }

@@ -69,10 +69,6 @@ public:
     // throws Cancelled).  Returns false when Cancel ended it.  The focus
     // goes back where it was once the window is unlocked.
     bool readAlive(const QString& status, const std::function<void()>& read);
-    // A read as readAlive runs it, for code that reads on the window's
-    // behalf; a cancelled read leaves `cancelled` in the status bar.
-    using Reading = std::function<bool(const std::function<void()>& read)>;
-    Reading reading(const QString& status, const QString& cancelled);
     // For work done in steps on the window's thread: shows `status`, lets
     // the window repaint now and then, and returns false once Cancel was
     // asked for.
@@ -137,11 +133,3 @@ private:
     bool m_stopped = false; // the last run was cancelled
 };
 
-// Runs `read` through `reading` when there is one, else at once; returns
-// whether it ran to its end.
-inline bool readThrough(const RunControl::Reading& reading, const std::function<void()>& read) {
-    if (reading)
-        return reading(read);
-    read();
-    return true;
-}

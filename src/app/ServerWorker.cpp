@@ -466,3 +466,14 @@ void readBeside(RunControl& run, dox::Catalogue& catalogue, const QString& statu
     }
     then(outcome);
 }
+
+bool readEnded(RunControl& run, const BesideRead& outcome, const QString& cancelled) {
+    if (outcome.failure)
+        std::rethrow_exception(outcome.failure);
+    if (!outcome.finished) {
+        run.showMessage(cancelled);
+        return false;
+    }
+    run.reportWarnings(outcome.warnings);
+    return true;
+}

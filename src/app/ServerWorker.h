@@ -89,6 +89,10 @@ struct BesideRead {
 void readBeside(RunControl& run, dox::Catalogue& catalogue, const QString& status,
                 std::function<void(dox::Catalogue&, const std::function<void()>& step)> read,
                 std::function<void(const BesideRead&)> then);
+// Whether a read beside the catalogue ran to its end, saying the warnings
+// its reads left; says `cancelled` when it was cancelled, and throws what
+// it met when it failed.
+bool readEnded(RunControl& run, const BesideRead& outcome, const QString& cancelled);
 // Ends the reads beside the catalogue still on in `window` (it goes): they
 // stop and tell nothing.
 void abandonReadsBeside(QObject* window);

@@ -3,6 +3,8 @@
 #include "DialogReads.h"
 #include "Error.h"
 #include "Prompter.h"
+#include "ServerWorker.h"
+#include "WidgetKit.h"
 #include "TextFile.h"
 #include "catalogue/DescriptionFile.h"
 #include "db/Catalogue.h"
@@ -25,7 +27,7 @@ const QColor kConflict(255, 236, 200);
 
 } // namespace
 
-SyncDialog::SyncDialog(Context context, QWidget* parent)
+SyncDialog::SyncDialog(Context context, const QList<dox::SyncItem>& differences, QWidget* parent)
     : QDialog(parent), m_context(std::move(context)), m_list(new QTreeWidget),
       m_status(new QLabel) {
     setObjectName(QStringLiteral("SyncDialog"));
@@ -81,16 +83,21 @@ SyncDialog::SyncDialog(Context context, QWidget* parent)
     layout->addWidget(m_list, 1);
     layout->addWidget(m_status);
     layout->addWidget(buttons);
-    compare();
+    list(differences);
 }
 
-void SyncDialog::compare() {
-    const auto file = dox::OpenDescFile(m_context.descriptionFile);
+QList<dox::SyncItem> SyncDialog::differences(dox::Catalogue& catalogue, const QString& schema,
+                                             const QString& property, const QString& descriptionFile) {
+    const auto file = dox::OpenDescFile(descriptionFile);
     const QList<dox::DescribedObject> inventory =
-        dox::describeSchema(*m_context.catalogue, m_context.schema, m_context.property, file.get());
+        dox::describeSchema(catalogue, schema, property, file.get());
     QList<dox::SyncItem> items = dox::compareDescriptions(inventory, dox::findOrphans(file.get(), inventory));
-    if (m_live)
-        dox::markUnsupported(items, *m_live, m_context.schema);
+    if (dox::DescriptionStore* live = catalogue.descriptionStore())
+        dox::markUnsupported(items, *live, schema);
+    return items;
+}
+
+void SyncDialog::list(const QList<dox::SyncItem>& items) {
     m_list->clear();
     m_items.clear();
     int unsupported = 0;
@@ -132,21 +139,34 @@ void SyncDialog::compare() {
     m_status->setText(text);
 }
 
-SyncDialog* SyncDialog::showFor(Context context, QWidget* parent,
-                                const RunControl::Reading& reading) {
+void SyncDialog::showFor(Context context, QWidget* parent) {
     if (context.descriptionFile.isEmpty()) {
         context.descriptionFile = context.prompter->askSaveFile(
             {QStringLiteral("Description files|*.ini|All files|*.*"), QStringLiteral("ini")},
             context.database.isEmpty() ? QString() : context.database + QStringLiteral(".ini"));
         if (context.descriptionFile.isEmpty())
-            return nullptr;
+            return;
     }
-    SyncDialog* dialog = nullptr;
-    if (!readThrough(reading, [&] { dialog = new SyncDialog(std::move(context), parent); }))
-        return nullptr;
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-    return dialog;
+    auto items = std::make_shared<QList<dox::SyncItem>>();
+    RunControl& run = *context.run;
+    dox::Catalogue& catalogue = *context.catalogue;
+    const QString status =
+        QStringLiteral("Comparing the descriptions of schema \"%1\"\u2026").arg(context.schema);
+    readBeside(
+        run, catalogue, status,
+        [items, schema = context.schema, property = context.property,
+         file = context.descriptionFile](dox::Catalogue& c, const std::function<void()>&) {
+            *items = differences(c, schema, property, file);
+        },
+        [context, parent, items](const BesideRead& outcome) {
+            guarded(*context.prompter, [&] {
+                if (!readEnded(*context.run, outcome, QStringLiteral("Sync cancelled.")))
+                    return;
+                auto* dialog = new SyncDialog(context, *items, parent);
+                dialog->setAttribute(Qt::WA_DeleteOnClose);
+                dialog->open();
+            });
+        });
 }
 
 QComboBox* SyncDialog::directionBox(int row) const {
@@ -216,7 +236,8 @@ void SyncDialog::compareAgain(const QString& done) {
     if (m_context.useFile)
         m_context.useFile(m_context.descriptionFile);
     const bool read = m_reads->read(QStringLiteral("Comparing again\u2026"), [this] {
-        compare();
+        list(differences(*m_context.catalogue, m_context.schema, m_context.property,
+                         m_context.descriptionFile));
         if (m_context.refresh)
             m_context.refresh();
     });

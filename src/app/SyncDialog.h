@@ -41,15 +41,23 @@ public:
         std::function<void()> refresh;
         RunControl* run = nullptr; // the reads after Apply or a pull run with it
     };
-    explicit SyncDialog(Context context, QWidget* parent = nullptr);
+    // Lists `differences` (as differences() read them for the context).
+    SyncDialog(Context context, const QList<dox::SyncItem>& differences, QWidget* parent = nullptr);
 
     // Opens the dialog for the catalogue (not modal; it deletes itself when
     // closed).  Without a description file it first asks for one to choose
-    // or create; none chosen, no dialog.  Apply is offered when the
-    // catalogue is a live server.  `reading`, when given, runs the first
-    // comparison (none shown when it says the read was cancelled).
-    static SyncDialog* showFor(Context context, QWidget* parent,
-                               const RunControl::Reading& reading = {});
+    // or create; none chosen, no dialog.  The first comparison is read
+    // beside the catalogue as a run of the context's, the window free
+    // meanwhile; the dialog opens once it has ended (none after a Cancel or
+    // a failure, which is shown).  Apply is offered when the catalogue is a
+    // live server.
+    static void showFor(Context context, QWidget* parent);
+
+    // The differences between the description file and `catalogue`'s
+    // property in the schema, on any thread; those a live server cannot
+    // store are marked.
+    static QList<dox::SyncItem> differences(dox::Catalogue& catalogue, const QString& schema,
+                                            const QString& property, const QString& descriptionFile);
 
     QTreeWidget* list() const { return m_list; }
     QLabel* status() const { return m_status; }
@@ -63,8 +71,8 @@ public:
     void pull();
 
 private:
-    // Compares the file and the database again and lists the differences.
-    void compare();
+    // Lists the differences and says how many.
+    void list(const QList<dox::SyncItem>& items);
     // After the file or the database changed: the window takes the file,
     // and the list and the window's objects are read again; the status
     // begins with `done`.
