@@ -1921,6 +1921,46 @@ private slots:
         QVERIFY(next.pages().text(OutputPagesPage::Source).endsWith(QStringLiteral("</body></html>")));
     }
 
+    // Connect's sign-in to a server and its read of a snapshot work beside
+    // the window too: the window may go meanwhile without waiting for
+    // either, and another window then connects as usual.
+    void windowGoesWhileConnecting_data() {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("a server's sign-in") << true;
+        QTest::newRow("a snapshot's read") << false;
+    }
+    void windowGoesWhileConnecting() {
+        QFETCH(const bool, server);
+        QTemporaryDir dir;
+        TdsPeer peer(QJsonObject{{"database", "Shop"},
+                                 {"logins", QJsonObject{{"sa", "pw"}}},
+                                 {"login_delay_ms", 4000}});
+        Harness h(programPath());
+        QString status;
+        if (server) {
+            signInAs(h.connection(), peer.server(), QStringLiteral("pw"));
+            status = QStringLiteral("Connecting to %1\u2026").arg(peer.server());
+        } else {
+            const QString snapshot = generatedSnapshot(dir, 400);
+            QVERIFY(showWithSnapshot(h, snapshot));
+            status = QStringLiteral("Reading %1\u2026").arg(snapshot);
+        }
+        QElapsedTimer going;
+        const auto said = onceSaid(h, {status}, [&] {
+            QTimer::singleShot(0, [&] {
+                going.start();
+                h.window.reset();
+            });
+        });
+        h.connection().connectButton()->click();
+        QTRY_VERIFY(!h.window);
+        QVERIFY2(going.elapsed() < 2000, qPrintable(QString::number(going.elapsed())));
+        Harness next(programPath());
+        QVERIFY(connectAndTickTables(next, dir, 3));
+        QVERIFY(next.create());
+        QCOMPARE(next.prompter->errors, QStringList());
+    }
+
     // A Cancel pressed while a job runs ends the wait, though the job ends
     // before the wait next asks: what the user stopped is not shown.
     void waitHearsACancelBetweenAskings() {

@@ -62,9 +62,15 @@ void ConnectionBar::SetConnectionParams() {
                                              eUser->text(), ePwd->text(), cbxOSAuth->isChecked());
 }
 
-bool ConnectionBar::signIn() {
+void ConnectionBar::signIn(std::function<void()> opened, const QString& cancelled) {
     SetConnectionParams();
-    return openOffThread(*m_window.run, *m_window.connection, eServer->currentText().trimmed());
+    openBeside(*m_window.run, *m_window.connection, eServer->currentText().trimmed(),
+               [this, opened = std::move(opened), cancelled](const BesideRead& outcome) {
+                   guarded(*m_window.prompter, [&] {
+                       if (readEnded(*m_window.run, outcome, cancelled))
+                           opened();
+                   });
+               });
 }
 
 void ConnectionBar::FindServers() {
@@ -80,14 +86,16 @@ void ConnectionBar::bDBInfoClick() {
     const QString database = eDB->currentText();
     if (database.isEmpty())
         return;
-    dox::Connection& connection = *m_window.connection;
-    const bool wasOpen = connection.isOpen();
-    if (!wasOpen && !signIn())
-        return;
+    if (m_window.connection->isOpen())
+        return readDatabaseInformation(database, true);
+    signIn([this, database] { readDatabaseInformation(database, false); }, QString());
+}
+
+void ConnectionBar::readDatabaseInformation(const QString& database, bool wasOpen) {
     // Read beside the catalogue, the window free meanwhile, with Cancel.
     auto info = std::make_shared<std::array<QString, 3>>(); // collation, status, server
     readBeside(
-        *m_window.run, connection.catalogue(),
+        *m_window.run, m_window.connection->catalogue(),
         QStringLiteral("Reading the information of database \"%1\"\u2026").arg(database),
         [info, database](dox::Catalogue& c, const std::function<void()>&) {
             try {

@@ -43,9 +43,10 @@ public:
 
     // Gives the connection the fields' server, database and sign-in.
     void SetConnectionParams();
-    // Opens the connection with the fields, off the window's thread while
-    // the window stays alive; false when the user cancelled the wait.
-    bool signIn();
+    // Opens the connection with the fields as a run of its own, the window
+    // free meanwhile; `opened` runs once it is open.  A failure is shown, and
+    // a Cancel leaves `cancelled` in the status bar.
+    void signIn(std::function<void()> opened, const QString& cancelled);
     // Fills the server list with the servers that answer; the list stays
     // as it was when none does.
     void FindServers();
@@ -68,6 +69,9 @@ private:
     // Shows the database's collation and status and the server's version,
     // signing in for the moment when no connection is open.
     void bDBInfoClick();
+    // Reads them beside the catalogue and shows them; the connection is
+    // closed after unless it `wasOpen`.
+    void readDatabaseInformation(const QString& database, bool wasOpen);
 
     Window m_window;
 };

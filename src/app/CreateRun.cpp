@@ -216,7 +216,7 @@ void CreateRun::cancelled() {
     // A run on a server's worker may be waiting for a statement: it ends
     // now, and the statement runs out there.  One on the pool stops at its
     // next object, in a moment, and ends as it does.
-    if (m_job.onWorker)
+    if (m_job.apart)
         QMetaObject::invokeMethod(this, [this] { end(false); }, Qt::QueuedConnection);
 }
 

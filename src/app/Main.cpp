@@ -548,8 +548,10 @@ void Twnd_Main::bConnectClick() {
     m_ticksBySchema.clear();
     m_treeSchema.clear();
     m_pages->pcOut->setCurrentIndex(0);
-    if (!m_bar->signIn())
-        return m_run->showMessage(QStringLiteral("Connect cancelled."));
+    m_bar->signIn([this] { showConnected(); }, QStringLiteral("Connect cancelled."));
+}
+
+void Twnd_Main::showConnected() {
     try {
         m_session.FDA = true;
         for (QComboBox* box : {m_bar->eServer, eDEP})

@@ -93,6 +93,8 @@ private:
 
     // Control events.
     void bConnectClick();
+    // Once Connect's connection is open: the schemas, and the tree read.
+    void showConnected();
     void eDblClick(QComboBox* sender);
     void eDBExit();
     void eDEPChange();

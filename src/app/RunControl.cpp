@@ -105,11 +105,6 @@ void RunControl::tell(int done, int total, const QString& format) {
     say(format.arg(done).arg(total));
 }
 
-bool RunControl::waitFor(const QFuture<void>& job, const QString& status) {
-    say(status);
-    return waitAlive(job, [this] { return m_cancelled; });
-}
-
 bool RunControl::readAlive(const QString& status, const std::function<void()>& read) {
     const QPointer<QWidget> focus = QApplication::focusWidget();
     bool finished = true;

@@ -60,9 +60,6 @@ public:
     // `format` words the progress: "%1" the done, "%2" the whole.
     bool run(const std::function<void(const Progress&)>& body, const QString& format = documenting());
     static QString documenting() { return QStringLiteral("Documenting %1 of %2"); }
-    // Shows `status` and keeps the window alive until `job` has finished
-    // or Cancel is asked for; returns whether the job finished first.
-    bool waitFor(const QFuture<void>& job, const QString& status);
     // Runs `read`, which asks the server, as a run of its own (or as part
     // of the run that is on): the status says `status`, the window stays
     // alive while a statement is slow, and Cancel ends the wait (the read

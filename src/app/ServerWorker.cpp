@@ -323,37 +323,11 @@ private:
 
 } // namespace
 
-std::unique_ptr<dox::Catalogue>
-signInOnWorker(RunControl& run, const QString& server,
-               std::function<std::unique_ptr<dox::Catalogue>()> signIn) {
-    std::shared_ptr<ServerWorker> worker = ServerWorker::start();
-    QStringList warnings;
-    bool storesDescriptions = false;
-    {
-        RunControl::Scope running(run);
-        const RunControl::Status saying(run, QStringLiteral("Connecting to %1\u2026").arg(server));
-        try {
-            // Signed in and read once there, so that a server that answers the
-            // sign-in but no statement is met with the window alive.
-            storesDescriptions = callOn(
-                *worker, &run, [&](const QString& w) { warnings << w; },
-                [signIn](std::unique_ptr<dox::Catalogue>& catalogue) {
-                    catalogue = signIn();
-                    catalogue->schemas();
-                    return catalogue->descriptionStore() != nullptr;
-                });
-        } catch (const dox::Cancelled&) {
-            return nullptr; // the worker ends once the sign-in has run out
-        }
-    }
-    return std::make_unique<WorkerCatalogue>(std::move(worker), &run, storesDescriptions, warnings);
-}
-
 BesideJob runBeside(dox::Catalogue& catalogue, std::function<void(dox::Catalogue&)> job) {
     BesideJob beside;
     if (auto* onWorker = dynamic_cast<WorkerCatalogue*>(&catalogue)) {
         beside.done = onWorker->runOnWorker(std::move(job), beside.warnings);
-        beside.onWorker = true;
+        beside.apart = true;
     } else {
         beside.done = startOneShot([&catalogue, job = std::move(job)] { job(catalogue); });
     }
@@ -372,22 +346,25 @@ public:
         setObjectName(QLatin1String(kReadBesideName));
         connect(&run, &RunControl::cancelling, this, [this] {
             *m_cancelled = true;
-            if (m_job.onWorker) // the statement waited for runs out on the worker
+            if (m_job.apart) // what it waits for runs out alone
                 QMetaObject::invokeMethod(this, [this] { end(); }, Qt::QueuedConnection);
         });
         m_running.emplace(run);
         m_saying.emplace(run, status); // Cancel may come as it is said
     }
-    void start(dox::Catalogue& catalogue,
-               std::function<void(dox::Catalogue&, const std::function<void()>& step)> read) {
+    // The read as a job to run: what it brings or meets is kept for the
+    // end, and its step throws Cancelled once Cancel was asked for.
+    using Guarded =
+        std::function<void(const std::function<void(const std::function<void()>& step)>& read)>;
+    // Starts the job `begin` starts with the read it is given.
+    void start(const std::function<BesideJob(Guarded)>& begin) {
         if (*m_cancelled) {
             QMetaObject::invokeMethod(this, [this] { end(); }, Qt::QueuedConnection);
             return;
         }
-        m_job = runBeside(catalogue, [cancelled = m_cancelled, outcome = m_outcome,
-                                      read = std::move(read)](dox::Catalogue& c) {
+        m_job = begin([cancelled = m_cancelled, outcome = m_outcome](const auto& read) {
             try {
-                read(c, [cancelled] {
+                read([cancelled] {
                     if (*cancelled)
                         throw dox::Cancelled();
                 });
@@ -449,7 +426,11 @@ void readBeside(RunControl& run, dox::Catalogue& catalogue, const QString& statu
                 std::function<void(const BesideRead&)> then) {
     if (!run.running()) {
         auto* reading = new ReadRun(run, status, std::move(then));
-        return reading->start(catalogue, std::move(read));
+        return reading->start([&catalogue, &read](const ReadRun::Guarded& guarded) {
+            return runBeside(catalogue, [guarded, read = std::move(read)](dox::Catalogue& c) {
+                guarded([&](const std::function<void()>& step) { read(c, step); });
+            });
+        });
     }
     // Asked within a run (a dialog's read): part of it, the window alive
     // while a call waits.
@@ -476,4 +457,55 @@ bool readEnded(RunControl& run, const BesideRead& outcome, const QString& cancel
     }
     run.reportWarnings(outcome.warnings);
     return true;
+}
+
+void readApart(RunControl& run, const QString& status,
+               std::function<void(const std::function<void()>& step)> read,
+               std::function<void(const BesideRead&)> then) {
+    auto* reading = new ReadRun(run, status, std::move(then));
+    reading->start([&read](const ReadRun::Guarded& guarded) {
+        BesideJob job;
+        job.apart = true;
+        job.done = startOneShot([guarded, read = std::move(read)] { guarded(read); });
+        return job;
+    });
+}
+
+void signInBeside(RunControl& run, const QString& server,
+                  std::function<std::unique_ptr<dox::Catalogue>()> signIn,
+                  std::function<void(std::unique_ptr<dox::Catalogue>, const BesideRead&)> then) {
+    std::shared_ptr<ServerWorker> worker = ServerWorker::start();
+    auto storesDescriptions = std::make_shared<bool>(false);
+    auto* reading = new ReadRun(
+        run, QStringLiteral("Connecting to %1\u2026").arg(server),
+        [&run, worker, storesDescriptions, then = std::move(then)](const BesideRead& outcome) {
+            // Cancelled or failed, the worker ends once the sign-in has run out.
+            if (!outcome.finished)
+                return then(nullptr, outcome);
+            BesideRead signedIn = outcome; // its warnings are the catalogue's to tell
+            signedIn.warnings.clear();
+            then(std::make_unique<WorkerCatalogue>(worker, &run, *storesDescriptions, outcome.warnings),
+                 signedIn);
+        });
+    reading->start([&worker, &storesDescriptions, &signIn](const ReadRun::Guarded& guarded) {
+        auto signedIn = std::make_shared<QPromise<void>>();
+        signedIn->start();
+        BesideJob job;
+        job.apart = true;
+        job.done = signedIn->future();
+        worker->post([signedIn, guarded, storesDescriptions, signIn = std::move(signIn),
+                      warnings = job.warnings](std::unique_ptr<dox::Catalogue>& catalogue) {
+            // Signed in and read once there, so that a server that answers
+            // the sign-in but no statement is met with Cancel at hand.
+            guarded([&](const std::function<void()>&) {
+                catalogue = signIn();
+                catalogue->schemas();
+                *storesDescriptions = catalogue->descriptionStore() != nullptr;
+            });
+            if (catalogue)
+                *warnings = catalogue->takeWarnings();
+            signedIn->finish();
+        });
+        return job;
+    });
 }

@@ -38,28 +38,21 @@ private:
     std::shared_ptr<Queue> m_queue;
 };
 
-// Signs in to a server on a worker of its own, the window alive meanwhile
-// with "Connecting to …" and Cancel.  Returns the server's catalogue, whose
-// every call runs on that worker; none when the user cancelled (the sign-in
-// runs out on the worker, which then ends).  Throws Error with the server's
-// message when the sign-in fails.
-std::unique_ptr<dox::Catalogue>
-signInOnWorker(RunControl& run, const QString& server,
-               std::function<std::unique_ptr<dox::Catalogue>()> signIn);
-
 // A job given the catalogue that answers a window's catalogue's calls, run
 // on the thread that answers them.
 struct BesideJob {
     QFuture<void> done; // ends with the job
-    bool onWorker = false; // on a server's worker: it never reads the window's object
+    // On a catalogue of its own (a server's worker's, a snapshot being
+    // read): it never reads the window's, so a Cancel need not wait for it.
+    bool apart = false;
     // On a worker, what the job's reads could not do, taken as it ends (a
     // catalogue on the pool keeps its own).
     std::shared_ptr<QStringList> warnings = std::make_shared<QStringList>();
     // The window lets the job go (it is told to stop at its next step): a
-    // job on the pool reads the window's catalogue and is waited for; one
-    // on a worker runs out there alone.
+    // job that reads the window's catalogue is waited for; one apart runs
+    // out alone.
     void letGo() {
-        if (!onWorker)
+        if (!apart)
             done.waitForFinished();
     }
 };
@@ -89,6 +82,21 @@ struct BesideRead {
 void readBeside(RunControl& run, dox::Catalogue& catalogue, const QString& status,
                 std::function<void(dox::Catalogue&, const std::function<void()>& step)> read,
                 std::function<void(const BesideRead&)> then);
+// Runs `read`, which reads a catalogue of its own (a snapshot's file), on
+// the window's pool as readBeside runs its read: Cancel ends the run at
+// once, and the read runs out alone, what it brings dropped.
+void readApart(RunControl& run, const QString& status,
+               std::function<void(const std::function<void()>& step)> read,
+               std::function<void(const BesideRead&)> then);
+// Signs in to a server on a worker of its own as a run of its own, the
+// window free meanwhile: the status says "Connecting to …", and Cancel ends
+// the run at once (the sign-in runs out on the worker, which then ends).
+// `then` hears as readBeside's does, with the server's catalogue (every
+// call runs on that worker, its warnings the window's to take) once the
+// sign-in has run to its end, else none.
+void signInBeside(RunControl& run, const QString& server,
+                  std::function<std::unique_ptr<dox::Catalogue>()> signIn,
+                  std::function<void(std::unique_ptr<dox::Catalogue>, const BesideRead&)> then);
 // Whether a read beside the catalogue ran to its end, saying the warnings
 // its reads left; says `cancelled` when it was cancelled, and throws what
 // it met when it failed.
