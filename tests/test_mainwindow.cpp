@@ -135,6 +135,11 @@ struct Harness {
         window->bStart->click();
         return waitForRun();
     }
+    // Presses a button that reads (a dialog's too) and waits for the run's end.
+    bool press(QAbstractButton* button) const {
+        button->click();
+        return waitForRun();
+    }
     // Presses Sync... and waits for its first comparison's end.
     bool openSync() const {
         window->bSync->click();
@@ -1310,7 +1315,7 @@ private slots:
             from);
         QElapsedTimer clock;
         clock.start();
-        action->click();
+        QVERIFY(h.press(action));
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!asking->isActive());
         QCOMPARE(saying, status);
@@ -1341,7 +1346,7 @@ private slots:
         QVERIFY(action->isEnabled());
 
         QFile::remove(whileThere);
-        action->click();
+        QVERIFY(h.press(action));
         QCOMPARE(h.prompter->errors, QStringList());
         QVERIFY2(said->text().contains(done) && !said->text().endsWith(cancelled),
                  qPrintable(said->text()));
@@ -2759,7 +2764,7 @@ private slots:
         QVERIFY(phone >= 0);
         QCOMPARE(list->topLevelItem(phone)->text(2), QStringLiteral("only in database"));
         QVERIFY(!dialog->findChild<QPushButton*>(QStringLiteral("bApplyPush"))->isEnabled()); // a snapshot
-        dialog->findChild<QPushButton*>(QStringLiteral("bPull"))->click();
+        QVERIFY(h.press(dialog->findChild<QPushButton*>(QStringLiteral("bPull"))));
         QCOMPARE(h.prompter->errors, QStringList());
         const auto file = dox::OpenDescFile(ini);
         QCOMPARE(file->value(QStringLiteral("Customers"), QStringLiteral("Phone")),
@@ -2809,7 +2814,7 @@ private slots:
                 dialog->directionBox(i)->setCurrentIndex(dialog->directionBox(i)->findText(QStringLiteral("skip")));
         const int rows = list->topLevelItemCount();
         direction->setCurrentIndex(direction->findText(QStringLiteral("remove from file")));
-        dialog->findChild<QPushButton*>(QStringLiteral("bPull"))->click();
+        QVERIFY(h.press(dialog->findChild<QPushButton*>(QStringLiteral("bPull"))));
         QCOMPARE(h.prompter->errors, QStringList());
         QCOMPARE(list->topLevelItemCount(), rows - 1);
         QVERIFY(!dox::OpenDescFile(ini)->hasSection(QStringLiteral("RetiredTable")));
@@ -2870,7 +2875,7 @@ private slots:
         QVERIFY(dialog);
         QCOMPARE(w.eTemp->currentText(), QString()); // not yet: nothing written
         // Pull everything, then edit a column and a parameter in the file.
-        dialog->findChild<QPushButton*>(QStringLiteral("bPull"))->click();
+        QVERIFY(h.press(dialog->findChild<QPushButton*>(QStringLiteral("bPull"))));
         QCOMPARE(h.prompter->errors, QStringList());
         QCOMPARE(w.eTemp->currentText(), ini);
         dox::TextShape shape;
@@ -2900,7 +2905,7 @@ private slots:
         QCOMPARE(unsupported, 1);
         QVERIFY(toDatabase >= 1);
         h.prompter->yesAnswer = false;
-        dialog->findChild<QPushButton*>(QStringLiteral("bApplyPush"))->click();
+        QVERIFY(h.press(dialog->findChild<QPushButton*>(QStringLiteral("bApplyPush"))));
         QCOMPARE(h.prompter->questions.size(), 1);
         QVERIFY2(h.prompter->questions.first().startsWith(
                      QStringLiteral("Change %1 description").arg(toDatabase)),
@@ -2909,7 +2914,7 @@ private slots:
         QVERIFY(h.prompter->questions.first().contains(QStringLiteral(".Col01"), Qt::CaseInsensitive));
         QCOMPARE(list->topLevelItemCount(), toDatabase + unsupported); // declined: nothing changed
         h.prompter->yesAnswer = true;
-        dialog->findChild<QPushButton*>(QStringLiteral("bApplyPush"))->click();
+        QVERIFY(h.press(dialog->findChild<QPushButton*>(QStringLiteral("bApplyPush"))));
         QCOMPARE(h.prompter->errors, QStringList());
         QCOMPARE(list->topLevelItemCount(), unsupported); // what is left
         QVERIFY2(dialog->status()->text().contains(QStringLiteral("statements applied")),
@@ -3563,7 +3568,7 @@ private slots:
         row->setCheckState(0, Qt::Checked);
         const QString ini = dir.filePath(QStringLiteral("Shop.ini"));
         h.prompter->saveAnswer = ini;
-        dialog->acceptButton()->click();
+        QVERIFY(h.press(dialog->acceptButton()));
         QCOMPARE(h.prompter->errors, QStringList());
         QCOMPARE(w.eTemp->currentText(), ini);
         QFile written(ini);
