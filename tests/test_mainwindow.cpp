@@ -11,6 +11,7 @@
 #include "OutputPages.h"
 #include "RecordingPrompter.h"
 #include "RunControl.h"
+#include "ServerWorker.h"
 #include "SettingsFixture.h"
 #include "Startup.h"
 #include "SyncDialog.h"
@@ -1964,6 +1965,94 @@ private slots:
         QVERIFY(connectAndTickTables(next, dir, 3));
         QVERIFY(next.create());
         QCOMPARE(next.prompter->errors, QStringList());
+    }
+
+    // Findings stays open beside the window: relations accepted while a
+    // Create runs are written at once, and the findings are read again once
+    // the run has ended, which keeps its page.
+    void findingsAcceptedDuringACreate() {
+        TdsPeer peer(QJsonObject{
+            {"database", "Shop"},
+            {"logins", QJsonObject{{"sa", "pw"}}},
+            {"catalogue", QJsonObject{{"tables", 3}, {"columns", 3}, {"routines", 1}, {"implied", true}}}});
+        QTemporaryDir dir;
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        const QString ini = dir.filePath(QStringLiteral("Shop.ini"));
+        dox::writeTextLines(ini, {"[Table0001]", "_Description=From the file"}, dox::FinalBreak::Yes);
+        w.eTemp->setEditText(ini);
+        QVERIFY(connectToPeer(h, peer));
+        QVERIFY(h.pages().openFindings());
+        auto* dialog = w.findChild<FindingsDialog*>();
+        QVERIFY(dialog);
+        int ticked = 0;
+        for (int i = 0; i < dialog->list()->topLevelItemCount(); ++i)
+            if (dialog->list()->topLevelItem(i)->text(3) == QLatin1String("implied-relation")) {
+                dialog->list()->topLevelItem(i)->setCheckState(0, Qt::Checked);
+                ++ticked;
+            }
+        QVERIFY(ticked > 0);
+        const qsizetype before = dialog->findings().size();
+        h.tree().toggle(h.tree().node(0));
+        bool runWasOn = false;
+        const auto accepting = onceSaid(h, {QStringLiteral("Documenting 1 of 3")}, [&] {
+            runWasOn = w.findChild<RunControl*>()->running();
+            dialog->acceptButton()->click();
+        });
+        QVERIFY(h.create());
+        QVERIFY(runWasOn);
+        QTRY_VERIFY2(dialog->status()->text().startsWith(QStringLiteral("%1 relation(s) written to ").arg(ticked)),
+                     qPrintable(dialog->status()->text()));
+        QVERIFY(h.waitForRun()); // and the window's objects read again after
+        QCOMPARE(h.prompter->errors, QStringList());
+        QCOMPARE(dialog->findings().size(), before - ticked); // accepted: no longer implied
+        QVERIFY(h.pages().text(OutputPagesPage::Source).endsWith(QStringLiteral("</body></html>")));
+        QVERIFY(dialog->list()->isEnabled()); // the dialog unlocked
+    }
+
+    // A read beside the catalogue that has passed its point of no return (a
+    // push about to commit) runs to its end though Cancel comes after, even
+    // before the window has heard that it passed it; a Cancel before that
+    // point stops it there.
+    void cancelAtThePointOfNoReturn_data() {
+        QTest::addColumn<bool>("cancelFirst");
+        QTest::newRow("Cancel before the point") << true;
+        QTest::newRow("Cancel just after it") << false;
+    }
+    void cancelAtThePointOfNoReturn() {
+        QFETCH(const bool, cancelFirst);
+        QTemporaryDir dir;
+        Harness h(programPath());
+        QVERIFY(connectAndTickTables(h, dir, 3));
+        RunControl* run = h.window->findChild<RunControl*>();
+        std::atomic<bool> cancelled{false}, passed{false};
+        const auto until = [](const std::atomic<bool>& flag) {
+            while (!flag)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        std::optional<BesideRead> told;
+        bool stepped = false;
+        readBeside(
+            *run, h.window->connection().catalogue(), QStringLiteral("Pushing\u2026"),
+            [&](dox::Catalogue&, const ReadStep& step) {
+                if (cancelFirst)
+                    until(cancelled);
+                step.withdrawCancel();
+                passed = true;
+                until(cancelled);
+                step(); // past the point, Cancel stops nothing
+                stepped = true;
+            },
+            [&](const BesideRead& outcome) { told = outcome; });
+        if (!cancelFirst)
+            until(passed); // the window has not heard yet
+        run->cancel();
+        cancelled = true;
+        QVERIFY(h.waitForRun());
+        QVERIFY(told);
+        QCOMPARE(told->finished, !cancelFirst);
+        QCOMPARE(stepped, !cancelFirst);
+        QVERIFY(!told->failure);
     }
 
     // A Cancel pressed while a job runs ends the wait, though the job ends

@@ -37,7 +37,7 @@ void compareWithSnapshot(Prompter& prompter, RunControl& run, dox::Catalogue& co
     auto page = std::make_shared<QString>();
     readBeside(
         run, connected, QStringLiteral("Comparing the database with the snapshot\u2026"),
-        [page, path, databaseName, styleSheet](dox::Catalogue& catalogue, const std::function<void()>&) {
+        [page, path, databaseName, styleSheet](dox::Catalogue& catalogue, const ReadStep&) {
             *page = changeReportPage(path, catalogue, databaseName, styleSheet);
         },
         [&prompter, &run, page, show](const BesideRead& outcome) {

@@ -97,7 +97,7 @@ void ConnectionBar::readDatabaseInformation(const QString& database, bool wasOpe
     readBeside(
         *m_window.run, m_window.connection->catalogue(),
         QStringLiteral("Reading the information of database \"%1\"\u2026").arg(database),
-        [info, database](dox::Catalogue& c, const std::function<void()>&) {
+        [info, database](dox::Catalogue& c, const ReadStep&) {
             try {
                 (*info)[0] = c.databaseCollation(database);
                 (*info)[1] = c.databaseStatus(database);

@@ -1,58 +1,74 @@
 #include "DialogReads.h"
 
+#include "Error.h"
+#include "Prompter.h"
 #include "RunControl.h"
+#include "ServerWorker.h"
 
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTimer>
 
-DialogReads::DialogReads(QDialog* dialog, QLabel* status, RunControl* run, QWidgetList locked)
-    : QObject(dialog), m_dialog(dialog), m_status(status), m_run(run),
-      m_cancel(new QPushButton(QStringLiteral("Cancel"))) {
+DialogReads::DialogReads(QDialog* dialog, QLabel* status, RunControl* run, dox::Catalogue* catalogue,
+                         Prompter* prompter, QWidgetList locked)
+    : QObject(dialog), m_dialog(dialog), m_status(status), m_run(run), m_catalogue(catalogue),
+      m_prompter(prompter), m_cancel(new QPushButton(QStringLiteral("Cancel"))) {
     for (QWidget* w : locked)
         m_locked << w;
     m_cancel->setObjectName(QStringLiteral("bCancelRead"));
     m_cancel->setToolTip(QStringLiteral("Stops waiting for the server (Esc)"));
     m_cancel->hide();
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_run->cancel(); });
+    // The commit is not to be stopped.
+    connect(m_run, &RunControl::cancelWithdrawn, this, [this] { m_cancel->setEnabled(false); });
     dialog->installEventFilter(this);
 }
 
-bool DialogReads::read(const QString& status, const std::function<void()>& read) {
-    if (!m_run) {
-        read();
-        return true;
-    }
-    m_reading = true;
+void DialogReads::read(const QString& status,
+                       std::function<void(dox::Catalogue&, const ReadStep&)> read,
+                       std::function<void(bool finished)> then) {
+    lock(true);
     m_closeAfter = false;
-    for (const auto& w : m_locked)
-        if (w)
-            w->setEnabled(false);
-    m_cancel->setEnabled(true);
-    m_cancel->show();
     m_status->setText(status);
-    const auto unlock = qScopeGuard([this] {
-        m_reading = false;
-        m_cancel->hide();
-        for (const auto& w : m_locked)
-            if (w)
-                w->setEnabled(true);
-        if (m_closeAfter)
-            QTimer::singleShot(0, m_dialog, &QWidget::close);
-    });
-    // A read of the window's own within it (Refresh) ends quietly when
-    // cancelled; the dialog's read counts as cancelled then too.
-    return m_run->readAlive(status, read) && !m_run->cancelAsked();
+    readBeside(*m_run, *m_catalogue, status, std::move(read),
+               [self = QPointer<DialogReads>(this), then = std::move(then)](const BesideRead& outcome) {
+                   if (!self)
+                       return;
+                   try {
+                       if (outcome.failure)
+                           std::rethrow_exception(outcome.failure);
+                       self->m_run->reportWarnings(outcome.warnings);
+                       then(outcome.finished);
+                   } catch (const std::exception& e) {
+                       // The dialog's rows stay as they were.
+                       self->m_status->setText(dox::messageOf(e));
+                       if (self->m_prompter)
+                           self->m_prompter->showError(dox::messageOf(e));
+                   }
+                   self->unlockOnceIdle();
+               });
 }
 
-void DialogReads::withdrawCancel() {
-    if (!m_run)
+void DialogReads::lock(bool on) {
+    m_reading = on;
+    m_cancel->setEnabled(on);
+    m_cancel->setVisible(on);
+    for (const auto& w : m_locked)
+        if (w)
+            w->setEnabled(!on);
+}
+
+void DialogReads::unlockOnceIdle() {
+    if (m_run->running()) {
+        connect(m_run, &RunControl::ended, this, [this] { unlockOnceIdle(); },
+                Qt::SingleShotConnection);
         return;
-    m_run->withdrawCancel();
-    m_cancel->setEnabled(false);
+    }
+    lock(false);
+    if (std::exchange(m_closeAfter, false))
+        QTimer::singleShot(0, m_dialog, &QWidget::close);
 }
 
 bool DialogReads::eventFilter(QObject* watched, QEvent* event) {

@@ -53,7 +53,7 @@ FindingsDialog::FindingsDialog(Context context, const QList<dox::Finding>& findi
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     m_reads =
-        new DialogReads(this, m_status, m_context.run,
+        new DialogReads(this, m_status, m_context.run, m_context.catalogue, m_context.prompter,
                         {m_list, m_onPage, m_accept, buttons->button(QDialogButtonBox::Close)});
     buttons->addButton(m_reads->cancelButton(), QDialogButtonBox::ActionRole);
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* row, int) {
@@ -127,17 +127,23 @@ void FindingsDialog::acceptRelations() {
     dox::mergeDescriptionPane(m_context.descriptionFile, pane);
     if (m_context.useFile)
         m_context.useFile(m_context.descriptionFile);
-    const bool readAgain =
-        m_reads->read(QStringLiteral("Looking for findings again\u2026"), [this] {
-            list(findings(*m_context.catalogue, m_context.schema, m_context.property,
-                          m_context.descriptionFile));
+    const QString written =
+        QStringLiteral("%1 relation(s) written to %2. ").arg(ticked).arg(m_context.descriptionFile);
+    auto read = std::make_shared<QList<dox::Finding>>();
+    m_reads->read(
+        QStringLiteral("Looking for findings again\u2026"),
+        [read, schema = m_context.schema, property = m_context.property,
+         file = m_context.descriptionFile](dox::Catalogue& c, const ReadStep&) {
+            *read = findings(c, schema, property, file);
+        },
+        [this, read, written](bool finished) {
+            if (!finished)
+                return m_status->setText(written + QStringLiteral("Looking again cancelled."));
+            list(*read);
+            m_status->setText(written + m_status->text());
             if (m_context.refresh)
                 m_context.refresh();
         });
-    m_status->setText(QStringLiteral("%1 relation(s) written to %2. ")
-                          .arg(ticked)
-                          .arg(m_context.descriptionFile) +
-                      (readAgain ? m_status->text() : QStringLiteral("Looking again cancelled.")));
 }
 
 void FindingsDialog::showFor(Context context, QWidget* parent) {
@@ -146,7 +152,7 @@ void FindingsDialog::showFor(Context context, QWidget* parent) {
         *context.run, *context.catalogue,
         QStringLiteral("Looking for findings in schema \"%1\"\u2026").arg(context.schema),
         [read, schema = context.schema, property = context.property,
-         file = context.descriptionFile](dox::Catalogue& c, const std::function<void()>&) {
+         file = context.descriptionFile](dox::Catalogue& c, const ReadStep&) {
             *read = findings(c, schema, property, file);
         },
         [context, parent, read](const BesideRead& outcome) {

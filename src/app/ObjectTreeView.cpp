@@ -137,7 +137,7 @@ void ObjectTreeView::refresh(RunControl& run, dox::Catalogue& catalogue,
     readBeside(
         run, catalogue,
         QStringLiteral("Reading the objects of schema \"%1\"\u2026").arg(source.schema),
-        [reading, source](dox::Catalogue& c, const std::function<void()>& step) {
+        [reading, source](dox::Catalogue& c, const ReadStep& step) {
             reading->read = read(c, source, reading->dl, step);
         },
         [this, reading, &dl, then](const BesideRead& outcome) {

@@ -79,15 +79,9 @@ bool RunControl::run(const std::function<void(const Progress&)>& body, const QSt
     }
 }
 
-bool RunControl::keepAlive(const QString& status) {
-    say(status);
-    return letEventsIn();
-}
-
 bool RunControl::letEventsIn() {
-    // Often enough to feel alive, seldom enough to cost nothing; at once
-    // when a read has just begun (what it waits for may be short).
-    if (std::exchange(m_eventsDue, false) || m_sinceEvents.elapsed() >= 40) {
+    // Often enough to feel alive, seldom enough to cost nothing.
+    if (m_sinceEvents.elapsed() >= 40) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         m_sinceEvents.restart();
     }
@@ -103,26 +97,6 @@ void RunControl::tell(int done, int total, const QString& format) {
     m_done = done;
     m_total = total;
     say(format.arg(done).arg(total));
-}
-
-bool RunControl::readAlive(const QString& status, const std::function<void()>& read) {
-    const QPointer<QWidget> focus = QApplication::focusWidget();
-    bool finished = true;
-    {
-        std::optional<Scope> running;
-        if (!m_running)
-            running.emplace(*this);
-        const Status saying(*this, status);
-        m_eventsDue = true;
-        try {
-            read();
-        } catch (const dox::Cancelled&) {
-            finished = false;
-        }
-    }
-    if (focus)
-        focus->setFocus();
-    return finished;
 }
 
 void RunControl::showMessage(const QString& text) {
@@ -145,11 +119,12 @@ void RunControl::reportCancelled() {
 }
 
 void RunControl::withdrawCancel() {
-    if (m_cancelled)
-        throw dox::Cancelled();
+    if (m_cancelled || !m_running)
+        return;
     m_withdrawn = true;
     m_cancel->setEnabled(false);
     m_esc->setEnabled(false);
+    emit cancelWithdrawn();
 }
 
 void RunControl::cancel() {

@@ -60,16 +60,6 @@ public:
     // `format` words the progress: "%1" the done, "%2" the whole.
     bool run(const std::function<void(const Progress&)>& body, const QString& format = documenting());
     static QString documenting() { return QStringLiteral("Documenting %1 of %2"); }
-    // Runs `read`, which asks the server, as a run of its own (or as part
-    // of the run that is on): the status says `status`, the window stays
-    // alive while a statement is slow, and Cancel ends the wait (the read
-    // throws Cancelled).  Returns false when Cancel ended it.  The focus
-    // goes back where it was once the window is unlocked.
-    bool readAlive(const QString& status, const std::function<void()>& read);
-    // For work done in steps on the window's thread: shows `status`, lets
-    // the window repaint now and then, and returns false once Cancel was
-    // asked for.
-    bool keepAlive(const QString& status);
     // For a run that works on another thread and tells its steps here, on
     // the window's thread: `beginCounting` as it begins, `tell` at each
     // step (the status says it at once, worded as run() words it), and
@@ -79,8 +69,7 @@ public:
     void noteStopped() { m_stopped = true; }
     bool cancelAsked() const { return m_cancelled; }
     // What is left of the run cannot be stopped (a commit, say): Cancel is
-    // withdrawn until the run ends.  Throws Cancelled when it was asked for
-    // already.
+    // withdrawn until the run ends, unless it was asked for already.
     void withdrawCancel();
     // The objects of the last run.
     int total() const { return m_total; }
@@ -100,6 +89,8 @@ signals:
     // Cancel was asked for (its button, Esc, or closing the window) while
     // a run is on.
     void cancelling();
+    // Cancel was withdrawn (withdrawCancel).
+    void cancelWithdrawn();
     // The run that was on has ended; the controls are unlocked.
     void ended();
     // The status bar says `text` (what the run reads or does, or how it
@@ -121,7 +112,6 @@ private:
     QPushButton* m_cancel;
     QAction* m_esc; // Cancel's key, while a run is on
     QElapsedTimer m_sinceEvents;
-    bool m_eventsDue = false; // the next keepAlive lets the events in
     bool m_running = false;
     bool m_cancelled = false;
     bool m_withdrawn = false; // Cancel no longer stops the run

@@ -334,6 +334,30 @@ BesideJob runBeside(dox::Catalogue& catalogue, std::function<void(dox::Catalogue
     return beside;
 }
 
+struct ReadStep::State {
+    enum Asked { Going, Cancelled, Withdrawn };
+    std::atomic<int> asked{Going};
+    std::function<void()> withdrawn; // tells the window, from any thread
+    bool cancelled() const { return asked.load() == Cancelled; }
+    // Cancel asked on the window's thread: false once the read withdrew it.
+    bool cancel() {
+        int going = Going;
+        return asked.compare_exchange_strong(going, Cancelled) || going == Cancelled;
+    }
+};
+
+void ReadStep::operator()() const {
+    if (m_state->cancelled())
+        throw dox::Cancelled();
+}
+
+void ReadStep::withdrawCancel() const {
+    int going = State::Going;
+    if (!m_state->asked.compare_exchange_strong(going, State::Withdrawn) && going != State::Withdrawn)
+        throw dox::Cancelled();
+    m_state->withdrawn();
+}
+
 namespace {
 
 constexpr const char* kReadBesideName = "read beside the catalogue";
@@ -344,30 +368,34 @@ public:
     ReadRun(RunControl& run, const QString& status, std::function<void(const BesideRead&)> then)
         : QObject(run.parent()), m_focus(QApplication::focusWidget()), m_then(std::move(then)) {
         setObjectName(QLatin1String(kReadBesideName));
+        m_state->withdrawn = [self = QPointer<ReadRun>(this), &run] {
+            QMetaObject::invokeMethod(qApp, [self, &run] {
+                if (self)
+                    run.withdrawCancel();
+            });
+        };
         connect(&run, &RunControl::cancelling, this, [this] {
-            *m_cancelled = true;
+            if (!m_state->cancel())
+                return; // the read is past the point of no return
             if (m_job.apart) // what it waits for runs out alone
                 QMetaObject::invokeMethod(this, [this] { end(); }, Qt::QueuedConnection);
         });
         m_running.emplace(run);
         m_saying.emplace(run, status); // Cancel may come as it is said
     }
+
     // The read as a job to run: what it brings or meets is kept for the
     // end, and its step throws Cancelled once Cancel was asked for.
-    using Guarded =
-        std::function<void(const std::function<void(const std::function<void()>& step)>& read)>;
+    using Guarded = std::function<void(const std::function<void(const ReadStep& step)>& read)>;
     // Starts the job `begin` starts with the read it is given.
     void start(const std::function<BesideJob(Guarded)>& begin) {
-        if (*m_cancelled) {
+        if (m_state->cancelled()) {
             QMetaObject::invokeMethod(this, [this] { end(); }, Qt::QueuedConnection);
             return;
         }
-        m_job = begin([cancelled = m_cancelled, outcome = m_outcome](const auto& read) {
+        m_job = begin([state = m_state, outcome = m_outcome](const auto& read) {
             try {
-                read([cancelled] {
-                    if (*cancelled)
-                        throw dox::Cancelled();
-                });
+                read(ReadStep(state));
                 outcome->finished = true;
             } catch (const dox::Cancelled&) {
             } catch (...) {
@@ -384,7 +412,7 @@ public:
     ~ReadRun() override {
         if (m_ended)
             return;
-        *m_cancelled = true;
+        m_state->asked = ReadStep::State::Cancelled;
         m_job.letGo();
     }
 
@@ -393,7 +421,7 @@ private:
         if (std::exchange(m_ended, true))
             return;
         BesideRead outcome;
-        if (!*m_cancelled && m_job.done.isFinished()) {
+        if (!m_state->cancelled() && m_job.done.isFinished()) {
             outcome = *m_outcome;
             outcome.warnings = *m_job.warnings;
         }
@@ -409,7 +437,7 @@ private:
     std::function<void(const BesideRead&)> m_then;
     std::optional<RunControl::Scope> m_running;
     std::optional<RunControl::Status> m_saying;
-    std::shared_ptr<std::atomic<bool>> m_cancelled = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<ReadStep::State> m_state = std::make_shared<ReadStep::State>();
     std::shared_ptr<BesideRead> m_outcome = std::make_shared<BesideRead>();
     BesideJob m_job;
     bool m_ended = false;
@@ -422,30 +450,25 @@ void abandonReadsBeside(QObject* window) {
 }
 
 void readBeside(RunControl& run, dox::Catalogue& catalogue, const QString& status,
-                std::function<void(dox::Catalogue&, const std::function<void()>& step)> read,
+                std::function<void(dox::Catalogue&, const ReadStep& step)> read,
                 std::function<void(const BesideRead&)> then) {
-    if (!run.running()) {
-        auto* reading = new ReadRun(run, status, std::move(then));
-        return reading->start([&catalogue, &read](const ReadRun::Guarded& guarded) {
-            return runBeside(catalogue, [guarded, read = std::move(read)](dox::Catalogue& c) {
-                guarded([&](const std::function<void()>& step) { read(c, step); });
-            });
-        });
+    if (run.running()) {
+        // Asked while a run is on (a dialog's read during Create): it begins
+        // once that run, and any that follows it at once, has ended.
+        QObject::connect(
+            &run, &RunControl::ended, &run,
+            [&run, &catalogue, status, read = std::move(read), then = std::move(then)] {
+                readBeside(run, catalogue, status, read, then);
+            },
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        return;
     }
-    // Asked within a run (a dialog's read): part of it, the window alive
-    // while a call waits.
-    BesideRead outcome;
-    try {
-        outcome.finished = run.readAlive(status, [&] {
-            read(catalogue, [&] {
-                if (!run.keepAlive(status))
-                    throw dox::Cancelled();
-            });
+    auto* reading = new ReadRun(run, status, std::move(then));
+    reading->start([&catalogue, &read](const ReadRun::Guarded& guarded) {
+        return runBeside(catalogue, [guarded, read = std::move(read)](dox::Catalogue& c) {
+            guarded([&](const ReadStep& step) { read(c, step); });
         });
-    } catch (...) {
-        outcome.failure = std::current_exception();
-    }
-    then(outcome);
+    });
 }
 
 bool readEnded(RunControl& run, const BesideRead& outcome, const QString& cancelled) {
@@ -460,7 +483,7 @@ bool readEnded(RunControl& run, const BesideRead& outcome, const QString& cancel
 }
 
 void readApart(RunControl& run, const QString& status,
-               std::function<void(const std::function<void()>& step)> read,
+               std::function<void(const ReadStep& step)> read,
                std::function<void(const BesideRead&)> then) {
     auto* reading = new ReadRun(run, status, std::move(then));
     reading->start([&read](const ReadRun::Guarded& guarded) {
@@ -497,7 +520,7 @@ void signInBeside(RunControl& run, const QString& server,
                       warnings = job.warnings](std::unique_ptr<dox::Catalogue>& catalogue) {
             // Signed in and read once there, so that a server that answers
             // the sign-in but no statement is met with Cancel at hand.
-            guarded([&](const std::function<void()>&) {
+            guarded([&](const ReadStep&) {
                 catalogue = signIn();
                 catalogue->schemas();
                 *storesDescriptions = catalogue->descriptionStore() != nullptr;

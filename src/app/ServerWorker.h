@@ -61,32 +61,45 @@ struct BesideJob {
 // window's pool, with `catalogue` itself.  The job catches what it throws.
 BesideJob runBeside(dox::Catalogue& catalogue, std::function<void(dox::Catalogue&)> job);
 
+// What a read beside the catalogue is given to call between its calls.
+class ReadStep {
+public:
+    struct State;
+    explicit ReadStep(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+    // Throws Cancelled once Cancel was asked for.
+    void operator()() const;
+    // From here on the read is not to be stopped (a commit follows): Cancel
+    // is withdrawn, the window told.  Throws Cancelled when it came first.
+    void withdrawCancel() const;
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
 // Reads beside `catalogue` (runBeside) as a run of its own, the window free
 // meanwhile: the status says `status`, and Cancel ends the read, on a
 // server's worker at once (the statement runs out there and what it brings
 // is dropped), on the pool at its next step.  `read` is given the catalogue
-// and a step to call now and then (it throws Cancelled once Cancel was
-// asked for).  `then` hears on the window's thread, once the run has
-// ended, whether the read ran to its end, what it met when it failed, and
-// the warnings its reads left; what `read` wrote is the caller's only when
-// it ran to its end.  The focus goes back where it was.  The read is a
-// child of the run control's window until it has ended.  Asked while a run
-// is on (a dialog's read), it is part of that run instead: it reads at
-// once, the window alive while a call waits, and `then` hears before this
-// returns.
+// and a step to call now and then.  `then` hears on the window's thread,
+// once the run has ended, whether the read ran to its end, what it met when
+// it failed, and the warnings its reads left; what `read` wrote is the
+// caller's only when it ran to its end.  The focus goes back where it was.
+// The read is a child of the run control's window until it has ended.
+// Asked while a run is on, it begins once that run (and any that follows
+// it at once) has ended.
 struct BesideRead {
     bool finished = false;
     std::exception_ptr failure;
     QStringList warnings;
 };
 void readBeside(RunControl& run, dox::Catalogue& catalogue, const QString& status,
-                std::function<void(dox::Catalogue&, const std::function<void()>& step)> read,
+                std::function<void(dox::Catalogue&, const ReadStep& step)> read,
                 std::function<void(const BesideRead&)> then);
 // Runs `read`, which reads a catalogue of its own (a snapshot's file), on
 // the window's pool as readBeside runs its read: Cancel ends the run at
 // once, and the read runs out alone, what it brings dropped.
 void readApart(RunControl& run, const QString& status,
-               std::function<void(const std::function<void()>& step)> read,
+               std::function<void(const ReadStep& step)> read,
                std::function<void(const BesideRead&)> then);
 // Signs in to a server on a worker of its own as a run of its own, the
 // window free meanwhile: the status says "Connecting to …", and Cancel ends

@@ -19,7 +19,7 @@ void openBeside(RunControl& run, dox::Connection& connection, const QString& ser
     auto read = std::make_shared<std::unique_ptr<dox::Catalogue>>();
     readApart(
         run, QStringLiteral("Reading %1\u2026").arg(path),
-        [read, path](const std::function<void()>&) { *read = dox::openSnapshot(path); },
+        [read, path](const ReadStep&) { *read = dox::openSnapshot(path); },
         [read, open](const BesideRead& outcome) {
             open(outcome.finished ? std::move(*read) : nullptr, outcome);
         });

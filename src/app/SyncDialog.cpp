@@ -9,6 +9,7 @@
 #include "catalogue/DescriptionFile.h"
 #include "db/Catalogue.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -75,7 +76,7 @@ SyncDialog::SyncDialog(Context context, const QList<dox::SyncItem>& differences,
     connect(pullButton, &QPushButton::clicked, this, guarded(&SyncDialog::pull));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     m_reads = new DialogReads(
-        this, m_status, m_context.run,
+        this, m_status, m_context.run, m_context.catalogue, m_context.prompter,
         {m_list, save, apply, pullButton, buttons->button(QDialogButtonBox::Close)});
     buttons->addButton(m_reads->cancelButton(), QDialogButtonBox::ActionRole);
 
@@ -155,7 +156,7 @@ void SyncDialog::showFor(Context context, QWidget* parent) {
     readBeside(
         run, catalogue, status,
         [items, schema = context.schema, property = context.property,
-         file = context.descriptionFile](dox::Catalogue& c, const std::function<void()>&) {
+         file = context.descriptionFile](dox::Catalogue& c, const ReadStep&) {
             *items = differences(c, schema, property, file);
         },
         [context, parent, items](const BesideRead& outcome) {
@@ -220,29 +221,48 @@ void SyncDialog::applyPush() {
         return;
     const QStringList statements =
         dox::pushStatements(items, m_context.schema, m_context.property, false);
-    const bool applied = m_reads->read(QStringLiteral("Applying\u2026"), [&] {
-        dox::applyStatements(*m_live, statements, [this](int done, int total) {
-            m_status->setText(QStringLiteral("Applying %1 of %2").arg(done).arg(total));
-            if (done == total)
-                m_reads->withdrawCancel(); // the commit is not to be stopped
+    // The worker tells the dialog how far it came.
+    const auto tell = [status = QPointer<QLabel>(m_status)](const QString& text) {
+        QMetaObject::invokeMethod(qApp, [status, text] {
+            if (status)
+                status->setText(text);
         });
-    });
-    if (!applied)
-        return m_status->setText(QStringLiteral("Apply cancelled; nothing was changed."));
-    compareAgain(QStringLiteral("%1 statements applied. ").arg(statements.size()));
+    };
+    m_reads->read(
+        QStringLiteral("Applying\u2026"),
+        [statements, tell](dox::Catalogue& c, const ReadStep& step) {
+            dox::applyStatements(*c.descriptionStore(), statements, [&](int done, int total) {
+                step();
+                if (done == total)
+                    step.withdrawCancel(); // the commit is not to be stopped
+                tell(QStringLiteral("Applying %1 of %2").arg(done).arg(total));
+            });
+        },
+        [this, applied = statements.size()](bool finished) {
+            if (!finished)
+                return m_status->setText(QStringLiteral("Apply cancelled; nothing was changed."));
+            compareAgain(QStringLiteral("%1 statements applied. ").arg(applied));
+        });
 }
 
 void SyncDialog::compareAgain(const QString& done) {
     if (m_context.useFile)
         m_context.useFile(m_context.descriptionFile);
-    const bool read = m_reads->read(QStringLiteral("Comparing again\u2026"), [this] {
-        list(differences(*m_context.catalogue, m_context.schema, m_context.property,
-                         m_context.descriptionFile));
-        if (m_context.refresh)
-            m_context.refresh();
-    });
-    m_status->setText(done +
-                      (read ? m_status->text() : QStringLiteral("Comparing again cancelled.")));
+    auto items = std::make_shared<QList<dox::SyncItem>>();
+    m_reads->read(
+        QStringLiteral("Comparing again\u2026"),
+        [items, schema = m_context.schema, property = m_context.property,
+         file = m_context.descriptionFile](dox::Catalogue& c, const ReadStep&) {
+            *items = differences(c, schema, property, file);
+        },
+        [this, items, done](bool finished) {
+            if (!finished)
+                return m_status->setText(done + QStringLiteral("Comparing again cancelled."));
+            list(*items);
+            m_status->setText(done + m_status->text());
+            if (m_context.refresh)
+                m_context.refresh();
+        });
 }
 
 void SyncDialog::pull() {
