@@ -67,7 +67,11 @@ public:
         m_part->bCompare->click();
         waitForRunIn(m_part->bCompare);
     }
-    void publish() const { m_part->bPublish->click(); }
+    // Presses Publish... and waits for the run's end.
+    void publish() const {
+        m_part->bPublish->click();
+        waitForRunIn(m_part);
+    }
     // Presses Findings... and waits for its first read's end.
     bool openFindings() const {
         m_part->bFindings->click();

@@ -1967,6 +1967,56 @@ private slots:
         QCOMPARE(next.prompter->errors, QStringList());
     }
 
+    // Publish… writes the site where the user chose, with its pages
+    // counted in the status bar; Cancel at a page stops it there and says
+    // how far it came, and the window is free again.
+    void publishCountsItsPages_data() {
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<int>("cancelAt"); // the page Cancel is pressed at; 0: none
+        QTest::newRow("a snapshot") << false << 0;
+        QTest::newRow("a snapshot, cancelled") << false << 3;
+        QTest::newRow("a server") << true << 0;
+    }
+    void publishCountsItsPages() {
+        QFETCH(const bool, server);
+        QFETCH(const int, cancelAt);
+        QTemporaryDir dir;
+        TdsPeer peer(slowPeer(QStringLiteral("nothing is slow")));
+        Harness h(programPath());
+        Twnd_Main& w = *h.window;
+        if (server)
+            QVERIFY(connectToPeer(h, peer));
+        else
+            QVERIFY(connectAndTickTables(h, dir, 20));
+        const QString folder = dir.filePath(QStringLiteral("site"));
+        h.prompter->saveAnswer = folder + QStringLiteral("/index.html");
+        QString pages; // "Publishing page n of m"'s m
+        const QString counting = QStringLiteral("Publishing page %1 of ");
+        const auto hearing = QObject::connect(w.findChild<RunControl*>(), &RunControl::said, [&](const QString& text) {
+            if (!text.startsWith(counting.arg(cancelAt > 0 ? cancelAt : 1)) || !pages.isEmpty())
+                return;
+            pages = text.section(QLatin1Char(' '), -1);
+            if (cancelAt > 0)
+                h.find<QPushButton>(QStringLiteral("bCancel"))->click();
+        });
+        h.pages().publish();
+        QObject::disconnect(hearing);
+        QCOMPARE(h.prompter->errors, QStringList());
+        QVERIFY(!pages.isEmpty());
+        if (cancelAt > 0) {
+            QCOMPARE(w.sbPanel1->text(),
+                     QStringLiteral("Cancelled after %1 of %2 objects.").arg(cancelAt).arg(pages));
+        } else {
+            QVERIFY2(w.sbPanel1->text().startsWith(
+                         QStringLiteral("Published to %1: ").arg(QDir::toNativeSeparators(folder))),
+                     qPrintable(w.sbPanel1->text()));
+            QVERIFY(w.sbPanel1->text().endsWith(QStringLiteral(" files written, 0 unchanged, 0 removed.")));
+            QVERIFY(QFile::exists(folder + QStringLiteral("/index.html")));
+        }
+        QVERIFY(w.bStart->isEnabled());
+        QVERIFY(w.connection().isOpen());
+    }
+
     // Findings stays open beside the window: relations accepted while a
     // Create runs are written at once, and the findings are read again once
     // the run has ended, which keeps its page.
