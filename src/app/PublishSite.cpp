@@ -3,6 +3,8 @@
 #include "Error.h"
 #include "Prompter.h"
 #include "RunControl.h"
+#include "ServerWorker.h"
+#include "WidgetKit.h"
 #include "catalogue/DescriptionFile.h"
 #include "publish/Publish.h"
 #include "publish/SiteFiles.h"
@@ -48,25 +50,39 @@ void publishFromWindow(const PublishContext& c) {
     options.styleSheet = c.styleSheet;
     options.server = c.server;
     options.database = c.database;
-    std::unique_ptr<dox::DescFile> descriptions;
+    std::shared_ptr<const dox::DescFile> descriptions;
     if (!c.descriptionFile.isEmpty() && QFileInfo::exists(c.descriptionFile)) {
         descriptions = dox::OpenDescFile(c.descriptionFile);
         options.descriptions = descriptions.get();
     }
-    RunControl::Scope running(*c.run);
-    dox::PublishResult result;
-    const bool finished = c.run->run(
-        [&](const RunControl::Progress& progress) {
-            result = dox::publishSite(*c.catalogue, options, {}, progress);
+    // Published beside the catalogue, the window free meanwhile.
+    auto result = std::make_shared<dox::PublishResult>();
+    c.run->beginCounting();
+    readBeside(
+        *c.run, *c.catalogue, QStringLiteral("Publishing\u2026"),
+        [options, descriptions, result](dox::Catalogue& catalogue, const ReadStep& step) {
+            *result = dox::publishSite(catalogue, options, {}, [&](int done, int total) {
+                step();
+                step.tell(done, total, QStringLiteral("Publishing page %1 of %2"));
+            });
         },
-        QStringLiteral("Publishing page %1 of %2"));
-    if (!finished) {
-        c.run->reportCancelled();
-        return;
-    }
-    c.run->showMessage(QStringLiteral("Published to %1: %2 files written, %3 unchanged, %4 removed.")
-                           .arg(QDir::toNativeSeparators(options.folder))
-                           .arg(result.written.size())
-                           .arg(result.unchanged.size())
-                           .arg(result.removed.size()));
+        [c, folder = options.folder, result](const BesideRead& outcome) {
+            guarded(*c.prompter, [&] {
+                if (outcome.failure)
+                    std::rethrow_exception(outcome.failure);
+                if (!outcome.finished) {
+                    c.run->noteStopped();
+                    return c.run->reportCancelled();
+                }
+                // What the reads could not do follows.
+                const QStringList said =
+                    QStringList{QStringLiteral("Published to %1: %2 files written, %3 unchanged, %4 removed.")
+                                    .arg(QDir::toNativeSeparators(folder))
+                                    .arg(result->written.size())
+                                    .arg(result->unchanged.size())
+                                    .arg(result->removed.size())} +
+                    outcome.warnings;
+                c.run->showMessage(said.join(QLatin1Char(' ')));
+            });
+        });
 }

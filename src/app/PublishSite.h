@@ -21,6 +21,8 @@ struct PublishContext {
 
 // Publish…: asks where the site's index goes (index.html for pages,
 // index.md for Markdown) and publishes every schema of the connected
-// database there, with progress and Cancel; a folder that holds files no
-// publish wrote is used only when the user agrees.  Throws Error.
+// database there beside the catalogue (readBeside), the window free
+// meanwhile, with its pages counted and Cancel; a folder that holds files
+// no publish wrote is used only when the user agrees.  Throws Error when
+// the folder cannot be made; a failure of the publish itself is shown.
 void publishFromWindow(const PublishContext& context);

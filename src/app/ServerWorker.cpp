@@ -103,8 +103,7 @@ bool ServerWorker::waitEnded(int ms) {
 
 namespace {
 
-// One job's outcome, shared by the job and whoever waits for it: a waiter
-// that stops waiting leaves the job somewhere to put what it brings.
+// One job's outcome, shared by the job and whoever waits for it.
 template <class R> struct Outcome {
     std::mutex lock;
     std::condition_variable doneSignal;
@@ -112,23 +111,14 @@ template <class R> struct Outcome {
     std::optional<R> value;
     std::exception_ptr error;
     QStringList warnings;
-    // Made only for a wait with the window alive; finished with the job.
-    std::optional<QPromise<void>> promise;
 };
 
-// How long a call is waited for before the window's events go on: most
-// calls of a run are answered from what a batch read, in microseconds.
-constexpr std::chrono::milliseconds kQuietWait(25);
-
 // Posts `work`, which is given the worker's catalogue, and waits for it;
-// `warn` hears the catalogue's warnings of the call.  While a run is on, a
-// call that takes longer than kQuietWait is waited for with the window
-// alive, and Cancel ends the wait (Cancelled; the call runs out on the
-// worker and its outcome is dropped).  Outside a run the window waits, as
-// for any statement.
+// `warn` hears the catalogue's warnings of the call.  The window's own
+// calls are few and short (the runs read beside it, on the worker): it
+// waits, as for any statement.
 template <class Work>
-auto callOn(ServerWorker& worker, RunControl* run, const std::function<void(const QString&)>& warn,
-            Work work) {
+auto callOn(ServerWorker& worker, const std::function<void(const QString&)>& warn, Work work) {
     using R = decltype(work(std::declval<std::unique_ptr<dox::Catalogue>&>()));
     auto outcome = std::make_shared<Outcome<R>>();
     worker.post([outcome, work](std::unique_ptr<dox::Catalogue>& catalogue) {
@@ -142,27 +132,12 @@ auto callOn(ServerWorker& worker, RunControl* run, const std::function<void(cons
             if (catalogue)
                 outcome->warnings = catalogue->takeWarnings();
             outcome->done = true;
-            if (outcome->promise)
-                outcome->promise->finish();
         }
         outcome->doneSignal.notify_all();
     });
     lookFor(kAnswerLookAhead, [&] { return outcome->done.load(std::memory_order_acquire); });
     std::unique_lock<std::mutex> hold(outcome->lock);
-    const auto done = [&] { return outcome->done.load(); };
-    if (run && run->running()) {
-        if (!outcome->doneSignal.wait_for(hold, kQuietWait, done)) {
-            outcome->promise.emplace();
-            outcome->promise->start();
-            const QFuture<void> finished = outcome->promise->future();
-            hold.unlock();
-            if (!waitAlive(finished, [run] { return run->cancelAsked(); }))
-                throw dox::Cancelled();
-            hold.lock();
-        }
-    } else {
-        outcome->doneSignal.wait(hold, done);
-    }
+    outcome->doneSignal.wait(hold, [&] { return outcome->done.load(); });
     for (const QString& w : outcome->warnings)
         warn(w);
     if (outcome->error)
@@ -174,9 +149,10 @@ auto callOn(ServerWorker& worker, RunControl* run, const std::function<void(cons
 // that signed in, and its warnings are the window's to take.
 class WorkerCatalogue : public dox::Catalogue, public dox::DescriptionStore {
 public:
-    WorkerCatalogue(std::shared_ptr<ServerWorker> worker, RunControl* run, bool storesDescriptions,
-                    const QStringList& warnings)
-        : m_worker(std::move(worker)), m_run(run), m_storesDescriptions(storesDescriptions) {
+    WorkerCatalogue(std::shared_ptr<ServerWorker> worker, bool storesDescriptions,
+                    QStringList schemas, const QStringList& warnings)
+        : m_worker(std::move(worker)), m_storesDescriptions(storesDescriptions),
+          m_signedInSchemas(std::move(schemas)) {
         for (const QString& w : warnings)
             warn(w);
     }
@@ -186,6 +162,8 @@ public:
     }
 
     QStringList schemas() override {
+        if (m_signedInSchemas) // Connect lists them without asking again
+            return *std::exchange(m_signedInSchemas, std::nullopt);
         return call([](dox::Catalogue& c) { return c.schemas(); });
     }
     QStringList objectNames(const QString& schema, dox::ObjectKind kind) override {
@@ -302,7 +280,7 @@ public:
 private:
     template <class Work> auto call(Work work) -> decltype(work(std::declval<dox::Catalogue&>())) {
         return callOn(
-            *m_worker, m_run, [this](const QString& w) { warn(w); },
+            *m_worker, [this](const QString& w) { warn(w); },
             [work](std::unique_ptr<dox::Catalogue>& catalogue) {
                 if (!catalogue)
                     throw dox::Error(QStringLiteral("Not connected to a database."));
@@ -317,8 +295,8 @@ private:
     }
 
     std::shared_ptr<ServerWorker> m_worker;
-    RunControl* m_run;
     bool m_storesDescriptions;
+    std::optional<QStringList> m_signedInSchemas; // read as it signed in, until asked
 };
 
 } // namespace
@@ -337,7 +315,9 @@ BesideJob runBeside(dox::Catalogue& catalogue, std::function<void(dox::Catalogue
 struct ReadStep::State {
     enum Asked { Going, Cancelled, Withdrawn };
     std::atomic<int> asked{Going};
-    std::function<void()> withdrawn; // tells the window, from any thread
+    // Tell the window, from any thread.
+    std::function<void()> withdrawn;
+    std::function<void(int done, int total, const QString& format)> told;
     bool cancelled() const { return asked.load() == Cancelled; }
     // Cancel asked on the window's thread: false once the read withdrew it.
     bool cancel() {
@@ -349,6 +329,10 @@ struct ReadStep::State {
 void ReadStep::operator()() const {
     if (m_state->cancelled())
         throw dox::Cancelled();
+}
+
+void ReadStep::tell(int done, int total, const QString& format) const {
+    m_state->told(done, total, format);
 }
 
 void ReadStep::withdrawCancel() const {
@@ -372,6 +356,14 @@ public:
             QMetaObject::invokeMethod(qApp, [self, &run] {
                 if (self)
                     run.withdrawCancel();
+            });
+        };
+        // A step told after Cancel is not shown: the run stopped at the one
+        // shown as Cancel came.
+        m_state->told = [self = QPointer<ReadRun>(this), &run](int done, int total, const QString& format) {
+            QMetaObject::invokeMethod(qApp, [self, &run, done, total, format] {
+                if (self && !self->m_ended && !self->m_state->cancelled())
+                    run.tell(done, total, format);
             });
         };
         connect(&run, &RunControl::cancelling, this, [this] {
@@ -498,36 +490,41 @@ void signInBeside(RunControl& run, const QString& server,
                   std::function<std::unique_ptr<dox::Catalogue>()> signIn,
                   std::function<void(std::unique_ptr<dox::Catalogue>, const BesideRead&)> then) {
     std::shared_ptr<ServerWorker> worker = ServerWorker::start();
-    auto storesDescriptions = std::make_shared<bool>(false);
+    struct SignedIn {
+        bool storesDescriptions = false;
+        QStringList schemas;
+    };
+    auto signedIn = std::make_shared<SignedIn>();
     auto* reading = new ReadRun(
         run, QStringLiteral("Connecting to %1\u2026").arg(server),
-        [&run, worker, storesDescriptions, then = std::move(then)](const BesideRead& outcome) {
+        [worker, signedIn, then = std::move(then)](const BesideRead& outcome) {
             // Cancelled or failed, the worker ends once the sign-in has run out.
             if (!outcome.finished)
                 return then(nullptr, outcome);
-            BesideRead signedIn = outcome; // its warnings are the catalogue's to tell
-            signedIn.warnings.clear();
-            then(std::make_unique<WorkerCatalogue>(worker, &run, *storesDescriptions, outcome.warnings),
-                 signedIn);
+            BesideRead told = outcome; // its warnings are the catalogue's to tell
+            told.warnings.clear();
+            then(std::make_unique<WorkerCatalogue>(worker, signedIn->storesDescriptions,
+                                                   std::move(signedIn->schemas), outcome.warnings),
+                 told);
         });
-    reading->start([&worker, &storesDescriptions, &signIn](const ReadRun::Guarded& guarded) {
-        auto signedIn = std::make_shared<QPromise<void>>();
-        signedIn->start();
+    reading->start([&worker, &signedIn, &signIn](const ReadRun::Guarded& guarded) {
+        auto ended = std::make_shared<QPromise<void>>();
+        ended->start();
         BesideJob job;
         job.apart = true;
-        job.done = signedIn->future();
-        worker->post([signedIn, guarded, storesDescriptions, signIn = std::move(signIn),
+        job.done = ended->future();
+        worker->post([ended, guarded, signedIn, signIn = std::move(signIn),
                       warnings = job.warnings](std::unique_ptr<dox::Catalogue>& catalogue) {
-            // Signed in and read once there, so that a server that answers
-            // the sign-in but no statement is met with Cancel at hand.
+            // Signed in and the schemas read there, so that a server that
+            // answers the sign-in but no statement is met with Cancel at hand.
             guarded([&](const ReadStep&) {
                 catalogue = signIn();
-                catalogue->schemas();
-                *storesDescriptions = catalogue->descriptionStore() != nullptr;
+                signedIn->schemas = catalogue->schemas();
+                signedIn->storesDescriptions = catalogue->descriptionStore() != nullptr;
             });
             if (catalogue)
                 *warnings = catalogue->takeWarnings();
-            signedIn->finish();
+            ended->finish();
         });
         return job;
     });

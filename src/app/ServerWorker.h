@@ -68,6 +68,8 @@ public:
     explicit ReadStep(std::shared_ptr<State> state) : m_state(std::move(state)) {}
     // Throws Cancelled once Cancel was asked for.
     void operator()() const;
+    // Tells the window the read's step, as RunControl::tell says it.
+    void tell(int done, int total, const QString& format) const;
     // From here on the read is not to be stopped (a commit follows): Cancel
     // is withdrawn, the window told.  Throws Cancelled when it came first.
     void withdrawCancel() const;
