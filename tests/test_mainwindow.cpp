@@ -1779,9 +1779,9 @@ private slots:
         pages.open(OutputPagesPage::Source);
         pages.pane(OutputPagesPage::Source)
             ->setText(QStringLiteral("<html><body><p>edited</p></body></html>"));
-        pages.open(OutputPagesPage::Preview);
-        QCOMPARE(view->evaluate(QStringLiteral("document.body.innerText")).toString(),
-                 QStringLiteral("edited"));
+        pages.open(OutputPagesPage::Preview); // the page comes while the window goes on
+        QTRY_COMPARE(view->evaluate(QStringLiteral("document.body.innerText")).toString(),
+                     QStringLiteral("edited"));
     }
 
     // Create on a large page, twice, with the source page between: the
@@ -3222,7 +3222,9 @@ private slots:
         QCoreApplication::processEvents();
         const QMimeData* none = QGuiApplication::clipboard()->mimeData();
         QVERIFY(!none || !none->hasHtml());
-        pages.open(OutputPagesPage::Preview);
+        const QUrl shown = pages.preview()->url();
+        pages.open(OutputPagesPage::Preview); // the page shows again without waiting
+        QTRY_VERIFY(pages.preview()->url() != shown && !pages.preview()->isLoading());
         pages.copyWebPage();
         QTRY_VERIFY(QGuiApplication::clipboard()->mimeData() &&
                     QGuiApplication::clipboard()->mimeData()->html().contains(QStringLiteral("Customers")));

@@ -160,12 +160,9 @@ void OutputPages::showRunPage() {
     Memo->withUtf8([this, asked](QByteArray source) {
         if (asked != m_runPageAsked || pcOut->currentIndex() != 1 || !m_pageOver.isEmpty())
             return;
-        guarded(*m_window.prompter, [&] {
-            if (!Memo->holdsText())
-                source.detach(); // the editor's bytes may change while the page is written
-            WebBrowser->showHtml(source, 10000, PreviewView::WaitFor::FirstPart);
-            WebBrowser->finishWriting(); // what writing the rest met is told here
-        });
+        if (!Memo->holdsText())
+            source.detach(); // the editor's bytes may change while the page is written
+        showPage(source);
     });
 }
 
@@ -173,12 +170,19 @@ void OutputPages::showInPreview(const QString& page, const QString& saveName) {
     ++m_runPageAsked; // the run's page on its way shows no more
     const QSignalBlocker quiet(pcOut); // the preview shows this page, not the source page's
     pcOut->setCurrentIndex(1);
-    WebBrowser->showHtml(page.toUtf8(), 10000, PreviewView::WaitFor::FirstPart);
-    WebBrowser->finishWriting();
+    showPage(page.toUtf8());
     m_pageOver = page;
     m_pageOverName = saveName;
     // Back returns to the run's page (or an empty one).
     WebBrowser->setBackTo([this] { guarded(*m_window.prompter, [this] { showRunPage(); }); });
+}
+
+void OutputPages::showPage(const QByteArray& html) {
+    guarded(*m_window.prompter, [&] {
+        WebBrowser->showPage(html, [this](std::exception_ptr failure) {
+            guarded(*m_window.prompter, [&] { std::rethrow_exception(failure); });
+        });
+    });
 }
 
 QString OutputPages::presetName(const QString& suffix) const {

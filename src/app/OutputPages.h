@@ -40,10 +40,10 @@ public:
     // Wires the buttons to the window's services.
     void connectTo(Window window);
 
-    // Shows the Source page's text in the preview; returns once it has
-    // loaded (or after the wait).
+    // Shows the Source page's text in the preview, without waiting for it.
     void showRunPage();
-    // Shows a page of its own (a report, the guide) in the preview; Back
+    // Shows a page of its own (a report, the guide) in the preview, without
+    // waiting for it; Back
     // returns to the run's page.  With `saveName` ("-changes.html") Save
     // and Ctrl+S on the preview save this page under the database's name
     // followed by it.
@@ -87,6 +87,8 @@ public:
     FindBar* findBar = nullptr;
 
 private:
+    // Shows `html` in the preview; what writing it meets is shown.
+    void showPage(const QByteArray& html);
     void bSaveClick();
     void savePane(TextPane* pane, const FileDialogSpec& spec, const QString& extension);
     void bSaveImageClick();

@@ -205,6 +205,17 @@ bool PreviewView::showHtml(const QByteArray& html, int timeoutMs, WaitFor waitFo
     return shown->value;
 }
 
+void PreviewView::showPage(const QByteArray& html, std::function<void(std::exception_ptr)> failed) {
+    present(html, 10000, WaitFor::FirstPart, {}, [this, failed](bool) {
+        // Shown or not (blank, or another page took its place), what the
+        // writing met is told once it has ended.
+        whenWritten([failed](std::exception_ptr failure) {
+            if (failure)
+                failed(failure);
+        });
+    });
+}
+
 void PreviewView::present(const QByteArray& html, int timeoutMs, WaitFor waitFor,
                           const PageIndex& index, std::function<void(bool)> then) {
     // The page goes to the engine as a file of a private folder: any size

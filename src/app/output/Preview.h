@@ -49,6 +49,10 @@ public:
     // throws what that meets.
     void present(const QByteArray& html, int timeoutMs, WaitFor waitFor, const PageIndex& index,
                  std::function<void(bool)> then);
+    // Shows the HTML as present does, and goes on without waiting: what
+    // writing the page met (before its first part, or while the rest is
+    // written) comes to `failed` on the window's thread.
+    void showPage(const QByteArray& html, std::function<void(std::exception_ptr)> failed);
     // Hears, once the page in parts last begun is written whole (at once
     // for a page shown whole), what writing it met: null when nothing.
     void whenWritten(std::function<void(std::exception_ptr)> then);
