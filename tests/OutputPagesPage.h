@@ -57,8 +57,15 @@ public:
     }
     void save(Page page) const { saveButton(page)->click(); }
     // The preview's buttons: its picture saved or copied, its PDF, the web-page copy.
-    void saveImage() const { m_part->bSaveImage->click(); }
-    void copyImage() const { m_part->bCopyImage->click(); }
+    // The preview's pictures, saved or copied; each returns once taken.
+    void saveImage() const {
+        m_part->bSaveImage->click();
+        waitForRunIn(m_part);
+    }
+    void copyImage() const {
+        m_part->bCopyImage->click();
+        waitForRunIn(m_part);
+    }
     void savePdf() const { m_part->bSavePDF->click(); }
     void copyWebPage() const { m_part->bCopyHTML->click(); }
     // Compare…, Publish… and Findings… in the pages' bars.

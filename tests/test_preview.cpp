@@ -79,6 +79,22 @@ bool noneBefore(QTcpServer& server) {
     return first && first->peerPort() == sentinel.localPort();
 }
 
+// Whether an action of the page's pictures (save, copy) ended, the window
+// going on meanwhile, and whether it did what it was asked.
+struct Ended {
+    bool ended = false;
+    bool done = false;
+};
+Ended whenEnded(const std::function<void(std::function<void(bool)>)>& action) {
+    auto outcome = std::make_shared<Ended>();
+    action([outcome](bool done) {
+        outcome->ended = true;
+        outcome->done = done;
+    });
+    (void)QTest::qWaitFor([&] { return outcome->ended; }, 60000); // told in `ended`
+    return *outcome;
+}
+
 } // namespace
 
 class TestPreview : public QObject {
@@ -287,7 +303,8 @@ private slots:
         prompter.yesAnswer = true;
         PageImages images(*view, run, prompter, 0);
         QTemporaryDir dir;
-        QVERIFY(images.save(dir.filePath(QStringLiteral("Tall.jpg"))));
+        const Ended saved = whenEnded([&](auto then) { images.save(dir.filePath(QStringLiteral("Tall.jpg")), then); });
+        QVERIFY(saved.ended && saved.done);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), files);
         int total = 0;
         for (const QString& name : files) {
@@ -313,7 +330,8 @@ private slots:
         PageImages images(*view, run, prompter, 15, 700);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Shop.jpg"));
-        QVERIFY(!images.save(path));
+        const Ended declined = whenEnded([&](auto then) { images.save(path, then); });
+        QVERIFY(declined.ended && !declined.done);
         QCOMPARE(prompter.questions.size(), 1);
         QVERIFY2(prompter.questions.first().startsWith(
                      QStringLiteral("The page is 1,500 px tall; a JPEG holds 700. Save as PDF, or "
@@ -322,7 +340,8 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
 
         prompter.yesAnswer = true;
-        QVERIFY(images.save(path));
+        const Ended agreed = whenEnded([&](auto then) { images.save(path, then); });
+        QVERIFY(agreed.ended && agreed.done);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
                  (QStringList{"Shop-1.jpg", "Shop-2.jpg", "Shop-3.jpg"}));
         int height = 0;
@@ -337,13 +356,16 @@ private slots:
         QTimer canceller; // Cancel, as soon as the capture runs
         connect(&canceller, &QTimer::timeout, &run, &RunControl::cancel);
         canceller.start(5);
-        QVERIFY(!images.save(other.filePath(QStringLiteral("Shop.jpg"))));
+        const Ended cancelled =
+            whenEnded([&](auto then) { images.save(other.filePath(QStringLiteral("Shop.jpg")), then); });
+        QVERIFY(cancelled.ended && !cancelled.done);
         canceller.stop();
         QCOMPARE(QDir(other.path()).entryList(QDir::Files), QStringList());
         QCOMPARE(status.text(), QStringLiteral("The image was not saved."));
 
         QGuiApplication::clipboard()->clear();
-        QVERIFY(!images.copy());
+        const Ended refused = whenEnded([&](auto then) { images.copy(then); });
+        QVERIFY(refused.ended && !refused.done);
         QCOMPARE(prompter.warnings.size(), 1);
         QVERIFY(QGuiApplication::clipboard()->image().isNull());
         QCOMPARE(PageImages::partPaths(QStringLiteral("/x/a.b.jpg"), 2),

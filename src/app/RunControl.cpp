@@ -42,7 +42,6 @@ RunControl::Scope::Scope(RunControl& control) : m_control(control) {
             w->setEnabled(false);
     control.m_cancel->setEnabled(true);
     control.m_cancel->show();
-    control.m_sinceEvents.start();
 }
 
 RunControl::Scope::~Scope() {
@@ -63,30 +62,6 @@ RunControl::Status::Status(RunControl& control, const QString& text) : m_control
 }
 
 RunControl::Status::~Status() { m_control.m_status->clear(); }
-
-bool RunControl::run(const std::function<void(const Progress&)>& body, const QString& format) {
-    beginCounting();
-    try {
-        body([this, &format](int done, int total) {
-            tell(done, total, format);
-            if (!letEventsIn())
-                throw dox::Cancelled();
-        });
-        return true;
-    } catch (const dox::Cancelled&) {
-        m_stopped = true; // what was written stays, as after a failure
-        return false;
-    }
-}
-
-bool RunControl::letEventsIn() {
-    // Often enough to feel alive, seldom enough to cost nothing.
-    if (m_sinceEvents.elapsed() >= 40) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        m_sinceEvents.restart();
-    }
-    return !m_cancelled;
-}
 
 void RunControl::beginCounting() {
     m_done = m_total = 0;

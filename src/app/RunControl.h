@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
@@ -12,9 +11,9 @@ class QPushButton;
 class QAction;
 class QWidget;
 
-// Keeps the window alive through a long run: the status bar tells where the
-// run is, the window repaints between objects, and Cancel (its button or
-// Esc) stops the run before its next object.  While a run is on, the
+// The window's side of a long run, which works beside it: the status bar
+// tells where the run is, and Cancel (its button or Esc) is told to the run
+// (`cancelling`), which stops before its next step.  While a run is on, the
 // controls that could start something else are disabled, and closing the
 // window cancels the run first.
 class RunControl : public QObject {
@@ -51,19 +50,12 @@ public:
         RunControl& m_control;
     };
 
-    // The progress of a run: (objects done, objects).
-    using Progress = std::function<void(int, int)>;
-    // Runs `body` with a progress callback that shows "Documenting n of m",
-    // lets the window repaint and hear Cancel now and then, and stops the
-    // body before its next object once Cancel was asked for.  Returns
-    // whether the body ran to its end.
-    // `format` words the progress: "%1" the done, "%2" the whole.
-    bool run(const std::function<void(const Progress&)>& body, const QString& format = documenting());
+    // How a run's step is worded: "%1" the done, "%2" the whole.
     static QString documenting() { return QStringLiteral("Documenting %1 of %2"); }
-    // For a run that works on another thread and tells its steps here, on
-    // the window's thread: `beginCounting` as it begins, `tell` at each
-    // step (the status says it at once, worded as run() words it), and
-    // `noteStopped` once Cancel stopped it (what it wrote stays).
+    // A run works beside the window and tells its steps here, on the
+    // window's thread: `beginCounting` as it begins, `tell` at each step
+    // (the status says it at once), and `noteStopped` once Cancel stopped
+    // it (what it wrote stays).
     void beginCounting();
     void tell(int done, int total, const QString& format = documenting());
     void noteStopped() { m_stopped = true; }
@@ -102,16 +94,12 @@ protected:
 
 private:
     void say(const QString& text);
-    // Lets the window's events in now and then; false once Cancel was
-    // asked for.
-    bool letEventsIn();
 
     QWidget* m_window;
     QLabel* m_status;
     QList<QPointer<QWidget>> m_locked;
     QPushButton* m_cancel;
     QAction* m_esc; // Cancel's key, while a run is on
-    QElapsedTimer m_sinceEvents;
     bool m_running = false;
     bool m_cancelled = false;
     bool m_withdrawn = false; // Cancel no longer stops the run

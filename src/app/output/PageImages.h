@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -26,16 +27,24 @@ public:
     // one part keeps the path.
     static QStringList partPaths(const QString& path, int parts);
 
-    // Saves the page at `path` (in parts where it must).  Returns whether
-    // it did: the user may decline the parts or cancel.
-    bool save(const QString& path);
-    // Puts the page on the clipboard; a page too large for one picture is
-    // refused with a message.
-    bool copy();
+    // Saves the page at `path` (in parts where it must), the window going
+    // on while the page is taken; `then` hears whether it did: the user may
+    // decline the parts or cancel, and a failure is shown.
+    void save(const QString& path, std::function<void(bool)> then = {}) const;
+    // Puts the page on the clipboard the same way; a page too large for one
+    // picture is refused with a message.
+    void copy(std::function<void(bool)> then = {}) const;
 
 private:
-    // Runs the capture with progress and Cancel; whether it ran to its end.
-    bool capture(const std::function<void(const QImage&)>& part);
+    // `then`, with the window's run on until it is told (measuring, asking
+    // and taking the page are one run).
+    std::function<void(bool)> asARun(std::function<void(bool)> then) const;
+    // The page's size, as the capture takes it (empty without a page).
+    void measured(std::function<void(QSize)> then) const;
+    void saveMeasured(const QString& path, QSize size, const std::function<void(bool)>& then) const;
+    // Takes the page as a run with progress and Cancel; `then` hears
+    // whether it ran to its end.
+    void capture(std::function<void(const QImage&)> part, std::function<void(bool whole)> then) const;
 
     PreviewView& m_view;
     RunControl& m_run;

@@ -543,23 +543,6 @@ bool PreviewView::scroll(const QString& name, bool partial, bool answer) {
     return true;
 }
 
-void PreviewView::waitForFrame() {
-    // Two animation frames after a change the page has been drawn anew; the
-    // frame then still has to reach this widget.
-    evaluate(QStringLiteral("window.__doxteraFrame = false;"
-                            "requestAnimationFrame(function() { requestAnimationFrame(function() {"
-                            "  window.__doxteraFrame = true; }); }); true"));
-    QElapsedTimer waited;
-    waited.start();
-    while (!evaluate(QStringLiteral("window.__doxteraFrame === true")).toBool() &&
-           waited.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 50)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 namespace {
 
 // Where the tiles of one axis start: one view apart, the last aligned to the
@@ -594,38 +577,13 @@ const char* const kMeasure =
 
 } // namespace
 
-// The page without scroll bars, scrolled to the top, for as long as it
-// lives; then back to the top with the scroll bars it had.
-class PreviewView::Unscrolled {
-public:
-    explicit Unscrolled(PreviewView& view) : m_view(view) {
-        m_overflow = view.evaluate(QStringLiteral(
-            "var s = document.body ? document.body.style : null;"
-            "var was = s ? [s.overflowX, s.overflowY] : null;"
-            "if (s) { s.overflowX = 'hidden'; s.overflowY = 'hidden'; }"
-            "window.scrollTo(0, 0); JSON.stringify(was)")).toString();
-    }
-    ~Unscrolled() {
-        m_view.evaluate(QStringLiteral("(function(was) {"
-                                       "  if (was && document.body) {"
-                                       "    document.body.style.overflowX = was[0];"
-                                       "    document.body.style.overflowY = was[1]; }"
-                                       "  window.scrollTo(0, 0); })(%1)")
-                            .arg(m_overflow.isEmpty() ? QStringLiteral("null") : m_overflow));
-    }
-
-private:
-    PreviewView& m_view;
-    QString m_overflow;
-};
-
 bool PreviewView::hasShownPage() const {
     return !m_loading && url().adjusted(QUrl::RemoveFragment) ==
                              static_cast<const PreviewPage*>(page())->expected;
 }
 
-QSize PreviewView::measurePage(int cutRight) {
-    const QVariantList size = evaluate(QLatin1String(kMeasure)).toList();
+QSize PreviewView::pageSizeFrom(const QVariant& measured, int cutRight) const {
+    const QVariantList size = measured.toList();
     const int viewWidth = width();
     const int pageWidth = size.value(0).toInt() > viewWidth ? size.value(0).toInt()
                                                            : viewWidth - cutRight;
@@ -649,58 +607,205 @@ bool PreviewView::showWhole(int timeoutMs) {
     return loaded->value;
 }
 
+// A capture of the page, step by step as the engine answers: the whole page
+// loaded, drawn without scroll bars from its top, screen by screen; then
+// back to the top with the scroll bars it had.  Without `part` it only
+// measures the page.
+class PreviewView::Capture : public QObject {
+public:
+    Capture(PreviewView& view, int cutRight, int maxSide, CaptureSteps steps)
+        : QObject(&view), m_view(view), m_cutRight(cutRight), m_maxSide(maxSide),
+          m_steps(std::move(steps)) {}
+
+    void start() {
+        m_view.whenWritten([self = QPointer<Capture>(this)](std::exception_ptr failure) {
+            if (self)
+                self->guard([&] {
+                    if (failure)
+                        std::rethrow_exception(failure);
+                    self->loadWhole();
+                });
+        });
+    }
+
+private:
+    void guard(const std::function<void()>& step) {
+        try {
+            step();
+        } catch (...) {
+            finish(false, std::current_exception());
+        }
+    }
+    void js(const QString& script, std::function<void(const QVariant&)> then) {
+        m_view.page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                                     [self = QPointer<Capture>(this), then](const QVariant& v) {
+                                         if (self)
+                                             self->guard([&] { then(v); });
+                                     });
+    }
+    void after(int ms, std::function<void()> then) {
+        QTimer::singleShot(ms, this, [this, then] { guard(then); });
+    }
+
+    void loadWhole() {
+        auto* preview = static_cast<PreviewPage*>(m_view.page());
+        if (preview->parts.isEmpty() || preview->expected == m_view.m_whole)
+            return unscroll();
+        connect(preview, &QWebEnginePage::loadFinished, this, [this] {
+            if (!m_view.m_loading)
+                guard([this] { unscroll(); });
+        });
+        m_view.loadFile(m_view.m_whole);
+    }
+    void unscroll() {
+        disconnect(m_view.page(), nullptr, this, nullptr);
+        if (!m_view.hasShownPage())
+            return finish(false);
+        js(QStringLiteral("var s = document.body ? document.body.style : null;"
+                          "var was = s ? [s.overflowX, s.overflowY] : null;"
+                          "if (s) { s.overflowX = 'hidden'; s.overflowY = 'hidden'; }"
+                          "window.scrollTo(0, 0); JSON.stringify(was)"),
+           [this](const QVariant& was) {
+               m_overflow = was.toString();
+               m_unscrolled = true;
+               js(QLatin1String(kMeasure), [this](const QVariant& measured) {
+                   m_page = m_view.pageSizeFrom(measured, m_cutRight);
+                   begin();
+               });
+           });
+    }
+    void begin() {
+        m_strip = m_view.height();
+        if (!m_steps.part) // measured only
+            return finish(!m_page.isEmpty());
+        if (m_page.isEmpty() || m_strip <= 0)
+            return finish(false);
+        m_pageWidth = qMin(m_page.width(), m_maxSide); // wider pages are cut
+        m_columns = tileStarts(m_pageWidth, m_view.width());
+        m_total = int(m_columns.size()) * int(tileStarts(m_page.height(), m_strip).size());
+        startPart();
+    }
+    void startPart() {
+        const int partHeight = qMin(m_maxSide, m_page.height() - m_top);
+        m_image = QImage(m_pageWidth, partHeight, QImage::Format_RGB32);
+        if (m_image.isNull())
+            throw dox::Error(QStringLiteral("There is not enough memory for a picture of %1 x %2 px.")
+                                 .arg(m_pageWidth)
+                                 .arg(partHeight));
+        m_image.fill(Qt::white);
+        m_rows = tileStarts(partHeight, qMin(m_strip, partHeight));
+        m_row = m_column = 0;
+        nextScreen();
+    }
+    void nextScreen() {
+        if (m_column == m_columns.size()) {
+            m_column = 0;
+            ++m_row;
+        }
+        if (m_row == m_rows.size()) {
+            m_steps.part(std::exchange(m_image, QImage()));
+            m_top += m_maxSide;
+            if (m_top < m_page.height())
+                return startPart();
+            if (m_steps.progress)
+                m_steps.progress(m_total, m_total);
+            return finish(true);
+        }
+        if (m_steps.progress && !m_steps.progress(m_done, m_total))
+            return finish(false);
+        ++m_done;
+        const int x = m_columns.at(m_column), y = m_top + m_rows.at(m_row);
+        js(QStringLiteral("window.scrollTo(%1, %2);"
+                          "window.__doxteraFrame = false;"
+                          "requestAnimationFrame(function() { requestAnimationFrame(function() {"
+                          "  window.__doxteraFrame = true; }); }); true")
+               .arg(x)
+               .arg(y),
+           [this](const QVariant&) {
+               m_framing.start();
+               awaitFrame();
+           });
+    }
+    // Two animation frames after a change the page has been drawn anew;
+    // the frame then still has to reach this widget.
+    void awaitFrame() {
+        js(QStringLiteral("window.__doxteraFrame === true"), [this](const QVariant& drawn) {
+            if (!drawn.toBool() && m_framing.elapsed() < 2000)
+                return after(10, [this] { awaitFrame(); });
+            after(50, [this] { takeScreen(); });
+        });
+    }
+    void takeScreen() {
+        // The view shows the page from where it could scroll to.
+        js(QStringLiteral("[window.scrollX, window.scrollY]"), [this](const QVariant& at) {
+            const QVariantList shown = at.toList();
+            QPainter painter(&m_image);
+            painter.drawImage(QPoint(shown.value(0).toInt(), shown.value(1).toInt() - m_top),
+                              m_view.grab(QRect(0, 0, m_view.width(), m_strip)).toImage());
+            painter.end();
+            ++m_column;
+            nextScreen();
+        });
+    }
+    void finish(bool whole, std::exception_ptr failure = nullptr) {
+        if (std::exchange(m_finished, true))
+            return;
+        const auto tell = [this, whole, failure] {
+            if (const auto then = std::exchange(m_steps.then, {}))
+                then(whole, m_page, failure);
+            deleteLater();
+        };
+        if (!m_unscrolled)
+            return tell();
+        m_view.page()->runJavaScript(
+            QStringLiteral("(function(was) {"
+                           "  if (was && document.body) {"
+                           "    document.body.style.overflowX = was[0];"
+                           "    document.body.style.overflowY = was[1]; }"
+                           "  window.scrollTo(0, 0); })(%1)")
+                .arg(m_overflow.isEmpty() ? QStringLiteral("null") : m_overflow),
+            QWebEngineScript::ApplicationWorld,
+            [self = QPointer<Capture>(this), tell](const QVariant&) {
+                if (self)
+                    tell();
+            });
+    }
+
+    PreviewView& m_view;
+    int m_cutRight, m_maxSide;
+    CaptureSteps m_steps;
+    QString m_overflow;
+    bool m_unscrolled = false, m_finished = false;
+    QSize m_page;
+    int m_strip = 0, m_pageWidth = 0, m_top = 0, m_done = 0, m_total = 0;
+    QList<int> m_columns, m_rows;
+    int m_row = 0, m_column = 0;
+    QImage m_image;
+    QElapsedTimer m_framing;
+};
+
+void PreviewView::capture(int cutRight, int maxSide, CaptureSteps steps) {
+    (new Capture(*this, cutRight, maxSide, std::move(steps)))->start();
+}
+
 QSize PreviewView::pageSize(int cutRight) {
-    showWhole();
-    if (!hasShownPage())
-        return QSize();
-    const Unscrolled unscrolled(*this);
-    return measurePage(cutRight);
+    auto measured = std::make_shared<Answer<QSize>>();
+    capture(cutRight, 0, {{}, {}, [measured](bool, QSize page, std::exception_ptr) { measured->give(page); }});
+    measured->wait();
+    return measured->value;
 }
 
 bool PreviewView::capturePage(int cutRight, int maxSide,
                               const std::function<void(const QImage&)>& part,
                               const std::function<bool(int, int)>& progress) {
-    showWhole();
-    if (!hasShownPage())
-        return false;
-    const Unscrolled unscrolled(*this);
-    const QSize page = measurePage(cutRight);
-    const int viewWidth = width();
-    const int strip = height();
-    if (page.isEmpty() || strip <= 0)
-        return false;
-    const int pageWidth = qMin(page.width(), maxSide); // wider pages are cut
-    const QList<int> columns = tileStarts(pageWidth, viewWidth);
-    int done = 0;
-    const int total = int(columns.size()) * int(tileStarts(page.height(), strip).size());
-    for (int top = 0; top < page.height(); top += maxSide) {
-        const int partHeight = qMin(maxSide, page.height() - top);
-        QImage image(pageWidth, partHeight, QImage::Format_RGB32);
-        if (image.isNull())
-            throw dox::Error(QStringLiteral("There is not enough memory for a picture of %1 x %2 px.")
-                                 .arg(pageWidth)
-                                 .arg(partHeight));
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        for (const int y : tileStarts(partHeight, qMin(strip, partHeight)))
-            for (const int x : columns) {
-                if (progress && !progress(done, total))
-                    return false;
-                ++done;
-                evaluate(QStringLiteral("window.scrollTo(%1, %2)").arg(x).arg(top + y));
-                waitForFrame();
-                // The view shows the page from where it could scroll to.
-                const QVariantList shown =
-                    evaluate(QStringLiteral("[window.scrollX, window.scrollY]")).toList();
-                painter.drawImage(QPoint(shown.value(0).toInt(), shown.value(1).toInt() - top),
-                                  grab(QRect(0, 0, viewWidth, strip)).toImage());
-            }
-        painter.end();
-        part(image);
-    }
-    if (progress)
-        progress(total, total);
-    return true;
+    auto taken = std::make_shared<Answer<std::pair<bool, std::exception_ptr>>>();
+    capture(cutRight, maxSide, {part, progress, [taken](bool whole, QSize, std::exception_ptr failure) {
+                                    taken->give({whole, failure});
+                                }});
+    taken->wait();
+    if (taken->value.second)
+        std::rethrow_exception(taken->value.second);
+    return taken->value.first;
 }
 
 QImage PreviewView::CapturePreview(int cutRight) {

@@ -92,6 +92,18 @@ public:
     // Returns whether the whole page was taken.
     bool capturePage(int cutRight, int maxSide, const std::function<void(const QImage&)>& part,
                      const std::function<bool(int, int)>& progress = {});
+    // What capture() is given: `part` and `progress` as capturePage takes
+    // them (no `part`: the page is only measured), and `then`, once it has
+    // ended, whether the whole page was taken, the page's size as pageSize
+    // measures it, and what it met when it failed.
+    struct CaptureSteps {
+        std::function<void(const QImage&)> part;
+        std::function<bool(int, int)> progress;
+        std::function<void(bool whole, QSize page, std::exception_ptr failure)> then;
+    };
+    // Takes the page as capturePage does, without waiting: step by step as
+    // the engine answers, the window going on meanwhile.
+    void capture(int cutRight, int maxSide, CaptureSteps steps);
     // Back and forth through the jumps inside the page (the view's own
     // back() does not move between the places of one file here).  Back
     // from a page shown over another (the guide, a report) shows that one
@@ -166,9 +178,8 @@ private:
     void dropWriting();
     // Loads a file of the private folder: the page, or one of its parts.
     void loadFile(const QUrl& file);
-    class Unscrolled;
+    class Capture;
     bool hasShownPage() const;
-    QSize measurePage(int cutRight);
-
-    void waitForFrame();
+    // The page's size from what the page measured of itself.
+    QSize pageSizeFrom(const QVariant& measured, int cutRight) const;
 };
