@@ -3207,8 +3207,10 @@ private slots:
 
         h.prompter->saveAnswer = dir.filePath(QStringLiteral("shop.pdf"));
         pages.savePdf();
+        QTRY_VERIFY(QFile::exists(dir.filePath(QStringLiteral("shop.pdf")))); // printed meanwhile
         QCOMPARE(h.prompter->errors, QStringList());
         QCOMPARE(h.prompter->saveStarts.last(), dir.filePath(QStringLiteral("Shop.pdf")));
+        QVERIFY2(w.sbPanel1->text().startsWith(QStringLiteral("Saved shop.pdf")), qPrintable(w.sbPanel1->text()));
         QFile pdf(dir.filePath(QStringLiteral("shop.pdf")));
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QVERIFY(pdf.readAll().startsWith("%PDF-"));

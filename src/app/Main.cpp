@@ -707,7 +707,7 @@ void Twnd_Main::TreeDblClick(std::optional<dox::NodeRef> ref, const QString& cap
         m_pages->Memo->SearchText(QStringLiteral("%1.%2").arg(schema, caption));
         break;
     case 1:
-        m_pages->WebBrowser->ScrollPreviewTo(caption, true);
+        m_pages->WebBrowser->scrollWhenThere(caption, true);
         break;
     case 2:
         m_pages->Template->SearchText(QStringLiteral("[%1]").arg(caption));

@@ -246,8 +246,9 @@ void OutputPages::bCopyImageClick() {
 void OutputPages::bCopyHTMLClick() {
     if (pcOut->currentIndex() == 0 || !pageReady())
         return;
-    WaitCursor wait;
-    WebBrowser->copyAsWebPage();
+    WebBrowser->copyAsWebPage([this](std::exception_ptr failure) {
+        guarded(*m_window.prompter, [&] { std::rethrow_exception(failure); });
+    });
 }
 
 void OutputPages::bSavePDFClick() {
@@ -256,10 +257,16 @@ void OutputPages::bSavePDFClick() {
     const QString path = m_window.files->askSavePath(*m_window.prompter, sdpdf, presetName(QStringLiteral(".pdf")));
     if (path.isEmpty())
         return;
-    WaitCursor wait;
-    const QByteArray pdf = WebBrowser->printPdf();
-    if (pdf.isEmpty())
-        throw dox::Error(QStringLiteral("Cannot print the preview to \"%1\".").arg(path));
-    dox::writeFileWhole(path, pdf);
-    m_window.status->setText(savedMessage(path));
+    m_window.status->setText(QStringLiteral("Printing the page\u2026"));
+    WebBrowser->print([this, path](const QByteArray& pdf, std::exception_ptr failure) {
+        m_window.status->clear();
+        guarded(*m_window.prompter, [&] {
+            if (failure)
+                std::rethrow_exception(failure);
+            if (pdf.isEmpty())
+                throw dox::Error(QStringLiteral("Cannot print the preview to \"%1\".").arg(path));
+            dox::writeFileWhole(path, pdf);
+            m_window.status->setText(savedMessage(path));
+        });
+    });
 }

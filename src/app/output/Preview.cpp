@@ -497,8 +497,8 @@ bool PreviewView::ScrollPreviewTo(const QString& name, bool partial) {
     return scroll(name, partial, true);
 }
 
-void PreviewView::scrollWhenThere(const QString& name) {
-    scroll(name, false, false);
+void PreviewView::scrollWhenThere(const QString& name, bool partial) {
+    scroll(name, partial, false);
 }
 
 bool PreviewView::scroll(const QString& name, bool partial, bool answer) {
@@ -590,21 +590,30 @@ QSize PreviewView::pageSizeFrom(const QVariant& measured, int cutRight) const {
     return QSize(pageWidth, size.value(1).toInt());
 }
 
-bool PreviewView::showWhole(int timeoutMs) {
-    if (!finishWriting())
-        return false;
-    auto* preview = static_cast<PreviewPage*>(page());
-    if (preview->parts.isEmpty() || preview->expected == m_whole)
-        return true;
-    auto loaded = std::make_shared<Answer<bool>>();
-    const auto done = connect(preview, &QWebEnginePage::loadFinished, this, [this, loaded] {
-        if (!m_loading)
-            loaded->give(m_loaded);
+void PreviewView::whenWhole(std::function<void(bool loaded, std::exception_ptr failure)> then) {
+    whenWritten([this, then](std::exception_ptr failure) {
+        auto* preview = static_cast<PreviewPage*>(page());
+        if (failure || preview->parts.isEmpty() || preview->expected == m_whole)
+            return then(!failure, failure);
+        auto* listening = new QObject(this);
+        connect(preview, &QWebEnginePage::loadFinished, listening, [this, listening, then] {
+            if (m_loading || listening->property("told").toBool())
+                return;
+            listening->setProperty("told", true);
+            listening->deleteLater();
+            then(m_loaded, nullptr);
+        });
+        loadFile(m_whole);
     });
-    loadFile(m_whole);
+}
+
+bool PreviewView::showWhole(int timeoutMs) {
+    auto loaded = std::make_shared<Answer<std::pair<bool, std::exception_ptr>>>();
+    whenWhole([loaded](bool shown, std::exception_ptr failure) { loaded->give({shown, failure}); });
     loaded->wait(timeoutMs);
-    disconnect(done);
-    return loaded->value;
+    if (loaded->value.second)
+        std::rethrow_exception(loaded->value.second);
+    return loaded->value.first;
 }
 
 // A capture of the page, step by step as the engine answers: the whole page
@@ -618,12 +627,12 @@ public:
           m_steps(std::move(steps)) {}
 
     void start() {
-        m_view.whenWritten([self = QPointer<Capture>(this)](std::exception_ptr failure) {
+        m_view.whenWhole([self = QPointer<Capture>(this)](bool, std::exception_ptr failure) {
             if (self)
                 self->guard([&] {
                     if (failure)
                         std::rethrow_exception(failure);
-                    self->loadWhole();
+                    self->unscroll();
                 });
         });
     }
@@ -647,18 +656,7 @@ private:
         QTimer::singleShot(ms, this, [this, then] { guard(then); });
     }
 
-    void loadWhole() {
-        auto* preview = static_cast<PreviewPage*>(m_view.page());
-        if (preview->parts.isEmpty() || preview->expected == m_view.m_whole)
-            return unscroll();
-        connect(preview, &QWebEnginePage::loadFinished, this, [this] {
-            if (!m_view.m_loading)
-                guard([this] { unscroll(); });
-        });
-        m_view.loadFile(m_view.m_whole);
-    }
     void unscroll() {
-        disconnect(m_view.page(), nullptr, this, nullptr);
         if (!m_view.hasShownPage())
             return finish(false);
         js(QStringLiteral("var s = document.body ? document.body.style : null;"
@@ -828,20 +826,30 @@ void PreviewView::goForward() {
     page()->runJavaScript(QStringLiteral("history.forward()"), QWebEngineScript::ApplicationWorld);
 }
 
-void PreviewView::copyAsWebPage() {
-    showWhole();
-    setFocus(); // the editing commands act on the focused page
-    page()->triggerAction(QWebEnginePage::SelectAll);
-    page()->triggerAction(QWebEnginePage::Copy);
-    page()->triggerAction(QWebEnginePage::Unselect);
+void PreviewView::copyAsWebPage(std::function<void(std::exception_ptr)> failed) {
+    whenWhole([this, failed](bool, std::exception_ptr failure) {
+        if (failure)
+            return failed ? failed(failure) : void();
+        setFocus(); // the editing commands act on the focused page
+        page()->triggerAction(QWebEnginePage::SelectAll);
+        page()->triggerAction(QWebEnginePage::Copy);
+        page()->triggerAction(QWebEnginePage::Unselect);
+    });
+}
+
+void PreviewView::print(std::function<void(const QByteArray& pdf, std::exception_ptr failure)> then) {
+    whenWhole([this, then](bool, std::exception_ptr failure) {
+        if (failure)
+            return then({}, failure);
+        page()->printToPdf([then](const QByteArray& bytes) { then(bytes, nullptr); },
+                           QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                       QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+    });
 }
 
 QByteArray PreviewView::printPdf(int timeoutMs) {
-    showWhole(timeoutMs);
     auto answer = std::make_shared<Answer<QByteArray>>();
-    page()->printToPdf([answer](const QByteArray& bytes) { answer->give(bytes); },
-                       QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                   QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+    print([answer](const QByteArray& bytes, std::exception_ptr) { answer->give(bytes); });
     answer->wait(timeoutMs);
     return answer->value;
 }

@@ -69,9 +69,9 @@ public:
     // contains it.  Returns whether one was found.  While the page is still
     // loading the scroll is kept and done once it has loaded.
     bool ScrollPreviewTo(const QString& name, bool partial);
-    // Scrolls as ScrollPreviewTo(name, false) does, without waiting for
-    // the page's answer.
-    void scrollWhenThere(const QString& name);
+    // Scrolls as ScrollPreviewTo does, without waiting for the page's
+    // answer.
+    void scrollWhenThere(const QString& name, bool partial = false);
     // Runs a script in the application world and returns its result (an
     // invalid value when it has not answered within `timeoutMs`; a late
     // answer is dropped).
@@ -114,9 +114,12 @@ public:
     // showing another page forgets it.
     void setBackTo(std::function<void()> back) { m_backTo = std::move(back); }
     // Puts the whole page on the clipboard as the viewer copies it (HTML
-    // and text).
-    void copyAsWebPage();
-    // The page as PDF (A4 portrait); empty when printing fails.
+    // and text), once it is there; `failed` hears what writing it met.
+    void copyAsWebPage(std::function<void(std::exception_ptr)> failed = {});
+    // The page as PDF (A4 portrait), without waiting: `then` hears it
+    // (empty when printing fails), or what writing the page met.
+    void print(std::function<void(const QByteArray& pdf, std::exception_ptr failure)> then);
+    // The same, waited for at most `timeoutMs`.
     QByteArray printPdf(int timeoutMs = 60000);
 
     // A page larger than `above` bytes shows in parts of about `part`
@@ -137,7 +140,11 @@ public:
     // Shows the part, then does `then`.
     void showPart(int part, const std::function<void()>& then);
     // The page in parts shows whole again (pictures, print and copy take
-    // the whole page); returns whether it has loaded within the time.
+    // the whole page), without waiting: `then` hears whether it has
+    // loaded (a page shown whole: at once, true), or what writing it met.
+    void whenWhole(std::function<void(bool loaded, std::exception_ptr failure)> then);
+    // The same, waited for: whether it has loaded within the time; throws
+    // what writing it met.
     bool showWhole(int timeoutMs = 600000);
 
 private:
