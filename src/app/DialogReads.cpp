@@ -4,12 +4,26 @@
 #include "Prompter.h"
 #include "RunControl.h"
 #include "ServerWorker.h"
+#include "WidgetKit.h"
 
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+
+void openOnceRead(RunControl& run, dox::Catalogue& catalogue, Prompter& prompter,
+                  const QString& status, const QString& cancelled,
+                  std::function<void(dox::Catalogue&)> read, std::function<void()> open) {
+    readBeside(
+        run, catalogue, status, [read](dox::Catalogue& c, const ReadStep&) { read(c); },
+        [&run, &prompter, cancelled, open](const BesideRead& outcome) {
+            guarded(prompter, [&] {
+                if (readEnded(run, outcome, cancelled))
+                    open();
+            });
+        });
+}
 
 DialogReads::DialogReads(QDialog* dialog, QLabel* status, RunControl* run, dox::Catalogue* catalogue,
                          Prompter* prompter, QWidgetList locked)
@@ -49,6 +63,21 @@ void DialogReads::read(const QString& status,
                    }
                    self->unlockOnceIdle();
                });
+}
+
+void DialogReads::readAgain(const QString& status, const QString& done, const QString& cancelled,
+                            std::function<void(dox::Catalogue&)> read, std::function<void()> show,
+                            std::function<void()> refresh) {
+    this->read(
+        status, [read](dox::Catalogue& c, const ReadStep&) { read(c); },
+        [this, done, cancelled, show, refresh](bool finished) {
+            if (!finished)
+                return m_status->setText(done + cancelled);
+            show();
+            m_status->setText(done + m_status->text());
+            if (refresh)
+                refresh();
+        });
 }
 
 void DialogReads::lock(bool on) {

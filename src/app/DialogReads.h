@@ -15,6 +15,14 @@ namespace dox {
 class Catalogue;
 } // namespace dox
 
+// Reads what a dialog opens with (`read`) beside the catalogue as a run of
+// its own (readBeside), the window free meanwhile, and then opens it
+// (`open`); a Cancel leaves `cancelled` in the status bar, a failure is
+// shown, and neither opens it.
+void openOnceRead(RunControl& run, dox::Catalogue& catalogue, Prompter& prompter,
+                  const QString& status, const QString& cancelled,
+                  std::function<void(dox::Catalogue&)> read, std::function<void()> open);
+
 // A dialog's reads of the server once it is open (after Apply, a pull,
 // relations accepted), run beside the catalogue as runs of the window's:
 // while one is on, the dialog's controls are locked, its status says what
@@ -40,6 +48,14 @@ public:
     // hand.
     void read(const QString& status, std::function<void(dox::Catalogue&, const ReadStep&)> read,
               std::function<void(bool finished)> then);
+
+    // After the file or the database changed: reads the dialog's rows again
+    // (`read` beside the catalogue, `show` on the window's thread), says
+    // `done` followed by what `show` said (or by `cancelled`), and has the
+    // window's objects read again (`refresh`) after.
+    void readAgain(const QString& status, const QString& done, const QString& cancelled,
+                   std::function<void(dox::Catalogue&)> read, std::function<void()> show,
+                   std::function<void()> refresh);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -3,8 +3,6 @@
 #include "DialogReads.h"
 #include "Error.h"
 #include "Prompter.h"
-#include "ServerWorker.h"
-#include "WidgetKit.h"
 #include "catalogue/DescriptionFile.h"
 #include "catalogue/DescriptionFileEdit.h"
 
@@ -130,38 +128,29 @@ void FindingsDialog::acceptRelations() {
     const QString written =
         QStringLiteral("%1 relation(s) written to %2. ").arg(ticked).arg(m_context.descriptionFile);
     auto read = std::make_shared<QList<dox::Finding>>();
-    m_reads->read(
-        QStringLiteral("Looking for findings again\u2026"),
+    m_reads->readAgain(
+        QStringLiteral("Looking for findings again\u2026"), written,
+        QStringLiteral("Looking again cancelled."),
         [read, schema = m_context.schema, property = m_context.property,
-         file = m_context.descriptionFile](dox::Catalogue& c, const ReadStep&) {
+         file = m_context.descriptionFile](dox::Catalogue& c) {
             *read = findings(c, schema, property, file);
         },
-        [this, read, written](bool finished) {
-            if (!finished)
-                return m_status->setText(written + QStringLiteral("Looking again cancelled."));
-            list(*read);
-            m_status->setText(written + m_status->text());
-            if (m_context.refresh)
-                m_context.refresh();
-        });
+        [this, read] { list(*read); }, m_context.refresh);
 }
 
 void FindingsDialog::showFor(Context context, QWidget* parent) {
     auto read = std::make_shared<QList<dox::Finding>>();
-    readBeside(
-        *context.run, *context.catalogue,
+    openOnceRead(
+        *context.run, *context.catalogue, *context.prompter,
         QStringLiteral("Looking for findings in schema \"%1\"\u2026").arg(context.schema),
+        QStringLiteral("Findings cancelled."),
         [read, schema = context.schema, property = context.property,
-         file = context.descriptionFile](dox::Catalogue& c, const ReadStep&) {
+         file = context.descriptionFile](dox::Catalogue& c) {
             *read = findings(c, schema, property, file);
         },
-        [context, parent, read](const BesideRead& outcome) {
-            guarded(*context.prompter, [&] {
-                if (!readEnded(*context.run, outcome, QStringLiteral("Findings cancelled.")))
-                    return;
-                auto* dialog = new FindingsDialog(context, *read, parent);
-                dialog->setAttribute(Qt::WA_DeleteOnClose);
-                dialog->show();
-            });
+        [context, parent, read] {
+            auto* dialog = new FindingsDialog(context, *read, parent);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->show();
         });
 }

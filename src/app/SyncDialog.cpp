@@ -4,7 +4,6 @@
 #include "Error.h"
 #include "Prompter.h"
 #include "ServerWorker.h"
-#include "WidgetKit.h"
 #include "TextFile.h"
 #include "catalogue/DescriptionFile.h"
 #include "db/Catalogue.h"
@@ -149,24 +148,18 @@ void SyncDialog::showFor(Context context, QWidget* parent) {
             return;
     }
     auto items = std::make_shared<QList<dox::SyncItem>>();
-    RunControl& run = *context.run;
-    dox::Catalogue& catalogue = *context.catalogue;
-    const QString status =
-        QStringLiteral("Comparing the descriptions of schema \"%1\"\u2026").arg(context.schema);
-    readBeside(
-        run, catalogue, status,
+    openOnceRead(
+        *context.run, *context.catalogue, *context.prompter,
+        QStringLiteral("Comparing the descriptions of schema \"%1\"\u2026").arg(context.schema),
+        QStringLiteral("Sync cancelled."),
         [items, schema = context.schema, property = context.property,
-         file = context.descriptionFile](dox::Catalogue& c, const ReadStep&) {
+         file = context.descriptionFile](dox::Catalogue& c) {
             *items = differences(c, schema, property, file);
         },
-        [context, parent, items](const BesideRead& outcome) {
-            guarded(*context.prompter, [&] {
-                if (!readEnded(*context.run, outcome, QStringLiteral("Sync cancelled.")))
-                    return;
-                auto* dialog = new SyncDialog(context, *items, parent);
-                dialog->setAttribute(Qt::WA_DeleteOnClose);
-                dialog->open();
-            });
+        [context, parent, items] {
+            auto* dialog = new SyncDialog(context, *items, parent);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->open();
         });
 }
 
@@ -249,20 +242,13 @@ void SyncDialog::compareAgain(const QString& done) {
     if (m_context.useFile)
         m_context.useFile(m_context.descriptionFile);
     auto items = std::make_shared<QList<dox::SyncItem>>();
-    m_reads->read(
-        QStringLiteral("Comparing again\u2026"),
+    m_reads->readAgain(
+        QStringLiteral("Comparing again\u2026"), done, QStringLiteral("Comparing again cancelled."),
         [items, schema = m_context.schema, property = m_context.property,
-         file = m_context.descriptionFile](dox::Catalogue& c, const ReadStep&) {
+         file = m_context.descriptionFile](dox::Catalogue& c) {
             *items = differences(c, schema, property, file);
         },
-        [this, items, done](bool finished) {
-            if (!finished)
-                return m_status->setText(done + QStringLiteral("Comparing again cancelled."));
-            list(*items);
-            m_status->setText(done + m_status->text());
-            if (m_context.refresh)
-                m_context.refresh();
-        });
+        [this, items] { list(*items); }, m_context.refresh);
 }
 
 void SyncDialog::pull() {
