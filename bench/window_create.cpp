@@ -49,9 +49,11 @@ public:
 };
 
 // Reads and runs go on beside the window; one has ended once the window's
-// controls are unlocked.
+// controls are unlocked, and no run follows it at once (Connect: the
+// sign-in, then the tree's read).
 void waitForRun(Twnd_Main& window) {
-    if (RunControl* run = window.findChild<RunControl*>(); run && run->running()) {
+    RunControl* run = window.findChild<RunControl*>();
+    while (run && run->running()) {
         QEventLoop ended;
         QObject::connect(run, &RunControl::ended, &ended, &QEventLoop::quit);
         ended.exec();
