@@ -1435,9 +1435,9 @@ private slots:
         Harness h(programPath(), true, loopbackSearch(responder.localPort(), 300));
         QCOMPARE(h.connection().servers(), (QStringList{"remembered1", "remembered2"}));
         h.window->show();
-        // The search runs on the window's thread and holds it until it ends:
-        // once a request has come in and the thread is free, it is over.
+        // Once a request has come in, the search ends with the run it is.
         QTRY_VERIFY_WITH_TIMEOUT(asked > 0, 5000);
+        QVERIFY(h.waitForRun());
         QCOMPARE(h.connection().servers(), servers);
         QCOMPARE(h.window->sbPanel1->text(), QString()); // "Looking for servers…" is gone
         QCOMPARE(h.prompter->errors, QStringList());
