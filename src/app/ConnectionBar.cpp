@@ -74,12 +74,19 @@ void ConnectionBar::signIn(std::function<void()> opened, const QString& cancelle
 }
 
 void ConnectionBar::FindServers() {
-    WaitCursor wait;
-    const QStringList kept = itemsOf(eServer);
-    const RunControl::Status looking(*m_window.run,
-                                     QStringLiteral("Looking for servers...please wait"));
-    const QStringList found = dox::findServers(m_window.serverSearch);
-    setItems(eServer, found.isEmpty() ? kept : found);
+    // Looked for beside the window, which stays free meanwhile, with Cancel.
+    auto found = std::make_shared<QStringList>();
+    readApart(
+        *m_window.run, QStringLiteral("Looking for servers...please wait"),
+        [found, search = m_window.serverSearch](const ReadStep&) { *found = dox::findServers(search); },
+        [this, found](const BesideRead& outcome) {
+            guarded(*m_window.prompter, [&] {
+                if (outcome.failure)
+                    std::rethrow_exception(outcome.failure);
+                if (outcome.finished && !found->isEmpty())
+                    setItems(eServer, *found);
+            });
+        });
 }
 
 void ConnectionBar::bDBInfoClick() {

@@ -47,8 +47,9 @@ public:
     // free meanwhile; `opened` runs once it is open.  A failure is shown, and
     // a Cancel leaves `cancelled` in the status bar.
     void signIn(std::function<void()> opened, const QString& cancelled);
-    // Fills the server list with the servers that answer; the list stays
-    // as it was when none does.
+    // Fills the server list with the servers that answer, looked for as a
+    // run of its own beside the window; the list stays as it was when none
+    // does, or when the search is cancelled.
     void FindServers();
 
     // Controls, named as the window names them.
