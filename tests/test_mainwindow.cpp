@@ -3419,6 +3419,45 @@ private slots:
         QVERIFY(w.bStart->isEnabled());
     }
 
+    // The run's page in parts shown again from the Source pane: as the run
+    // showed it while the pane holds the run's text, and as the pane says
+    // once it was edited (a section added at its top); either way a jump
+    // reaches an object in a later part.
+    void runPageInPartsShownAgain_data() {
+        QTest::addColumn<bool>("edited");
+        QTest::newRow("the run's text") << false;
+        QTest::newRow("an edited text") << true;
+    }
+    void runPageInPartsShownAgain() {
+        QFETCH(const bool, edited);
+        Harness h(programPath());
+        const OutputPagesPage pages = h.pages();
+        QVERIFY(createdInParts(h));
+        PreviewView* view = pages.preview();
+        const int parts = view->partCount();
+        QVERIFY(parts > 2);
+        pages.open(OutputPagesPage::Source);
+        if (edited) {
+            QString text = pages.text(OutputPagesPage::Source);
+            const qsizetype body = text.indexOf(QStringLiteral("<body>")) + 6;
+            text.insert(body, QStringLiteral("\n<a name=\"Added\"></a><h3>Added</h3>") +
+                                  QStringLiteral("<p>%1</p>").arg(QString(2000, QLatin1Char('x'))));
+            pages.pane(OutputPagesPage::Source)->setText(text);
+        }
+        const QUrl shown = view->url();
+        pages.open(OutputPagesPage::Preview);
+        QTRY_VERIFY(view->url() != shown && !view->isLoading());
+        QCOMPARE(view->partCount(), edited ? parts + 1 : parts);
+        for (const QString& name : edited ? QStringList{"Added", "AddOrder"} : QStringList{"AddOrder"}) {
+            QVERIFY2(view->ScrollPreviewTo(name, false), qPrintable(name));
+            QTRY_VERIFY2(view->evaluate(QStringLiteral("document.getElementsByName(%1).length")
+                                            .arg(QLatin1Char('"') + name + QLatin1Char('"')))
+                                 .toInt() == 1,
+                         qPrintable(name));
+        }
+        QVERIFY(view->currentPart() > 0); // AddOrder is in a later part
+    }
+
     // On a page shown in parts the find goes on in a part that holds the
     // text, and past the last match of a part on to the next that holds it.
     void findAcrossParts() {
