@@ -1927,6 +1927,35 @@ private slots:
         QVERIFY(next.pages().text(OutputPagesPage::Source).endsWith(QStringLiteral("</body></html>")));
     }
 
+    // The page's picture is taken beside the window too: the window may go
+    // while it is taken, and another window then works as usual.
+    void windowGoesWhileThePageIsTaken() {
+        QTemporaryDir dir;
+        Harness h(programPath());
+        QVERIFY(showShop(h));
+        QVERIFY(h.create());
+        QTRY_VERIFY(!h.pages().preview()->isLoading());
+        h.prompter->saveAnswer = dir.filePath(QStringLiteral("shop.jpg"));
+        bool taking = false;
+        QObject::connect(h.window->findChild<RunControl*>(), &RunControl::said, [&](const QString& text) {
+            if (taking || !text.startsWith(QStringLiteral("Capturing the page: ")))
+                return;
+            taking = true;
+            QTimer::singleShot(0, [&] { h.window.reset(); });
+        });
+        h.find<QAbstractButton>(QStringLiteral("bSaveImage"))->click();
+        QTRY_VERIFY(!h.window);
+        QVERIFY(taking);
+        Harness next(programPath());
+        QVERIFY(showShop(next));
+        QVERIFY(next.create());
+        QCOMPARE(next.prompter->errors, QStringList());
+        next.prompter->saveAnswer = dir.filePath(QStringLiteral("next.jpg"));
+        QTRY_VERIFY(!next.pages().preview()->isLoading());
+        next.pages().saveImage();
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("next.jpg"))));
+    }
+
     // Connect's sign-in to a server and its read of a snapshot work beside
     // the window too: the window may go meanwhile without waiting for
     // either, and another window then connects as usual.

@@ -150,6 +150,7 @@ Twnd_Main::~Twnd_Main() {
     if (m_create)
         m_create->abandon();
     abandonReadsBeside(this);
+    m_pages->WebBrowser->dropCaptures();
     // The tree's items ask the open description file how to look; they go
     // while it is still there.
     m_objects->clear();

@@ -622,9 +622,13 @@ bool PreviewView::showWhole(int timeoutMs) {
 // measures the page.
 class PreviewView::Capture : public QObject {
 public:
+    static constexpr const char* kName = "capture of the page";
+
     Capture(PreviewView& view, int cutRight, int maxSide, CaptureSteps steps)
         : QObject(&view), m_view(view), m_cutRight(cutRight), m_maxSide(maxSide),
-          m_steps(std::move(steps)) {}
+          m_steps(std::move(steps)) {
+        setObjectName(QLatin1String(kName));
+    }
 
     void start() {
         m_view.whenWhole([self = QPointer<Capture>(this)](bool, std::exception_ptr failure) {
@@ -781,6 +785,10 @@ private:
     QImage m_image;
     QElapsedTimer m_framing;
 };
+
+void PreviewView::dropCaptures() {
+    qDeleteAll(findChildren<QObject*>(QLatin1String(Capture::kName), Qt::FindDirectChildrenOnly));
+}
 
 void PreviewView::capture(int cutRight, int maxSide, CaptureSteps steps) {
     (new Capture(*this, cutRight, maxSide, std::move(steps)))->start();

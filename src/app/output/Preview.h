@@ -104,6 +104,8 @@ public:
     // Takes the page as capturePage does, without waiting: step by step as
     // the engine answers, the window going on meanwhile.
     void capture(int cutRight, int maxSide, CaptureSteps steps);
+    // Ends the captures still on: they tell nothing (the window goes).
+    void dropCaptures();
     // Back and forth through the jumps inside the page (the view's own
     // back() does not move between the places of one file here).  Back
     // from a page shown over another (the guide, a report) shows that one
