@@ -1990,8 +1990,11 @@ private slots:
         h.connection().connectButton()->click();
         QTRY_VERIFY(!h.window);
         QVERIFY2(going.elapsed() < 2000, qPrintable(QString::number(going.elapsed())));
+        // Its snapshot elsewhere: the first may still be read (mapped) as it
+        // runs out.
+        QTemporaryDir elsewhere;
         Harness next(programPath());
-        QVERIFY(connectAndTickTables(next, dir, 3));
+        QVERIFY(connectAndTickTables(next, elsewhere, 3));
         QVERIFY(next.create());
         QCOMPARE(next.prompter->errors, QStringList());
     }
