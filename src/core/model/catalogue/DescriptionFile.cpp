@@ -186,22 +186,24 @@ void DescriptionCache::clear() {
 }
 
 QString objectDescription(const DescFile* tmp, const DescriptionCache& dl, const QString& object) {
-    const QString fromFile = ReadDesc(tmp, object, QStringLiteral("_Description"));
-    return fromFile.isEmpty() ? dl.find(object).value_or(QString()) : fromFile;
+    return resolvedDescription(ReadDesc(tmp, object, QStringLiteral("_Description")),
+                               [&] { return dl.find(object).value_or(QString()); });
 }
 
 QString memberDescription(const DescFile* tmp, DescriptionCache& dl, bool FDA, const QString& object,
                           const QString& member, const std::function<QString()>& fromDatabase) {
     const QString fromFile = ReadDesc(tmp, object, member);
-    if (!fromFile.isEmpty() || !FDA)
+    if (!FDA) // nothing of the database's yet
         return fromFile;
-    const QString name = object + QLatin1Char('.') + member;
-    if (const auto cached = dl.find(name))
-        return *cached;
-    const QString found = fromDatabase();
-    if (!found.isEmpty())
-        dl.append(name, found);
-    return found;
+    return resolvedDescription(fromFile, [&] {
+        const QString name = object + QLatin1Char('.') + member;
+        if (const auto cached = dl.find(name))
+            return *cached;
+        const QString found = fromDatabase();
+        if (!found.isEmpty())
+            dl.append(name, found);
+        return found;
+    });
 }
 
 } // namespace dox

@@ -109,6 +109,15 @@ private:
     QHash<QString, std::pair<int, int>> m_first; // case-folded name -> line, value offset
 };
 
+// Which description counts: the description file's, else the database's
+// (`database` is asked only then).
+template <class Database> QString resolvedDescription(const QString& file, const Database& database) {
+    return file.isEmpty() ? QString(database()) : file;
+}
+inline QString resolvedDescription(const QString& file, const QString& database) {
+    return resolvedDescription(file, [&database] { return database; });
+}
+
 // The description of an object: the file's "_Description", else the cache.
 QString objectDescription(const DescFile* tmp, const DescriptionCache& dl, const QString& object);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/DescriptionFile.h"
 #include "catalogue/DescriptionInventory.h"
 #include "catalogue/DocumentedObject.h"
 
@@ -10,11 +11,6 @@
 namespace dox {
 
 class DescFile;
-
-// Which description counts: the description file's, else the database's.
-inline QString resolvedDescription(const QString& file, const QString& database) {
-    return file.isEmpty() ? database : file;
-}
 
 // One object of a documented schema: its facts from the catalogue, with
 // its details, and its descriptions where they came from and resolved.
