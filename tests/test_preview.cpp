@@ -773,6 +773,27 @@ private slots:
         QVERIFY(view->partCount() > 1);
     }
 
+    // A scroll asked for without waiting while a large page is still being
+    // written lands in the part that holds the anchor once it is.
+    void scrollWhileTheRestIsWritten() {
+        view->setParts(64 * 1024, 16 * 1024);
+        QByteArray body;
+        int last = 0;
+        for (; body.size() < 2 * 1024 * 1024; ++last)
+            body += "<a name=\"S" + QByteArray::number(last) + "\"></a><p>" + QByteArray(200, 'x') + "</p>\n";
+        const QString wanted = QStringLiteral("S%1").arg(last * 3 / 4); // far from the first part
+        view->present(page(body), 60000, PreviewView::WaitFor::FirstPart, {}, [](bool) {});
+        view->scrollWhenThere(wanted); // the parts are being written
+        const auto there = [&] {
+            return !view->isLoading() &&
+                   view->evaluate(QStringLiteral("document.getElementsByName('%1').length").arg(wanted)).toInt() == 1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(there(), 30000);
+        QVERIFY(view->currentPart() > 0);
+        QTRY_VERIFY(qAbs(scrollY() - anchorTop(wanted)) <= 1);
+        QVERIFY(scrollY() > 0);
+    }
+
     void loadsLargePage() {
         QByteArray body;
         int rows = 0;

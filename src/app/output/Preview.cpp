@@ -507,6 +507,18 @@ bool PreviewView::scroll(const QString& name, bool partial, bool answer) {
         m_whenLoaded = scroll;
         return false;
     }
+    if (!answer && m_writing && !m_writing->job.isFinished()) {
+        // The rest of a page in parts is still being written: the scroll
+        // is done once it is (on this page), the window free meanwhile.
+        auto* written = new QFutureWatcher<void>(this);
+        connect(written, &QFutureWatcher<void>::finished, this, [this, written, scroll, serial = m_serial] {
+            written->deleteLater();
+            if (serial == m_serial)
+                scroll();
+        });
+        written->setFuture(m_writing->job);
+        return true;
+    }
     settleWriting();
     auto* preview = static_cast<PreviewPage*>(page());
     if (!preview->parts.isEmpty() && preview->expected != m_whole) {

@@ -70,7 +70,8 @@ public:
     // loading the scroll is kept and done once it has loaded.
     bool ScrollPreviewTo(const QString& name, bool partial);
     // Scrolls as ScrollPreviewTo does, without waiting for the page's
-    // answer.
+    // answer, nor for the rest of a page in parts still being written (the
+    // scroll is done once it is).
     void scrollWhenThere(const QString& name, bool partial = false);
     // Runs a script in the application world and returns its result (an
     // invalid value when it has not answered within `timeoutMs`; a late
