@@ -1745,8 +1745,10 @@ private slots:
         // all of it has loaded: Create comes back when its first part shows).
         PreviewView* view = pages.preview();
         QTRY_VERIFY(!view->isLoading());
-        QCOMPARE(view->evaluate(QStringLiteral("document.getElementsByTagName('h3').length")).toInt(),
-                 html.count(QStringLiteral("<h3")));
+        // Under load the engine may say the page is loaded a moment before
+        // its document holds it all.
+        QTRY_COMPARE(view->evaluate(QStringLiteral("document.getElementsByTagName('h3').length")).toInt(),
+                     html.count(QStringLiteral("<h3")));
         QTRY_VERIFY(view->evaluate(QStringLiteral("window.scrollY")).toInt() > 0);
         // Every link inside the page has its anchor: the tables this run
         // left out are named, not linked.
