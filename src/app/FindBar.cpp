@@ -1,10 +1,12 @@
 #include "FindBar.h"
 
+#include "OneShot.h"
 #include "TextPane.h"
 #include "output/PageParts.h"
 #include "output/Preview.h"
 
 #include <QFile>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include <QToolButton>
 #include <QWebEngineFindTextResult>
 #include <QWebEnginePage>
+#include <memory>
 
 FindBar::FindBar(QTabWidget* pages, QList<TextPane*> panes, PreviewView* preview, QWidget* parent)
     : QWidget(parent), m_pages(pages), m_panes(std::move(panes)), m_preview(preview),
@@ -115,6 +118,8 @@ void FindBar::find(bool forward, bool fromStart) {
 // next part (or the one before) that holds the text.
 void FindBar::findInPreview(const QString& text, bool forward, bool fromStart, int hops,
                             bool retried) {
+    if (hops == 0 && !retried)
+        ++m_partSearches; // a new find: a look through the parts for the last one is dropped
     QWebEnginePage::FindFlags flags;
     if (!forward)
         flags |= QWebEnginePage::FindBackward;
@@ -130,19 +135,41 @@ void FindBar::findInPreview(const QString& text, bool forward, bool fromStart, i
         m_lastActive = active;
         m_lastMatches = matches;
         const int parts = m_preview->partCount(), part = m_preview->currentPart();
-        if (parts > 1 && part >= 0 && !text.isEmpty() && (matches == 0 || wrapped) && hops < parts)
-            for (int step = 1; step < parts; ++step) {
-                const int k = (part + (forward ? step : parts - step)) % parts;
-                QFile file(m_preview->partPath(k));
+        const auto say = [=] {
+            QString count = matches ? QStringLiteral("%1 of %2").arg(active).arg(matches)
+                                    : QStringLiteral("No match");
+            if (parts > 1 && part >= 0)
+                count += QStringLiteral(" in part %1 of %2").arg(part + 1).arg(parts);
+            m_count->setText(count);
+        };
+        if (!(parts > 1 && part >= 0 && !text.isEmpty() && (matches == 0 || wrapped) && hops < parts))
+            return say();
+        // The other parts, from this one on, are looked through off the
+        // window's thread; the first that holds the text is shown.
+        QList<QPair<int, QString>> order;
+        for (int step = 1; step < parts; ++step) {
+            const int k = (part + (forward ? step : parts - step)) % parts;
+            order << qMakePair(k, m_preview->partPath(k));
+        }
+        const int asked = ++m_partSearches;
+        auto holding = std::make_shared<int>(-1);
+        auto* looked = new QFutureWatcher<void>(this);
+        connect(looked, &QFutureWatcher<void>::finished, this, [=] {
+            looked->deleteLater();
+            if (asked != m_partSearches) // another find took its place
+                return;
+            if (*holding < 0)
+                return say();
+            m_preview->showPart(*holding, [=] { findInPreview(text, forward, true, hops + 1); });
+        });
+        looked->setFuture(startOneShot([order, text, holding] {
+            for (const auto& [k, path] : order) {
+                QFile file(path);
                 if (file.open(QIODevice::ReadOnly) && partHolds(file.readAll(), text)) {
-                    m_preview->showPart(k, [=] { findInPreview(text, forward, true, hops + 1); });
+                    *holding = k;
                     return;
                 }
             }
-        QString count = matches ? QStringLiteral("%1 of %2").arg(active).arg(matches)
-                                : QStringLiteral("No match");
-        if (parts > 1 && part >= 0)
-            count += QStringLiteral(" in part %1 of %2").arg(part + 1).arg(parts);
-        m_count->setText(count);
+        }));
     });
 }

@@ -39,4 +39,5 @@ private:
     QLineEdit* m_field;
     QLabel* m_count;
     int m_lastActive = 0, m_lastMatches = 0; // the preview's last find
+    int m_partSearches = 0; // looks through the parts of a page, the last one's result wanted
 };
