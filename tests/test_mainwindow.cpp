@@ -2139,25 +2139,6 @@ private slots:
         QVERIFY(!told->failure);
     }
 
-    // A Cancel pressed while a job runs ends the wait, though the job ends
-    // before the wait next asks: what the user stopped is not shown.
-    void waitHearsACancelBetweenAskings() {
-        QPromise<void> job;
-        job.start();
-        bool cancelled = false;
-        QTimer::singleShot(10, [&] {
-            cancelled = true;
-            job.finish();
-        });
-        QVERIFY(!waitAlive(job.future(), [&] { return cancelled; }));
-        QVERIFY(job.future().isFinished());
-
-        QPromise<void> done;
-        done.start();
-        QTimer::singleShot(10, [&] { done.finish(); });
-        QVERIFY(waitAlive(done.future(), [] { return false; }));
-    }
-
     // The preview shows the run's page again from the Source pane's packed
     // text, unpacked off the window's thread: the window is back at once,
     // and the page comes once the text is there; a page shown meanwhile

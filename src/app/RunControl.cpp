@@ -1,17 +1,10 @@
 #include "RunControl.h"
 
-#include "Error.h"
-#include "OneShot.h"
-
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
-#include <optional>
-#include <utility>
 
 RunControl::RunControl(QWidget* window, QLabel* status, QWidgetList locked)
     : QObject(window), m_window(window), m_status(status),

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QWidgetList>
-#include <functional>
 
 class QLabel;
 class QPushButton;

@@ -234,7 +234,7 @@ void PreviewView::present(const QByteArray& html, int timeoutMs, WaitFor waitFor
     m_whole = QUrl::fromLocalFile(path);
     m_answer = std::move(then);
     // A large page shows in parts the engine reads in moments; pictures,
-    // print and copy take the whole page (see showWhole).
+    // print and copy take the whole page (see whenWhole).
     if (html.size() <= m_partsAbove) {
         try {
             writeWithLazyLayout(path, html);
@@ -315,37 +315,23 @@ void PreviewView::present(const QByteArray& html, int timeoutMs, WaitFor waitFor
     first->setFuture(writing->first.future());
 }
 
-bool PreviewView::settleWriting(bool alive, const std::function<bool()>& stop) {
+void PreviewView::settleWriting() {
     if (!m_writing)
-        return true;
+        return;
     const std::shared_ptr<Writing> writing = m_writing;
-    if (alive && !waitAlive(writing->job, stop))
-        return false;
     writing->job.waitForFinished();
     if (m_writing != writing) // a page shown meanwhile took its place
-        return true;
+        return;
     m_writing.reset();
     if (writing->serial != m_serial)
-        return true;
-    auto* preview = static_cast<PreviewPage*>(page());
+        return;
     if (writing->failure) {
         m_writeFailure = writing->failure;
-        return true;
+        return;
     }
+    auto* preview = static_cast<PreviewPage*>(page());
     preview->parts = writing->parts;
     m_anchors = writing->anchors;
-    return true;
-}
-
-bool PreviewView::finishWriting(const std::function<bool()>& stop) {
-    if (!settleWriting(true, stop)) {
-        dropWriting();
-        blank();
-        return false;
-    }
-    if (const std::exception_ptr failure = std::exchange(m_writeFailure, nullptr))
-        std::rethrow_exception(failure);
-    return true;
 }
 
 void PreviewView::whenWritten(std::function<void(std::exception_ptr)> then) {
@@ -617,15 +603,6 @@ void PreviewView::whenWhole(std::function<void(bool loaded, std::exception_ptr f
         });
         loadFile(m_whole);
     });
-}
-
-bool PreviewView::showWhole(int timeoutMs) {
-    auto loaded = std::make_shared<Answer<std::pair<bool, std::exception_ptr>>>();
-    whenWhole([loaded](bool shown, std::exception_ptr failure) { loaded->give({shown, failure}); });
-    loaded->wait(timeoutMs);
-    if (loaded->value.second)
-        std::rethrow_exception(loaded->value.second);
-    return loaded->value.first;
 }
 
 // A capture of the page, step by step as the engine answers: the whole page

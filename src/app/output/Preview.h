@@ -33,7 +33,7 @@ public:
     // goes on and shows when it is done.  A page shown in parts is written
     // on a thread of its own while the window stays alive: its first part
     // loads as soon as it is written, and the rest is written meanwhile
-    // (see finishWriting); a page shown meanwhile takes its place.  `stop`,
+    // (see whenWritten); a page shown meanwhile takes its place.  `stop`,
     // asked while the first part is written and while the wait lasts, ends
     // both at once: the preview goes blank (returns false).  `index`, noted
     // while the page was written, spares reading a large page whole before
@@ -44,8 +44,8 @@ public:
     // on the window's thread, whether the page is there as `waitFor` asks
     // within `timeoutMs` (false when the preview went blank, another page
     // took its place, the time ran out while it goes on loading, or the
-    // writing ended before its first part: finishWriting or whenWritten
-    // tell what it met).  A page of its own size is written at once and
+    // writing ended before its first part: whenWritten tells what it
+    // met).  A page of its own size is written at once and
     // throws what that meets.
     void present(const QByteArray& html, int timeoutMs, WaitFor waitFor, const PageIndex& index,
                  std::function<void(bool)> then);
@@ -56,10 +56,6 @@ public:
     // Hears, once the page in parts last begun is written whole (at once
     // for a page shown whole), what writing it met: null when nothing.
     void whenWritten(std::function<void(std::exception_ptr)> then);
-    // Waits, the window alive, until the page in parts showHtml last began
-    // is written whole, and throws what writing it met.  Returns false when
-    // `stop` ended the wait (the writing is dropped, the preview blank).
-    bool finishWriting(const std::function<bool()>& stop = {});
     // Whether the page last given to showHtml has not finished loading.
     bool isLoading() const;
     // Shows an empty page.
@@ -146,9 +142,6 @@ public:
     // the whole page), without waiting: `then` hears whether it has
     // loaded (a page shown whole: at once, true), or what writing it met.
     void whenWhole(std::function<void(bool loaded, std::exception_ptr failure)> then);
-    // The same, waited for: whether it has loaded within the time; throws
-    // what writing it met.
-    bool showWhole(int timeoutMs = 600000);
 
 private:
     QWebEngineProfile* m_profile;
@@ -179,11 +172,10 @@ private:
     void whenShown(int timeoutMs, WaitFor waitFor);
     // Tells m_answer `shown` when the page `serial` is still the one on its way.
     void answer(int serial, bool shown);
-    // Waits for the page's writing and takes its parts and anchors: with
-    // `alive`, the window's events going on and `stop` asked (false when it
-    // ended the wait); else at once, as the questions about the parts do
-    // (the rest of a page takes a few seconds at most to write).
-    bool settleWriting(bool alive = false, const std::function<bool()>& stop = {});
+    // Waits at once for the page's writing, as the questions about the
+    // parts do (the rest of a page takes a few seconds at most to write),
+    // and takes its parts and anchors.
+    void settleWriting();
     // The page's writing ends within a part and is dropped.
     void dropWriting();
     // Loads a file of the private folder: the page, or one of its parts.
