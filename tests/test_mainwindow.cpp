@@ -225,6 +225,16 @@ std::unique_ptr<OnceSaid> cancelOnceSaid(Harness& h, const QStringList& statuses
     return onceSaid(h, statuses, [&h] { h.find<QPushButton>(QStringLiteral("bCancel"))->click(); });
 }
 
+// Destroys the window from the event loop, not from inside one of its own
+// signals; `going` starts as it goes.
+void letWindowGo(Harness& h, QElapsedTimer* going = nullptr) {
+    QTimer::singleShot(0, [&h, going] {
+        if (going)
+            going->start();
+        h.window.reset();
+    });
+}
+
 // Shows the window connected to the shop sample with its description file.
 bool showShop(Harness& h) {
     Twnd_Main& w = *h.window;
@@ -1908,13 +1918,7 @@ private slots:
             QVERIFY(connectAndTickTables(h, dir, 60));
         }
         QElapsedTimer going;
-        const auto go = [&] {
-            // Not from inside the window's own signal: from the event loop.
-            QTimer::singleShot(0, [&] {
-                going.start();
-                h.window.reset();
-            });
-        };
+        const auto go = [&] { letWindowGo(h, &going); };
         const auto asked =
             server ? cancelOnceAsked(h, peer, slow, nullptr, go, peer.log().size()) : nullptr;
         const auto said = server ? nullptr : onceSaid(h, {when}, go);
@@ -1943,7 +1947,7 @@ private slots:
             if (taking || !text.startsWith(QStringLiteral("Capturing the page: ")))
                 return;
             taking = true;
-            QTimer::singleShot(0, [&] { h.window.reset(); });
+            letWindowGo(h);
         });
         h.find<QAbstractButton>(QStringLiteral("bSaveImage"))->click();
         QTRY_VERIFY(!h.window);
@@ -1983,12 +1987,7 @@ private slots:
             status = QStringLiteral("Reading %1\u2026").arg(snapshot);
         }
         QElapsedTimer going;
-        const auto said = onceSaid(h, {status}, [&] {
-            QTimer::singleShot(0, [&] {
-                going.start();
-                h.window.reset();
-            });
-        });
+        const auto said = onceSaid(h, {status}, [&] { letWindowGo(h, &going); });
         h.connection().connectButton()->click();
         QTRY_VERIFY(!h.window);
         QVERIFY2(going.elapsed() < 2000, qPrintable(QString::number(going.elapsed())));
