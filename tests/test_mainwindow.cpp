@@ -1406,12 +1406,15 @@ private slots:
     // answers the remembered servers stay.
     void serverDiscovery_data() {
         QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("cancel"); // Cancel as the search begins
         QTest::addColumn<QStringList>("servers");
-        QTest::newRow("a server answers") << true << QStringList{"LOOP\\TEST"};
-        QTest::newRow("nobody answers") << false << QStringList{"remembered1", "remembered2"};
+        QTest::newRow("a server answers") << true << false << QStringList{"LOOP\\TEST"};
+        QTest::newRow("nobody answers") << false << false << QStringList{"remembered1", "remembered2"};
+        QTest::newRow("cancelled") << true << true << QStringList{"remembered1", "remembered2"};
     }
     void serverDiscovery() {
         QFETCH(bool, answer);
+        QFETCH(bool, cancel);
         QFETCH(QStringList, servers);
         fx.write("[MSSQL]\nListServers=1\n[MSSQL/MRU]\nServer1=remembered1\nServer2=remembered2\n");
         QUdpSocket responder;
@@ -1444,10 +1447,17 @@ private slots:
         });
         Harness h(programPath(), true, loopbackSearch(responder.localPort(), 300));
         QCOMPARE(h.connection().servers(), (QStringList{"remembered1", "remembered2"}));
+        const auto cancelling =
+            cancel ? cancelOnceSaid(h, {QStringLiteral("Looking for servers...please wait")}) : nullptr;
         h.window->show();
-        // Once a request has come in, the search ends with the run it is.
-        QTRY_VERIFY_WITH_TIMEOUT(asked > 0, 5000);
+        // Once a request has come in, the search ends with the run it is (a
+        // search cancelled as it begins asks nobody).
+        if (cancel)
+            QTRY_VERIFY(!cancelling->isActive());
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(asked > 0, 5000);
         QVERIFY(h.waitForRun());
+        QVERIFY(h.window->bStart->isEnabled());
         QCOMPARE(h.connection().servers(), servers);
         QCOMPARE(h.window->sbPanel1->text(), QString()); // "Looking for servers…" is gone
         QCOMPARE(h.prompter->errors, QStringList());
