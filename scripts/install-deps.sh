@@ -9,6 +9,8 @@ packages=(
   qt6-webengine-dev qt6-webengine-dev-tools
   libqscintilla2-qt6-dev
   qtkeychain-qt6-dev
+  # a Secret Service on a private session bus for test_keyring
+  gnome-keyring dbus-daemon
   libgraphviz-dev
   libxlsxwriter-dev
   unixodbc unixodbc-dev tdsodbc freetds-bin

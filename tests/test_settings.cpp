@@ -225,6 +225,36 @@ private slots:
         QVERIFY(!vault.stored);
     }
 
+    // The system keyring is asked on a thread of its own: whatever it answers
+    // (no keyring may run here), the caller's own events wait for its event
+    // loop, so nothing of the window runs inside a read or a write.  A service
+    // of the tests' own, so that a developer's stored password is not touched.
+    void keyringLeavesTheCallersEventsAlone() {
+        const auto keyring = makeKeyringVault(QStringLiteral("Doxtera tests"));
+        int ran = 0;
+        const auto post = [&] {
+            QMetaObject::invokeMethod(this, [&] { ++ran; }, Qt::QueuedConnection);
+        };
+        post();
+        const auto written = keyring->write(QStringLiteral("secret"));
+        QCOMPARE(ran, 0);
+        QString password;
+        const auto read = keyring->read(password);
+        QCOMPARE(ran, 0);
+        QCOMPARE(keyring->write(QString()) == PasswordVault::Status::Ok,
+                 written == PasswordVault::Status::Ok);
+        QCOMPARE(ran, 0);
+        // test_keyring runs this beside a keyring of its own
+        if (qEnvironmentVariableIsSet("DOXTERA_TEST_KEYRING"))
+            QCOMPARE(written, PasswordVault::Status::Ok);
+        if (written == PasswordVault::Status::Ok) {
+            QCOMPARE(read, PasswordVault::Status::Ok);
+            QCOMPARE(password, QStringLiteral("secret"));
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(ran, 1);
+    }
+
     // A user name over 256 characters fails the save before anything is written.
     void longUserNameWritesNothing() {
         fx.write("[MSSQL/MRU]\nServer1=kept\n");

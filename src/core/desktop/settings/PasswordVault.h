@@ -20,8 +20,8 @@ public:
     virtual Status write(const QString& password) = 0;
 };
 
-// The system keyring (Secret Service, KWallet, …) through QtKeychain:
-// service "Doxtera", one entry.
-std::unique_ptr<PasswordVault> makeKeyringVault();
+// The system keyring (Secret Service, KWallet, …) through QtKeychain: one
+// entry of `service`.
+std::unique_ptr<PasswordVault> makeKeyringVault(const QString& service = QStringLiteral("Doxtera"));
 
 } // namespace dox
