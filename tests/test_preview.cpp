@@ -3,6 +3,7 @@
 #include "output/PageParts.h"
 #include "output/Preview.h"
 
+#include "FindBar.h"
 #include "RecordingPrompter.h"
 #include "RunControl.h"
 #include "output/PageImages.h"
@@ -16,6 +17,8 @@
 #include <QClipboard>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QTimer>
 #include <QDir>
 #include <QJsonArray>
@@ -792,6 +795,30 @@ private slots:
         QVERIFY(view->currentPart() > 0);
         QTRY_VERIFY(qAbs(scrollY() - anchorTop(wanted)) <= 1);
         QVERIFY(scrollY() > 0);
+    }
+
+    // A find asked while a large page's other parts are still being written
+    // looks through them once they are, and shows the one that holds the text.
+    void findWhileTheRestIsWritten() {
+        view->setParts(64 * 1024, 16 * 1024);
+        QByteArray body;
+        for (int k = 0; body.size() < 32 * 1024 * 1024; ++k)
+            body += "<a name=\"S" + QByteArray::number(k) + "\"></a><p>" + QByteArray(200, 'x') + "</p>\n";
+        body += "<p>far-off words</p>\n";
+        QTabWidget pages;
+        pages.addTab(new QWidget, QStringLiteral("Preview")); // the preview's page
+        FindBar bar(&pages, {nullptr}, view);
+        bool shown = false;
+        view->present(page(body), 60000, PreviewView::WaitFor::FirstPart, {},
+                      [&](bool ok) { shown = ok; });
+        QTRY_VERIFY_WITH_TIMEOUT(shown, 30000); // the rest may still be being written
+        bar.open();
+        bar.field()->setText(QStringLiteral("far-off words"));
+        QTRY_VERIFY_WITH_TIMEOUT(bar.count()->text().startsWith(QStringLiteral("1 of 1 in part ")), 30000);
+        QVERIFY(view->partCount() > 2);
+        QCOMPARE(view->currentPart(), view->partCount() - 1);
+        QCOMPARE(bar.count()->text(),
+                 QStringLiteral("1 of 1 in part %1 of %1").arg(view->partCount()));
     }
 
     void loadsLargePage() {

@@ -134,42 +134,52 @@ void FindBar::findInPreview(const QString& text, bool forward, bool fromStart, i
                                       : m_lastActive == 1 && active == matches);
         m_lastActive = active;
         m_lastMatches = matches;
-        const int parts = m_preview->partCount(), part = m_preview->currentPart();
-        const auto say = [=] {
-            QString count = matches ? QStringLiteral("%1 of %2").arg(active).arg(matches)
-                                    : QStringLiteral("No match");
-            if (parts > 1 && part >= 0)
-                count += QStringLiteral(" in part %1 of %2").arg(part + 1).arg(parts);
-            m_count->setText(count);
-        };
-        if (!(parts > 1 && part >= 0 && !text.isEmpty() && (matches == 0 || wrapped) && hops < parts))
-            return say();
-        // The other parts, from this one on, are looked through off the
-        // window's thread; the first that holds the text is shown.
-        QList<QPair<int, QString>> order;
-        for (int step = 1; step < parts; ++step) {
-            const int k = (part + (forward ? step : parts - step)) % parts;
-            order << qMakePair(k, m_preview->partPath(k));
-        }
-        const int asked = ++m_partSearches;
-        auto holding = std::make_shared<int>(-1);
-        auto* looked = new QFutureWatcher<void>(this);
-        connect(looked, &QFutureWatcher<void>::finished, this, [=] {
-            looked->deleteLater();
-            if (asked != m_partSearches) // another find took its place
-                return;
-            if (*holding < 0)
-                return say();
-            m_preview->showPart(*holding, [=] { findInPreview(text, forward, true, hops + 1); });
+        // Which part is shown of how many is known once the page's parts
+        // are all written.
+        m_preview->afterWriting([=, asked = m_partSearches] {
+            if (asked == m_partSearches) // else another find took its place
+                findInOtherParts(text, forward, hops, active, matches, wrapped);
         });
-        looked->setFuture(startOneShot([order, text, holding] {
-            for (const auto& [k, path] : order) {
-                QFile file(path);
-                if (file.open(QIODevice::ReadOnly) && partHolds(file.readAll(), text)) {
-                    *holding = k;
-                    return;
-                }
-            }
-        }));
     });
+}
+
+void FindBar::findInOtherParts(const QString& text, bool forward, int hops, int active, int matches,
+                               bool wrapped) {
+    const int parts = m_preview->partCount(), part = m_preview->currentPart();
+    const auto say = [=] {
+        QString count = matches ? QStringLiteral("%1 of %2").arg(active).arg(matches)
+                                : QStringLiteral("No match");
+        if (parts > 1 && part >= 0)
+            count += QStringLiteral(" in part %1 of %2").arg(part + 1).arg(parts);
+        m_count->setText(count);
+    };
+    if (!(parts > 1 && part >= 0 && !text.isEmpty() && (matches == 0 || wrapped) && hops < parts))
+        return say();
+    // The other parts, from this one on, are looked through off the
+    // window's thread; the first that holds the text is shown.
+    QList<QPair<int, QString>> order;
+    for (int step = 1; step < parts; ++step) {
+        const int k = (part + (forward ? step : parts - step)) % parts;
+        order << qMakePair(k, m_preview->partPath(k));
+    }
+    const int asked = ++m_partSearches;
+    auto holding = std::make_shared<int>(-1);
+    auto* looked = new QFutureWatcher<void>(this);
+    connect(looked, &QFutureWatcher<void>::finished, this, [=] {
+        looked->deleteLater();
+        if (asked != m_partSearches) // another find took its place
+            return;
+        if (*holding < 0)
+            return say();
+        m_preview->showPart(*holding, [=] { findInPreview(text, forward, true, hops + 1); });
+    });
+    looked->setFuture(startOneShot([order, text, holding] {
+        for (const auto& [k, path] : order) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly) && partHolds(file.readAll(), text)) {
+                *holding = k;
+                return;
+            }
+        }
+    }));
 }

@@ -32,6 +32,10 @@ private:
     void find(bool forward, bool fromStart);
     void findInPreview(const QString& text, bool forward, bool fromStart, int hops,
                        bool retried = false);
+    // After a find in the part shown: its count said, or the find goes on in
+    // the other parts of a page in parts.
+    void findInOtherParts(const QString& text, bool forward, int hops, int active, int matches,
+                          bool wrapped);
 
     QTabWidget* m_pages;
     QList<TextPane*> m_panes;

@@ -449,6 +449,19 @@ QString PreviewView::partPath(int part) {
     return static_cast<const PreviewPage*>(page())->parts.value(part).toLocalFile();
 }
 
+void PreviewView::afterWriting(std::function<void()> then) {
+    if (!m_writing || m_writing->job.isFinished())
+        return then();
+    auto* written = new QFutureWatcher<void>(this);
+    connect(written, &QFutureWatcher<void>::finished, this,
+            [this, written, then = std::move(then), serial = m_serial] {
+                written->deleteLater();
+                if (serial == m_serial)
+                    then();
+            });
+    written->setFuture(m_writing->job);
+}
+
 void PreviewView::showPart(int part, const std::function<void()>& then) {
     settleWriting();
     auto* preview = static_cast<PreviewPage*>(page());
@@ -494,15 +507,8 @@ bool PreviewView::scroll(const QString& name, bool partial, bool answer) {
         return false;
     }
     if (!answer && m_writing && !m_writing->job.isFinished()) {
-        // The rest of a page in parts is still being written: the scroll
-        // is done once it is (on this page), the window free meanwhile.
-        auto* written = new QFutureWatcher<void>(this);
-        connect(written, &QFutureWatcher<void>::finished, this, [this, written, scroll, serial = m_serial] {
-            written->deleteLater();
-            if (serial == m_serial)
-                scroll();
-        });
-        written->setFuture(m_writing->job);
+        // The rest of a page in parts is still being written.
+        afterWriting(scroll);
         return true;
     }
     settleWriting();

@@ -131,11 +131,15 @@ public:
         m_firstPartBytes = first > 0 ? first : part;
     }
     // A page shown in parts: how many (0 for a page shown whole), the one
-    // shown (-1 when none is), and the file of each.
-    // Each waits for a page still being written.
+    // shown (-1 when none is), and the file of each.  Each waits for a page
+    // still being written: the window asks them after `afterWriting`.
     int partCount();
     int currentPart();
     QString partPath(int part);
+    // Does `then` once the page shown has all its parts written (at once
+    // when it has), the window free meanwhile; not when another page has
+    // taken its place.
+    void afterWriting(std::function<void()> then);
     // Shows the part, then does `then`.
     void showPart(int part, const std::function<void()>& then);
     // The page in parts shows whole again (pictures, print and copy take
