@@ -12,8 +12,6 @@ def run_measured(command, **kwargs):
     process = subprocess.Popen(command, **kwargs)
     _, status, usage = os.wait4(process.pid, 0)
     wall = time.monotonic() - start
-    if last is not None:
-        last.append(latest[0])
     process.returncode = os.waitstatus_to_exitcode(status)
     if process.returncode != 0:
         raise subprocess.CalledProcessError(process.returncode, command)
