@@ -322,6 +322,51 @@ private slots:
         }
     }
 
+    // A snapshot cut short by another program while it is being read (a copy
+    // made over it in place) is either read as it was or refused with a
+    // message; it never ends the program.
+    void snapshotCutShortWhileRead() {
+        QFile shop(kShop);
+        QVERIFY(shop.open(QIODevice::ReadOnly));
+        QJsonObject top = QJsonDocument::fromJson(shop.readAll()).object();
+        QJsonArray schemas = top.value("schemas").toArray();
+        QJsonObject schema = schemas.at(1).toObject();
+        const QJsonArray tables = schema.value("tables").toArray();
+        QJsonArray many;
+        for (int copy = 0; many.size() < 30000; ++copy)
+            for (const QJsonValue& t : tables) {
+                QJsonObject o = t.toObject();
+                o.insert("name", o.value("name").toString() + QString::number(copy));
+                many.append(o);
+            }
+        schema.insert("tables", many);
+        schemas.replace(1, schema);
+        top.insert("schemas", schemas);
+        const QByteArray json = QJsonDocument(top).toJson(QJsonDocument::Compact);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("large.json"));
+        for (const int after : {0, 5, 20, 50}) { // ms into the read
+            writeFile(dir, QStringLiteral("large.json"), json);
+            std::promise<void> begun;
+            auto read = std::async(std::launch::async, [&] {
+                begun.set_value();
+                try {
+                    SnapshotCatalogue c(path);
+                    return c.objectNames(QStringLiteral("dbo"), ObjectKind::TablesAndSynonyms).size() == many.size()
+                               ? QString()
+                               : QStringLiteral("read in part");
+                } catch (const Error& e) {
+                    return e.message().startsWith(path + QStringLiteral(": ")) ? QString() : e.message();
+                }
+            });
+            begun.get_future().wait();
+            std::this_thread::sleep_for(std::chrono::milliseconds(after));
+            QVERIFY(QFile::resize(path, json.size() / 2)); // in place
+            const QString outcome = read.get();
+            QVERIFY2(outcome.isEmpty(), qPrintable(outcome));
+        }
+    }
+
     // However a snapshot is laid out, it reads as the same catalogue as when
     // read as one document (a key with an escape makes the reader do that).
     void snapshotLayouts_data() {

@@ -432,11 +432,10 @@ SnapshotCatalogue::SnapshotCatalogue(const QString& path) : m_snapshot(new Snaps
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("%1: cannot be opened: %2").arg(path, file.errorString()));
-    // Mapped where the system allows it: no copy of a large file.
-    const uchar* mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr;
-    const QByteArray text =
-        mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file.size())
-               : file.readAll();
+    // Read, not mapped: a file cut short in place meanwhile (a copy made
+    // over it) would end the program when a mapped page past its new end
+    // is touched; read, it is refused as any faulty file is.
+    const QByteArray text = file.readAll();
     if (const std::optional<SnapshotCut> cut = cutSnapshot(text, kLists)) {
         try {
             readSnapshot(*m_snapshot, path, cut->skeleton, &*cut);
