@@ -114,6 +114,31 @@ private slots:
         compareGolden(run.panes.SQL, QStringLiteral("details.sql"));
     }
 
+    // A column named as one of its table's triggers or constraints keeps its
+    // own description in every pane, and the trigger and the constraint keep
+    // theirs (the fixture has no description file: the database's count).
+    void membersNamedAsTheirDetails() {
+        Run run(QStringLiteral("member-names"));
+        run.settings.includeDetails = true;
+        run.tree.checkObjects([](const TreeObject&) { return true; });
+        QCOMPARE(run.go(), RunOutcome::Done);
+        const QString page = run.panes.Memo.join(QLatin1Char('\n'));
+        const QString audit = page.section(QStringLiteral(">Audit<"), 1).section(QStringLiteral("</tr>"), 0, 0);
+        QVERIFY2(audit.contains(QStringLiteral("When the row changed.")), qPrintable(audit));
+        const QString id = page.section(QStringLiteral(">Id<"), 1).section(QStringLiteral("</tr>"), 0, 0);
+        QVERIFY2(!id.contains(QStringLiteral("Ids are positive.")), qPrintable(id));
+        QCOMPARE(page.count(QStringLiteral("Writes the audit row.")), 1);
+        QCOMPARE(page.count(QStringLiteral("Ids are positive.")), 1);
+        QVERIFY(run.panes.Template.contains(QStringLiteral("Audit=When the row changed.")));
+        QVERIFY(run.panes.Template.contains(QStringLiteral("Id=")));
+        QVERIFY(run.panes.Template.contains(QStringLiteral("audit=Writes the audit row.")));
+        QVERIFY(run.panes.Template.contains(QStringLiteral("ID=Ids are positive.")));
+        const QString sql = run.panes.SQL.join(QLatin1Char('\n'));
+        QCOMPARE(sql.count(QStringLiteral("When the row changed.")), 1);
+        QCOMPARE(sql.count(QStringLiteral("Writes the audit row.")), 1);
+        QCOMPARE(sql.count(QStringLiteral("Ids are positive.")), 1);
+    }
+
     // With the switch off a snapshot that holds details gives the plain
     // run's panes; with it on, a snapshot without details (written before
     // they were kept) does too.

@@ -539,6 +539,43 @@ private slots:
         QCOMPARE(publish(writeFixture(dir), site, SiteFormat::Csv, descriptions.get()).written, QStringList());
     }
 
+    // A column named as one of its table's triggers or constraints keeps its
+    // own description on every page of the site (the description file keeps
+    // one key for both names, the database one description for each).
+    void membersNamedAsTheirDetails_data() {
+        QTest::addColumn<SiteFormat>("format");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("row"); // what the Audit column's row holds
+        QTest::newRow("html") << SiteFormat::Html << "dbo/Orders.html" << "When the row changed.</td>";
+        QTest::newRow("markdown") << SiteFormat::Markdown << "dbo/Orders.md"
+                                  << "| Audit | int |  | When the row changed\\. |";
+        QTest::newRow("csv") << SiteFormat::Csv << "data-dictionary.csv"
+                             << "\"Audit\",\"int\",\"no\",\"\",\"\",\"\",\"\",\"\",\"When the row changed.\"";
+    }
+    void membersNamedAsTheirDetails() {
+        QFETCH(SiteFormat, format);
+        QFETCH(QString, file);
+        QFETCH(QString, row);
+        QJsonObject orders = table("Orders");
+        QJsonObject audit = column("Audit");
+        audit["descriptions"] = QJsonObject{{"MS_Description", "When the row changed."}};
+        orders["columns"] = QJsonArray{column("Id"), audit};
+        orders["details"] = QJsonObject{
+            {"triggers", QJsonArray{QJsonObject{{"name", "audit"}, {"events", QJsonArray{"UPDATE"}},
+                                                {"description", "Writes the audit row."}}}},
+            {"checks", QJsonArray{QJsonObject{{"name", "ID"}, {"expression", "([Id]>(0))"},
+                                              {"description", "Ids are positive."}}}}};
+        QTemporaryDir dir;
+        const QString snapshot = snapshotFile(
+            dir, "details.json", "Shop", QJsonArray{QJsonObject{{"name", "dbo"}, {"tables", QJsonArray{orders}}}});
+        const QString site = dir.filePath("site");
+        publish(snapshot, site, format);
+        const QString text = readText(site + "/" + file);
+        QVERIFY2(text.contains(row), qPrintable(text.section(QStringLiteral("Audit"), 1).left(400)));
+        QCOMPARE(text.count("Ids are positive"), format == SiteFormat::Csv ? 0 : 1); // the check's row
+        QCOMPARE(text.count("Writes the audit row"), format == SiteFormat::Csv ? 0 : 1); // the trigger's
+    }
+
     // A relation the team keeps in the description file shows wherever
     // the database's keys show, marked as not declared; one whose columns
     // the object lacks is a finding instead.  Sections go by object name,

@@ -4,6 +4,49 @@
 
 namespace dox {
 
+namespace {
+
+// Resolves the descriptions of the object's triggers and constraints:
+// `resolve(type, name, own)` gives each one's from its own text.
+void resolveDetails(ModelObject& x,
+                    const std::function<QString(const QString& type, const QString& name,
+                                                const QString& own)>& resolve) {
+    if (!x.details)
+        return;
+    const QString trigger = QStringLiteral("trigger"), constraint = QStringLiteral("constraint");
+    for (TriggerDetail& t : x.details->triggers)
+        t.description = resolve(trigger, t.name, t.description);
+    for (CheckDetail& ch : x.details->checks)
+        ch.description = resolve(constraint, ch.name, ch.description);
+    for (IndexDetail& i : x.details->indexes)
+        if (i.uniqueConstraint)
+            i.description = resolve(constraint, i.name, i.description);
+}
+
+} // namespace
+
+ModelObject runModelObject(DocumentedObject facts, const DescFile* descriptions,
+                           DescriptionCache& cache, bool FDA) {
+    ModelObject x;
+    static_cast<DocumentedObject&>(x) = std::move(facts);
+    x.described.name = x.name;
+    x.described.kind = x.kind;
+    x.description = objectDescription(descriptions, cache, x.name);
+    const auto member = [&](const QString& name, const std::function<QString()>& fromDatabase) {
+        x.memberDescriptions.insert(name.toCaseFolded(),
+                                    memberDescription(descriptions, cache, FDA, x.name, name, fromDatabase));
+    };
+    for (const ColumnRow& c : x.columns)
+        member(c.COLUMN_NAME, [&] { return x.columnDescriptions().value(c.COLUMN_NAME); });
+    for (const ArgumentRow& a : x.arguments)
+        member(a.PARAM_NAME, [&] { return x.parameterDescriptions().value(a.PARAM_POSITION - 1); });
+    // Not through the cache, whose entries are the columns' and parameters'.
+    resolveDetails(x, [&](const QString&, const QString& name, const QString& own) {
+        return resolvedDescription(ReadDesc(descriptions, x.name, name), FDA ? own : QString());
+    });
+    return x;
+}
+
 QList<DescribedObject> readSchemaObjects(Catalogue& catalogue, const QString& schema,
                                          const QString& property, const DescFile* descriptions,
                                          const std::function<void(ModelObject&)>& take) {
@@ -15,20 +58,17 @@ QList<DescribedObject> readSchemaObjects(Catalogue& catalogue, const QString& sc
                 readDocumentedObject(catalogue, schema, o.name, o.kind, property, true, descriptions);
             x.described = o;
             x.description = resolvedDescription(o.file, o.database);
-            for (const DescribedMember& m : o.members)
-                x.memberDescriptions.insert(m.name.toCaseFolded(),
-                                            resolvedDescription(m.file, m.database));
-            if (x.details) {
-                const auto resolve = [&](const QString& name, QString& description) {
-                    description = x.memberDescriptions.value(name.toCaseFolded(), description);
-                };
-                for (TriggerDetail& t : x.details->triggers)
-                    resolve(t.name, t.description);
-                for (CheckDetail& ch : x.details->checks)
-                    resolve(ch.name, ch.description);
-                for (IndexDetail& i : x.details->indexes)
-                    resolve(i.name, i.description);
+            QHash<QString, QString> details; // "type:folded name" -> resolved
+            for (const DescribedMember& m : o.members) {
+                const QString text = resolvedDescription(m.file, m.database);
+                if (m.type == QLatin1String("column") || m.type == QLatin1String("parameter"))
+                    x.memberDescriptions.insert(m.name.toCaseFolded(), text);
+                else
+                    details.insert(m.type + QLatin1Char(':') + m.name.toCaseFolded(), text);
             }
+            resolveDetails(x, [&](const QString& type, const QString& name, const QString& own) {
+                return details.value(type + QLatin1Char(':') + name.toCaseFolded(), own);
+            });
             take(x);
         },
         true);

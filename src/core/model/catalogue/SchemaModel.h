@@ -15,11 +15,14 @@ class DescFile;
 // One object of a documented schema: its facts from the catalogue, with
 // its details, and its descriptions where they came from and resolved.
 struct ModelObject : DocumentedObject {
-    DescribedObject described;   // the file's and the database's descriptions
+    DescribedObject described;   // the file's and the database's descriptions, when the schema was read whole
     QString description;         // resolved
-    // Each member's resolved description (columns or parameters, and with
-    // details triggers and constraints) by case-folded name.
+    // Each column's or parameter's resolved description by case-folded
+    // name; those of its triggers and constraints are in its details.
     QHash<QString, QString> memberDescriptions;
+    QString memberDescription(const QString& name) const {
+        return memberDescriptions.value(name.toCaseFolded());
+    }
 };
 
 // One schema read for the reports and the site: every object's
@@ -30,6 +33,15 @@ struct SchemaModel {
     QList<DescribedObject> inventory;
     QList<ModelObject> objects;
 };
+
+// The object as a run documents it beside the tree: its descriptions
+// resolved as the run resolves them - the description file's, else the
+// session's cache (the objects' as the tree was read, then each member's as
+// first read), else, once a connection has been opened (`FDA`), the
+// database's, which then join the cache; its triggers' and constraints'
+// the file's, else their own.
+ModelObject runModelObject(DocumentedObject facts, const DescFile* descriptions,
+                           DescriptionCache& cache, bool FDA);
 
 // Reads the schema in one batch: every object with its details, the
 // descriptions of its triggers, constraints and indexes resolved as its

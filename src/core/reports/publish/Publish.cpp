@@ -50,7 +50,6 @@ struct SiteSchema {
     QHash<QString, Neighbourhood> around;
     QHash<QString, int> diagramIndex;     // folded name -> diagramObjects
     QHash<QString, QList<int>> keysOf;    // folded name -> diagramKeys from or to it
-    DescriptionMap objectDescriptions;    // the database's, by object name
     CoverageReport coverage;
     QList<Finding> findings;                 // under the configured rules
     QHash<QString, QList<int>> findingsOf;   // folded object name -> findings
@@ -63,13 +62,6 @@ SiteSchema readSchema(Catalogue& c, const QString& schema, const PublishOptions&
     s.name = schema;
     SchemaModel model =
         readSchemaModel(c, schema, options.property, options.descriptions, [&](ModelObject& o) {
-            // The database's member descriptions while the schema's batch is open.
-            if (o.kind == KindTable || o.kind == KindView)
-                o.columnDescriptions();
-            else
-                o.parameterDescriptions();
-            if (!o.described.database.isEmpty())
-                s.objectDescriptions.insert(o.name, o.described.database);
             if (o.kind == KindTable || o.kind == KindView)
                 s.diagramObjects << diagramObject(o, o.kind == KindView, s.diagramKeys);
         });
@@ -477,11 +469,7 @@ public:
     void objects(int at, const std::function<void()>& next) {
         const SiteSchema& s = m_schemas.at(at);
         Session session;
-        session.FDA = true;
         session.sl = m_options.styleSheet;
-        const DescriptionMap& texts = s.objectDescriptions; // as read with the schema
-        for (auto it = texts.cbegin(); it != texts.cend(); ++it)
-            session.dl.append(it.key(), it.value());
         RunSettings settings;
         settings.schema = s.name;
         settings.property = m_options.property;
@@ -497,7 +485,8 @@ public:
         for (const SiteObject& o : s.objects) {
             next();
             panes = Panes();
-            // The page's own blocks, from the model read with the schema.
+            // The page's own blocks, from the model read with the schema, its
+            // descriptions as resolved there.
             if (o.kind == KindTable || o.kind == KindView)
                 documenter.DocumentTable(o);
             else

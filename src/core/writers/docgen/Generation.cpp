@@ -131,7 +131,7 @@ public:
     PageWriter(QStringList& page, Run run) : m_page(page), m_run(run) {}
 
     void table(const RunObject& r) override {
-        const DocumentedObject& o = r.facts;
+        const ModelObject& o = r.object;
         const QString& name = o.name;
         const QStringList& kl = o.keyColumns;
         QStringList il, fl, ilx; // unique and foreign-key columns; the index table's entries
@@ -172,7 +172,7 @@ public:
                           !(c.COLUMN_ATTRIBUTES & codes::AttrAllowsNull), htmlEscape(c.COLUMN_NAME),
                           htmlEscape(columnTypeText(c)),
                           formatDefault(o.defaults.value(c.COLUMN_NAME)),
-                          descriptionHtml(r.memberDescriptions.at(i)), i == columns.size() - 1);
+                          descriptionHtml(o.memberDescription(c.COLUMN_NAME)), i == columns.size() - 1);
         }
         if (columns.isEmpty())
             m_page << QStringLiteral("</table>");
@@ -183,13 +183,13 @@ public:
     }
 
     void routine(const RunObject& r) override {
-        const QList<ArgumentRow>& args = r.facts.arguments;
+        const QList<ArgumentRow>& args = r.object.arguments;
         heading(r, QStringLiteral("(%1)").arg(args.size()), WriteParamTableHeader);
         for (int i = 0; i < args.size(); ++i) {
             const ArgumentRow& a = args.at(i);
             WriteParamRow(m_page, directionText(a.PARAM_TYPE), htmlEscape(a.PARAM_NAME),
                           htmlEscape(argumentTypeText(a)),
-                          descriptionHtml(r.memberDescriptions.at(i)), a.PARAM_ATTRIBUTES,
+                          descriptionHtml(r.object.memberDescription(a.PARAM_NAME)), a.PARAM_ATTRIBUTES,
                           i == args.size() - 1);
         }
         if (args.isEmpty())
@@ -208,12 +208,12 @@ private:
 
     // The bare name anchors the section for links and scrolls.
     template <class Header> void heading(const RunObject& r, const QString& count, Header header) {
-        const QString& name = r.facts.name;
+        const QString& name = r.object.name;
         m_page << QStringLiteral("<a name=\"%1\"></a>").arg(htmlEscape(name));
         header(m_page,
                htmlEscape(
                    QStringLiteral("%1 - %2.%3").arg(r.kindCaption, m_run.settings.schema, name)),
-               count, descriptionHtml(r.description), descriptionHtml(r.note),
+               count, descriptionHtml(r.object.description), descriptionHtml(r.note),
                descriptionHtml(r.scope));
     }
 
@@ -222,7 +222,7 @@ private:
             WriteObjectDetails(
                 m_page, *r.details, [this](const ObjectRef& ref) { return referenceHtml(ref); },
                 [this](const QString& text) { return descriptionHtml(text); });
-        findings(r.facts.name);
+        findings(r.object.name);
         WriteFooterBlock(m_page, descriptionHtml(r.footNote));
     }
 
@@ -268,7 +268,7 @@ public:
 
     void table(const RunObject& r) override {
         section(
-            r, [](const ColumnRow& c) { return c.COLUMN_NAME; }, r.facts.columns);
+            r, [](const ColumnRow& c) { return c.COLUMN_NAME; }, r.object.columns);
         if (r.details)
             for (const auto& [memberType, member, description] : detailMembers(*r.details))
                 m_pane << memberLine(member, description);
@@ -276,16 +276,16 @@ public:
     }
     void routine(const RunObject& r) override {
         section(
-            r, [](const ArgumentRow& a) { return a.PARAM_NAME; }, r.facts.arguments);
+            r, [](const ArgumentRow& a) { return a.PARAM_NAME; }, r.object.arguments);
         m_pane << QString();
     }
 
 private:
     template <class Row, class Name>
     void section(const RunObject& r, Name name, const QList<Row>& rows) {
-        WriteDescSection(m_pane, r.facts.name, r.description, m_file, m_tick);
-        for (int i = 0; i < rows.size(); ++i)
-            m_pane << memberLine(name(rows.at(i)), r.memberDescriptions.at(i));
+        WriteDescSection(m_pane, r.object.name, r.object.description, m_file, m_tick);
+        for (const Row& row : rows)
+            m_pane << memberLine(name(row), r.object.memberDescription(name(row)));
     }
 
     QStringList& m_pane;
@@ -302,7 +302,7 @@ public:
           m_database(databaseTitle(settings.database)) {}
 
     void table(const RunObject& r) override {
-        const DocumentedObject& o = r.facts;
+        const ModelObject& o = r.object;
         TableCode code{m_unit};
         WriteRecordType(m_code, m_unit, m_database, o.name, o.columns);
         WriteInterfaceHead(m_code, m_unit, m_database, o.name);
@@ -314,8 +314,8 @@ public:
         WriteInterfaceTail(m_code, code);
     }
     void routine(const RunObject& r) override {
-        WriteRoutineCallCode(m_code, m_unit, m_settings.schema, r.facts.name, r.facts.kind,
-                             callArguments(r.facts));
+        WriteRoutineCallCode(m_code, m_unit, m_settings.schema, r.object.name, r.object.kind,
+                             callArguments(r.object));
     }
 
 private:
@@ -332,7 +332,7 @@ public:
     SqlWriter(QStringList& sql, const RunSettings& settings) : m_sql(sql), m_settings(settings) {}
 
     void table(const RunObject& r) override {
-        const DocumentedObject& o = r.facts;
+        const ModelObject& o = r.object;
         WriteTableStatements(m_sql, r.statements);
         m_sql << QString();
         m_sql += scripts(r, QStringLiteral("column"), o.columns,
@@ -344,7 +344,7 @@ public:
         m_sql << QString();
     }
     void routine(const RunObject& r) override {
-        const DocumentedObject& o = r.facts;
+        const ModelObject& o = r.object;
         WriteRoutineCallSql(m_sql, m_settings.schema, o.name, o.kind, callArguments(o));
         m_sql << QString();
         m_sql += scripts(r, QStringLiteral("parameter"), o.arguments,
@@ -356,18 +356,20 @@ private:
     QString script(const RunObject& r, const QString& description,
                    const QString& memberType = QString(), const QString& member = QString()) const {
         return descriptionScriptLine(m_settings.property, description, m_settings.schema,
-                                     r.levelType, r.facts.name, memberType, member);
+                                     r.levelType, r.object.name, memberType, member);
     }
     // The object's description, then its members' in order.
     template <class Row, class Name>
     QStringList scripts(const RunObject& r, const QString& memberType, const QList<Row>& rows,
                         Name name) const {
         QStringList lines;
-        if (!r.description.isEmpty())
-            lines << script(r, r.description);
-        for (int i = 0; i < rows.size(); ++i)
-            if (!r.memberDescriptions.at(i).isEmpty())
-                lines << script(r, r.memberDescriptions.at(i), memberType, name(rows.at(i)));
+        if (!r.object.description.isEmpty())
+            lines << script(r, r.object.description);
+        for (const Row& row : rows) {
+            const QString description = r.object.memberDescription(name(row));
+            if (!description.isEmpty())
+                lines << script(r, description, memberType, name(row));
+        }
         return lines;
     }
 
@@ -394,28 +396,30 @@ Documenter::Documenter(Catalogue& catalogue, Session& session, const DescFile* t
 
 Documenter::~Documenter() = default;
 
-DocumentedObject Documenter::read(const QString& name, int kind) {
-    return readDocumentedObject(m_catalogue, m_settings.schema, name, kind, m_settings.property,
-                                m_settings.includeDetails, m_tmp);
+ModelObject Documenter::read(const QString& name, int kind) {
+    return runModelObject(readDocumentedObject(m_catalogue, m_settings.schema, name, kind,
+                                               m_settings.property, m_settings.includeDetails, m_tmp),
+                          m_tmp, m_session.dl, m_session.FDA);
 }
 
 void Documenter::DocumentTable(const QString& name, int kind) { DocumentTable(read(name, kind)); }
 
 void Documenter::DocumentRoutine(const QString& name, int kind) { DocumentRoutine(read(name, kind)); }
 
-RunObject Documenter::resolve(const DocumentedObject& o) {
+RunObject Documenter::resolve(const ModelObject& o) const {
     const QString& name = o.name;
     RunObject r{o};
     r.kindCaption = kindCaption(o);
     r.levelType = propertyLevelType(o.kind, r.kindCaption);
-    r.description = objectDescription(m_tmp, m_session.dl, name);
     r.note = ReadDesc(m_tmp, name, QStringLiteral("_Note"));
     r.scope = ReadDesc(m_tmp, name, QStringLiteral("_Scope"));
     r.footNote = ReadDesc(m_tmp, name, QStringLiteral("_FootNote"));
+    if (m_settings.includeDetails && o.details)
+        r.details = &*o.details;
     return r;
 }
 
-void Documenter::DocumentTable(const DocumentedObject& o) {
+void Documenter::DocumentTable(const ModelObject& o) {
     RunObject r = resolve(o);
     for (const IndexRow& idx : o.indexes) {
         const QChar letter = idx.INDEX_TYPE == codes::IndexPrimaryKey ? QLatin1Char('P')
@@ -425,24 +429,12 @@ void Documenter::DocumentTable(const DocumentedObject& o) {
                               idx.fields.join(QLatin1Char(','));
     }
     r.statements = tableStatements(m_settings.schema, o.name, o.columns, r.indexEntries);
-    // The table's column descriptions are asked once, when the file and the
-    // cache leave one open.
-    r.details = resolvedDetails(o);
-    for (const ColumnRow& c : o.columns)
-        r.memberDescriptions << memberDescription(
-            m_tmp, m_session.dl, m_session.FDA, o.name, c.COLUMN_NAME,
-            [&] { return o.columnDescriptions().value(c.COLUMN_NAME); });
     for (const auto& writer : m_writers)
         writer->table(r);
 }
 
-void Documenter::DocumentRoutine(const DocumentedObject& o) {
-    RunObject r = resolve(o);
-    for (const ArgumentRow& a : o.arguments)
-        r.memberDescriptions << memberDescription(
-            m_tmp, m_session.dl, m_session.FDA, o.name, a.PARAM_NAME,
-            [&] { return o.parameterDescriptions().value(a.PARAM_POSITION - 1); });
-    r.details = resolvedDetails(o);
+void Documenter::DocumentRoutine(const ModelObject& o) {
+    const RunObject r = resolve(o);
     for (const auto& writer : m_writers)
         writer->routine(r);
 }
@@ -467,28 +459,6 @@ void Documenter::WriteDiagram(const QStringList& tables, const QStringList& view
                  << QStringLiteral("<style>@media print { svg { max-width: 100%; height: auto; } }</style>");
     m_panes.Memo += m_panes.Diagram.split(QLatin1Char('\n'));
     m_panes.Memo << QString();
-}
-
-std::optional<ObjectDetails> Documenter::resolvedDetails(const DocumentedObject& o) {
-    if (!m_settings.includeDetails)
-        return std::nullopt;
-    std::optional<ObjectDetails> details = o.details;
-    if (!details)
-        return details;
-    const QString& name = o.name;
-    const auto resolve = [&](const QString& member, QString& description) {
-        const QString fromDatabase = description;
-        description = memberDescription(m_tmp, m_session.dl, m_session.FDA, name, member,
-                                        [&] { return fromDatabase; });
-    };
-    for (TriggerDetail& t : details->triggers)
-        resolve(t.name, t.description);
-    for (CheckDetail& c : details->checks)
-        resolve(c.name, c.description);
-    for (IndexDetail& x : details->indexes)
-        if (x.uniqueConstraint)
-            resolve(x.name, x.description);
-    return details;
 }
 
 void Documenter::beginBatch(const QStringList& objects) {

@@ -4,6 +4,7 @@
 #include "TextFile.h"
 #include "catalogue/DocumentedObject.h"
 #include "catalogue/ObjectTree.h"
+#include "catalogue/SchemaModel.h"
 #include "codegen/RoutineCode.h"
 #include "codegen/TableCode.h"
 #include "db/Catalogue.h"
@@ -78,16 +79,14 @@ QString databaseTitle(const QString& databaseField);
 // empty for an empty field.
 QString presetFileName(const QString& databaseField, const QString& extension);
 
-// An object as a run writes it: its facts, the descriptions the run gives
-// it and its members (the description file's, else the session's, else
-// the database's), and its details with theirs.
+// An object as a run writes it: the model's object, its descriptions
+// resolved, with what the run's outputs make of it.
 struct RunObject {
-    const DocumentedObject& facts;
+    const ModelObject& object;
     QString kindCaption; // "Table", "View", "Stored Procedure", …
     QString levelType;   // the extended property's level-1 type
-    QString description, note, scope, footNote;
-    QStringList memberDescriptions;       // of its columns or parameters, in order
-    std::optional<ObjectDetails> details; // when the run wants them
+    QString note, scope, footNote;        // the description file's
+    const ObjectDetails* details = nullptr; // when the run wants them
     QStringList indexEntries;             // a table's indexes, "<P|U|N><name>=<columns>"
     TableStatements statements;           // a table's, for the Pascal constants and the SQL
 };
@@ -102,8 +101,9 @@ public:
 };
 
 // Documents objects into the panes: each object is read, its descriptions
-// resolved once, and each pane's writer writes its part.  Catalogue
-// failures propagate; what was appended stays.
+// resolved once (or taken from the schema's model as read), and each
+// pane's writer writes its part.  Catalogue failures propagate; what was
+// appended stays.
 class Documenter {
 public:
     Documenter(Catalogue& catalogue, Session& session, const DescFile* tmp, RunSettings settings,
@@ -111,12 +111,12 @@ public:
     ~Documenter();
 
     // A table or synonym (kind 0) or a view (kind 1), read from the
-    // catalogue, or as read already.
+    // catalogue with the run's descriptions, or as the model holds it.
     void DocumentTable(const QString& name, int kind);
-    void DocumentTable(const DocumentedObject& object);
+    void DocumentTable(const ModelObject& object);
     // A stored procedure (kind 2) or a function (kind 3).
     void DocumentRoutine(const QString& name, int kind);
-    void DocumentRoutine(const DocumentedObject& object);
+    void DocumentRoutine(const ModelObject& object);
 
     // The relationship diagram of these documented tables and views, under
     // the heading "Diagram", when the settings ask for it; above a few
@@ -135,13 +135,10 @@ public:
     void endBatch();
 
 private:
-    DocumentedObject read(const QString& name, int kind);
-    // The object's descriptions, kind and foot notes as the run gives them.
-    RunObject resolve(const DocumentedObject& object);
-    // The object's details with the descriptions of its triggers and
-    // constraints resolved (file, cache, database), when the run wants
-    // details and the catalogue knows them.
-    std::optional<ObjectDetails> resolvedDetails(const DocumentedObject& object);
+    // The object read with the run's descriptions.
+    ModelObject read(const QString& name, int kind);
+    // The object's kind and notes as the run gives them.
+    RunObject resolve(const ModelObject& object) const;
 
     Catalogue& m_catalogue;
     Session& m_session;
