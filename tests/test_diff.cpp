@@ -145,6 +145,48 @@ private slots:
         QVERIFY(compareCatalogues({&old, nullptr, "a"}, {&before, nullptr, "b"}, {}).changes.isEmpty());
     }
 
+    // A column named as its table's trigger or constraint: a change of the
+    // column's description is reported as the column's, and the trigger's
+    // own description, unchanged, reports nothing.
+    void membersNamedAsTheirDetails() {
+        const QString fixture = QStringLiteral(DOXTERA_SOURCE_DIR "/tests/fixtures/member-names.json");
+        QFile in(fixture);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QByteArray changed = in.readAll();
+        QVERIFY(changed.contains("When the row changed."));
+        changed.replace("When the row changed.", "When the row last changed.");
+        QTemporaryDir dir;
+        QFile out(dir.filePath("after.json"));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(changed);
+        out.close();
+        SnapshotCatalogue before(fixture), after(out.fileName());
+        QStringList seen;
+        for (const Change& c : compareCatalogues({&before, nullptr, "a"}, {&after, nullptr, "b"}, {}).changes)
+            seen << QStringList{c.object, c.part, c.name, c.change, c.before, c.after}.join('|');
+        QCOMPARE(seen, QStringList{"Orders|description|Audit|changed|When the row changed.|When the row last changed."});
+    }
+
+    // The descriptions changed in one object are reported in its columns'
+    // order, the same in every run.
+    void memberDescriptionsInColumnOrder() {
+        const char* names[] = {"Id", "Zone", "Alpha", "Middle", "Beta", "Omega", "Kappa"};
+        QList<QByteArray> before, after;
+        for (const char* n : names) {
+            before << column(n, "int", 0, ",\"descriptions\":{\"MS_Description\":\"old\"}");
+            after << column(n, "int", 0, ",\"descriptions\":{\"MS_Description\":\"new\"}");
+        }
+        QTemporaryDir dir;
+        SnapshotCatalogue a(writeSnapshot(dir, "a", table("T", before)));
+        SnapshotCatalogue b(writeSnapshot(dir, "b", table("T", after)));
+        QStringList seen, expected;
+        for (const Change& c : compareCatalogues({&a, nullptr, "a"}, {&b, nullptr, "b"}, {}).changes)
+            seen << c.name;
+        for (const char* n : names)
+            expected << QString::fromLatin1(n);
+        QCOMPARE(seen, expected);
+    }
+
     // A relation the description file keeps on one side only is a foreign
     // key added, marked as not declared.
     void virtualRelations() {

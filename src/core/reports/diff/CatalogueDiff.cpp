@@ -51,7 +51,8 @@ struct Facts {
     QList<ArgumentRow> arguments; // without the result row
     QString result;               // a function's result type
     QString description;
-    QHash<QString, QString> memberDescriptions; // by folded member name
+    QHash<QString, QString> memberDescriptions; // of columns or parameters, by folded name
+    QHash<QString, QString> detailDescriptions; // of triggers and constraints: "trigger <folded name>"
     std::optional<ObjectDetails> details;       // where the catalogue knows them
 };
 
@@ -61,7 +62,7 @@ QByteArray packed(const Facts& f) {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out << f.name << f.kind << f.columns << f.defaults << f.keyColumns << f.indexes << f.keys << f.arguments
-        << f.result << f.description << f.memberDescriptions << f.details.has_value();
+        << f.result << f.description << f.memberDescriptions << f.detailDescriptions << f.details.has_value();
     if (f.details)
         out << *f.details;
     return bytes;
@@ -72,7 +73,7 @@ Facts unpacked(const QByteArray& bytes) {
     QDataStream in(bytes);
     bool details = false;
     in >> f.name >> f.kind >> f.columns >> f.defaults >> f.keyColumns >> f.indexes >> f.keys >> f.arguments >>
-        f.result >> f.description >> f.memberDescriptions >> details;
+        f.result >> f.description >> f.memberDescriptions >> f.detailDescriptions >> details;
     if (details)
         in >> f.details.emplace();
     return f;
@@ -95,8 +96,13 @@ Facts factsOf(const ModelObject& o, const Folding& fold) {
     f.name = o.name;
     f.kind = o.described.levelType;
     f.description = o.description;
-    for (const DescribedMember& m : o.described.members)
-        f.memberDescriptions.insert(fold(m.name), resolvedDescription(m.file, m.database));
+    for (const DescribedMember& m : o.described.members) {
+        const QString text = resolvedDescription(m.file, m.database);
+        if (m.type == QLatin1String("column") || m.type == QLatin1String("parameter"))
+            f.memberDescriptions.insert(fold(m.name), text);
+        else // a trigger or constraint may be named as a column
+            f.detailDescriptions.insert(m.type + QLatin1Char(' ') + fold(m.name), text);
+    }
     f.columns = o.columns;
     f.defaults = o.defaults;
     f.keyColumns = o.keyColumns;
@@ -288,19 +294,37 @@ void compareObjects(const QString& schema, const Facts& a, const Facts& b, const
     if (a.description.trimmed() != b.description.trimmed())
         add(QStringLiteral("description"), QString(), QStringLiteral("changed"), a.description,
             b.description, false);
-    for (auto it = b.memberDescriptions.cbegin(); it != b.memberDescriptions.cend(); ++it) {
-        const auto old = a.memberDescriptions.constFind(it.key());
-        if (old != a.memberDescriptions.constEnd() && old->trimmed() != it->trimmed()) {
-            QString name = it.key();
-            for (const ColumnRow& c : b.columns)
-                if (fold(c.COLUMN_NAME) == it.key())
-                    name = c.COLUMN_NAME;
-            for (const ArgumentRow& p : b.arguments)
-                if (fold(p.PARAM_NAME) == it.key())
-                    name = p.PARAM_NAME;
-            add(QStringLiteral("description"), name, QStringLiteral("changed"), *old, *it, false);
+    // In the object's order, the same in every run: its columns or
+    // parameters as the new side has them (by their names there), then its
+    // triggers' and constraints' by name.
+    QHash<QString, QString> names; // folded -> as the new side spells it
+    QStringList order;
+    const auto member = [&](const QString& name) {
+        order << fold(name);
+        names.insert(order.last(), name);
+    };
+    for (const ColumnRow& c : b.columns)
+        member(c.COLUMN_NAME);
+    for (const ArgumentRow& p : b.arguments)
+        member(p.PARAM_NAME);
+    QStringList rest = b.memberDescriptions.keys();
+    rest.sort();
+    order += rest;
+    order.removeDuplicates();
+    const auto compare = [&](const QHash<QString, QString>& before, const QHash<QString, QString>& now,
+                             const QStringList& keys, const auto& nameOf) {
+        for (const QString& key : keys) {
+            const auto old = before.constFind(key), it = now.constFind(key);
+            if (old != before.constEnd() && it != now.constEnd() && old->trimmed() != it->trimmed())
+                add(QStringLiteral("description"), nameOf(key), QStringLiteral("changed"), *old, *it, false);
         }
-    }
+    };
+    compare(a.memberDescriptions, b.memberDescriptions, order,
+            [&](const QString& key) { return names.value(key, key); });
+    QStringList details = b.detailDescriptions.keys();
+    details.sort();
+    compare(a.detailDescriptions, b.detailDescriptions, details,
+            [](const QString& key) { return key.section(QLatin1Char(' '), 1); });
 }
 
 } // namespace
