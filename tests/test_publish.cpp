@@ -576,6 +576,39 @@ private slots:
         QCOMPARE(text.count("Writes the audit row"), format == SiteFormat::Csv ? 0 : 1); // the trigger's
     }
 
+    // A routine's result row takes its description from the description
+    // file (the key the description pane writes for it) on every page, as
+    // on the run's page.
+    void resultRowDescribed_data() {
+        QTest::addColumn<SiteFormat>("format");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("html") << SiteFormat::Html << "dbo/P.html";
+        QTest::newRow("markdown") << SiteFormat::Markdown << "dbo/P.md";
+        QTest::newRow("csv") << SiteFormat::Csv << "data-dictionary.csv";
+    }
+    void resultRowDescribed() {
+        QFETCH(SiteFormat, format);
+        QFETCH(QString, file);
+        const QJsonObject routine{
+            {"name", "P"},
+            {"ROUTINE_TYPE", "PROCEDURE"},
+            {"type_desc", "SQL_STORED_PROCEDURE"},
+            {"arguments", QJsonArray{QJsonObject{{"PARAM_NAME", "@RETURN_VALUE"}, {"PARAM_POSITION", 1},
+                                                 {"PARAM_TYPE", 4}, {"PARAM_DATATYPE", 4}, {"PARAM_TYPENAME", "int"}},
+                                     QJsonObject{{"PARAM_NAME", "@Id"}, {"PARAM_POSITION", 2}, {"PARAM_TYPE", 1},
+                                                 {"PARAM_DATATYPE", 4}, {"PARAM_TYPENAME", "int"}}}}};
+        QTemporaryDir dir;
+        const QString snapshot = snapshotFile(
+            dir, "routine.json", "Shop", QJsonArray{QJsonObject{{"name", "dbo"}, {"routines", QJsonArray{routine}}}});
+        const auto descriptions = descriptionFile(dir, "[P]\n@RETURN_VALUE=Zero when it worked\n@Id=The order\n");
+        QVERIFY(descriptions);
+        const QString site = dir.filePath("site");
+        publish(snapshot, site, format, descriptions.get());
+        const QString text = readText(site + "/" + file);
+        QVERIFY2(text.contains("Zero when it worked"), qPrintable(text.right(600)));
+        QVERIFY(text.contains("The order"));
+    }
+
     // A relation the team keeps in the description file shows wherever
     // the database's keys show, marked as not declared; one whose columns
     // the object lacks is a finding instead.  Sections go by object name,

@@ -33,8 +33,7 @@ ModelObject runModelObject(DocumentedObject facts, const DescFile* descriptions,
     x.described.kind = x.kind;
     x.description = objectDescription(descriptions, cache, x.name);
     const auto member = [&](const QString& name, const std::function<QString()>& fromDatabase) {
-        x.memberDescriptions.insert(name.toCaseFolded(),
-                                    memberDescription(descriptions, cache, FDA, x.name, name, fromDatabase));
+        x.memberDescriptions << memberDescription(descriptions, cache, FDA, x.name, name, fromDatabase);
     };
     for (const ColumnRow& c : x.columns)
         member(c.COLUMN_NAME, [&] { return x.columnDescriptions().value(c.COLUMN_NAME); });
@@ -58,14 +57,25 @@ QList<DescribedObject> readSchemaObjects(Catalogue& catalogue, const QString& sc
                 readDocumentedObject(catalogue, schema, o.name, o.kind, property, true, descriptions);
             x.described = o;
             x.description = resolvedDescription(o.file, o.database);
-            QHash<QString, QString> details; // "type:folded name" -> resolved
+            // Resolved by type and name: a trigger or constraint may be named
+            // as a column.
+            QHash<QString, QString> members, details; // folded name / "type:folded name" -> resolved
             for (const DescribedMember& m : o.members) {
                 const QString text = resolvedDescription(m.file, m.database);
                 if (m.type == QLatin1String("column") || m.type == QLatin1String("parameter"))
-                    x.memberDescriptions.insert(m.name.toCaseFolded(), text);
+                    members.insert(m.name.toCaseFolded(), text);
                 else
                     details.insert(m.type + QLatin1Char(':') + m.name.toCaseFolded(), text);
             }
+            for (const ColumnRow& c : x.columns)
+                x.memberDescriptions << members.value(c.COLUMN_NAME.toCaseFolded());
+            for (const ArgumentRow& a : x.arguments)
+                x.memberDescriptions
+                    << (a.PARAM_TYPE == codes::ParamResult // not a member: its line of the file, as a run's
+                            ? resolvedDescription(ReadDesc(descriptions, x.name, a.PARAM_NAME), [&] {
+                                  return x.parameterDescriptions().value(a.PARAM_POSITION - 1);
+                              })
+                            : members.value(a.PARAM_NAME.toCaseFolded()));
             resolveDetails(x, [&](const QString& type, const QString& name, const QString& own) {
                 return details.value(type + QLatin1Char(':') + name.toCaseFolded(), own);
             });

@@ -17,12 +17,10 @@ class DescFile;
 struct ModelObject : DocumentedObject {
     DescribedObject described;   // the file's and the database's descriptions, when the schema was read whole
     QString description;         // resolved
-    // Each column's or parameter's resolved description by case-folded
-    // name; those of its triggers and constraints are in its details.
-    QHash<QString, QString> memberDescriptions;
-    QString memberDescription(const QString& name) const {
-        return memberDescriptions.value(name.toCaseFolded());
-    }
+    // The resolved descriptions of its columns (a table or view) or of its
+    // arguments (a routine: the result row first), in their order; those
+    // of its triggers and constraints are in its details.
+    QStringList memberDescriptions;
 };
 
 // One schema read for the reports and the site: every object's

@@ -72,9 +72,7 @@ qsizetype dataDictionaryRecordCount(const ModelObject& o) {
 QList<DictionaryRecord> dataDictionaryRecords(const QString& schema, const ModelObject& o) {
     QList<DictionaryRecord> records;
     const QString objectType = propertyLevelType(o.kind, o.typeDesc);
-    const auto description = [&](const QString& member) {
-        return plain(o.memberDescriptions.value(member.toCaseFolded()));
-    };
+    const auto description = [&](qsizetype member) { return plain(o.memberDescriptions.value(member)); };
     if (o.kind == KindTable || o.kind == KindView) {
         QHash<QString, QStringList> references; // folded column -> what its keys reference
         for (const ForeignKeyRow& k : o.foreignKeys)
@@ -96,18 +94,19 @@ QList<DictionaryRecord> dataDictionaryRecords(const QString& schema, const Model
                                         yes(o.keyColumns.contains(c.COLUMN_NAME, Qt::CaseInsensitive)),
                                         references.value(folded).join(QStringLiteral(", ")),
                                         yes(unique.contains(folded)), plain(o.defaults.value(c.COLUMN_NAME)),
-                                        QString(), description(c.COLUMN_NAME)};
+                                        QString(), description(position - 1)};
         }
         return records;
     }
-    for (const ArgumentRow& a : o.arguments) {
+    for (qsizetype i = 0; i < o.arguments.size(); ++i) {
+        const ArgumentRow& a = o.arguments.at(i);
         const bool result = a.PARAM_TYPE == codes::ParamResult;
         records << DictionaryRecord{schema, o.name, objectType,
                                     result ? QStringLiteral("result") : QStringLiteral("parameter"),
                                     result ? QString() : QString::number(a.PARAM_POSITION - 1), a.PARAM_NAME,
                                     argumentTypeText(a), QString(), QString(), QString(), QString(), QString(),
                                     result ? QStringLiteral("result") : directionText(a.PARAM_TYPE).toLower(),
-                                    description(a.PARAM_NAME)};
+                                    description(i)};
     }
     return records;
 }

@@ -620,10 +620,10 @@ private:
             for (const SiteObject& o : s.objects) {
                 index.addObject(s.name, o.kind, o.name, s.dir + QLatin1Char('/') + o.stem + QStringLiteral(".html"),
                                 o.description);
-                for (const ColumnRow& c : o.columns)
-                    index.addMember(c.COLUMN_NAME, o.memberDescriptions.value(c.COLUMN_NAME.toCaseFolded()), false);
-                for (const ArgumentRow& a : o.arguments)
-                    index.addMember(a.PARAM_NAME, o.memberDescriptions.value(a.PARAM_NAME.toCaseFolded()), true);
+                for (qsizetype i = 0; i < o.columns.size(); ++i)
+                    index.addMember(o.columns.at(i).COLUMN_NAME, o.memberDescriptions.value(i), false);
+                for (qsizetype i = 0; i < o.arguments.size(); ++i)
+                    index.addMember(o.arguments.at(i).PARAM_NAME, o.memberDescriptions.value(i), true);
             }
         m_out.write(QLatin1String(kSiteSearchIndex), index.script());
     }
@@ -921,10 +921,6 @@ public:
     }
 
 private:
-    QString member(const SiteObject& o, const QString& name) const {
-        return o.memberDescriptions.value(name.toCaseFolded());
-    }
-
     void object(int at, const SiteSchema& s, const SiteObject& o) {
         QStringList lines{QStringLiteral("# %1 %2.%3").arg(kindCaption(o), markdownText(s.name), markdownText(o.name)),
                           QString(),
@@ -932,8 +928,8 @@ private:
                           QString()};
         if (!o.description.isEmpty())
             lines << markdownDescription(o.description, m_links, at) << QString();
-        const auto described = [&](const QString& name) {
-            return markdownDescription(member(o, name), m_links, at);
+        const auto described = [&](qsizetype member) {
+            return markdownDescription(o.memberDescriptions.value(member), m_links, at);
         };
         const auto mark = [](bool on) { return on ? QStringLiteral("*") : QString(); };
         if (o.kind == KindTable || o.kind == KindView) {
@@ -946,14 +942,16 @@ private:
                 if (i.INDEX_TYPE == codes::IndexUnique)
                     unique += i.fields;
             QList<QStringList> rows;
-            for (const ColumnRow& c : o.columns)
+            for (qsizetype m = 0; m < o.columns.size(); ++m) {
+                const ColumnRow& c = o.columns.at(m);
                 rows << QStringList{mark(o.keyColumns.contains(c.COLUMN_NAME, Qt::CaseInsensitive)),
                                     mark(fk.contains(c.COLUMN_NAME, Qt::CaseInsensitive)),
                                     mark(unique.contains(c.COLUMN_NAME, Qt::CaseInsensitive)),
                                     mark(!(c.COLUMN_ATTRIBUTES & codes::AttrAllowsNull)),
                                     markdownText(c.COLUMN_NAME), markdownText(columnTypeText(c)),
                                     markdownText(unmarkLineBreaks(o.defaults.value(c.COLUMN_NAME))),
-                                    described(c.COLUMN_NAME)};
+                                    described(m)};
+            }
             mdTable(lines, QStringLiteral("Fields"),
                     {"PK", "FK", "UNQ", "NOT NULL", "Field", "Type", "Default", "Description"}, rows);
             rows.clear();
@@ -979,11 +977,13 @@ private:
             mdTable(lines, QStringLiteral("Referenced by"), {"Name"}, rows);
         } else {
             QList<QStringList> rows;
-            for (const ArgumentRow& a : o.arguments)
+            for (qsizetype m = 0; m < o.arguments.size(); ++m) {
+                const ArgumentRow& a = o.arguments.at(m);
                 rows << QStringList{directionText(a.PARAM_TYPE),
                                     mark(a.PARAM_ATTRIBUTES & codes::AttrHasDefault),
                                     markdownText(a.PARAM_NAME), markdownText(argumentTypeText(a)),
-                                    described(a.PARAM_NAME)};
+                                    described(m)};
+            }
             mdTable(lines, QStringLiteral("Parameters"), {"Kind", "Default", "Name", "Type", "Description"}, rows);
         }
         if (o.details)

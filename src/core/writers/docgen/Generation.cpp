@@ -172,7 +172,7 @@ public:
                           !(c.COLUMN_ATTRIBUTES & codes::AttrAllowsNull), htmlEscape(c.COLUMN_NAME),
                           htmlEscape(columnTypeText(c)),
                           formatDefault(o.defaults.value(c.COLUMN_NAME)),
-                          descriptionHtml(o.memberDescription(c.COLUMN_NAME)), i == columns.size() - 1);
+                          descriptionHtml(o.memberDescriptions.value(i)), i == columns.size() - 1);
         }
         if (columns.isEmpty())
             m_page << QStringLiteral("</table>");
@@ -189,7 +189,7 @@ public:
             const ArgumentRow& a = args.at(i);
             WriteParamRow(m_page, directionText(a.PARAM_TYPE), htmlEscape(a.PARAM_NAME),
                           htmlEscape(argumentTypeText(a)),
-                          descriptionHtml(r.object.memberDescription(a.PARAM_NAME)), a.PARAM_ATTRIBUTES,
+                          descriptionHtml(r.object.memberDescriptions.value(i)), a.PARAM_ATTRIBUTES,
                           i == args.size() - 1);
         }
         if (args.isEmpty())
@@ -284,8 +284,8 @@ private:
     template <class Row, class Name>
     void section(const RunObject& r, Name name, const QList<Row>& rows) {
         WriteDescSection(m_pane, r.object.name, r.object.description, m_file, m_tick);
-        for (const Row& row : rows)
-            m_pane << memberLine(name(row), r.object.memberDescription(name(row)));
+        for (int i = 0; i < rows.size(); ++i)
+            m_pane << memberLine(name(rows.at(i)), r.object.memberDescriptions.value(i));
     }
 
     QStringList& m_pane;
@@ -365,11 +365,9 @@ private:
         QStringList lines;
         if (!r.object.description.isEmpty())
             lines << script(r, r.object.description);
-        for (const Row& row : rows) {
-            const QString description = r.object.memberDescription(name(row));
-            if (!description.isEmpty())
-                lines << script(r, description, memberType, name(row));
-        }
+        for (int i = 0; i < rows.size(); ++i)
+            if (const QString description = r.object.memberDescriptions.value(i); !description.isEmpty())
+                lines << script(r, description, memberType, name(rows.at(i)));
         return lines;
     }
 
