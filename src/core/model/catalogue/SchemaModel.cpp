@@ -29,8 +29,6 @@ ModelObject runModelObject(DocumentedObject facts, const DescFile* descriptions,
                            DescriptionCache& cache, bool FDA) {
     ModelObject x;
     static_cast<DocumentedObject&>(x) = std::move(facts);
-    x.described.name = x.name;
-    x.described.kind = x.kind;
     x.description = objectDescription(descriptions, cache, x.name);
     const auto member = [&](const QString& name, const std::function<QString()>& fromDatabase) {
         x.memberDescriptions << memberDescription(descriptions, cache, FDA, x.name, name, fromDatabase);

@@ -15,7 +15,9 @@ class DescFile;
 // One object of a documented schema: its facts from the catalogue, with
 // its details, and its descriptions where they came from and resolved.
 struct ModelObject : DocumentedObject {
-    DescribedObject described;   // the file's and the database's descriptions, when the schema was read whole
+    // The file's and the database's descriptions, where the schema was read
+    // whole (a run's object has only the resolved ones).
+    DescribedObject described;
     QString description;         // resolved
     // The resolved descriptions of its columns (a table or view) or of its
     // arguments (a routine: the result row first), in their order; those
@@ -42,8 +44,8 @@ ModelObject runModelObject(DocumentedObject facts, const DescFile* descriptions,
                            DescriptionCache& cache, bool FDA);
 
 // Reads the schema in one batch: every object with its details, the
-// descriptions of its triggers, constraints and indexes resolved as its
-// members' are.  Each object goes to `take` as it is read, while the batch
+// descriptions of its triggers and constraints resolved as its members'
+// are.  Each object goes to `take` as it is read, while the batch
 // is open, and is not kept; returns the inventory.
 QList<DescribedObject> readSchemaObjects(Catalogue& catalogue, const QString& schema,
                                          const QString& property, const DescFile* descriptions,
