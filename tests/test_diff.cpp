@@ -187,6 +187,26 @@ private slots:
         QCOMPARE(seen, expected);
     }
 
+    // Compared with case, two columns whose names differ only in case keep
+    // their own descriptions: only the one changed is reported.
+    void columnsAlikeButForCase() {
+        const auto side = [](const char* upper) {
+            return table("T", {column("Id"),
+                               column("Code", "int", 0, R"(,"descriptions":{"MS_Description":"the first"})"),
+                               column("CODE", "int", 0,
+                                      QByteArray(R"(,"descriptions":{"MS_Description":")") + upper + "\"}")});
+        };
+        QTemporaryDir dir;
+        SnapshotCatalogue a(writeSnapshot(dir, "a", side("the second")));
+        SnapshotCatalogue b(writeSnapshot(dir, "b", side("the second, changed")));
+        DiffOptions exact;
+        exact.caseSensitive = true;
+        QStringList seen;
+        for (const Change& c : compareCatalogues({&a, nullptr, "a"}, {&b, nullptr, "b"}, exact).changes)
+            seen << QStringList{c.name, c.before, c.after}.join('|');
+        QCOMPARE(seen, QStringList{"CODE|the second|the second, changed"});
+    }
+
     // A relation the description file keeps on one side only is a foreign
     // key added, marked as not declared.
     void virtualRelations() {

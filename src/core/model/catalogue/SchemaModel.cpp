@@ -55,25 +55,40 @@ QList<DescribedObject> readSchemaObjects(Catalogue& catalogue, const QString& sc
                 readDocumentedObject(catalogue, schema, o.name, o.kind, property, true, descriptions);
             x.described = o;
             x.description = resolvedDescription(o.file, o.database);
-            // Resolved by type and name: a trigger or constraint may be named
-            // as a column.
-            QHash<QString, QString> members, details; // folded name / "type:folded name" -> resolved
-            for (const DescribedMember& m : o.members) {
-                const QString text = resolvedDescription(m.file, m.database);
+            // The columns and parameters come in the catalogue's order, as
+            // the object's; the details by type and name (a trigger or
+            // constraint may be named as a column).
+            QList<const DescribedMember*> members;
+            QHash<QString, QString> details; // "type:folded name" -> resolved
+            for (const DescribedMember& m : o.members)
                 if (m.type == QLatin1String("column") || m.type == QLatin1String("parameter"))
-                    members.insert(m.name.toCaseFolded(), text);
+                    members << &m;
                 else
-                    details.insert(m.type + QLatin1Char(':') + m.name.toCaseFolded(), text);
-            }
+                    details.insert(m.type + QLatin1Char(':') + m.name.toCaseFolded(),
+                                   resolvedDescription(m.file, m.database));
+            qsizetype next = 0;
+            const auto member = [&](const QString& name) {
+                const DescribedMember* m = members.value(next++); // in step with the object's list
+                const auto find = [&](Qt::CaseSensitivity cs) {
+                    for (const DescribedMember* each : members)
+                        if (each->name.compare(name, cs) == 0)
+                            return each;
+                    return static_cast<const DescribedMember*>(nullptr);
+                };
+                if (!m || m->name != name) // out of step: by name, spelt alike first
+                    if (!(m = find(Qt::CaseSensitive)))
+                        m = find(Qt::CaseInsensitive);
+                return m ? resolvedDescription(m->file, m->database) : QString();
+            };
             for (const ColumnRow& c : x.columns)
-                x.memberDescriptions << members.value(c.COLUMN_NAME.toCaseFolded());
+                x.memberDescriptions << member(c.COLUMN_NAME);
             for (const ArgumentRow& a : x.arguments)
                 x.memberDescriptions
                     << (a.PARAM_TYPE == codes::ParamResult // not a member: its line of the file, as a run's
                             ? resolvedDescription(ReadDesc(descriptions, x.name, a.PARAM_NAME), [&] {
                                   return x.parameterDescriptions().value(a.PARAM_POSITION - 1);
                               })
-                            : members.value(a.PARAM_NAME.toCaseFolded()));
+                            : member(a.PARAM_NAME));
             resolveDetails(x, [&](const QString& type, const QString& name, const QString& own) {
                 return details.value(type + QLatin1Char(':') + name.toCaseFolded(), own);
             });

@@ -96,12 +96,24 @@ Facts factsOf(const ModelObject& o, const Folding& fold) {
     f.name = o.name;
     f.kind = o.described.levelType;
     f.description = o.description;
-    for (const DescribedMember& m : o.described.members) {
-        const QString text = resolvedDescription(m.file, m.database);
-        if (m.type == QLatin1String("column") || m.type == QLatin1String("parameter"))
-            f.memberDescriptions.insert(fold(m.name), text);
-        else // a trigger or constraint may be named as a column
-            f.detailDescriptions.insert(m.type + QLatin1Char(' ') + fold(m.name), text);
+    // The descriptions as the model resolved them; a trigger or constraint
+    // may be named as a column.
+    for (qsizetype i = 0; i < o.columns.size(); ++i)
+        f.memberDescriptions.insert(fold(o.columns.at(i).COLUMN_NAME), o.memberDescriptions.value(i));
+    for (qsizetype i = 0; i < o.arguments.size(); ++i)
+        if (o.arguments.at(i).PARAM_TYPE != codes::ParamResult)
+            f.memberDescriptions.insert(fold(o.arguments.at(i).PARAM_NAME), o.memberDescriptions.value(i));
+    if (o.details) {
+        const auto detail = [&](const char* type, const QString& name, const QString& description) {
+            f.detailDescriptions.insert(QLatin1String(type) + QLatin1Char(' ') + fold(name), description);
+        };
+        for (const TriggerDetail& t : o.details->triggers)
+            detail("trigger", t.name, t.description);
+        for (const CheckDetail& c : o.details->checks)
+            detail("constraint", c.name, c.description);
+        for (const IndexDetail& x : o.details->indexes)
+            if (x.uniqueConstraint)
+                detail("constraint", x.name, x.description);
     }
     f.columns = o.columns;
     f.defaults = o.defaults;
