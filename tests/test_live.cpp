@@ -603,6 +603,30 @@ private slots:
                      qPrintable(warning));
     }
 
+    // A details statement the server refuses for the whole schema and for
+    // each object: each object is asked in turn, in the same order in every
+    // run, and says so in that order.
+    void refusedDetailsReadPerObjectInOrder() {
+        QJsonObject s = script();
+        s.insert("catalogue", QJsonObject{{"tables", 7}, {"columns", 3}, {"refuse", QJsonArray{"sys\\.check_constraints"}}});
+        TdsPeer peer(s);
+        auto c = connectTo(peer);
+        auto* live = dynamic_cast<OdbcCatalogue*>(&c->catalogue());
+        live->readDetails(true);
+        QStringList tables;
+        for (int i = 0; i < 7; ++i)
+            tables << QStringLiteral("Table%1").arg(i, 4, 10, QLatin1Char('0'));
+        live->beginBatch(QStringLiteral("dbo"), QStringLiteral("MS_Description"), tables);
+        QVERIFY(live->details(QStringLiteral("dbo"), tables.first()));
+        live->endBatch();
+        QStringList asked;
+        static const QRegularExpression each(QStringLiteral("^The check constraints of \"(?:dbo\\.)?(\\w+)\" could not be read"));
+        for (const QString& warning : live->takeWarnings())
+            if (const auto m = each.match(warning); m.hasMatch())
+                asked << m.captured(1);
+        QCOMPARE(asked, tables);
+    }
+
     void refusedStatementReadPerObject_data() {
         QTest::addColumn<QString>("refused"); // a pattern of the statement the peer fails
         QTest::addColumn<QString>("part");    // as the warning names it

@@ -878,8 +878,11 @@ void OdbcCatalogue::readObjectDetails(const QString& property, const DetailFilte
                    part.take);
     };
     // A server that lacks a catalogue view or refuses a statement leaves
-    // that part out, or, for a whole schema, reads it object by object;
+    // that part out, or, for a whole schema, reads it object by object (in
+    // the order of their ids: the same reads and warnings in every run);
     // the run goes on with what there is.
+    QList<int> objectIds = eachObject.keys();
+    std::sort(objectIds.begin(), objectIds.end());
     for (const Part& part : parts) {
         try {
             run(part, filter);
@@ -895,17 +898,18 @@ void OdbcCatalogue::readObjectDetails(const QString& property, const DetailFilte
             if (eachObject.isEmpty())
                 continue;
         }
-        for (auto it = eachObject.cbegin(); it != eachObject.cend(); ++it) {
-            ObjectDetails* d = detailsOf(it.key());
+        for (const int id : objectIds) {
+            ObjectDetails* d = detailsOf(id);
             if (!d)
                 continue;
             part.drop(*d);
             try {
-                run(part, objectDetailFilter(it.key()));
+                run(part, objectDetailFilter(id));
             } catch (const ServerGone&) {
                 throw;
             } catch (const Error& e) {
-                warn(QStringLiteral("The %1 of \"%2\" could not be read: %3").arg(part.what, *it, e.message()));
+                warn(QStringLiteral("The %1 of \"%2\" could not be read: %3")
+                         .arg(part.what, eachObject.value(id), e.message()));
             }
         }
     }
