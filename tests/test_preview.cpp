@@ -798,12 +798,16 @@ private slots:
     }
 
     // A find asked while a large page's other parts are still being written
-    // looks through them once they are, and shows the one that holds the text.
+    // looks through them once they are, and shows the one that holds the text;
+    // of two finds typed one after the other the later one is shown.
     void findWhileTheRestIsWritten() {
         view->setParts(64 * 1024, 16 * 1024);
         QByteArray body;
-        for (int k = 0; body.size() < 32 * 1024 * 1024; ++k)
+        for (int k = 0; body.size() < 32 * 1024 * 1024; ++k) {
             body += "<a name=\"S" + QByteArray::number(k) + "\"></a><p>" + QByteArray(200, 'x') + "</p>\n";
+            if (k == 70000) // a part in the middle
+                body += "<p>middle words</p>\n";
+        }
         body += "<p>far-off words</p>\n";
         QTabWidget pages;
         pages.addTab(new QWidget, QStringLiteral("Preview")); // the preview's page
@@ -813,8 +817,10 @@ private slots:
                       [&](bool ok) { shown = ok; });
         QTRY_VERIFY_WITH_TIMEOUT(shown, 30000); // the rest may still be being written
         bar.open();
+        bar.field()->setText(QStringLiteral("middle words"));
         bar.field()->setText(QStringLiteral("far-off words"));
         QTRY_VERIFY_WITH_TIMEOUT(bar.count()->text().startsWith(QStringLiteral("1 of 1 in part ")), 30000);
+        QTest::qWait(500); // nothing of the earlier find comes after
         QVERIFY(view->partCount() > 2);
         QCOMPARE(view->currentPart(), view->partCount() - 1);
         QCOMPARE(bar.count()->text(),

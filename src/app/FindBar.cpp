@@ -119,11 +119,14 @@ void FindBar::find(bool forward, bool fromStart) {
 void FindBar::findInPreview(const QString& text, bool forward, bool fromStart, int hops,
                             bool retried) {
     if (hops == 0 && !retried)
-        ++m_partSearches; // a new find: a look through the parts for the last one is dropped
+        ++m_partSearches; // a new find: an earlier one, and its look through the parts, are dropped
+    const int asked = m_partSearches;
     QWebEnginePage::FindFlags flags;
     if (!forward)
         flags |= QWebEnginePage::FindBackward;
     m_preview->page()->findText(text, flags, [=](const QWebEngineFindTextResult& r) {
+        if (asked != m_partSearches) // a later find took its place
+            return;
         const int active = r.activeMatch(), matches = r.numberOfMatches();
         // The engine answers none at once when it found none before the part
         // changed; asked again it searches the part.
@@ -136,8 +139,8 @@ void FindBar::findInPreview(const QString& text, bool forward, bool fromStart, i
         m_lastMatches = matches;
         // Which part is shown of how many is known once the page's parts
         // are all written.
-        m_preview->afterWriting([=, asked = m_partSearches] {
-            if (asked == m_partSearches) // else another find took its place
+        m_preview->afterWriting([=] {
+            if (asked == m_partSearches) // else a later find took its place
                 findInOtherParts(text, forward, hops, active, matches, wrapped);
         });
     });
