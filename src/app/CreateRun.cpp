@@ -8,7 +8,6 @@
 #include "lint/Lint.h"
 #include "output/Preview.h"
 
-#include <QFutureWatcher>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -172,9 +171,7 @@ CreateRun* CreateRun::start(CreateContext context, QObject* parent) {
     self->m_job = runBeside(*c.catalogue, [shared = self->m_shared, self](dox::Catalogue& catalogue) {
         shared->run(self, catalogue);
     });
-    auto* watcher = new QFutureWatcher<void>(self);
-    connect(watcher, &QFutureWatcher<void>::finished, self, [self] { self->end(true); });
-    watcher->setFuture(self->m_job.done);
+    whenDone(self->m_job.done, self, [self] { self->end(true); });
     return self;
 }
 

@@ -6,7 +6,6 @@
 #include "output/Preview.h"
 
 #include <QFile>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -167,16 +166,7 @@ void FindBar::findInOtherParts(const QString& text, bool forward, int hops, int 
     }
     const int asked = ++m_partSearches;
     auto holding = std::make_shared<int>(-1);
-    auto* looked = new QFutureWatcher<void>(this);
-    connect(looked, &QFutureWatcher<void>::finished, this, [=] {
-        looked->deleteLater();
-        if (asked != m_partSearches) // another find took its place
-            return;
-        if (*holding < 0)
-            return say();
-        m_preview->showPart(*holding, [=] { findInPreview(text, forward, true, hops + 1); });
-    });
-    looked->setFuture(startOneShot([order, text, holding] {
+    const QFuture<void> looked = startOneShot([order, text, holding] {
         for (const auto& [k, path] : order) {
             QFile file(path);
             if (file.open(QIODevice::ReadOnly) && partHolds(file.readAll(), text)) {
@@ -184,5 +174,12 @@ void FindBar::findInOtherParts(const QString& text, bool forward, int hops, int 
                 return;
             }
         }
-    }));
+    });
+    whenDone(looked, this, [=] {
+        if (asked != m_partSearches) // another find took its place
+            return;
+        if (*holding < 0)
+            return say();
+        m_preview->showPart(*holding, [=] { findInPreview(text, forward, true, hops + 1); });
+    });
 }

@@ -1,5 +1,6 @@
 #include "OneShot.h"
 
+#include <QFutureWatcher>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -12,4 +13,13 @@ QFuture<void> startOneShot(std::function<void()> job) {
         return p;
     }();
     return QtConcurrent::run(pool, std::move(job));
+}
+
+void whenDone(const QFuture<void>& job, QObject* context, std::function<void()> then) {
+    auto* watcher = new QFutureWatcher<void>(context);
+    QObject::connect(watcher, &QFutureWatcher<void>::finished, context, [watcher, then = std::move(then)] {
+        watcher->deleteLater();
+        then();
+    });
+    watcher->setFuture(job);
 }

@@ -5,7 +5,6 @@
 #include "RunControl.h"
 
 #include <QApplication>
-#include <QFutureWatcher>
 #include <QPointer>
 #include <QPromise>
 #include <QWidget>
@@ -394,9 +393,7 @@ public:
                 outcome->failure = std::current_exception();
             }
         });
-        auto* watcher = new QFutureWatcher<void>(this);
-        connect(watcher, &QFutureWatcher<void>::finished, this, [this] { end(); });
-        watcher->setFuture(m_job.done);
+        whenDone(m_job.done, this, [this] { end(); });
     }
 
     // Gone before its end (the window goes): the read stops, nothing of it

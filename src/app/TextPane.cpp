@@ -8,7 +8,6 @@
 #include "OneShot.h"
 #include "TextFile.h"
 
-#include <QFutureWatcher>
 #include <QScopedValueRollback>
 #include <cstring>
 #include <utility>
@@ -284,9 +283,7 @@ void TextPane::packHeldText() {
     auto packing = std::make_shared<Pack>();
     packing->plain = m_held.plain;
     m_pack = packing;
-    auto* watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, packing] {
-        watcher->deleteLater();
+    whenDone(startOneShot([packing] { packing->packed = packed(packing->plain); }), this, [this, packing] {
         if (m_pack == packing && m_held.on && !m_held.packed() && !m_load) {
             m_held.pieces = {packing->packed};
             m_held.plain = QByteArray();
@@ -295,7 +292,6 @@ void TextPane::packHeldText() {
             m_pack.reset();
         packing->plain = packing->packed = QByteArray();
     });
-    watcher->setFuture(startOneShot([packing] { packing->packed = packed(packing->plain); }));
 }
 
 void TextPane::whenFilled(std::function<void()> step) {
@@ -394,12 +390,7 @@ void TextPane::fillOffThread() {
         load->text = load->held.bytes();
         load->loader = pane->makeDocument(load->text, load->status);
     });
-    auto* watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        loaded();
-    });
-    watcher->setFuture(m_loadJob);
+    whenDone(m_loadJob, this, [this] { loaded(); });
 }
 
 void TextPane::loaded() {
@@ -487,15 +478,14 @@ void TextPane::withUtf8(std::function<void(const QByteArray&)> then) {
         return then(utf8());
     const QList<QByteArray> pieces = m_held.pieces;
     auto bytes = std::make_shared<QByteArray>();
-    auto* watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, pieces, bytes, then] {
-        watcher->deleteLater();
+    const QFuture<void> unpacking =
+        startOneShot([pieces, size = m_held.size, bytes] { *bytes = unpacked(pieces, size); });
+    whenDone(unpacking, this, [this, pieces, bytes, then] {
         // The pieces taken are kept meanwhile, so other pieces held now
         // are at another place.
         if (m_held.on && m_held.pieces.constData() == pieces.constData())
             then(*bytes);
     });
-    watcher->setFuture(startOneShot([pieces, size = m_held.size, bytes] { *bytes = unpacked(pieces, size); }));
 }
 
 QByteArray TextPane::utf8() const {

@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFutureWatcher>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -284,35 +283,28 @@ void PreviewView::present(const QByteArray& html, int timeoutMs, WaitFor waitFor
     m_writing = writing;
     // The other parts join the page (its links to them, the anchors) as
     // soon as they are written.
-    auto* written = new QFutureWatcher<void>(this);
-    connect(written, &QFutureWatcher<void>::finished, this, [this, written, writing] {
-        written->deleteLater();
+    whenDone(writing->job, this, [this, writing] {
         if (m_writing == writing)
             settleWriting();
     });
-    written->setFuture(writing->job);
     // The first part shows as soon as it is written, while the rest is
     // written; links to the others work once they are (settleWriting).
     // Links between parts are links between files of the private folder;
     // nothing else is let through (see LocalOnly).
-    auto* first = new QFutureWatcher<void>(this);
-    connect(first, &QFutureWatcher<void>::finished, this,
-            [this, first, writing, serial, partUrl, timeoutMs, waitFor] {
-                first->deleteLater();
-                if (serial != m_serial) // blank, or another page took its place: answered
-                    return;
-                if (!writing->firstWritten) { // the writing ended before its first part
-                    settleWriting();
-                    return answer(serial, false);
-                }
-                auto* preview = static_cast<PreviewPage*>(page());
-                if (m_writing == writing) // else the whole page is written and taken already
-                    preview->parts = {partUrl(0)};
-                preview->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-                loadFile(partUrl(0));
-                whenShown(timeoutMs, waitFor);
-            });
-    first->setFuture(writing->first.future());
+    whenDone(writing->first.future(), this, [this, writing, serial, partUrl, timeoutMs, waitFor] {
+        if (serial != m_serial) // blank, or another page took its place: answered
+            return;
+        if (!writing->firstWritten) { // the writing ended before its first part
+            settleWriting();
+            return answer(serial, false);
+        }
+        auto* preview = static_cast<PreviewPage*>(page());
+        if (m_writing == writing) // else the whole page is written and taken already
+            preview->parts = {partUrl(0)};
+        preview->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+        loadFile(partUrl(0));
+        whenShown(timeoutMs, waitFor);
+    });
 }
 
 void PreviewView::settleWriting() {
@@ -338,14 +330,11 @@ void PreviewView::whenWritten(std::function<void(std::exception_ptr)> then) {
     const std::shared_ptr<Writing> writing = m_writing;
     if (!writing)
         return then(std::exchange(m_writeFailure, nullptr));
-    auto* watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, writing, then] {
-        watcher->deleteLater();
+    whenDone(writing->job, this, [this, writing, then] {
         if (m_writing == writing)
             settleWriting();
         then(std::exchange(m_writeFailure, nullptr));
     });
-    watcher->setFuture(writing->job);
 }
 
 void PreviewView::dropWriting() {
@@ -452,14 +441,10 @@ QString PreviewView::partPath(int part) {
 void PreviewView::afterWriting(std::function<void()> then) {
     if (!m_writing || m_writing->job.isFinished())
         return then();
-    auto* written = new QFutureWatcher<void>(this);
-    connect(written, &QFutureWatcher<void>::finished, this,
-            [this, written, then = std::move(then), serial = m_serial] {
-                written->deleteLater();
-                if (serial == m_serial)
-                    then();
-            });
-    written->setFuture(m_writing->job);
+    whenDone(m_writing->job, this, [this, then = std::move(then), serial = m_serial] {
+        if (serial == m_serial)
+            then();
+    });
 }
 
 void PreviewView::showPart(int part, const std::function<void()>& then) {
