@@ -87,16 +87,15 @@ void PageImages::saveMeasured(const QString& path, QSize size, const std::functi
     if (size.isEmpty())
         return tell(false);
     const int parts = (size.height() + m_maxSide - 1) / m_maxSide;
+    const QStringList paths = partPaths(path, parts);
     if (parts > 1 &&
         !m_prompter.askYesNo(QStringLiteral("The page is %1 px tall; a JPEG holds %2. Save as PDF, "
                                             "or save the image in %3 parts?\n\n"
                                             "Yes saves %4 … %5.")
                                  .arg(pixels(size.height()), pixels(m_maxSide))
                                  .arg(parts)
-                                 .arg(QFileInfo(partPaths(path, parts).first()).fileName(),
-                                      QFileInfo(partPaths(path, parts).last()).fileName())))
+                                 .arg(QFileInfo(paths.first()).fileName(), QFileInfo(paths.last()).fileName())))
         return tell(false);
-    const QStringList paths = partPaths(path, parts);
     auto written = std::make_shared<int>(0);
     capture(
         [paths, written](const QImage& image) {
